@@ -1,0 +1,160 @@
+#include "app/brand.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+
+namespace {
+
+struct LoadedFamilies {
+    QString body = QStringLiteral("Inter");
+    QString heading = QStringLiteral("Plus Jakarta Sans");
+    QString icons = QStringLiteral("Material Icons");
+};
+
+LoadedFamilies& _families() {
+    static LoadedFamilies families;
+    return families;
+}
+
+QString _load(const QString& resource, const QString& fallback) {
+    const int id = QFontDatabase::addApplicationFont(resource);
+    if (id < 0)
+        return fallback;
+    const QStringList names = QFontDatabase::applicationFontFamilies(id);
+    return names.isEmpty() ? fallback : names.first();
+}
+
+} // namespace
+
+namespace Brand {
+
+void loadFonts() {
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    auto& f = _families();
+    for (const char* w : {"Regular", "Medium", "SemiBold", "Bold"})
+        f.body = _load(QStringLiteral(":/fonts/Inter-%1.otf").arg(QLatin1String(w)), f.body);
+    for (const char* w : {"400Regular", "500Medium", "600SemiBold", "700Bold", "800ExtraBold"})
+        f.heading =
+            _load(QStringLiteral(":/fonts/PlusJakartaSans_%1.ttf").arg(QLatin1String(w)), f.heading);
+    f.icons = _load(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"), f.icons);
+}
+
+QString bodyFamily() { return _families().body; }
+QString headingFamily() { return _families().heading; }
+
+QFont body(qreal pixelSize, QFont::Weight weight) {
+    QFont font(bodyFamily());
+    font.setPixelSize(qRound(pixelSize));
+    font.setWeight(weight);
+    return font;
+}
+
+QFont heading(qreal pixelSize, QFont::Weight weight) {
+    QFont font(headingFamily());
+    font.setPixelSize(qRound(pixelSize));
+    font.setWeight(weight);
+    return font;
+}
+
+QFont iconFont(int pixelSize) {
+    QFont font(_families().icons);
+    font.setPixelSize(pixelSize);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
+QIcon icon(const QString& name, const QColor& color, int size) {
+    QIcon result;
+    for (qreal scale : {1.0, 2.0}) {
+        QPixmap pm(QSize(size, size) * scale);
+        pm.setDevicePixelRatio(scale);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setPen(color);
+        p.setFont(iconFont(size));
+        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, name);
+        p.end();
+        result.addPixmap(pm);
+    }
+    return result;
+}
+
+QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidget* parent) {
+    auto* label = new QLabel(name, parent);
+    label->setFont(iconFont(pixelSize));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedSize(pixelSize, pixelSize);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+void apply(QApplication& app) {
+    loadFonts();
+    app.setFont(body(14));
+
+    QPalette pal;
+    pal.setColor(QPalette::Window, background);
+    pal.setColor(QPalette::Base, surface);
+    pal.setColor(QPalette::AlternateBase, background);
+    pal.setColor(QPalette::WindowText, text);
+    pal.setColor(QPalette::Text, text);
+    pal.setColor(QPalette::ButtonText, text);
+    pal.setColor(QPalette::Button, surface);
+    pal.setColor(QPalette::Highlight, blue);
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::Link, blue);
+    pal.setColor(QPalette::PlaceholderText, muted);
+    pal.setColor(QPalette::ToolTipBase, ink);
+    pal.setColor(QPalette::ToolTipText, Qt::white);
+    pal.setColor(QPalette::Disabled, QPalette::Text, muted);
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText, muted);
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, muted);
+    app.setPalette(pal);
+
+    // Standard controls: filled white fields with a thin line border that turns
+    // brand blue on focus; flat primary and outlined buttons.
+    const QString sheet = QStringLiteral(R"(
+QToolTip { background: %1; color: white; border: none; padding: 6px 8px; border-radius: 4px; }
+QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox {
+  background: white; border: 1px solid %2; border-radius: 8px; padding: 8px 12px; color: %3;
+  selection-background-color: %4; }
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus { border: 2px solid %4; padding: 7px 11px; }
+QLineEdit[error="true"], QPlainTextEdit[error="true"], QComboBox[error="true"] { border: 1px solid %5; }
+QComboBox::drop-down { border: none; width: 24px; }
+QComboBox QAbstractItemView { background: white; border: 1px solid %2; selection-background-color: %6; selection-color: %3; }
+QPushButton { background: white; color: %4; border: 1px solid %2; border-radius: 8px; padding: 9px 16px; font-weight: 600; }
+QPushButton:hover { background: %6; }
+QPushButton:disabled { color: %7; border-color: %2; }
+QPushButton[primary="true"] { background: %4; color: white; border: none; }
+QPushButton[primary="true"]:hover { background: #1A3F9C; }
+QPushButton[primary="true"]:disabled { background: #A9B7DC; color: white; }
+QPushButton[danger="true"] { background: %5; color: white; border: none; }
+QPushButton[flat="true"], QPushButton[text="true"] { background: transparent; border: none; color: %4; padding: 6px 8px; }
+QPushButton[flat="true"]:hover, QPushButton[text="true"]:hover { background: %6; }
+QCheckBox, QRadioButton { spacing: 8px; color: %3; }
+QScrollArea { background: transparent; border: none; }
+QScrollArea > QWidget > QWidget { background: transparent; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
+QScrollBar::handle:vertical { background: #C5CAD9; border-radius: 4px; min-height: 32px; margin: 2px; }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
+QScrollBar::handle:horizontal { background: #C5CAD9; border-radius: 4px; min-width: 32px; margin: 2px; }
+QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }
+)")
+                              .arg(css(ink), css(line), css(text), css(blue), css(errorRed),
+                                   QStringLiteral("#EEF2FB"), css(muted));
+    app.setStyleSheet(sheet);
+}
+
+} // namespace Brand

@@ -1,0 +1,15 @@
+#include "support/harness.h"
+
+#include "app/brand.h"
+
+#include <QStandardPaths>
+
+namespace TestHarness {
+
+void prepare(QApplication& app) {
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication::setApplicationName(QStringLiteral("orlavi-tests"));
+    Brand::apply(app);
+}
+
+} // namespace TestHarness
