@@ -1,0 +1,49 @@
+#pragma once
+// Pages opened on top of a root page (an assignment, a child, an invoice...).
+// The shell's page area holds one PageStack; a page finds it from any of its
+// widgets with PageStack::of(widget).
+//
+//   co_await PageStack::of(this)->push(new ChildPage(session, child), title);
+//   // the child page has closed: reload
+//
+// push completes when the pushed page closes (back action, Escape, the mouse's
+// back button, or selecting the current sidebar item).
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+// A pushed page that may refuse or confirm the back action implements this.
+class BackGuard {
+public:
+    virtual ~BackGuard() = default;
+    // true lets the page close.
+    virtual QCoro::Task<bool> confirmBack() = 0;
+};
+
+class PageStack : public QWidget {
+    Q_OBJECT
+public:
+    explicit PageStack(QWidget* parent = nullptr);
+    ~PageStack() override;
+
+    static PageStack* of(QWidget* widget);
+
+    void setRoot(QWidget* root); // takes ownership; replaces everything
+    QWidget* root() const;
+    int depth() const; // pages above the root
+
+    // Shows `page` above the current top with a title bar (title and back action);
+    // takes ownership. Completes when the page has closed.
+    QCoro::Task<> push(QWidget* page, QString title);
+    // The back action for the top page (asks its BackGuard first).
+    QCoro::Task<> back();
+    // Closes every pushed page without asking, leaving the root as it is.
+    void popToRoot();
+
+signals:
+    void depthChanged(int depth);
+
+private:
+    struct Private;
+    Private* d;
+};
