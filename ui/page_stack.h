@@ -43,7 +43,11 @@ public:
 signals:
     void depthChanged(int depth);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void _closeTop();
     struct Private;
     Private* d;
 };

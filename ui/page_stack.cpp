@@ -1,0 +1,201 @@
+#include "ui/page_stack.h"
+
+#include "app/brand.h"
+
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace {
+
+// Tells the opener of a pushed page that it has closed.
+class Closer : public QObject {
+    Q_OBJECT
+signals:
+    void closed();
+};
+
+struct Entry {
+    QPointer<QWidget> page;
+    QString title;
+    QPointer<Closer> closer;
+};
+
+} // namespace
+
+struct PageStack::Private {
+    QStackedLayout* pages = nullptr;
+    QWidget* titleBar = nullptr;
+    QLabel* title = nullptr;
+    QPointer<QWidget> root;
+    std::vector<Entry> entries;
+    bool backRunning = false;
+};
+
+PageStack::PageStack(QWidget* parent) : QWidget(parent), d(new Private) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    d->titleBar = new QWidget(this);
+    d->titleBar->setObjectName(QStringLiteral("page-title-bar"));
+    d->titleBar->setAttribute(Qt::WA_StyledBackground);
+    d->titleBar->setStyleSheet(QStringLiteral("#page-title-bar { background: white; border-bottom: 1px solid %1; }")
+                                   .arg(Brand::css(Brand::cardBorder)));
+    d->titleBar->setFixedHeight(52);
+    auto* bar = new QHBoxLayout(d->titleBar);
+    bar->setContentsMargins(12, 0, 20, 0);
+    bar->setSpacing(8);
+    auto* backButton = new QToolButton(d->titleBar);
+    backButton->setObjectName(QStringLiteral("back"));
+    backButton->setIcon(Brand::icon(QStringLiteral("arrow_back"), Brand::ink, 22));
+    backButton->setIconSize(QSize(22, 22));
+    backButton->setToolTip(QStringLiteral("Back"));
+    backButton->setAutoRaise(true);
+    backButton->setCursor(Qt::PointingHandCursor);
+    backButton->setFixedSize(36, 36);
+    bar->addWidget(backButton);
+    d->title = new QLabel(d->titleBar);
+    d->title->setObjectName(QStringLiteral("page-title-bar-title"));
+    d->title->setFont(Brand::heading(17, QFont::Bold));
+    d->title->setStyleSheet(QStringLiteral("color: %1;").arg(Brand::css(Brand::ink)));
+    d->title->setTextFormat(Qt::PlainText);
+    bar->addWidget(d->title, 1);
+    d->titleBar->hide();
+    layout->addWidget(d->titleBar);
+
+    auto* host = new QWidget(this);
+    d->pages = new QStackedLayout(host);
+    layout->addWidget(host, 1);
+
+    connect(backButton, &QToolButton::clicked, this, [this] { back(); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (depth() > 0)
+            back();
+    });
+    qApp->installEventFilter(this);
+}
+
+PageStack::~PageStack() {
+    qApp->removeEventFilter(this);
+    // Openers waiting on pages that die with the stack are released; they check
+    // that they are still shown before touching anything.
+    auto entries = std::move(d->entries);
+    for (auto& e : entries)
+        if (e.closer) {
+            emit e.closer->closed();
+            e.closer->deleteLater();
+        }
+    delete d;
+}
+
+PageStack* PageStack::of(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* stack = qobject_cast<PageStack*>(w))
+            return stack;
+    return nullptr;
+}
+
+void PageStack::setRoot(QWidget* root) {
+    popToRoot();
+    if (d->root) {
+        d->pages->removeWidget(d->root);
+        d->root->deleteLater();
+    }
+    d->root = root;
+    if (root) {
+        d->pages->addWidget(root);
+        d->pages->setCurrentWidget(root);
+    }
+}
+
+QWidget* PageStack::root() const { return d->root; }
+
+int PageStack::depth() const { return int(d->entries.size()); }
+
+QCoro::Task<> PageStack::push(QWidget* page, QString title) {
+    auto* closer = new Closer;
+    d->entries.push_back({page, title, closer});
+    d->pages->addWidget(page);
+    d->pages->setCurrentWidget(page);
+    d->title->setText(title);
+    d->titleBar->show();
+    page->setFocus();
+    emit depthChanged(depth());
+    QPointer<Closer> guard = closer;
+    co_await qCoro(closer, &Closer::closed);
+}
+
+bool PageStack::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && depth() > 0) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (mouse->button() == Qt::BackButton && w && (w == this || isAncestorOf(w))) {
+            back();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PageStack::_closeTop() {
+    if (d->entries.empty())
+        return;
+    Entry top = d->entries.back();
+    d->entries.pop_back();
+    if (top.page) {
+        d->pages->removeWidget(top.page);
+        top.page->deleteLater();
+    }
+    if (d->entries.empty()) {
+        d->titleBar->hide();
+        if (d->root)
+            d->pages->setCurrentWidget(d->root);
+    } else {
+        const Entry& below = d->entries.back();
+        d->title->setText(below.title);
+        if (below.page)
+            d->pages->setCurrentWidget(below.page);
+    }
+    emit depthChanged(depth());
+    if (top.closer) {
+        emit top.closer->closed();
+        top.closer->deleteLater();
+    }
+}
+
+QCoro::Task<> PageStack::back() {
+    if (d->entries.empty() || d->backRunning)
+        co_return;
+    QPointer<PageStack> self = this;
+    QPointer<QWidget> page = d->entries.back().page;
+    if (auto* guard = dynamic_cast<BackGuard*>(page.data())) {
+        d->backRunning = true;
+        const bool ok = co_await guard->confirmBack();
+        if (!self)
+            co_return;
+        d->backRunning = false;
+        if (!ok || d->entries.empty() || d->entries.back().page != page)
+            co_return;
+    }
+    _closeTop();
+}
+
+void PageStack::popToRoot() {
+    while (!d->entries.empty())
+        _closeTop();
+}
+
+#include "page_stack.moc"
