@@ -1,0 +1,108 @@
+#pragma once
+// The one client of the platform's service. Every request is built here (site
+// address + "/api/v1" + path, the app's headers, the bearer token), bounded by
+// one deadline for the whole exchange, and either gives the decoded answer or
+// throws exactly one ApiException.
+//
+//   const JsonRef data = co_await api.get(u"/home"_s);
+//   const Record page = co_await api.getFull(u"/admin/users"_s, {{u"page"_s, u"2"_s}});
+//   co_await api.post(u"/notifications/read"_s, Json{{"ids", {1, 2}}});
+//   co_await api.postFiles(path, {{u"body"_s, text}}, u"work[]"_s, files,
+//                          [](qint64 sent, qint64 total) { ... });
+//   const QByteArray bytes = co_await api.download(link);
+
+#include "api/api_exception.h"
+#include "api/json.h"
+#include "api/upload_file.h"
+
+#include <QCoro/QCoroTask>
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class Api : public QObject {
+    Q_OBJECT
+public:
+    // Query parameters and text parts of a form, in the order they are sent.
+    using Query = QList<QPair<QString, QString>>;
+    using Fields = QList<QPair<QString, QString>>;
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    // Bytes of the request body sent so far and in all (total is -1 while unknown).
+    using Progress = std::function<void(qint64 sent, qint64 total)>;
+
+    // A whole answer as it arrived: status, headers and body.
+    struct RawAnswer {
+        int status = 0;
+        Headers headers;
+        QByteArray body;
+    };
+    // Begins one request on the client and hands back its reply (which the Api
+    // then owns), or throws / returns null when the request cannot be started.
+    using Starter = std::function<QNetworkReply*(QNetworkAccessManager& client)>;
+
+    static constexpr std::chrono::milliseconds defaultDeadline = std::chrono::seconds(60);
+
+    // `baseUrl` is the site address, scheme and host without a trailing slash.
+    // The Api takes ownership of a client that has no parent of its own.
+    Api(QNetworkAccessManager* client, QString baseUrl,
+        std::chrono::milliseconds deadline = defaultDeadline, QObject* parent = nullptr);
+    ~Api() override;
+
+    QNetworkAccessManager* client() const { return client_; }
+    const QString& baseUrl() const { return baseUrl_; }
+    std::chrono::milliseconds deadline() const { return deadline_; }
+
+    // The bearer token; nullopt while nobody is signed in. Set only by the Session.
+    const std::optional<QString>& token() const { return token_; }
+    void setToken(std::optional<QString> token) { token_ = std::move(token); }
+
+    // Run on a 401 answer while a token is set, before the error is thrown.
+    std::function<void()> onExpired;
+
+    // baseUrl + "/api/v1" + path, with `query` merged over any query already in
+    // the path (a given key replaces the same key), form-encoded.
+    QUrl uri(const QString& path, const Query& query = {}) const;
+    // Accept, X-ORLAVI-App and, when signed in, Authorization; made afresh each call.
+    Headers _headers() const;
+
+    // The `data` member of the answer (null when absent).
+    QCoro::Task<JsonRef> get(QString path, Query query = {});
+    // The whole decoded answer object (`data`, `meta`, ...).
+    QCoro::Task<Record> getFull(QString path, Query query = {});
+    // POSTs `body` (a JSON object) and gives the answer's `data`.
+    QCoro::Task<JsonRef> post(QString path, Json body = Json::object());
+    // One multipart/form-data POST: the text parts first, in order, then one part
+    // per file under `fileField`. `onProgress` follows the upload when given.
+    QCoro::Task<JsonRef> postFiles(QString path, Fields fields, QString fileField, QList<UploadFile> files,
+                                   Progress onProgress = {});
+    // The answer's body as it came; `path` may start with "/api/v1" or not.
+    QCoro::Task<QByteArray> download(QString path);
+
+    // The computer's network name for sign-in and registration ("Mac" when unknown).
+    static QString deviceName();
+
+    // Starts the request and decodes its answer into a JSON object.
+    QCoro::Task<Record> _send(Starter start);
+    // Starts the request and waits, within the deadline, for the whole answer.
+    // Transport failures, the deadline and redirects to another origin become
+    // the "offline" ApiException.
+    QCoro::Task<RawAnswer> _guard(Starter start);
+    // Turns a failure answer (status 400 and above) into the ApiException it stands for.
+    [[noreturn]] void _throwFor(const RawAnswer& answer);
+
+private:
+    QNetworkAccessManager* client_;
+    QString baseUrl_;
+    std::chrono::milliseconds deadline_;
+    std::optional<QString> token_;
+};
