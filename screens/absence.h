@@ -1,0 +1,37 @@
+#pragma once
+// The reason for a missed class: its state and, while the school still accepts
+// one, the school's reasons, a note and "Send reason".
+//
+// Opened on top of the home page or a child page; the opener reloads when it closes:
+//
+//   co_await openAbsencePage(this, session, missed.i("id"));
+//   if (!self) co_return;
+//   reload();
+
+#include "api/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+class Session;
+
+class AbsencePage : public QWidget {
+    Q_OBJECT
+public:
+    AbsencePage(Session* session, qint64 id, QWidget* parent = nullptr);
+    ~AbsencePage() override;
+
+    // The title bar's text when the page is pushed: "Missed class".
+    static QString title();
+
+private:
+    class Form;
+    QWidget* _build(const Record& data);
+
+    Session* session_;
+    qint64 id_;
+};
+
+// Pushes an AbsencePage for the missed class `id` on the page stack that holds
+// `from`; completes when it has closed (sent, or the back action).
+QCoro::Task<> openAbsencePage(QWidget* from, Session* session, qint64 id);
