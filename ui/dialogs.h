@@ -1,0 +1,111 @@
+#pragma once
+// Asking before a consequential action, reporting an outcome, and asking for a
+// password or PIN. Dialogs are modal cards over the window (a dimmed scrim
+// around them); they never run a nested event loop: the functions open them and
+// await their `finished` signal.
+//
+//   if (!co_await confirm(this, {.title = u"Sign out?"_s, .body = ..., .action = u"Sign out"_s}))
+//       co_return;
+//   const auto pin = co_await askSecret(this, {.title = ..., .body = ..., .label = u"PIN"_s, .digits = true});
+//   toast(this, u"Account reactivated."_s);
+//
+// Tests answer a dialog by finding it in the window (Dialog::current(window), or
+// findChild<Dialog*>("confirm") / ("ask-secret")) and pressing its buttons
+// ("cancel", "action" / "continue"), typing into its field ("secret"), pressing
+// Escape, or clicking its scrim (Dialog::dismiss()).
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QPushButton;
+class QVBoxLayout;
+
+// A modal card over the whole window. open() shows it; accept(), reject() or a
+// click outside the card (or Escape) closes it, emits `finished` once and deletes
+// it later. Destroyed before closing (the window went away), it counts as
+// dismissed for whoever awaits it (see awaitDialog).
+class Dialog : public QWidget {
+    Q_OBJECT
+public:
+    enum Result { dismissed = -1, rejected = 0, accepted = 1 };
+
+    // The dialog belongs to `context`'s window.
+    Dialog(QWidget* context, const QString& title, int contentWidth);
+    ~Dialog() override;
+
+    QVBoxLayout* content() const { return content_; } // the column under the heading
+    // Adds a button at the bottom right, after those added before.
+    QPushButton* addButton(const QString& text, bool filled, const QString& objectName);
+
+    void open();
+    void done(int result);
+    void accept() { done(accepted); }
+    void reject() { done(rejected); }
+    void dismiss() { done(dismissed); } // what a click outside or Escape does
+    bool isFinished() const { return finished_; }
+
+    QWidget* card() const { return card_; }
+
+    // The dialog in front over `window`, or null.
+    static Dialog* current(QWidget* window);
+
+signals:
+    void finished(int result);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void _fitWindow();
+
+    QWidget* card_;
+    QVBoxLayout* content_;
+    class QHBoxLayout* buttons_;
+    QPointer<QWidget> previousFocus_;
+    bool finished_ = false;
+};
+
+// Waits for `dialog` to close and yields its result (dismissed when it was
+// destroyed without closing).
+QCoro::Task<int> awaitDialog(Dialog* dialog);
+
+struct ConfirmText {
+    QString title;
+    QString body;
+    QString action; // the agreeing button: "Sign out", "Leave", "Start", "Hand in"
+};
+
+// true only when the action button was pressed; "Cancel", Escape and a click
+// outside give false. objectName "confirm"; buttons "cancel" and "action".
+QCoro::Task<bool> confirm(QWidget* context, ConfirmText text);
+
+struct SecretText {
+    QString title;
+    QString body;
+    QString label;       // the field's label: "PIN", "Parent password"
+    bool digits = false; // a hint for a numeric keyboard; any character is accepted
+};
+
+// The typed text (possibly empty, never trimmed) on "Continue" or Enter; nothing
+// on "Cancel", Escape or a click outside. objectName "ask-secret"; field
+// "secret"; buttons "cancel" and "continue".
+QCoro::Task<std::optional<QString>> askSecret(QWidget* context, SecretText text);
+
+// A short notice near the bottom of `context`'s window, 480 wide, gone by itself
+// after about 4 seconds; notices asked for while one shows follow it in order.
+// Returns at once.
+void toast(QWidget* context, const QString& text);
+
+// For tests: the notice on show and those waiting, in order, over `window`; and
+// how long each stays (restored by passing 0).
+QStringList noticeTexts(QWidget* window);
+void setNoticeDuration(int milliseconds);

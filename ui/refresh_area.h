@@ -1,0 +1,60 @@
+#pragma once
+// A vertically scrolling area with the pull-down refresh of a desktop: scrolling
+// up with the wheel or the trackpad while already at the top pulls an indicator
+// down; letting go past the threshold (the trackpad gesture ends, or the wheel
+// stops turning) runs `onRefresh`, and the indicator spins until it completes.
+// F5 (and the platform's refresh key) does the same while the area is visible.
+// Without `onRefresh` there is no gesture and no key.
+//
+// PageBody uses it; a dashboard body can use it the same way.
+
+#include <QCoro/QCoroTask>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <functional>
+
+class RefreshIndicator;
+
+class RefreshArea : public QScrollArea {
+    Q_OBJECT
+public:
+    using Refresh = std::function<QCoro::Task<>()>;
+
+    explicit RefreshArea(QWidget* parent = nullptr);
+    ~RefreshArea() override;
+
+    void setOnRefresh(Refresh onRefresh);
+    bool canRefresh() const { return bool(onRefresh_); }
+
+    // Runs onRefresh with the spinning indicator, as the gesture does. A call
+    // while a refresh runs joins it rather than starting another.
+    QCoro::Task<> refresh();
+    bool isRefreshing() const { return refreshing_; }
+
+    // How far the indicator is pulled, in logical pixels (0 at rest).
+    qreal pullDistance() const { return pull_; }
+    static constexpr qreal threshold = 72;
+
+signals:
+    void refreshStarted();
+    void refreshFinished();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _setPull(qreal pull);
+    void _release();
+    QCoro::Task<> _runRefresh();
+
+    Refresh onRefresh_;
+    RefreshIndicator* indicator_;
+    QTimer wheelIdle_;       // the wheel counts as let go when it stops turning
+    QTimer settle_;          // animates an unfinished pull back to rest
+    qreal pull_ = 0;
+    bool burstFromTop_ = false;
+    bool refreshing_ = false;
+    class QShortcut* shortcut_ = nullptr;
+};

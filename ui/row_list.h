@@ -1,0 +1,165 @@
+#pragma once
+// Rows of a Section: an optional leading icon, a title, muted subtitle lines and
+// something at the right (a pill, a muted text, an icon).
+//
+// Long lists (hundreds or thousands of rows: alerts, console lists, activity)
+// show them through a model and the painting RowDelegate in a RowList, which a
+// Section holds like any other content; a page either fills a RowModel with Row
+// values or gives its own model answering the RowRole roles. Short lists of
+// interactive rows use RowWidget (the same look, one widget per row, with room
+// for a trailing widget such as a button) or any widgets of their own.
+
+#include "ui/painted_text.h"
+#include "ui/pill.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <QVariant>
+#include <QWidget>
+
+struct Row {
+    QString icon;           // Material icon name; empty: no leading icon
+    QColor iconColor;       // invalid: the muted grey
+    QString title;
+    bool strongTitle = true; // semi-bold; false: normal weight (a read alert)
+    QStringList subtitles;  // one muted line each; empty ones are dropped
+    QString trailingText;   // muted text at the right
+    QString pillLabel;      // a pill at the right when not empty
+    PillTone pillTone = PillTone::neutral;
+    QString trailingIcon;   // a small grey icon at the far right ("open_in_new", "chevron_right")
+    QVariant key;           // what the page needs to act on the row (an id)
+};
+
+// The roles RowDelegate reads; a page's own model answers these.
+namespace RowRole {
+enum : int {
+    title = Qt::DisplayRole,
+    icon = Qt::UserRole + 100, // QString
+    iconColor,                 // QColor
+    strongTitle,               // bool (absent: true)
+    subtitles,                 // QStringList
+    trailingText,              // QString
+    pillLabel,                 // QString
+    pillTone,                  // int (PillTone)
+    trailingIcon,              // QString
+    key,                       // QVariant
+};
+}
+
+// Reads a row back from any model answering the roles.
+Row rowAt(const QModelIndex& index);
+
+class RowModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit RowModel(QObject* parent = nullptr);
+
+    void setRows(QList<Row> rows);
+    void append(const QList<Row>& rows);
+    void replace(int index, Row row);
+    const Row& row(int index) const { return rows_.at(index); }
+    const QList<Row>& rows() const { return rows_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    QList<Row> rows_;
+};
+
+// Geometry shared by the delegate and RowWidget.
+namespace RowMetrics {
+constexpr int paddingX = 16;
+constexpr int iconSize = 24;
+constexpr int iconGap = 16;
+constexpr int trailingGap = 12;
+constexpr int oneLine = 56;    // title only
+constexpr int twoLines = 72;   // title and one subtitle
+constexpr int threeLines = 88; // title and two subtitles
+constexpr int extraLine = 20;  // each further subtitle
+int heightFor(int subtitleCount);
+} // namespace RowMetrics
+
+// Paints one row into `rect` (dividers and hover not included).
+void paintRow(QPainter* painter, const QRect& rect, const Row& row);
+// The texts a row shows, in reading order.
+QStringList rowTexts(const Row& row);
+
+class RowDelegate : public QStyledItemDelegate, public PaintsItemText {
+    Q_OBJECT
+public:
+    explicit RowDelegate(QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QStringList paintedTexts(const QModelIndex& index) const override;
+
+protected:
+    // Override to show a model's records differently; the default reads the roles.
+    virtual Row rowFor(const QModelIndex& index) const { return rowAt(index); }
+};
+
+// A list view that is as tall as its rows (the page scrolls, not the list), with a
+// one-pixel divider between rows. Clicking a row (or Enter on it) emits
+// rowActivated when the list is clickable.
+class RowList : public QListView {
+    Q_OBJECT
+public:
+    // Without a model the list makes and shows its own RowModel.
+    explicit RowList(QAbstractItemModel* model = nullptr, QWidget* parent = nullptr);
+
+    RowModel* rowModel() const; // null when a model of the page's own is shown
+    void setClickable(bool clickable);
+    bool isClickable() const { return clickable_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void rowActivated(int row);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void _contentChanged();
+    void _watch(QAbstractItemModel* model);
+
+    bool clickable_ = false;
+    mutable int height_ = -1;
+};
+
+// One row as a widget, for short interactive lists. `trailing` (a button, a
+// check box) sits at the right and keeps its own behaviour.
+class RowWidget : public QWidget, public PaintsText {
+    Q_OBJECT
+public:
+    explicit RowWidget(Row row, QWidget* trailing = nullptr, QWidget* parent = nullptr);
+
+    void setRow(Row row);
+    const Row& row() const { return row_; }
+    void setClickable(bool clickable); // pointing hand, hover and `clicked`
+    QWidget* trailingWidget() const { return trailing_; }
+
+    QSize sizeHint() const override;
+    QStringList paintedTexts() const override;
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    Row row_;
+    QWidget* trailing_;
+    bool clickable_ = false;
+    bool hover_ = false;
+};
