@@ -1,0 +1,168 @@
+#include "screens/shell.h"
+
+#include "app/brand.h"
+#include "screens/shell_chrome.h"
+#include "session/session.h"
+#include "ui/page_stack.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <map>
+
+// Root pages: each page adds its header here and its line to _rootPages().
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The root pages by page key. "home" is the learner's home; the other kinds of
+// home are "admin.overview", "school:" (the dashboard's slug in a.slug) and
+// "teaching".
+const std::map<QString, RootMaker>& _rootPages() {
+    // One line per page, for example:
+    //   {u"live"_s, [](const RootArgs& a) -> QWidget* { return new LivePage(a.session, a.slug); }},
+    //   {u"children"_s, [](const RootArgs& a) -> QWidget* { return new ChildrenPage(a.session); }},
+    //   {u"home"_s, [](const RootArgs& a) -> QWidget* { return new HomePage(a.session, a.shell); }},
+    //   {u"admin.institutions"_s, [](const RootArgs& a) -> QWidget* { return new ReviewListPage(a.session, u"institutions"_s); }},
+    static const std::map<QString, RootMaker> pages{
+    };
+    return pages;
+}
+
+// Shown for a key whose page is not part of this version.
+QWidget* _unavailable() {
+    auto* panel = new QWidget;
+    panel->setObjectName(u"page-unavailable"_s);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(12);
+    column->addStretch(1);
+    column->addWidget(Brand::iconLabel(u"info"_s, Brand::muted, 40), 0, Qt::AlignHCenter);
+    auto* text = new QLabel(u"This page is not available in this version."_s);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::muted)));
+    column->addWidget(text);
+    column->addStretch(1);
+    return panel;
+}
+
+} // namespace
+
+QWidget* _root(const QString& key, const QString& slug, Session* session, ShellState* shell) {
+    QString entry = key;
+    QString pageSlug = slug;
+    if (key == u"home"_s) {
+        const QString kind = shell->_homeKind();
+        entry = kind == u"admin"_s ? u"admin.overview"_s : kind == u"learner"_s ? u"home"_s : kind;
+    }
+    if (entry.startsWith(u"school:"_s)) {
+        pageSlug = entry.mid(7);
+        entry = u"school:"_s;
+    }
+    const auto& pages = _rootPages();
+    auto found = pages.find(entry);
+    if (found == pages.end())
+        return _unavailable();
+    return found->second(RootArgs{session, shell, pageSlug});
+}
+
+QString badgeText(qint64 count) {
+    return count > 999 ? u"999+"_s : QString::number(count);
+}
+
+struct Shell::Private {
+    ShellChrome::TopBar* topBar = nullptr;
+    ShellChrome::ChildBanner* banner = nullptr;
+    ShellChrome::Sidebar* sidebar = nullptr;
+    ShellChrome::SchoolPicker* picker = nullptr;
+    QVBoxLayout* pageColumn = nullptr;
+    QWidget* pageArea = nullptr; // a PageStack, or the no-school panel
+    QString areaName;
+    bool building = false;
+};
+
+Shell::Shell(Session* session, QWidget* parent)
+    : QWidget(parent), d(new Private), state_(new ShellState(session, this)) {
+    setObjectName(u"shell"_s);
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    d->topBar = new ShellChrome::TopBar(state_, this);
+    column->addWidget(d->topBar);
+    d->banner = new ShellChrome::ChildBanner(session, this);
+    column->addWidget(d->banner);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    column->addLayout(row, 1);
+    d->sidebar = new ShellChrome::Sidebar(this);
+    row->addWidget(d->sidebar);
+    d->pageColumn = new QVBoxLayout;
+    d->pageColumn->setContentsMargins(0, 0, 0, 0);
+    d->pageColumn->setSpacing(0);
+    row->addLayout(d->pageColumn, 1);
+    d->picker = new ShellChrome::SchoolPicker(this);
+    d->pageColumn->addWidget(d->picker);
+
+    connect(d->sidebar, &ShellChrome::Sidebar::selected, state_, &ShellState::select);
+    connect(d->picker, &ShellChrome::SchoolPicker::chosen, state_, &ShellState::chooseSchool);
+    connect(state_, &ShellState::changed, this, &Shell::_build);
+    connect(state_, &ShellState::backToRoot, this, [this] {
+        if (auto* stack = qobject_cast<PageStack*>(d->pageArea))
+            stack->popToRoot();
+    });
+    connect(session, &Session::changed, this, &Shell::_build);
+    _build();
+}
+
+Shell::~Shell() { delete d; }
+
+bool Shell::compact() const { return width() < compactBelow; }
+
+void Shell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if ((event->oldSize().width() < compactBelow) != (event->size().width() < compactBelow))
+        _build();
+}
+
+void Shell::_build() {
+    // Nobody signed in any more: the root gate is about to replace this shell.
+    if (!state_->session()->me() || d->building)
+        return;
+    d->building = true;
+    const ShellState::Plan plan = state_->_plan();
+
+    d->topBar->sync();
+    d->banner->sync();
+    d->sidebar->sync(plan.groups, plan.current.key, compact());
+    d->picker->sync(plan.showPicker ? state_->_schoolsFor() : QList<Record>(), plan.slug);
+
+    const QString name = plan.noSchool ? u"no-school:"_s + plan.areaName : plan.areaName;
+    if (name != d->areaName || !d->pageArea) {
+        d->areaName = name;
+        if (d->pageArea) {
+            d->pageColumn->removeWidget(d->pageArea);
+            d->pageArea->hide();
+            d->pageArea->deleteLater(); // a page may be the one calling go()
+        }
+        if (plan.noSchool) {
+            d->pageArea = ShellChrome::noSchoolPanel();
+            state_->_setPageArea(nullptr);
+        } else {
+            auto* stack = new PageStack;
+            stack->setObjectName(u"page-area"_s);
+            stack->setRoot(_root(plan.current.key, plan.slug.value_or(QString()), state_->session(), state_));
+            state_->_setPageArea(stack);
+            d->pageArea = stack;
+        }
+        d->pageColumn->addWidget(d->pageArea, 1);
+    }
+    d->building = false;
+}
