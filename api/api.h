@@ -45,6 +45,7 @@ public:
         int status = 0;
         Headers headers;
         QByteArray body;
+        QByteArray sentAuthorization; // the Authorization header the request carried
     };
     // Begins one request on the client and hands back its reply (which the Api
     // then owns), or throws / returns null when the request cannot be started.

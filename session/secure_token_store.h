@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class SecureTokenStore {
@@ -19,5 +20,6 @@ public:
     QCoro::Task<> write(QString key, std::optional<QString> value);
 
 private:
-    QHash<QString, QString> memory_; // values the credential store refused, this run only
+    // Values the credential store refused, kept for this run only.
+    std::shared_ptr<QHash<QString, QString>> memory_ = std::make_shared<QHash<QString, QString>>();
 };

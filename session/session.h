@@ -81,4 +81,7 @@ private:
     bool offline_ = false;
     std::optional<Record> me_;
     std::optional<QString> notice_;
+    bool signingOut_ = false; // a sign-out is under way
+    bool expiring_ = false;   // an expiry is under way
+    quint64 epoch_ = 0;       // counts sign-outs, so an expiry can tell it was overtaken
 };

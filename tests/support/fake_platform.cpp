@@ -1,0 +1,83 @@
+#include "support/fake_platform.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+// Each operation records its call at once, then answers on a later turn of the
+// event loop. A fake removed meanwhile answers as a failing service would.
+
+namespace {
+
+// Waits for the next turn of the event loop; false when `alive` ended meanwhile.
+QCoro::Task<bool> _nextTurn(std::weak_ptr<int> alive) {
+    co_await QCoro::sleepFor(0ms);
+    co_return !alive.expired();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> FakeCredentialStore::read(QString key) {
+    calls << u"read "_s + key;
+    if (!co_await _nextTurn(alive_) || failRead)
+        throw CredentialStoreError("credential store unavailable");
+    auto it = values.constFind(key);
+    co_return it == values.constEnd() ? std::nullopt : std::optional<QString>(*it);
+}
+
+QCoro::Task<> FakeCredentialStore::write(QString key, QString value) {
+    calls << u"write "_s + key;
+    if (!co_await _nextTurn(alive_) || failWrite)
+        throw CredentialStoreError("credential store unavailable");
+    values.insert(key, value);
+}
+
+QCoro::Task<> FakeCredentialStore::remove(QString key) {
+    calls << u"remove "_s + key;
+    if (!co_await _nextTurn(alive_) || failRemove)
+        throw CredentialStoreError("credential store unavailable");
+    values.remove(key);
+}
+
+QCoro::Task<QList<UploadFile>> FakeFileChooser::choose(QWidget*, QStringList extensions, bool multiple) {
+    calls.append({extensions, multiple});
+    if (!co_await _nextTurn(alive_))
+        co_return QList<UploadFile>();
+    co_return answers.isEmpty() ? QList<UploadFile>() : answers.takeFirst();
+}
+
+QCoro::Task<bool> FakeUrlOpener::open(QUrl url) {
+    opened.append(url);
+    if (!co_await _nextTurn(alive_))
+        co_return false;
+    co_return !refuse;
+}
+
+FakeFolders::FakeFolders() {
+    QDir root(root_.path());
+    root.mkpath(u"support"_s);
+    root.mkpath(u"downloads"_s);
+    root.mkpath(u"temp"_s);
+}
+
+QString FakeFolders::appSupport() const { return root_.path() + u"/support"_s; }
+QString FakeFolders::downloads() const { return root_.path() + u"/downloads"_s; }
+QString FakeFolders::temp() const { return root_.path() + u"/temp"_s; }
+
+FakePlatform::FakePlatform()
+    : store_(new FakeCredentialStore), chooser_(new FakeFileChooser), opener_(new FakeUrlOpener),
+      folders_(new FakeFolders) {
+    Platform::setCredentialStore(store_);
+    Platform::setFileChooser(chooser_);
+    Platform::setUrlOpener(opener_);
+    Platform::setFolders(folders_);
+}
+
+FakePlatform::~FakePlatform() {
+    Platform::setCredentialStore(nullptr);
+    Platform::setFileChooser(nullptr);
+    Platform::setUrlOpener(nullptr);
+    Platform::setFolders(nullptr);
+}

@@ -1,0 +1,96 @@
+#pragma once
+// Fake platform services for tests, registered in `Platform` for the life of a
+// FakePlatform and removed after it:
+//
+//   FakePlatform platform;                               // in the test or fixture
+//   platform.store().values[u"token"_s] = u"t1"_s;      // what the credential store holds
+//   platform.store().failRead = true;                    // reads throw CredentialStoreError
+//   platform.chooser().answers.append({UploadFile{u"a.pdf"_s, "%PDF"}});  // next choose()
+//   platform.opener().refuse = true;                     // open() answers false
+//   platform.opener().opened                             // every URL asked to open, in order
+//   platform.folders().appSupport()                      // a fresh temporary folder per FakePlatform
+//
+// The credential store answers on a later turn of the event loop, as a real one does.
+
+#include "app/platform.h"
+
+#include <QList>
+#include <QMap>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+class FakeCredentialStore : public CredentialStore {
+public:
+    QMap<QString, QString> values; // what the store holds
+    bool failRead = false;         // read() throws CredentialStoreError
+    bool failWrite = false;        // write() throws, nothing stored
+    bool failRemove = false;       // remove() throws, nothing removed
+    QStringList calls;             // "read token", "write token", "remove parent_token", in order
+
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+
+private:
+    std::shared_ptr<int> alive_ = std::make_shared<int>();
+};
+
+class FakeFileChooser : public FileChooser {
+public:
+    struct Call {
+        QStringList extensions;
+        bool multiple;
+    };
+    QList<QList<UploadFile>> answers; // one per choose(), in order; none left = cancelled
+    QList<Call> calls;
+
+    QCoro::Task<QList<UploadFile>> choose(QWidget* parent, QStringList extensions, bool multiple) override;
+
+private:
+    std::shared_ptr<int> alive_ = std::make_shared<int>();
+};
+
+class FakeUrlOpener : public UrlOpener {
+public:
+    QList<QUrl> opened; // every URL asked for, refused ones too
+    bool refuse = false;
+
+    QCoro::Task<bool> open(QUrl url) override;
+
+private:
+    std::shared_ptr<int> alive_ = std::make_shared<int>();
+};
+
+class FakeFolders : public StandardFolders {
+public:
+    FakeFolders();
+    QString appSupport() const override;
+    QString downloads() const override;
+    QString temp() const override;
+
+private:
+    QTemporaryDir root_;
+};
+
+class FakePlatform {
+public:
+    FakePlatform();
+    ~FakePlatform();
+    FakePlatform(const FakePlatform&) = delete;
+    FakePlatform& operator=(const FakePlatform&) = delete;
+
+    FakeCredentialStore& store() { return *store_; }
+    FakeFileChooser& chooser() { return *chooser_; }
+    FakeUrlOpener& opener() { return *opener_; }
+    FakeFolders& folders() { return *folders_; }
+
+private:
+    // Owned by the Platform registry while registered.
+    FakeCredentialStore* store_;
+    FakeFileChooser* chooser_;
+    FakeUrlOpener* opener_;
+    FakeFolders* folders_;
+};

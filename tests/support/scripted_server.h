@@ -1,0 +1,135 @@
+#pragma once
+// A scripted HTTP/1.1 server on 127.0.0.1 for tests. It runs on the test's own
+// event loop (no threads), records every request and answers what the test
+// scripted for its method and path.
+//
+//   ScriptedServer server;                       // listens on a free port
+//   Api api(new QNetworkAccessManager, server.url(), 2s);
+//   server.on("GET", "/api/v1/home", 200, R"({"data":{"name":"Ada"}})");
+//   server.on("POST", "/api/v1/auth/login", ScriptedServer::Answer::dropped());
+//   server.once("GET", "/api/v1/me", 401, R"({"error":{"code":"unauthenticated","message":"No."}})");
+//   ... QTRY_COMPARE(server.requests().size(), 1);
+//   server.last().header("Authorization"), server.last().json()["email"], server.last().parts()
+//
+// `once` answers are used first, in the order scripted; `on` answers stay for
+// every later request. Method "*" matches any method. A request that nothing
+// matches is answered 404 with an error envelope whose code is "not_scripted".
+
+#include "api/json.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QAnyStringView>
+
+#include <chrono>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+
+class ScriptedServer : public QObject {
+    Q_OBJECT
+public:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        Headers headers;                      // besides Content-Length (and Content-Type for JSON)
+        std::chrono::milliseconds delay{0};   // before the answer is written
+        bool drop = false;                    // close the connection without an answer
+        bool json = true;                     // Content-Type: application/json
+
+        static Answer of(int status, QByteArray body) {
+            Answer a;
+            a.status = status;
+            a.body = std::move(body);
+            return a;
+        }
+        static Answer dropped() { Answer a; a.drop = true; return a; }
+        static Answer empty(int status = 204) { Answer a; a.status = status; a.json = false; return a; }
+        static Answer page(int status) { // a web page, as a proxy or a server's error page sends it
+            Answer a = of(status, "<html><body><h1>Error</h1></body></html>");
+            a.json = false;
+            a.headers.append({QByteArray("Content-Type"), QByteArray("text/html")});
+            return a;
+        }
+        Answer after(std::chrono::milliseconds wait) const { Answer a = *this; a.delay = wait; return a; }
+        Answer with(QByteArray name, QByteArray value) const {
+            Answer a = *this;
+            a.headers.append({std::move(name), std::move(value)});
+            return a;
+        }
+    };
+
+    struct Part { // one part of a multipart/form-data body
+        QString name;
+        std::optional<QString> filename;
+        QByteArray contentType;
+        Headers headers;
+        QByteArray body;
+    };
+
+    struct Request {
+        QByteArray method;
+        QString path;  // decoded, without the query
+        QList<QPair<QString, QString>> query; // form-decoded, in order
+        QByteArray rawTarget; // the request target exactly as sent
+        Headers headers;      // in order, names as sent
+        QByteArray body;
+
+        QByteArray header(QByteArrayView name) const; // first match, names case-insensitive; empty when absent
+        bool hasHeader(QByteArrayView name) const;
+        QString queryValue(QAnyStringView key) const;
+        Json json() const;        // the body parsed as JSON (null when it is not JSON)
+        QList<Part> parts() const; // the body as multipart/form-data parts
+    };
+
+    explicit ScriptedServer(QObject* parent = nullptr);
+    ~ScriptedServer() override;
+
+    // "http://127.0.0.1:<port>", the site address to give the Api.
+    QString url() const;
+    quint16 port() const;
+
+    // `path` is the decoded path without the query, "/api/v1" included.
+    void on(QByteArray method, QAnyStringView path, Answer answer);
+    void on(QByteArray method, QAnyStringView path, int status, QByteArray body) {
+        on(std::move(method), path, Answer::of(status, std::move(body)));
+    }
+    void once(QByteArray method, QAnyStringView path, Answer answer);
+    void once(QByteArray method, QAnyStringView path, int status, QByteArray body) {
+        once(std::move(method), path, Answer::of(status, std::move(body)));
+    }
+    void clearScript();
+
+    const QList<Request>& requests() const { return requests_; }
+    const Request& last() const { return requests_.last(); }
+    QList<Request> requestsTo(QAnyStringView path) const;
+    void clearRequests() { requests_.clear(); }
+
+signals:
+    void requestArrived(const ScriptedServer::Request& request);
+
+private:
+    struct Script {
+        QByteArray method;
+        QString path;
+        Answer answer;
+        bool once;
+    };
+    void _accept();
+    void _read(QTcpSocket* socket);
+    Answer _answerFor(const Request& request);
+    void _write(QTcpSocket* socket, const Answer& answer);
+
+    QTcpServer* server_;
+    QList<Script> scripts_;
+    QList<Request> requests_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+    QHash<QTcpSocket*, bool> busy_; // an answer is still being prepared on this connection
+};
