@@ -1,0 +1,99 @@
+// orlavi-tour: signs in to a fresh demo service as every kind of account and
+// saves a picture of every page it can reach, at 1280×820 and 980×660, with an
+// index of what each picture shows.
+//
+//   orlavi-tour --demo build/demo/orlavi-demo [--out DIR]
+
+#include "tour_steps.h"
+
+#include "app/brand.h"
+#include "app/config.h"
+#include "app/orlavi_app.h"
+#include "session/session.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+QCoro::Task<int> _run(QString demoBinary, QString outDir) {
+    QTemporaryDir dbDir;
+    const QString db = dbDir.filePath(QStringLiteral("tour.db"));
+    QProcess demo;
+    demo.setProcessChannelMode(QProcess::SeparateChannels);
+    demo.start(demoBinary, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), db,
+                            QStringLiteral("--reset"), QStringLiteral("--allow-faults")});
+    QString site;
+    QByteArray out;
+    for (int tries = 0; tries < 200 && site.isEmpty(); ++tries) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        out += demo.readAllStandardOutput();
+        const auto match = QRegularExpression(QStringLiteral("listening on (http://\\S+)")).match(QString::fromUtf8(out));
+        if (match.hasMatch())
+            site = match.captured(1);
+        if (demo.state() == QProcess::NotRunning)
+            break;
+    }
+    if (site.isEmpty()) {
+        std::fprintf(stderr, "orlavi-tour: the demo service did not start: %s\n",
+                     demo.readAllStandardError().constData());
+        co_return 1;
+    }
+    QDir().mkpath(outDir);
+    Tour tour(site, demoBinary, db, outDir);
+    const int failures = co_await tour.run();
+    tour.writeIndex();
+    demo.kill();
+    demo.waitForFinished(2000);
+    std::printf("%s\n", qPrintable(QDir(outDir).absolutePath()));
+    co_return failures == 0 ? 0 : 1;
+}
+
+QCoro::Task<> _main(QString demoBinary, QString outDir) {
+    const int code = co_await _run(demoBinary, outDir);
+    QApplication::exit(code);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orlavi-tour"));
+    QStandardPaths::setTestModeEnabled(true);
+    Brand::apply(app);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("The orlavi-demo program."),
+                                        QStringLiteral("path"));
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the pictures."),
+                                       QStringLiteral("dir"));
+    parser.addOption(demoOption);
+    parser.addOption(outOption);
+    parser.process(app);
+    if (!parser.isSet(demoOption)) {
+        std::fprintf(stderr, "orlavi-tour: --demo is required\n");
+        return 2;
+    }
+    const QString out = parser.isSet(outOption)
+                            ? parser.value(outOption)
+                            : QStringLiteral("tour-out/") +
+                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    _main(parser.value(demoOption), out);
+    return QApplication::exec();
+}

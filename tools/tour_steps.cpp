@@ -1,0 +1,333 @@
+#include "tour_steps.h"
+
+#include "api/api.h"
+#include "app/config.h"
+#include "app/orlavi_app.h"
+#include "app/platform.h"
+#include "screens/shell.h"
+#include "session/session.h"
+#include "ui/loader.h"
+#include "ui/page_stack.h"
+#include "ui/spinner.h"
+
+#include <QAbstractButton>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The tour's credential store: the run's tokens in memory.
+class MemoryStore : public CredentialStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        if (values_.contains(key))
+            co_return values_.value(key);
+        co_return std::nullopt;
+    }
+    QCoro::Task<> write(QString key, QString value) override {
+        values_.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<> remove(QString key) override {
+        values_.remove(key);
+        co_return;
+    }
+    QHash<QString, QString> values_;
+};
+
+// Links are not opened during the tour.
+class NoOpener : public UrlOpener {
+public:
+    QCoro::Task<bool> open(QUrl) override { co_return true; }
+};
+
+MemoryStore* _store = nullptr;
+
+const QList<TourAccount>& _accounts() {
+    static const QList<TourAccount> accounts = {
+        {u"learner@orlavi.test"_s, u"Learner2024!"_s, u"learner in two schools"_s},
+        {u"parent@orlavi.test"_s, u"Parent2024!"_s, u"parent of two children"_s},
+        {u"teacher@orlavi.test"_s, u"Teacher2024!"_s, u"teacher in two classes"_s},
+        {u"schooladmin@orlavi.test"_s, u"SchoolAdmin2024!"_s, u"school administrator"_s},
+        {u"multiadmin@orlavi.test"_s, u"MultiAdmin2024!"_s, u"administrator of two schools"_s},
+        {u"pending@orlavi.test"_s, u"Pending2024!"_s, u"owner of a pending school"_s},
+        {u"inforeq@orlavi.test"_s, u"InfoReq2024!"_s, u"owner of a school asked for information"_s},
+        {u"educator@orlavi.test"_s, u"Educator2024!"_s, u"independent educator"_s},
+        {u"super@orlavi.test"_s, u"SuperAdmin2024!"_s, u"platform super admin (two-step)"_s},
+        {u"support@orlavi.test"_s, u"Support2024!"_s, u"platform support admin"_s},
+    };
+    return accounts;
+}
+
+const QSize wide(1280, 820);
+const QSize narrow(980, 660);
+
+QString _slugName(QString text) {
+    text.replace(QRegularExpression(u"[^A-Za-z0-9]+"_s), u"-"_s);
+    return text.toLower();
+}
+
+} // namespace
+
+Tour::Tour(QString site, QString demoBinary, QString db, QString outDir)
+    : site_(std::move(site)), demoBinary_(std::move(demoBinary)), db_(std::move(db)), outDir_(std::move(outDir)) {
+    Config::set({site_, u"support@orlavi.test"_s});
+    _store = new MemoryStore;
+    Platform::setCredentialStore(_store);
+    Platform::setUrlOpener(new NoOpener);
+}
+
+Tour::~Tour() { delete window_; }
+
+void Tour::_newWindow() {
+    delete window_;
+    window_ = new QWidget;
+    window_->setWindowTitle(u"ORLAVI"_s);
+    auto* layout = new QVBoxLayout(window_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* api = new Api(new QNetworkAccessManager, site_);
+    session_ = new Session(api, window_);
+    session_->restore();
+    app_ = new OrlaviApp(session_, window_);
+    layout->addWidget(app_);
+    window_->resize(wide);
+    window_->show();
+}
+
+QCoro::Task<> Tour::_settle() {
+    QPointer<QWidget> window = window_;
+    for (int k = 0; k < 100 && window; ++k) {
+        co_await QCoro::sleepFor(60ms);
+        if (!window)
+            co_return;
+        bool busy = false;
+        for (auto* spinner : window->findChildren<Spinner*>())
+            if (spinner->isVisible())
+                busy = true;
+        if (!busy)
+            break;
+    }
+    co_await QCoro::sleepFor(120ms);
+}
+
+QCoro::Task<> Tour::_shoot(QString name, QString what, QList<QSize> sizes) {
+    if (sizes.isEmpty())
+        sizes = {wide, narrow};
+    ++counter_;
+    QStringList files;
+    for (const QSize& size : sizes) {
+        if (!window_)
+            co_return;
+        window_->resize(size);
+        co_await _settle();
+        if (!window_)
+            co_return;
+        const QString file = u"%1-%2-%3.png"_s.arg(counter_, 3, 10, QLatin1Char('0')).arg(name).arg(size.width());
+        window_->grab().save(QDir(outDir_).filePath(file));
+        files << file;
+    }
+    index_ << u"| %1 | %2 |"_s.arg(files.join(u", "_s), what);
+}
+
+bool Tour::_click(const QString& objectName) {
+    if (!window_)
+        return false;
+    for (auto* button : window_->findChildren<QAbstractButton*>(objectName))
+        if (button->isVisible() && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    for (auto* widget : window_->findChildren<QWidget*>(objectName))
+        if (widget->isVisible()) {
+            const QPoint centre = widget->rect().center();
+            QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(widget, &press);
+            QApplication::sendEvent(widget, &release);
+            return true;
+        }
+    return false;
+}
+
+bool Tour::_clickFirst(const QString& prefix) {
+    if (!window_)
+        return false;
+    for (auto* widget : window_->findChildren<QWidget*>())
+        if (widget->objectName().startsWith(prefix) && widget->isVisible())
+            return _click(widget->objectName());
+    return false;
+}
+
+void Tour::_fail(const QString& what) {
+    ++failures_;
+    std::fprintf(stderr, "orlavi-tour: %s\n", qPrintable(what));
+    index_ << u"| (failed) | %1 |"_s.arg(what);
+}
+
+QCoro::Task<QString> Tour::_totp(QString email) {
+    QProcess totp;
+    totp.start(demoBinary_, {u"totp"_s, email, u"--db"_s, db_});
+    co_await qCoro(&totp, &QProcess::finished);
+    co_return QString::fromUtf8(totp.readAllStandardOutput()).trimmed();
+}
+
+QCoro::Task<> Tour::_fault(QString method, QString path, int status, QString body) {
+    QNetworkAccessManager net;
+    QNetworkRequest request(QUrl(site_ + u"/_demo/faults"_s));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+    const Json payload = {{"method", method.toStdString()}, {"path", path.toStdString()}, {"status", status},
+                          {"body", body.toStdString()}, {"times", 1}};
+    QNetworkReply* reply = net.post(request, QByteArray::fromStdString(payload.dump()));
+    co_await qCoro(reply, &QNetworkReply::finished);
+    reply->deleteLater();
+}
+
+QCoro::Task<int> Tour::run() {
+    co_await _signedOut();
+    for (const TourAccount& account : _accounts())
+        co_await _account(account);
+    co_await _offlineAndErrors();
+    co_return failures_;
+}
+
+QCoro::Task<> Tour::_signedOut() {
+    _store->values_.clear();
+    _newWindow();
+    co_await _settle();
+    co_await _shoot(u"sign-in"_s, u"Sign-in page"_s);
+    co_await _shoot(u"sign-in-small"_s, u"Sign-in page below 900 wide: the logo above the form"_s, {QSize(860, 660)});
+    if (!_click(u"go-sign-up"_s)) {
+        _fail(u"no \"go-sign-up\" button on the sign-in page"_s);
+        co_return;
+    }
+    co_await _settle();
+    co_await _shoot(u"sign-up-chooser"_s, u"Registration: the chooser"_s);
+    QStringList kinds;
+    for (auto* widget : window_->findChildren<QWidget*>())
+        if (widget->objectName().startsWith(u"kind-"_s) && !kinds.contains(widget->objectName()))
+            kinds << widget->objectName();
+    for (const QString& kind : kinds) {
+        if (!_click(kind))
+            continue;
+        co_await _settle();
+        co_await _shoot(u"sign-up-"_s + kind, u"Registration: the form of "_s + kind.mid(5));
+    }
+}
+
+QCoro::Task<> Tour::_account(TourAccount account) {
+    _store->values_.clear();
+    _newWindow();
+    co_await _settle();
+    const QString prefix = _slugName(account.email.section(u'@', 0, 0));
+    try {
+        co_await session_->signIn(account.email, account.password);
+        if (session_->needsCode()) {
+            co_await _settle();
+            co_await _shoot(prefix + u"-code"_s, account.label + u": the two-step code page"_s);
+            co_await session_->verify(co_await _totp(account.email));
+        }
+    } catch (const ApiException& e) {
+        _fail(account.email + u": sign-in failed: "_s + e.message());
+        co_return;
+    }
+    if (!session_->me()) {
+        _fail(account.email + u": not signed in"_s);
+        co_return;
+    }
+    co_await _rootPages(prefix + u"-"_s);
+    if (!window_)
+        co_return;
+    auto* shell = window_->findChild<Shell*>();
+    if (shell) {
+        shell->state()->go(u"home"_s);
+        co_await _shoot(prefix + u"-compact"_s, account.label + u": the shell below 980 wide (compact sidebar)"_s,
+                        {QSize(900, 660)});
+    }
+    co_await _extras(account.email, prefix);
+}
+
+QCoro::Task<> Tour::_rootPages(QString prefix) {
+    auto* shell = window_ ? window_->findChild<Shell*>() : nullptr;
+    if (!shell) {
+        _fail(prefix + u": no shell"_s);
+        co_return;
+    }
+    QPointer<ShellState> state = shell->state();
+    const auto groups = state->_groups();
+    co_await _settle();
+    co_await _shoot(prefix + u"home"_s, prefix.chopped(1) + u": home"_s);
+    for (const auto& group : groups)
+        for (const auto& item : group.items) {
+            if (!state)
+                co_return;
+            if (item.key == u"home"_s)
+                continue;
+            state->go(item.key);
+            co_await _settle();
+            co_await _shoot(prefix + _slugName(item.key), prefix.chopped(1) + u": "_s + item.label);
+        }
+    if (state)
+        state->go(u"home"_s);
+}
+
+QCoro::Task<> Tour::_extras(QString email, QString prefix) {
+    Q_UNUSED(email);
+    Q_UNUSED(prefix);
+    co_return;
+}
+
+QCoro::Task<> Tour::_offlineAndErrors() {
+    // A stored token and a service that cannot be reached: the offline panel.
+    const QString realSite = site_;
+    site_ = u"http://127.0.0.1:9"_s;
+    _store->values_.clear();
+    _store->values_.insert(u"token"_s, u"stale-token"_s);
+    _newWindow();
+    co_await _settle();
+    co_await _shoot(u"offline"_s, u"The offline panel at start"_s);
+    site_ = realSite;
+
+    // A page whose service call fails: the error panel with "Try again".
+    _store->values_.clear();
+    _newWindow();
+    co_await _settle();
+    const TourAccount learner = _accounts().first();
+    try {
+        co_await session_->signIn(learner.email, learner.password);
+    } catch (const ApiException& e) {
+        _fail(u"error panel: sign-in failed: "_s + e.message());
+        co_return;
+    }
+    co_await _fault(u"GET"_s, u"/api/v1/home"_s, 500, u"<html>Internal error</html>"_s);
+    if (auto* shell = window_->findChild<Shell*>())
+        shell->state()->refresh();
+    co_await _settle();
+    co_await _shoot(u"error-panel"_s, u"A page whose service call failed: the error panel"_s, {wide});
+}
+
+void Tour::writeIndex() const {
+    QFile file(QDir(outDir_).filePath(u"index.md"_s));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QTextStream out(&file);
+    out << "# ORLAVI desktop: screenshot tour\n\n| pictures | what they show |\n|---|---|\n";
+    for (const QString& line : index_)
+        out << line << "\n";
+}

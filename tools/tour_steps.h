@@ -1,0 +1,62 @@
+#pragma once
+// The steps of the screenshot tour: which accounts sign in, which pages are
+// visited, and how each picture is taken and listed.
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class OrlaviApp;
+class QWidget;
+class Session;
+
+struct TourAccount {
+    QString email;
+    QString password;
+    QString label; // what kind of account, for the index
+};
+
+class Tour {
+public:
+    Tour(QString site, QString demoBinary, QString db, QString outDir);
+    ~Tour();
+
+    // Runs every step; gives the number of steps that failed.
+    QCoro::Task<int> run();
+    void writeIndex() const;
+
+private:
+    QCoro::Task<> _signedOut();
+    QCoro::Task<> _account(TourAccount account);
+    QCoro::Task<> _rootPages(QString prefix);
+    // Pages opened on top of root pages, and other states worth a picture.
+    QCoro::Task<> _extras(QString email, QString prefix);
+    QCoro::Task<> _offlineAndErrors();
+
+    // A fresh window showing the app on a new session.
+    void _newWindow();
+    // Waits until no spinner shows (at most a few seconds) and paints settle.
+    QCoro::Task<> _settle();
+    // Saves the window at both sizes (or only at `sizes`) and lists it.
+    QCoro::Task<> _shoot(QString name, QString what, QList<QSize> sizes = {});
+    // Clicks the visible button-like widget named `objectName`; false when there is none.
+    bool _click(const QString& objectName);
+    bool _clickFirst(const QString& objectNamePrefix);
+    QCoro::Task<QString> _totp(QString email);
+    QCoro::Task<> _fault(QString method, QString path, int status, QString body);
+    void _fail(const QString& what);
+
+    QString site_;
+    QString demoBinary_;
+    QString db_;
+    QString outDir_;
+    QPointer<QWidget> window_;
+    QPointer<OrlaviApp> app_;
+    Session* session_ = nullptr;
+    int counter_ = 0;
+    int failures_ = 0;
+    QStringList index_;
+};
