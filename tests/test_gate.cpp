@@ -1,0 +1,126 @@
+#include "api/api.h"
+#include "app/orlavi_app.h"
+#include "session/session.h"
+#include "support/fake_platform.h"
+#include "support/harness.h"
+#include "support/scripted_server.h"
+#include "support/visible_text.h"
+
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+const QByteArray learner = R"({"data":{"id":7,"name":"Ada Lovelace","roles":["learner"],"institutions":[]}})";
+const QByteArray other = R"({"data":{"id":8,"name":"Grace Hopper","roles":["learner"],"institutions":[]}})";
+} // namespace
+
+// The root gate: one view per session state, swapped only when the state (or the
+// signed-in user's id) changes.
+class TestGate : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakePlatform> platform;
+    std::unique_ptr<ScriptedServer> server;
+    Session* session = nullptr;
+    std::unique_ptr<OrlaviApp> gate;
+
+    void start(QString site = {}) {
+        auto* api = new Api(new QNetworkAccessManager, site.isEmpty() ? server->url() : site, 2s);
+        session = new Session(api);
+        gate = std::make_unique<OrlaviApp>(session);
+        session->setParent(gate.get());
+        gate->resize(1280, 820);
+        gate->show();
+        QCOMPARE(gate->view(), OrlaviApp::View::starting);
+        session->restore();
+    }
+
+private slots:
+    void init() {
+        platform = std::make_unique<FakePlatform>();
+        server = std::make_unique<ScriptedServer>();
+    }
+    void cleanup() {
+        gate.reset();
+        server.reset();
+        platform.reset();
+    }
+
+    void nothingStoredShowsSignInWithoutCallingTheService() {
+        start();
+        QTRY_COMPARE(gate->view(), OrlaviApp::View::signedOut);
+        QVERIFY(gate->current()->findChild<QLineEdit*>(u"email"_s));
+        QCOMPARE(server->requests().size(), 0);
+    }
+
+    void offlineThenRetryWhenTheServiceIsBack() {
+        platform->store().values[u"token"_s] = u"t1"_s;
+        server->once("GET", "/api/v1/me", ScriptedServer::Answer::dropped());
+        server->on("GET", "/api/v1/me", 200, learner);
+        start();
+        QTRY_COMPARE(gate->view(), OrlaviApp::View::offline);
+        QVERIFY(visibleTexts(gate.get()).contains(
+            u"Could not reach ORLAVI. Check your internet connection and try again."_s));
+        auto* retry = gate->current()->findChild<QPushButton*>(u"retry"_s);
+        QVERIFY(retry);
+        retry->click();
+        QTRY_COMPARE(gate->view(), OrlaviApp::View::signedIn);
+    }
+
+    void codeAwaited() {
+        platform->store().values[u"token"_s] = u"t1"_s;
+        server->on("GET", "/api/v1/me", 403,
+                   R"({"error":{"code":"mfa_required","message":"Enter the code from your authenticator app."}})");
+        start();
+        QTRY_COMPARE(gate->view(), OrlaviApp::View::code);
+        QVERIFY(gate->current()->findChild<QLineEdit*>(u"code"_s));
+    }
+
+    void shellKeptForTheSameUserAndStartedAfreshForAnother() {
+        platform->store().values[u"token"_s] = u"t1"_s;
+        server->on("GET", "/api/v1/me", 200, learner);
+        start();
+        QTRY_COMPARE(gate->view(), OrlaviApp::View::signedIn);
+        QPointer<QWidget> shell = gate->current();
+
+        session->setUnread(4); // a changed record, same id
+        QCOMPARE(gate->current(), shell.data());
+        session->refresh();
+        QTRY_COMPARE(server->requestsTo(u"/api/v1/me").size(), 2);
+        QCOMPARE(gate->current(), shell.data());
+
+        server->on("GET", "/api/v1/me", 200, other);
+        session->refresh();
+        QTRY_VERIFY(gate->current() != shell.data());
+        QCOMPARE(gate->view(), OrlaviApp::View::signedIn);
+    }
+
+    void aNotificationThatChangesNothingKeepsWhatIsTyped() {
+        start();
+        QTRY_COMPARE(gate->view(), OrlaviApp::View::signedOut);
+        auto* email = gate->current()->findChild<QLineEdit*>(u"email"_s);
+        QVERIFY(email);
+        email->setText(u"ada@example.org"_s);
+        emit session->changed();
+        QCOMPARE(gate->current()->findChild<QLineEdit*>(u"email"_s), email);
+        QCOMPARE(email->text(), u"ada@example.org"_s);
+    }
+
+    void offlineWhenTheServiceHasAProblem() {
+        // A 503 with an unreadable body: offline, with the service-problem sentence.
+        platform->store().values[u"token"_s] = u"t1"_s;
+        server->on("GET", "/api/v1/me", ScriptedServer::Answer::page(503));
+        start();
+        QTRY_COMPARE(gate->view(), OrlaviApp::View::offline);
+        QVERIFY(visibleTexts(gate.get()).contains(
+            u"ORLAVI is having a problem right now. Try again in a few minutes."_s));
+    }
+};
+
+ORLAVI_TEST_MAIN(TestGate)
+#include "test_gate.moc"
