@@ -6,18 +6,22 @@
 //   join button:   joinLive(this, record)   // the room at /i/{school_slug}/live/{id}
 
 #include "api/json.h"
+#include "ui/row_list.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+
+#include <functional>
 
 class Session;
 
 // One live class as a list row: icon, title, subtitle (start, duration, class,
 // host) and a trailing join button, pill or relative start time. Holds the one
-// record it shows and nothing else.
-class LiveTile : public QWidget {
+// record it shows and nothing else. objectName "live-tile"; its button "join-live".
+class LiveTile : public RowWidget {
     Q_OBJECT
 public:
     explicit LiveTile(Record record, QWidget* parent = nullptr);
@@ -28,8 +32,6 @@ public:
     static QString subtitleOf(const Record& record);
 
 private:
-    QWidget* _trailing();
-
     Record record_;
 };
 
@@ -48,7 +50,8 @@ public:
     LivePage(Session* session, QString slug, QWidget* parent = nullptr);
 
 private:
-    QWidget* _build(const Record& data);
+    QWidget* _build(const QList<Record>& upcoming, const QList<Record>& recent,
+                    std::function<QCoro::Task<>()> reload);
 
     Session* session_;
     QString slug_;

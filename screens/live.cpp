@@ -1,0 +1,148 @@
+#include "screens/live.h"
+
+#include "app/brand.h"
+#include "app/config.h"
+#include "app/platform.h"
+#include "session/session.h"
+#include "ui/ui.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The service's statuses that change what a row shows; any other word is a
+// class still to come.
+const QString live = u"live"_s;
+const QString ended = u"ended"_s;
+const QString cancelled = u"cancelled"_s;
+
+Row _rowFor(const Record& record) {
+    const bool isLive = record.s("status") == live;
+    Row row;
+    row.icon = isLive ? u"sensors"_s : u"videocam"_s;
+    row.iconColor = isLive ? Brand::red : Brand::blue;
+    row.title = record.s("title");
+    row.subtitles = {LiveTile::subtitleOf(record)};
+    if (record.b("can_join"))
+        return row; // the join button is the trailing part
+    const QString status = record.s("status");
+    if (status == ended) {
+        row.pillLabel = u"Ended"_s;
+        row.pillTone = PillTone::neutral;
+    } else if (status == cancelled) {
+        row.pillLabel = u"Cancelled"_s;
+        row.pillTone = PillTone::bad;
+    } else {
+        row.trailingText = relative(record.sn("starts_at"));
+    }
+    return row;
+}
+
+QPushButton* _joinButton(const Record& record) {
+    if (!record.b("can_join"))
+        return nullptr;
+    const bool isLive = record.s("status") == live;
+    auto* button = new QPushButton(isLive ? u"Join now"_s : u"Join"_s);
+    button->setObjectName(u"join-live"_s);
+    button->setProperty("primary", true);
+    button->setIcon(Brand::icon(u"open_in_new"_s, Qt::white, 18));
+    button->setIconSize(QSize(18, 18));
+    button->setCursor(Qt::PointingHandCursor);
+    if (isLive)
+        button->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; }"
+                              u"QPushButton:hover { background: %2; }"_s.arg(Brand::css(Brand::red),
+                                                                            Brand::css(Brand::red.darker(112))));
+    return button;
+}
+
+// The fetched page: both lists read before anything is built, so that a value
+// of the wrong shape shows as a failed load.
+struct LiveLists {
+    QList<Record> upcoming;
+    QList<Record> recent;
+};
+
+QCoro::Task<LiveLists> _fetchLive(Api* api, QString slug) {
+    const JsonRef data = co_await api->get(u"/schools/"_s + QString::fromUtf8(QUrl::toPercentEncoding(slug)) + u"/live"_s);
+    const Record page = asMap(data);
+    co_return LiveLists{page.list("upcoming"), page.list("recent")};
+}
+
+QList<QWidget*> _tiles(const QList<Record>& records) {
+    QList<QWidget*> tiles;
+    tiles.reserve(records.size());
+    for (const Record& record : records)
+        tiles.append(new LiveTile(record));
+    return tiles;
+}
+
+} // namespace
+
+// --- LiveTile ---
+
+LiveTile::LiveTile(Record record, QWidget* parent)
+    : RowWidget(_rowFor(record), _joinButton(record), parent), record_(std::move(record)) {
+    setObjectName(u"live-tile"_s);
+    if (auto* button = qobject_cast<QPushButton*>(trailingWidget()))
+        connect(button, &QPushButton::clicked, this, [this] { joinLive(this, record_); });
+}
+
+QString LiveTile::subtitleOf(const Record& record) {
+    QStringList items;
+    items << when(record.sn("starts_at"));
+    items << QString::number(record.i("duration_minutes")) + u" min"_s;
+    items << record.s("class");
+    const QString host = record.s("host");
+    if (!host.isEmpty())
+        items << u"with "_s + host;
+    items.removeAll(QString());
+    return items.join(u" · "_s);
+}
+
+// --- joining ---
+
+QUrl liveRoomUrl(const Record& record) {
+    // The slug comes from the service: kept to one path segment, so that no
+    // value can move the address elsewhere on the site.
+    const QString slug = QString::fromUtf8(QUrl::toPercentEncoding(record.s("school_slug")));
+    return Config::webUrl(u"/i/"_s + slug + u"/live/"_s + QString::number(record.i("id")));
+}
+
+QCoro::Task<> joinLive(QWidget* context, Record record) {
+    QPointer<QWidget> page = context;
+    const QUrl address = liveRoomUrl(record);
+    bool opened = false;
+    if (UrlOpener* opener = Platform::urlOpener())
+        opened = co_await opener->open(address);
+    if (!opened && page)
+        toast(page, u"Could not open your web browser."_s);
+}
+
+// --- LivePage ---
+
+LivePage::LivePage(Session* session, QString slug, QWidget* parent)
+    : QWidget(parent), session_(session), slug_(std::move(slug)) {
+    setObjectName(u"live-page"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* loader = new Loader([api = &session_->api(), slug = slug_] { return _fetchLive(api, slug); },
+                              [this](const LiveLists& lists, Loader::Reload reload) -> QWidget* {
+                                  return _build(lists.upcoming, lists.recent, std::move(reload));
+                              },
+                              this);
+    layout->addWidget(loader);
+}
+
+QWidget* LivePage::_build(const QList<Record>& upcoming, const QList<Record>& recent, Loader::Reload reload) {
+    auto* title = new PageTitle(u"Live classes"_s,
+                                u"Joining opens the class on "_s + Config::siteHost() + u" in your browser."_s);
+    auto* coming = new Section(u"Coming up"_s, _tiles(upcoming), u"No live classes booked."_s);
+    coming->setObjectName(u"live-coming-up"_s);
+    auto* past = new Section(u"Recent"_s, _tiles(recent), u"No past classes yet."_s);
+    past->setObjectName(u"live-recent"_s);
+    return new PageBody({title, coming, past}, 980, std::move(reload));
+}
