@@ -24,9 +24,14 @@ public:
     // The title bar's text when the page is pushed: "Missed class".
     static QString title();
 
+signals:
+    // The reason was accepted; the page then closes itself on its page stack.
+    void sent();
+
 private:
     class Form;
     QWidget* _build(const Record& data);
+    void _close();
 
     Session* session_;
     qint64 id_;

@@ -1,6 +1,8 @@
 #include "screens/shell.h"
 
 #include "app/brand.h"
+#include "screens/home.h"
+#include "screens/live.h"
 #include "screens/shell_chrome.h"
 #include "session/session.h"
 #include "ui/page_stack.h"
@@ -28,6 +30,8 @@ const std::map<QString, RootMaker>& _rootPages() {
     //   {u"home"_s, [](const RootArgs& a) -> QWidget* { return new HomePage(a.session, a.shell); }},
     //   {u"admin.institutions"_s, [](const RootArgs& a) -> QWidget* { return new ReviewListPage(a.session, u"institutions"_s); }},
     static const std::map<QString, RootMaker> pages{
+        {u"home"_s, [](const RootArgs& a) -> QWidget* { return new HomePage(a.session, a.shell); }},
+        {u"live"_s, [](const RootArgs& a) -> QWidget* { return new LivePage(a.session, a.slug); }},
     };
     return pages;
 }

@@ -1,0 +1,508 @@
+#include "screens/home.h"
+
+#include "api/api_exception.h"
+#include "api/json.h"
+#include "app/brand.h"
+#include "app/config.h"
+#include "dash/dash_body.h"
+#include "dash/dash_text.h"
+#include "dash/kpi.h"
+#include "dash/labels.h"
+#include "dash/panel.h"
+#include "dash/tone.h"
+#include "screens/absence.h"
+#include "screens/children.h"
+#include "screens/live.h"
+#include "screens/shell.h"
+#include "session/session.h"
+#include "ui/ui.h"
+#include "ui/painted_text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+// The answer of GET /home with its lists read once, so that a value of the wrong
+// shape shows as a failed load rather than half a page.
+struct HomePage::Answer {
+    Record user;
+    QList<Record> enrolments;
+    QList<Record> live;
+    QList<Record> due;
+    QList<Record> missed;
+    QList<Record> children;
+    QList<Record> notifications;
+};
+
+namespace {
+
+constexpr int rowMargin = 22;        // the rows of unpadded panels
+constexpr int maxLiveTiles = 6;      // more are on the live page
+constexpr qint64 soonHours = 48;     // "due in the next 2 days"
+
+// The pull-down refresh: the page first, then the user record behind the shell
+// (the unread count); a failure of the latter leaves the fresh page as it is.
+QCoro::Task<> _refreshAll(Loader::Reload reload, QPointer<Session> session) {
+    co_await reload();
+    if (!session)
+        co_return;
+    try {
+        co_await session->refresh();
+    } catch (const ApiException&) {
+    }
+}
+
+// Work due in less than 48 whole hours, past due included; no readable time, not counted.
+int _dueSoon(const QList<Record>& due, const QDateTime& now) {
+    int count = 0;
+    for (const Record& item : due)
+        if (const auto at = parseTime(item.sn("due_at")); at && now.secsTo(*at) / 3600 < soonHours)
+            ++count;
+    return count;
+}
+
+// Live classes that start on the present local day.
+int _liveToday(const QList<Record>& live, const QDateTime& now) {
+    int count = 0;
+    for (const Record& item : live)
+        if (const auto at = parseTime(item.sn("starts_at")); at && at->date() == now.date())
+            ++count;
+    return count;
+}
+
+// "Class · School" of each enrolment, each text once, in order of first appearance.
+QString _enrolmentLine(const QList<Record>& enrolments) {
+    QStringList texts;
+    for (const Record& e : enrolments) {
+        const QString text = e.s("class") + u" · "_s + e.s("school");
+        if (!texts.contains(text))
+            texts.append(text);
+    }
+    return texts.join(u"   "_s);
+}
+
+// The first character of a name (a whole code point), or "?" for an empty name.
+QString _initial(const QString& name) {
+    if (name.isEmpty())
+        return u"?"_s;
+    return name.left(name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1);
+}
+
+QLabel* _label(const QString& text, const QFont& font, const QColor& colour) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(colour)));
+    return label;
+}
+
+// A round 40-pixel badge in a tone: an icon or a letter in the tone's colour.
+QLabel* _badge(const QString& glyph, const Tone& tone, bool letter) {
+    auto* badge = new QLabel(glyph);
+    badge->setObjectName(u"badge"_s);
+    badge->setTextFormat(Qt::PlainText);
+    badge->setFixedSize(40, 40);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFont(letter ? Brand::body(16, QFont::Bold) : Brand::iconFont(20));
+    badge->setStyleSheet(u"QLabel#badge { background: %1; color: %2; border-radius: 20px; }"_s.arg(
+        Brand::css(tone.bg), Brand::css(tone.fg)));
+    return badge;
+}
+
+// Text on at most `maxLines` lines, the last one cut with an ellipsis.
+class ClampedText : public QWidget, public PaintsText {
+public:
+    ClampedText(QString text, const QFont& font, const QColor& colour, int maxLines)
+        : text_(std::move(text)), colour_(colour), maxLines_(maxLines) {
+        setFont(font);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QStringList paintedTexts() const override { return {text_}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(_lines(width).size()) * fontMetrics().lineSpacing(); }
+    QSize sizeHint() const override { return {200, heightForWidth(200)}; }
+    QSize minimumSizeHint() const override { return {40, fontMetrics().lineSpacing()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(colour_);
+        p.setFont(font());
+        const int step = fontMetrics().lineSpacing();
+        int y = 0;
+        for (const QString& line : _lines(width())) {
+            p.drawText(QRect(0, y, width(), step), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += step;
+        }
+    }
+
+private:
+    QStringList _lines(int width) const {
+        QStringList lines;
+        if (width <= 0)
+            return lines;
+        QTextLayout layout(text_, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            if (int(lines.size()) == maxLines_ - 1) {
+                const QString rest = text_.mid(line.textStart()).simplified();
+                lines.append(fontMetrics().elidedText(rest, Qt::ElideRight, width));
+                break;
+            }
+            lines.append(text_.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        return lines;
+    }
+
+    QString text_;
+    QColor colour_;
+    int maxLines_;
+};
+
+// One row of a home panel: a leading badge or icon, a title with an optional line
+// under it, and something at the right. Clicking runs `onClick` when given.
+class HomeRow : public QWidget {
+public:
+    HomeRow(QWidget* leading, QWidget* title, QWidget* subtitle, QWidget* trailing, std::function<void()> onClick = {})
+        : onClick_(std::move(onClick)) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(rowMargin, 10, rowMargin, 10);
+        row->setSpacing(14);
+        row->addWidget(leading, 0, Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(3);
+        texts->addWidget(title);
+        if (subtitle)
+            texts->addWidget(subtitle);
+        row->addLayout(texts, 1);
+        if (trailing)
+            row->addWidget(trailing, 0, Qt::AlignVCenter);
+        if (onClick_) {
+            setCursor(Qt::PointingHandCursor);
+            setFocusPolicy(Qt::StrongFocus);
+        }
+    }
+
+    bool isClickable() const { return bool(onClick_); }
+    void click() {
+        if (onClick_)
+            onClick_();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (onClick_ && (hover_ || hasFocus()))
+            QPainter(this).fillRect(rect(), Brand::background);
+    }
+    void enterEvent(QEnterEvent* event) override {
+        hover_ = true;
+        update();
+        QWidget::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override {
+        hover_ = false;
+        update();
+        QWidget::leaveEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        update();
+        QWidget::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        update();
+        QWidget::focusOutEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (onClick_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            onClick_();
+            return;
+        }
+        QWidget::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (onClick_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                         event->key() == Qt::Key_Space)) {
+            onClick_();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> onClick_;
+    bool hover_ = false;
+};
+
+QLabel* _rowTitle(const QString& text, QFont::Weight weight = QFont::DemiBold) {
+    auto* label = _label(text, Brand::body(14.5, weight), Brand::text);
+    label->setObjectName(u"row-title"_s);
+    return label;
+}
+
+QLabel* _rowSubtitle(const QString& text) {
+    auto* label = _label(text, Brand::body(13), Brand::muted);
+    label->setObjectName(u"row-subtitle"_s);
+    return label;
+}
+
+// Rows stacked in an unpadded panel, with 8 pixels after the last.
+QWidget* _rowList(const QList<QWidget*>& rows) {
+    auto* list = new QWidget;
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(0);
+    for (QWidget* row : rows)
+        column->addWidget(row);
+    return list;
+}
+
+} // namespace
+
+QCoro::Task<HomePage::Answer> HomePage::_fetch(Api* api) {
+    const Record data = asMap(co_await api->get(u"/home"_s));
+    Answer a;
+    a.user = data.obj("user").value_or(Record());
+    a.enrolments = data.list("enrolments");
+    a.live = data.list("live");
+    a.due = data.list("due");
+    a.missed = data.list("missed_classes");
+    a.children = data.list("children");
+    a.notifications = data.list("notifications");
+    co_return a;
+}
+
+HomePage::HomePage(Session* session, ShellState* shell, QWidget* parent)
+    : QWidget(parent), session_(session), shell_(shell) {
+    setObjectName(u"home-page"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    loader_ = new Loader([api = &session_->api()] { return _fetch(api); },
+                         [this](const Answer& answer) { return _build(answer); }, this);
+    layout->addWidget(loader_);
+}
+
+HomePage::~HomePage() = default;
+
+QWidget* HomePage::_build(const Answer& a) {
+    const QString title = greeting() + u", "_s + firstName(a.user);
+    QString subtitle;
+    if (!a.enrolments.isEmpty())
+        subtitle = _enrolmentLine(a.enrolments);
+    else if (!a.children.isEmpty())
+        subtitle = u"Here is how your children are doing."_s;
+    else
+        subtitle = u"Welcome to ORLAVI."_s;
+
+    QList<QWidget*> children{new DashHeader(title, subtitle), _kpis(a)};
+    if (!a.missed.isEmpty())
+        children << _missedPanel(a);
+    if (!a.enrolments.isEmpty())
+        children << _workAndLive(a);
+    if (!a.children.isEmpty())
+        children << _childrenPanel(a);
+    if (a.enrolments.isEmpty() && a.children.isEmpty()) {
+        auto* text = DashText::label(u"When a school adds you to a class, your classes, work and tests will show here. "
+                                     u"Parents can add a child on "_s +
+                                         Config::siteHost() + u"."_s,
+                                     Brand::body(14), Brand::text, true);
+        auto* panel = new Panel(u"Getting started"_s, {}, text, nullptr, true);
+        panel->setObjectName(u"home-getting-started"_s);
+        children << panel;
+    }
+    children << _alertsPanel(a);
+
+    auto* body = new DashBody(children, [reload = loader_->reloader(), session = QPointer<Session>(session_)] {
+        return _refreshAll(reload, session);
+    });
+    body->setObjectName(u"home-body"_s);
+    return body;
+}
+
+QWidget* HomePage::_kpis(const Answer& a) {
+    const QDateTime now = currentTime();
+    QList<QWidget*> cards;
+    auto add = [&cards](KpiCard* card, const QString& name) {
+        card->setObjectName(name);
+        cards << card;
+    };
+    const auto go = [this](QString key) { return [this, key] { _go(key); }; };
+
+    if (!a.enrolments.isEmpty()) {
+        add(new KpiCard(u"assignment"_s, Tone::amber, QString::number(a.due.size()), u"Work due"_s,
+                        {QString::number(_dueSoon(a.due, now)) + u" due in the next 2 days"_s}, std::nullopt,
+                        go(u"assignments"_s)),
+            u"kpi-work-due"_s);
+        add(new KpiCard(u"videocam"_s, Tone::red, QString::number(a.live.size()), u"Live classes coming up"_s,
+                        {QString::number(_liveToday(a.live, now)) + u" today"_s}, std::nullopt, go(u"live"_s)),
+            u"kpi-live"_s);
+        add(new KpiCard(u"meeting_room"_s, Tone::purple, QString::number(a.enrolments.size()),
+                        a.enrolments.size() == 1 ? u"Class"_s : u"Classes"_s, {a.enrolments.first().s("school")}),
+            u"kpi-classes"_s);
+    }
+    const bool anyMissed = !a.missed.isEmpty();
+    add(new KpiCard(u"event_busy"_s, anyMissed ? Tone::orange : Tone::green, QString::number(a.missed.size()),
+                    u"Missed classes to explain"_s,
+                    {anyMissed ? u"Give a reason before the deadline"_s : u"All explained"_s}),
+        u"kpi-missed"_s);
+    if (!a.children.isEmpty())
+        add(new KpiCard(u"family_restroom"_s, Tone::green, QString::number(a.children.size()),
+                        a.children.size() == 1 ? u"Child"_s : u"Children"_s, {}, std::nullopt, go(u"children"_s)),
+            u"kpi-children"_s);
+    add(new KpiCard(u"notifications"_s, Tone::blue, QString::number(a.user.i("unread_notifications")),
+                    u"Unread alerts"_s, {}, std::nullopt, go(u"notifications"_s)),
+        u"kpi-unread"_s);
+
+    auto* grid = new KpiGrid(cards, 5);
+    grid->setObjectName(u"home-kpis"_s);
+    return grid;
+}
+
+QWidget* HomePage::_missedPanel(const Answer& a) {
+    QList<QWidget*> rows;
+    for (const Record& item : a.missed) {
+        QString line = when(item.sn("missed_at"));
+        if (const auto replyBy = item.sn("reply_by"))
+            line += u" · reply by "_s + when(replyBy);
+        const qint64 id = item.i("id");
+        auto* row = new HomeRow(_badge(u"event_busy"_s, Tone::orange, false), _rowTitle(item.s("class_title")),
+                                _rowSubtitle(line), new Pill(u"Reason needed"_s, PillTone::warn),
+                                [this, id] { _openAbsence(id); });
+        row->setObjectName(u"missed-row"_s);
+        rows << row;
+    }
+    auto* panel = new Panel(u"Missed classes"_s, u"Tell the teacher why each class was missed."_s, _rowList(rows),
+                            nullptr, false);
+    panel->setObjectName(u"home-missed"_s);
+    return panel;
+}
+
+QWidget* HomePage::_workAndLive(const Answer& a) {
+    QWidget* dueBody = nullptr;
+    if (a.due.isEmpty()) {
+        dueBody = new EmptyNote(u"Nothing due. Well done."_s, u"task_alt"_s);
+    } else {
+        QList<QWidget*> rows;
+        for (const Record& item : a.due) {
+            const auto dueAt = item.sn("due_at");
+            const bool deadline = dueAt && !dueAt->isEmpty();
+            auto* when = _label(deadline ? u"Due "_s + relative(dueAt) : u"No deadline"_s,
+                                Brand::body(13, QFont::DemiBold), Brand::text);
+            when->setObjectName(u"due-when"_s);
+            const QString slug = item.s("school_slug");
+            auto* row = new HomeRow(_badge(u"assignment"_s, Tone::amber, false), _rowTitle(item.s("title")),
+                                    _rowSubtitle(item.s("class")), when,
+                                    [this, slug] { _go(u"assignments"_s, slug); });
+            row->setObjectName(u"due-row"_s);
+            rows << row;
+        }
+        dueBody = _rowList(rows);
+    }
+    auto* duePanel = new Panel(u"Work due"_s, u"Hand it in before the deadline."_s, dueBody,
+                               _viewAll(u"View all"_s, u"due-view-all"_s, u"assignments"_s), false);
+    duePanel->setObjectName(u"home-due"_s);
+
+    QWidget* liveBody = nullptr;
+    if (a.live.isEmpty()) {
+        liveBody = new EmptyNote(u"No live classes booked yet."_s, u"videocam_off"_s);
+    } else {
+        QList<QWidget*> tiles;
+        for (const Record& item : a.live.mid(0, maxLiveTiles))
+            tiles << new LiveTile(item);
+        liveBody = _rowList(tiles);
+    }
+    auto* livePanel = new Panel(u"Upcoming live classes"_s, {}, liveBody,
+                                _viewAll(u"View all"_s, u"live-view-all"_s, u"live"_s), false);
+    livePanel->setObjectName(u"home-live"_s);
+
+    auto* cols = new Cols({duePanel, livePanel}, {1, 1});
+    cols->setObjectName(u"home-work-and-live"_s);
+    return cols;
+}
+
+QWidget* HomePage::_childrenPanel(const Answer& a) {
+    QList<QWidget*> rows;
+    for (const Record& child : a.children) {
+        const QString name = child.s("name");
+        QStringList details{child.s("level"), child.s("class_year")};
+        details.removeAll(QString());
+        auto* row = new HomeRow(_badge(_initial(name), Tone::green, true), _rowTitle(name),
+                                details.isEmpty() ? nullptr : _rowSubtitle(details.join(u" · "_s)),
+                                Brand::iconLabel(u"chevron_right"_s, Brand::muted, 22),
+                                [this, child] { openChildPage(this, session_, child); });
+        row->setObjectName(u"child-row"_s);
+        rows << row;
+    }
+    auto* panel = new Panel(u"Your children"_s, {}, _rowList(rows),
+                            _viewAll(u"Open"_s, u"children-open"_s, u"children"_s), false);
+    panel->setObjectName(u"home-children"_s);
+    return panel;
+}
+
+QWidget* HomePage::_alertsPanel(const Answer& a) {
+    QWidget* body = nullptr;
+    if (a.notifications.isEmpty()) {
+        body = new EmptyNote(u"No alerts yet."_s, u"notifications_none"_s);
+    } else {
+        QList<QWidget*> rows;
+        for (const Record& alert : a.notifications) {
+            const bool read = alert.b("read");
+            auto* icon = read ? Brand::iconLabel(u"notifications_none"_s, Brand::muted, 22)
+                              : Brand::iconLabel(u"notifications_active"_s, Brand::blue, 22);
+            const QString text = alert.s("body");
+            QWidget* bodyText = nullptr;
+            if (!text.isEmpty())
+                bodyText = new ClampedText(text, Brand::body(13), Brand::muted, 2);
+            auto* time = _label(relative(alert.sn("created_at")), Brand::body(12), Brand::muted);
+            auto* row = new HomeRow(icon, _rowTitle(alert.s("title"), read ? QFont::Medium : QFont::Bold), bodyText,
+                                    time);
+            row->setObjectName(read ? u"alert-row-read"_s : u"alert-row-unread"_s);
+            rows << row;
+        }
+        body = _rowList(rows);
+    }
+    auto* panel = new Panel(u"Latest alerts"_s, {}, body,
+                            _viewAll(u"All alerts"_s, u"alerts-view-all"_s, u"notifications"_s), false);
+    panel->setObjectName(u"home-alerts"_s);
+    return panel;
+}
+
+QWidget* HomePage::_viewAll(const QString& text, const QString& objectName, const QString& key) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, &QPushButton::clicked, this, [this, key] { _go(key); });
+    return button;
+}
+
+void HomePage::_go(const QString& key, std::optional<QString> schoolSlug) {
+    if (shell_)
+        shell_->go(key, std::move(schoolSlug));
+}
+
+QCoro::Task<> HomePage::_openAbsence(qint64 id) {
+    QPointer<HomePage> self = this;
+    co_await openAbsencePage(this, session_, id);
+    if (!self)
+        co_return;
+    co_await loader_->reload();
+}
