@@ -39,6 +39,12 @@ public:
     static void paint(QPainter* painter, const QPoint& topLeft, const QString& label, PillTone tone);
     static QFont font();
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
 private:
     PillTone tone_;
 };

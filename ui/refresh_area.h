@@ -28,7 +28,7 @@ public:
     bool canRefresh() const { return bool(onRefresh_); }
 
     // Runs onRefresh with the spinning indicator, as the gesture does. A call
-    // while a refresh runs joins it rather than starting another.
+    // while a refresh runs starts nothing more and completes at once.
     QCoro::Task<> refresh();
     bool isRefreshing() const { return refreshing_; }
 

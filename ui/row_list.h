@@ -120,13 +120,11 @@ signals:
     void rowActivated(int row);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
     void _contentChanged();
-    void _watch(QAbstractItemModel* model);
 
     bool clickable_ = false;
     mutable int height_ = -1;

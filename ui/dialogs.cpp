@@ -1,0 +1,387 @@
+#include "ui/dialogs.h"
+
+#include "app/brand.h"
+
+#include <QCoro/QCoroSignal>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int defaultNoticeMs = 4000;
+int noticeMs = defaultNoticeMs;
+constexpr int noticeWidth = 480;
+constexpr int noticeBottom = 24;
+
+// Hears how a dialog ended, in the next turn of the event loop: after the click
+// that closed it has been handled, and also when the dialog was destroyed
+// without closing.
+class DialogWaiter : public QObject {
+    Q_OBJECT
+public:
+    explicit DialogWaiter(Dialog* dialog) {
+        connect(dialog, &Dialog::finished, this, [this](int result) { emit ended(result); }, Qt::QueuedConnection);
+        connect(dialog, &QObject::destroyed, this, [this] { emit ended(Dialog::dismissed); }, Qt::QueuedConnection);
+    }
+signals:
+    void ended(int result);
+};
+
+// The notices of one window, shown one after another.
+class NoticeQueue : public QObject {
+    Q_OBJECT
+public:
+    explicit NoticeQueue(QWidget* window) : QObject(window), window_(window) {
+        setObjectName(u"notices"_s);
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, [this] { _next(); });
+        window->installEventFilter(this);
+    }
+
+    static NoticeQueue* of(QWidget* window) {
+        auto* queue = window->findChild<NoticeQueue*>(u"notices"_s, Qt::FindDirectChildrenOnly);
+        return queue ? queue : new NoticeQueue(window);
+    }
+
+    void add(const QString& text) {
+        waiting_.append(text);
+        if (!current_)
+            _next();
+    }
+
+    QStringList texts() const {
+        QStringList all;
+        if (current_)
+            all.append(current_->text());
+        return all + waiting_;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Resize)
+            _place();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void _next() {
+        if (current_) {
+            current_->hide();
+            current_->deleteLater();
+            current_ = nullptr;
+        }
+        if (waiting_.isEmpty())
+            return;
+        current_ = new QLabel(waiting_.takeFirst(), window_);
+        current_->setObjectName(u"toast"_s);
+        current_->setTextFormat(Qt::PlainText);
+        current_->setWordWrap(true);
+        current_->setFont(Brand::body(14));
+        current_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        current_->setStyleSheet(u"QLabel#toast { background: %1; color: white; border-radius: 8px; padding: 14px 16px; }"_s
+                                    .arg(Brand::css(Brand::ink)));
+        _place();
+        current_->show();
+        current_->raise();
+        timer_.start(noticeMs);
+    }
+
+    void _place() {
+        if (!current_)
+            return;
+        const int width = std::min(noticeWidth, std::max(0, window_->width() - 32));
+        const int height = current_->heightForWidth(width);
+        current_->setGeometry((window_->width() - width) / 2, window_->height() - noticeBottom - height, width,
+                              height);
+    }
+
+    QWidget* window_;
+    QPointer<QLabel> current_;
+    QStringList waiting_;
+    QTimer timer_;
+};
+
+QLabel* _bodyLabel(const QString& text, int width, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(u"dialog-body"_s);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFixedWidth(width);
+    label->setFont(Brand::body(14));
+    label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::muted)));
+    return label;
+}
+
+} // namespace
+
+// --- Dialog ---
+
+Dialog::Dialog(QWidget* context, const QString& title, int contentWidth)
+    : QWidget(context ? context->window() : nullptr) {
+    setObjectName(u"dialog"_s);
+    if (!parentWidget())
+        setWindowFlag(Qt::Dialog); // nothing to sit over: a window of its own
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 24);
+    card_ = new QFrame(this);
+    card_->setObjectName(u"dialog-card"_s);
+    card_->setAttribute(Qt::WA_NoMousePropagation);
+    card_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    card_->setStyleSheet(u"QFrame#dialog-card { background: %1; border-radius: 16px; }"_s.arg(Brand::css(Brand::surface)));
+    outer->addWidget(card_, 0, Qt::AlignCenter);
+
+    auto* column = new QVBoxLayout(card_);
+    column->setContentsMargins(24, 24, 24, 20);
+    column->setSpacing(0);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* heading = new QLabel(title, card_);
+    heading->setObjectName(u"dialog-title"_s);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    heading->setMaximumWidth(contentWidth);
+    heading->setFont(Brand::heading(20, QFont::Bold));
+    heading->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::ink)));
+    column->addWidget(heading);
+    column->addSpacing(16);
+
+    content_ = new QVBoxLayout;
+    content_->setContentsMargins(0, 0, 0, 0);
+    content_->setSpacing(0);
+    column->addLayout(content_);
+    column->addSpacing(24);
+
+    buttons_ = new QHBoxLayout;
+    buttons_->setContentsMargins(0, 0, 0, 0);
+    buttons_->setSpacing(8);
+    buttons_->addStretch(1);
+    column->addLayout(buttons_);
+
+    if (parentWidget())
+        parentWidget()->installEventFilter(this);
+}
+
+Dialog::~Dialog() = default;
+
+QPushButton* Dialog::addButton(const QString& text, bool filled, const QString& objectName) {
+    auto* button = new QPushButton(text, card_);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    if (filled)
+        button->setProperty("primary", true);
+    else
+        button->setFlat(true);
+    buttons_->addWidget(button);
+    return button;
+}
+
+void Dialog::open() {
+    if (QWidget* window = parentWidget())
+        previousFocus_ = window->focusWidget();
+    _fitWindow();
+    show();
+    raise();
+    // The first field takes the focus; without one the dialog itself holds it so
+    // that Escape works and the page below gets no keys.
+    QWidget* first = nullptr;
+    for (QWidget* w : card_->findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w)) {
+            first = w;
+            break;
+        }
+    (first ? first : this)->setFocus(Qt::OtherFocusReason);
+}
+
+void Dialog::done(int result) {
+    if (finished_)
+        return;
+    finished_ = true;
+    hide();
+    if (previousFocus_)
+        previousFocus_->setFocus(Qt::OtherFocusReason);
+    emit finished(result);
+    deleteLater();
+}
+
+Dialog* Dialog::current(QWidget* window) {
+    if (!window)
+        return nullptr;
+    const auto dialogs = window->window()->findChildren<Dialog*>(Qt::FindDirectChildrenOnly);
+    for (auto it = dialogs.crbegin(); it != dialogs.crend(); ++it)
+        if (!(*it)->isFinished() && (*it)->isVisible())
+            return *it;
+    return nullptr;
+}
+
+void Dialog::_fitWindow() {
+    if (QWidget* window = parentWidget())
+        setGeometry(window->rect());
+}
+
+bool Dialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        _fitWindow();
+    return QWidget::eventFilter(watched, event);
+}
+
+bool Dialog::event(QEvent* event) {
+    // While the dialog is up the window's shortcuts (F5, the page stack's Escape)
+    // do not reach the page below: keys go to the dialog.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void Dialog::mousePressEvent(QMouseEvent* event) {
+    // The card stops its own clicks; what arrives here was outside it.
+    event->accept();
+    dismiss();
+}
+
+void Dialog::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        dismiss();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            button->click();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    event->accept(); // modal: nothing leaks to the page below
+}
+
+void Dialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 82)); // the scrim
+}
+
+bool Dialog::focusNextPrevChild(bool next) {
+    // Tab cycles inside the dialog.
+    QWidget* w = focusWidget() ? focusWidget() : this;
+    for (int guard = 0; guard < 1000; ++guard) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == this || (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+QCoro::Task<int> awaitDialog(Dialog* dialog) {
+    DialogWaiter waiter(dialog);
+    const int result = co_await qCoro(&waiter, &DialogWaiter::ended);
+    co_return result;
+}
+
+// --- confirm, askSecret ---
+
+QCoro::Task<bool> confirm(QWidget* context, ConfirmText text) {
+    auto* dialog = new Dialog(context, text.title, 420);
+    dialog->setObjectName(u"confirm"_s);
+    dialog->content()->addWidget(_bodyLabel(text.body, 420, dialog->card()));
+    QObject::connect(dialog->addButton(u"Cancel"_s, false, u"cancel"_s), &QPushButton::clicked, dialog,
+                     [dialog] { dialog->reject(); });
+    QObject::connect(dialog->addButton(text.action, true, u"action"_s), &QPushButton::clicked, dialog,
+                     [dialog] { dialog->accept(); });
+    dialog->open();
+    const int result = co_await awaitDialog(dialog);
+    co_return result == Dialog::accepted;
+}
+
+QCoro::Task<std::optional<QString>> askSecret(QWidget* context, SecretText text) {
+    auto* dialog = new Dialog(context, text.title, 380);
+    dialog->setObjectName(u"ask-secret"_s);
+    QWidget* card = dialog->card();
+
+    auto* column = new QWidget(card);
+    column->setFixedWidth(380);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_bodyLabel(text.body, 380, column), 0, Qt::AlignLeft);
+    layout->addSpacing(14);
+
+    auto* label = new QLabel(text.label, column);
+    label->setObjectName(u"secret-label"_s);
+    label->setFont(Brand::body(12, QFont::Medium));
+    label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::blue)));
+    layout->addWidget(label);
+    layout->addSpacing(4);
+
+    // The one buffer of this call: it goes with the dialog.
+    auto* field = new QLineEdit(column);
+    field->setObjectName(u"secret"_s);
+    field->setEchoMode(QLineEdit::Password);
+    field->setAccessibleName(text.label);
+    field->setStyleSheet(u"QLineEdit { lineedit-password-character: 8226; }"_s);
+    Qt::InputMethodHints hints = Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                                 Qt::ImhNoAutoUppercase;
+    if (text.digits)
+        hints |= Qt::ImhPreferNumbers; // a hint only: letters are still accepted
+    field->setInputMethodHints(hints);
+    layout->addWidget(field);
+    dialog->content()->addWidget(column);
+
+    QObject::connect(dialog->addButton(u"Cancel"_s, false, u"cancel"_s), &QPushButton::clicked, dialog,
+                     [dialog] { dialog->reject(); });
+    QObject::connect(dialog->addButton(u"Continue"_s, true, u"continue"_s), &QPushButton::clicked, dialog,
+                     [dialog] { dialog->accept(); });
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, [dialog] { dialog->accept(); });
+
+    // Taken as the dialog closes, then wiped from the field.
+    auto typed = std::make_shared<QString>();
+    QObject::connect(dialog, &Dialog::finished, field, [field, typed](int result) {
+        if (result == Dialog::accepted)
+            *typed = field->text();
+        field->clear();
+    });
+
+    dialog->open();
+    const int result = co_await awaitDialog(dialog);
+    if (result != Dialog::accepted)
+        co_return std::nullopt;
+    co_return *typed;
+}
+
+// --- notices ---
+
+void toast(QWidget* context, const QString& text) {
+    if (!context)
+        return;
+    NoticeQueue::of(context->window())->add(text);
+}
+
+QStringList noticeTexts(QWidget* window) {
+    if (!window)
+        return {};
+    auto* queue = window->window()->findChild<NoticeQueue*>(u"notices"_s, Qt::FindDirectChildrenOnly);
+    return queue ? queue->texts() : QStringList();
+}
+
+void setNoticeDuration(int milliseconds) { noticeMs = milliseconds > 0 ? milliseconds : defaultNoticeMs; }
+
+#include "dialogs.moc"

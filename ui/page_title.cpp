@@ -1,0 +1,62 @@
+#include "ui/page_title.h"
+
+#include "app/brand.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+PageTitle::PageTitle(const QString& title, const QString& subtitle, QWidget* trailing, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("page-title-block"));
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(0, 0, 0, 20);
+    row_->setSpacing(16);
+
+    auto* text = new QVBoxLayout;
+    text->setContentsMargins(0, 0, 0, 0);
+    text->setSpacing(0);
+
+    title_ = new QLabel(title, this);
+    title_->setObjectName(QStringLiteral("page-title"));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setWordWrap(true);
+    QFont font = Brand::heading(26, QFont::ExtraBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
+    title_->setFont(font);
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(Brand::css(Brand::ink)));
+    text->addWidget(title_);
+
+    // The 4 px above the subtitle belong to it, so that without a subtitle there
+    // is no space for it either.
+    subtitle_ = new QLabel(this);
+    subtitle_->setObjectName(QStringLiteral("page-subtitle"));
+    subtitle_->setTextFormat(Qt::PlainText);
+    subtitle_->setWordWrap(true);
+    subtitle_->setContentsMargins(0, 4, 0, 0);
+    subtitle_->setFont(Brand::body(14));
+    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(Brand::css(Brand::muted)));
+    text->addWidget(subtitle_);
+
+    row_->addLayout(text, 1);
+    setSubtitle(subtitle);
+    setTrailing(trailing);
+}
+
+void PageTitle::setTitle(const QString& title) { title_->setText(title); }
+
+void PageTitle::setSubtitle(const QString& subtitle) {
+    subtitle_->setText(subtitle);
+    subtitle_->setVisible(!subtitle.isEmpty());
+}
+
+void PageTitle::setTrailing(QWidget* trailing) {
+    if (trailing_) {
+        row_->removeWidget(trailing_);
+        trailing_->deleteLater();
+        trailing_->hide();
+    }
+    trailing_ = trailing;
+    if (trailing_)
+        row_->addWidget(trailing_, 0, Qt::AlignTop | Qt::AlignRight);
+}

@@ -1,0 +1,211 @@
+#include "ui/refresh_area.h"
+
+#include "app/brand.h"
+
+#include <QKeySequence>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QWheelEvent>
+
+namespace {
+constexpr int indicatorSize = 40;
+constexpr qreal maxPull = 120;
+constexpr qreal restPull = 64;      // where the indicator spins during a refresh
+constexpr qreal notchPull = 36;     // one click of a mouse wheel
+constexpr qreal dragResistance = 0.5; // trackpad pixels per pixel of pull
+constexpr int wheelIdleMs = 220;
+} // namespace
+
+// The round indicator that slides down from the top: an arc that grows with the
+// pull, and turns while the refresh runs.
+class RefreshIndicator : public QWidget {
+public:
+    explicit RefreshIndicator(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("refresh-indicator"));
+        setFixedSize(indicatorSize, indicatorSize);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        spin_.setInterval(30);
+        QObject::connect(&spin_, &QTimer::timeout, this, [this] {
+            angle_ = (angle_ + 12) % 360;
+            update();
+        });
+    }
+
+    void setProgress(qreal progress) {
+        progress_ = progress;
+        update();
+    }
+    void setSpinning(bool spinning) {
+        if (spinning)
+            spin_.start();
+        else
+            spin_.stop();
+        update();
+    }
+    bool spinning() const { return spin_.isActive(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Brand::cardBorder, 1));
+        p.setBrush(Brand::surface);
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        QPen pen(Brand::blue, 2.5);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        const QRectF arc = QRectF(rect()).adjusted(11, 11, -11, -11);
+        if (spin_.isActive()) {
+            p.drawArc(arc, -angle_ * 16, 270 * 16);
+        } else {
+            p.setOpacity(0.4 + 0.6 * std::min<qreal>(progress_, 1));
+            p.drawArc(arc, 90 * 16, -int(300 * 16 * std::min<qreal>(progress_, 1)));
+        }
+    }
+
+private:
+    QTimer spin_;
+    int angle_ = 0;
+    qreal progress_ = 0;
+};
+
+RefreshArea::RefreshArea(QWidget* parent) : QScrollArea(parent), indicator_(new RefreshIndicator(this)) {
+    setObjectName(QStringLiteral("page-scroll"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    indicator_->hide();
+
+    wheelIdle_.setSingleShot(true);
+    wheelIdle_.setInterval(wheelIdleMs);
+    connect(&wheelIdle_, &QTimer::timeout, this, [this] { _release(); });
+
+    settle_.setInterval(16);
+    connect(&settle_, &QTimer::timeout, this, [this] {
+        const qreal next = pull_ - std::max<qreal>(6, pull_ * 0.25);
+        _setPull(std::max<qreal>(0, next));
+        if (pull_ <= 0)
+            settle_.stop();
+    });
+}
+
+RefreshArea::~RefreshArea() = default;
+
+void RefreshArea::setOnRefresh(Refresh onRefresh) {
+    onRefresh_ = std::move(onRefresh);
+    if (onRefresh_ && !shortcut_) {
+        shortcut_ = new QShortcut(this);
+        QList<QKeySequence> keys{QKeySequence(Qt::Key_F5)};
+        for (const auto& key : QKeySequence::keyBindings(QKeySequence::Refresh))
+            if (!keys.contains(key))
+                keys.append(key);
+        shortcut_->setKeys(keys);
+        shortcut_->setContext(Qt::WindowShortcut);
+        connect(shortcut_, &QShortcut::activated, this, [this] { refresh(); });
+    }
+    if (shortcut_)
+        shortcut_->setEnabled(bool(onRefresh_));
+}
+
+QCoro::Task<> RefreshArea::refresh() {
+    if (!onRefresh_ || refreshing_)
+        return []() -> QCoro::Task<> { co_return; }();
+    return _runRefresh();
+}
+
+QCoro::Task<> RefreshArea::_runRefresh() {
+    QPointer<RefreshArea> self = this;
+    refreshing_ = true;
+    settle_.stop();
+    wheelIdle_.stop();
+    _setPull(restPull);
+    indicator_->setSpinning(true);
+    emit refreshStarted();
+
+    const Refresh refresh = onRefresh_;
+    try {
+        co_await refresh();
+    } catch (...) {
+        // The refresh shows its own failures (a Loader shows its error panel).
+    }
+    // A refresh often replaces the page, this area included.
+    if (!self)
+        co_return;
+    refreshing_ = false;
+    indicator_->setSpinning(false);
+    settle_.start();
+    emit refreshFinished();
+}
+
+void RefreshArea::wheelEvent(QWheelEvent* event) {
+    if (!onRefresh_ || refreshing_) {
+        QScrollArea::wheelEvent(event);
+        return;
+    }
+    const bool atTop = verticalScrollBar()->value() <= verticalScrollBar()->minimum();
+    switch (event->phase()) {
+    case Qt::ScrollBegin:
+        burstFromTop_ = atTop;
+        event->accept();
+        return;
+    case Qt::ScrollEnd:
+        if (pull_ > 0)
+            _release();
+        event->accept();
+        return;
+    case Qt::ScrollMomentum:
+        // Inertia never pulls: only the fingers do.
+        if (pull_ > 0) {
+            event->accept();
+            return;
+        }
+        QScrollArea::wheelEvent(event);
+        return;
+    case Qt::NoScrollPhase:
+        // A mouse wheel (or a trackpad without phases): a burst of clicks starts
+        // after a pause, and ends when the wheel stops.
+        if (!wheelIdle_.isActive() && pull_ <= 0)
+            burstFromTop_ = atTop;
+        wheelIdle_.start();
+        break;
+    case Qt::ScrollUpdate:
+        break;
+    }
+
+    const qreal dy = !event->pixelDelta().isNull() ? event->pixelDelta().y() * dragResistance
+                                                    : event->angleDelta().y() / 120.0 * notchPull;
+    if (burstFromTop_ && atTop && (dy > 0 || pull_ > 0)) {
+        settle_.stop();
+        _setPull(std::clamp<qreal>(pull_ + dy, 0, maxPull));
+        event->accept();
+        return;
+    }
+    QScrollArea::wheelEvent(event);
+}
+
+void RefreshArea::_release() {
+    wheelIdle_.stop();
+    if (refreshing_)
+        return;
+    if (pull_ >= threshold)
+        refresh();
+    else if (pull_ > 0)
+        settle_.start();
+}
+
+void RefreshArea::_setPull(qreal pull) {
+    pull_ = pull;
+    indicator_->setProgress(pull / threshold);
+    indicator_->setVisible(pull > 0 || refreshing_);
+    const QRect vp = viewport()->geometry();
+    indicator_->move(vp.left() + (vp.width() - indicatorSize) / 2,
+                     vp.top() + int(std::min(pull, maxPull)) - indicatorSize);
+    indicator_->raise();
+}
+
+void RefreshArea::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    _setPull(pull_);
+}

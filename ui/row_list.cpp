@@ -1,0 +1,339 @@
+#include "ui/row_list.h"
+
+#include "app/brand.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+QFont _titleFont(bool strong) { return Brand::body(15, strong ? QFont::DemiBold : QFont::Normal); }
+QFont _subtitleFont() { return Brand::body(13); }
+constexpr int trailingIconSize = 18;
+constexpr int lineGap = 2;
+
+QStringList _lines(const QStringList& subtitles) {
+    QStringList lines;
+    for (const QString& line : subtitles)
+        if (!line.isEmpty())
+            lines.append(line);
+    return lines;
+}
+
+} // namespace
+
+Row rowAt(const QModelIndex& index) {
+    Row row;
+    row.title = index.data(RowRole::title).toString();
+    row.icon = index.data(RowRole::icon).toString();
+    row.iconColor = index.data(RowRole::iconColor).value<QColor>();
+    const QVariant strong = index.data(RowRole::strongTitle);
+    row.strongTitle = strong.isValid() ? strong.toBool() : true;
+    row.subtitles = index.data(RowRole::subtitles).toStringList();
+    row.trailingText = index.data(RowRole::trailingText).toString();
+    row.pillLabel = index.data(RowRole::pillLabel).toString();
+    row.pillTone = PillTone(index.data(RowRole::pillTone).toInt());
+    row.trailingIcon = index.data(RowRole::trailingIcon).toString();
+    row.key = index.data(RowRole::key);
+    return row;
+}
+
+// --- RowModel ---
+
+RowModel::RowModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void RowModel::setRows(QList<Row> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+void RowModel::append(const QList<Row>& rows) {
+    if (rows.isEmpty())
+        return;
+    beginInsertRows({}, int(rows_.size()), int(rows_.size() + rows.size() - 1));
+    rows_.append(rows);
+    endInsertRows();
+}
+
+void RowModel::replace(int index, Row row) {
+    if (index < 0 || index >= rows_.size())
+        return;
+    rows_[index] = std::move(row);
+    emit dataChanged(this->index(index), this->index(index));
+}
+
+int RowModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+QVariant RowModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size())
+        return {};
+    const Row& row = rows_.at(index.row());
+    switch (role) {
+    case RowRole::title:
+        return row.title;
+    case RowRole::icon:
+        return row.icon;
+    case RowRole::iconColor:
+        return row.iconColor;
+    case RowRole::strongTitle:
+        return row.strongTitle;
+    case RowRole::subtitles:
+        return row.subtitles;
+    case RowRole::trailingText:
+        return row.trailingText;
+    case RowRole::pillLabel:
+        return row.pillLabel;
+    case RowRole::pillTone:
+        return int(row.pillTone);
+    case RowRole::trailingIcon:
+        return row.trailingIcon;
+    case RowRole::key:
+        return row.key;
+    default:
+        return {};
+    }
+}
+
+// --- painting ---
+
+int RowMetrics::heightFor(int subtitleCount) {
+    if (subtitleCount <= 0)
+        return oneLine;
+    if (subtitleCount == 1)
+        return twoLines;
+    return threeLines + (subtitleCount - 2) * extraLine;
+}
+
+void paintRow(QPainter* painter, const QRect& rect, const Row& row) {
+    using namespace RowMetrics;
+    painter->save();
+    int left = rect.left() + paddingX;
+    int right = rect.right() + 1 - paddingX;
+    const int centerY = rect.center().y();
+
+    if (!row.icon.isEmpty()) {
+        painter->setFont(Brand::iconFont(iconSize));
+        painter->setPen(row.iconColor.isValid() ? row.iconColor : Brand::muted);
+        painter->drawText(QRect(left, centerY - iconSize / 2, iconSize, iconSize), Qt::AlignCenter, row.icon);
+        left += iconSize + iconGap;
+    }
+    if (!row.trailingIcon.isEmpty()) {
+        painter->setFont(Brand::iconFont(trailingIconSize));
+        painter->setPen(Brand::muted);
+        painter->drawText(QRect(right - trailingIconSize, centerY - trailingIconSize / 2, trailingIconSize,
+                                trailingIconSize),
+                          Qt::AlignCenter, row.trailingIcon);
+        right -= trailingIconSize + trailingGap;
+    }
+    if (!row.pillLabel.isEmpty()) {
+        const QSize size = Pill::sizeFor(row.pillLabel);
+        Pill::paint(painter, QPoint(right - size.width(), centerY - size.height() / 2), row.pillLabel, row.pillTone);
+        right -= size.width() + trailingGap;
+    }
+    if (!row.trailingText.isEmpty()) {
+        painter->setFont(_subtitleFont());
+        painter->setPen(Brand::muted);
+        const QFontMetrics fm(painter->font());
+        const int width = std::min(fm.horizontalAdvance(row.trailingText), std::max(0, (right - left) / 2));
+        painter->drawText(QRect(right - width, rect.top(), width, rect.height()), Qt::AlignVCenter | Qt::AlignRight,
+                          fm.elidedText(row.trailingText, Qt::ElideRight, width));
+        right -= width + trailingGap;
+    }
+
+    const int width = std::max(0, right - left);
+    const QStringList lines = _lines(row.subtitles);
+    const QFontMetrics titleMetrics(_titleFont(row.strongTitle));
+    const QFontMetrics subMetrics(_subtitleFont());
+    const int blockHeight = titleMetrics.height() + int(lines.size()) * (subMetrics.height() + lineGap);
+    int y = centerY - blockHeight / 2;
+
+    painter->setFont(_titleFont(row.strongTitle));
+    painter->setPen(Brand::text);
+    painter->drawText(QRect(left, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      titleMetrics.elidedText(row.title, Qt::ElideRight, width));
+    y += titleMetrics.height() + lineGap;
+    painter->setFont(_subtitleFont());
+    painter->setPen(Brand::muted);
+    for (const QString& line : lines) {
+        painter->drawText(QRect(left, y, width, subMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          subMetrics.elidedText(line, Qt::ElideRight, width));
+        y += subMetrics.height() + lineGap;
+    }
+    painter->restore();
+}
+
+QStringList rowTexts(const Row& row) {
+    QStringList texts;
+    if (!row.title.isEmpty())
+        texts.append(row.title);
+    texts.append(_lines(row.subtitles));
+    if (!row.trailingText.isEmpty())
+        texts.append(row.trailingText);
+    if (!row.pillLabel.isEmpty())
+        texts.append(row.pillLabel);
+    return texts;
+}
+
+// --- RowDelegate ---
+
+RowDelegate::RowDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* list = qobject_cast<const RowList*>(option.widget);
+    if (list && list->isClickable() && (option.state & QStyle::State_MouseOver))
+        painter->fillRect(option.rect, Brand::background);
+    paintRow(painter, option.rect, rowFor(index));
+    // A divider between rows: none below the last.
+    if (index.row() < index.model()->rowCount(index.parent()) - 1)
+        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), Brand::line);
+}
+
+QSize RowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    return {200, RowMetrics::heightFor(int(_lines(rowFor(index).subtitles).size()))};
+}
+
+QStringList RowDelegate::paintedTexts(const QModelIndex& index) const { return rowTexts(rowFor(index)); }
+
+// --- RowList ---
+
+RowList::RowList(QAbstractItemModel* model, QWidget* parent) : QListView(parent) {
+    setObjectName(QStringLiteral("rows"));
+    setModel(model ? model : new RowModel(this));
+    setItemDelegate(new RowDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setMouseTracking(true);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    viewport()->setAutoFillBackground(false);
+
+    QAbstractItemModel* m = this->model();
+    connect(m, &QAbstractItemModel::modelReset, this, [this] { _contentChanged(); });
+    connect(m, &QAbstractItemModel::layoutChanged, this, [this] { _contentChanged(); });
+    connect(m, &QAbstractItemModel::rowsInserted, this, [this] { _contentChanged(); });
+    connect(m, &QAbstractItemModel::rowsRemoved, this, [this] { _contentChanged(); });
+    connect(m, &QAbstractItemModel::dataChanged, this, [this] { _contentChanged(); });
+    connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (clickable_ && index.isValid())
+            emit rowActivated(index.row());
+    });
+}
+
+RowModel* RowList::rowModel() const { return qobject_cast<RowModel*>(model()); }
+
+void RowList::setClickable(bool clickable) {
+    clickable_ = clickable;
+    viewport()->setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+QSize RowList::sizeHint() const {
+    if (height_ < 0) {
+        const QStyleOptionViewItem option;
+        int total = 0;
+        const int rows = model()->rowCount();
+        for (int r = 0; r < rows; ++r)
+            total += itemDelegate()->sizeHint(option, model()->index(r, 0)).height();
+        height_ = total;
+    }
+    return {QListView::sizeHint().width(), height_ + 2 * frameWidth()};
+}
+
+QSize RowList::minimumSizeHint() const { return {0, sizeHint().height()}; }
+
+void RowList::_contentChanged() {
+    height_ = -1;
+    updateGeometry();
+    viewport()->update();
+}
+
+void RowList::keyPressEvent(QKeyEvent* event) {
+    if (clickable_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        currentIndex().isValid()) {
+        emit rowActivated(currentIndex().row());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+// The list is as tall as its rows: the page around it scrolls.
+void RowList::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+// --- RowWidget ---
+
+RowWidget::RowWidget(Row row, QWidget* trailing, QWidget* parent)
+    : QWidget(parent), row_(std::move(row)), trailing_(trailing) {
+    setObjectName(QStringLiteral("row"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 8, RowMetrics::paddingX, 8);
+    layout->addStretch(1);
+    if (trailing_)
+        layout->addWidget(trailing_, 0, Qt::AlignVCenter);
+}
+
+void RowWidget::setRow(Row row) {
+    row_ = std::move(row);
+    updateGeometry();
+    update();
+}
+
+void RowWidget::setClickable(bool clickable) {
+    clickable_ = clickable;
+    setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+    setAttribute(Qt::WA_Hover, clickable);
+}
+
+QSize RowWidget::sizeHint() const {
+    int height = RowMetrics::heightFor(int(_lines(row_.subtitles).size()));
+    if (trailing_)
+        height = std::max(height, trailing_->sizeHint().height() + 16);
+    return {320, height};
+}
+
+QStringList RowWidget::paintedTexts() const { return rowTexts(row_); }
+
+void RowWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (clickable_ && (hover_ || hasFocus()))
+        p.fillRect(rect(), Brand::background);
+    QRect area = rect();
+    if (trailing_ && !trailing_->isHidden())
+        area.setRight(trailing_->geometry().left() - RowMetrics::trailingGap + RowMetrics::paddingX - 1);
+    paintRow(&p, area, row_);
+}
+
+void RowWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (clickable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void RowWidget::keyPressEvent(QKeyEvent* event) {
+    if (clickable_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                       event->key() == Qt::Key_Space)) {
+        emit clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void RowWidget::enterEvent(QEnterEvent* event) {
+    hover_ = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void RowWidget::leaveEvent(QEvent* event) {
+    hover_ = false;
+    update();
+    QWidget::leaveEvent(event);
+}

@@ -1,0 +1,104 @@
+#include "ui/section.h"
+
+#include "app/brand.h"
+#include "ui/row_list.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+QString _orDefault(const QString& text) { return text.isEmpty() ? QStringLiteral("Nothing here yet.") : text; }
+} // namespace
+
+Section::Section(const QString& title, const QList<QWidget*>& rows, const QString& emptyText, QWidget* parent)
+    : QWidget(parent), emptyText_(emptyText) {
+    setObjectName(QStringLiteral("section"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 24);
+    outer->setSpacing(10);
+
+    title_ = new QLabel(title, this);
+    title_->setObjectName(QStringLiteral("section-title"));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setWordWrap(true);
+    title_->setFont(Brand::body(16.5, QFont::Bold));
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(Brand::css(Brand::ink)));
+    outer->addWidget(title_);
+
+    card_ = new QFrame(this);
+    card_->setObjectName(QStringLiteral("section-card"));
+    card_->setStyleSheet(QStringLiteral("QFrame#section-card { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                             .arg(Brand::css(Brand::surface), Brand::css(Brand::cardBorder)));
+    cardLayout_ = new QVBoxLayout(card_);
+    cardLayout_->setContentsMargins(1, 1, 1, 1);
+    cardLayout_->setSpacing(0);
+    outer->addWidget(card_);
+
+    empty_ = new QLabel(card_);
+    empty_->setObjectName(QStringLiteral("section-empty"));
+    empty_->setTextFormat(Qt::PlainText);
+    empty_->setWordWrap(true);
+    empty_->setContentsMargins(17, 17, 17, 17); // 18 from the card's edge, its border included
+    empty_->setStyleSheet(QStringLiteral("color: %1;").arg(Brand::css(Brand::muted)));
+    empty_->setText(_orDefault(emptyText_));
+    cardLayout_->addWidget(empty_);
+
+    setRows(rows);
+}
+
+Section::Section(const QString& title, RowList* list, const QString& emptyText, QWidget* parent)
+    : Section(title, QList<QWidget*>{}, emptyText, parent) {
+    list_ = list;
+    cardLayout_->addWidget(list_);
+    QAbstractItemModel* model = list_->model();
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { _layout(); });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { _layout(); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { _layout(); });
+    _layout();
+}
+
+void Section::setRows(const QList<QWidget*>& rows) {
+    for (QWidget* old : std::as_const(rows_)) {
+        cardLayout_->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    for (QWidget* divider : std::as_const(dividers_))
+        delete divider;
+    dividers_.clear();
+    rows_ = rows;
+
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        if (i > 0) {
+            auto* divider = new QFrame(card_);
+            divider->setObjectName(QStringLiteral("divider"));
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Brand::css(Brand::line)));
+            dividers_.append(divider);
+            cardLayout_->addWidget(divider);
+        }
+        rows_[i]->setParent(card_);
+        cardLayout_->addWidget(rows_[i]);
+        rows_[i]->show();
+    }
+    _layout();
+}
+
+void Section::setTitle(const QString& title) { title_->setText(title); }
+
+void Section::setEmptyText(const QString& emptyText) {
+    emptyText_ = emptyText;
+    empty_->setText(_orDefault(emptyText_));
+}
+
+QString Section::emptyText() const { return _orDefault(emptyText_); }
+
+int Section::rowCount() const { return list_ ? list_->model()->rowCount() : int(rows_.size()); }
+
+void Section::_layout() {
+    const bool empty = rowCount() == 0;
+    empty_->setVisible(empty);
+    if (list_)
+        list_->setVisible(!empty);
+}
