@@ -1,0 +1,421 @@
+// PageBody, PageTitle, Section (widget rows and model rows), Pill, ErrorPanel,
+// the pull-down refresh, and the visible-text helper the page tests rely on.
+
+#include "support/harness.h"
+#include "support/visible_text.h"
+
+#include "app/brand.h"
+#include "ui/error_panel.h"
+#include "ui/page_body.h"
+#include "ui/page_title.h"
+#include "ui/pill.h"
+#include "ui/row_list.h"
+#include "ui/section.h"
+
+#include <QCoro/QCoroSignal>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Something for a refresh to wait on.
+class Gate : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void open() { emit opened(); }
+signals:
+    void opened();
+};
+
+QCoro::Task<> waitFor(QPointer<Gate> gate) {
+    if (gate)
+        co_await qCoro(gate.data(), &Gate::opened);
+}
+
+QList<QWidget*> labels(int count) {
+    QList<QWidget*> rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(new QLabel(u"Row %1"_s.arg(i + 1)));
+    return rows;
+}
+
+int visibleDividers(const QWidget* section) {
+    int count = 0;
+    for (auto* divider : section->findChildren<QFrame*>(u"divider"_s))
+        count += divider->isVisible();
+    return count;
+}
+
+void wheel(QWidget* target, QPoint angle, QPoint pixels = {}, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
+    const QPointF pos(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(pos, target->mapToGlobal(pos), pixels, angle, Qt::NoButton, Qt::NoModifier, phase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+Row row(const QString& title, QStringList subtitles = {}, const QString& pill = {}) {
+    Row r;
+    r.icon = u"notifications"_s;
+    r.title = title;
+    r.subtitles = std::move(subtitles);
+    r.pillLabel = pill;
+    r.pillTone = PillTone::warn;
+    return r;
+}
+
+} // namespace
+
+class TestBlocks : public QObject {
+    Q_OBJECT
+
+    QWidget* window_ = nullptr;
+
+    void showInWindow(QWidget* widget, QSize size = {1000, 700}) {
+        auto* layout = new QVBoxLayout(window_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(widget);
+        window_->resize(size);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_));
+    }
+
+private slots:
+    void init() { window_ = new QWidget; }
+    void cleanup() { delete window_; }
+
+    // --- Section ---
+
+    void sectionDividersAndEmptyText_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("emptyText");
+        QTest::addColumn<int>("dividers");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("no rows, default text") << 0 << QString() << 0 << QStringList{u"Work"_s, u"Nothing here yet."_s};
+        QTest::newRow("no rows, own text") << 0 << u"No alerts yet."_s << 0 << QStringList{u"Work"_s, u"No alerts yet."_s};
+        QTest::newRow("one row") << 1 << QString() << 0 << QStringList{u"Work"_s, u"Row 1"_s};
+        QTest::newRow("three rows") << 3 << u"unused"_s << 2
+                                    << QStringList{u"Work"_s, u"Row 1"_s, u"Row 2"_s, u"Row 3"_s};
+    }
+    void sectionDividersAndEmptyText() {
+        QFETCH(int, rows);
+        QFETCH(QString, emptyText);
+        QFETCH(int, dividers);
+        QFETCH(QStringList, shown);
+        auto* section = new Section(u"Work"_s, labels(rows), emptyText);
+        showInWindow(section);
+        QCOMPARE(visibleTexts(section), shown);
+        QCOMPARE(visibleDividers(section), dividers);
+
+        // Each divider lies between two rows: below the one before, above the next.
+        const auto rowWidgets = section->rows();
+        const auto lines = section->findChildren<QFrame*>(u"divider"_s);
+        for (int i = 0; i < lines.size(); ++i) {
+            QVERIFY(lines[i]->geometry().top() >= rowWidgets[i]->geometry().bottom());
+            QVERIFY(lines[i]->geometry().bottom() <= rowWidgets[i + 1]->geometry().top());
+        }
+    }
+
+    void sectionRowsReplaced() {
+        auto* section = new Section(u"Work"_s, labels(3));
+        showInWindow(section);
+        section->setRows(labels(1));
+        QCOMPARE(visibleDividers(section), 0);
+        QCOMPARE(visibleTexts(section), (QStringList{u"Work"_s, u"Row 1"_s}));
+        section->setRows({});
+        QCOMPARE(visibleTexts(section), (QStringList{u"Work"_s, u"Nothing here yet."_s}));
+    }
+
+    void sectionOfModelRows() {
+        auto* list = new RowList;
+        auto* section = new Section(u"All alerts"_s, list, u"No alerts yet."_s);
+        showInWindow(section);
+        QCOMPARE(visibleTexts(section), (QStringList{u"All alerts"_s, u"No alerts yet."_s}));
+
+        list->rowModel()->setRows({row(u"First"_s, {u"Body"_s, u"Tue 4 Mar, 3:05 pm"_s}),
+                                   row(u"Second"_s, {QString(), u"Mon 3 Mar, 9:00 am"_s}, u"Late"_s),
+                                   row(u"Third"_s)});
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(visibleTexts(section),
+                 (QStringList{u"All alerts"_s, u"First"_s, u"Body"_s, u"Tue 4 Mar, 3:05 pm"_s, u"Second"_s,
+                              u"Mon 3 Mar, 9:00 am"_s, u"Late"_s, u"Third"_s}));
+
+        // Three lines high with two subtitles, two with one (the empty one dropped),
+        // one line without; the list is as tall as its rows.
+        QCOMPARE(list->visualRect(list->model()->index(0, 0)).height(), RowMetrics::threeLines);
+        QCOMPARE(list->visualRect(list->model()->index(1, 0)).height(), RowMetrics::twoLines);
+        QCOMPARE(list->visualRect(list->model()->index(2, 0)).height(), RowMetrics::oneLine);
+        QTRY_COMPARE(list->height(), RowMetrics::threeLines + RowMetrics::twoLines + RowMetrics::oneLine);
+
+        // Dividers: under the first and the second row, none under the last.
+        const QImage image = list->grab().toImage();
+        const int x = list->width() / 2;
+        const int y1 = RowMetrics::threeLines - 1;
+        const int y2 = y1 + RowMetrics::twoLines;
+        const int y3 = y2 + RowMetrics::oneLine;
+        QCOMPARE(image.pixelColor(x, y1), Brand::line);
+        QCOMPARE(image.pixelColor(x, y2), Brand::line);
+        QVERIFY(image.pixelColor(x, y3 - 2) != Brand::line);
+        QVERIFY(image.pixelColor(x, y3) != Brand::line);
+    }
+
+    void clickableRowsReportTheRow() {
+        auto* list = new RowList;
+        list->setClickable(true);
+        list->rowModel()->setRows({row(u"A"_s), row(u"B"_s)});
+        showInWindow(new Section(u"S"_s, list));
+        QSignalSpy activated(list, &RowList::rowActivated);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated[0][0].toInt(), 1);
+    }
+
+    // --- PageTitle, ErrorPanel, Pill ---
+
+    void pageTitleWithoutSubtitleTakesNoSpaceForIt() {
+        auto* title = new PageTitle(u"Alerts"_s, QString());
+        auto* withSubtitle = new PageTitle(u"Alerts"_s, u"Messages from your schools and ORLAVI."_s);
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        layout->addWidget(title);
+        layout->addWidget(withSubtitle);
+        layout->addStretch();
+        showInWindow(column);
+
+        QCOMPARE(visibleTexts(title), QStringList{u"Alerts"_s});
+        QCOMPARE(title->sizeHint().height(), title->titleLabel()->sizeHint().height() + 20);
+        QCOMPARE(visibleTexts(withSubtitle), (QStringList{u"Alerts"_s, u"Messages from your schools and ORLAVI."_s}));
+        QCOMPARE(withSubtitle->subtitleLabel()->geometry().top(), withSubtitle->titleLabel()->geometry().bottom() + 1);
+        QVERIFY(withSubtitle->sizeHint().height() > title->sizeHint().height() + 4);
+    }
+
+    void pageTitleTrailingAtTheRightTop() {
+        auto* button = new QPushButton(u"Mark all as read"_s);
+        auto* title = new PageTitle(u"Alerts"_s, u"Sub"_s, button);
+        showInWindow(title);
+        QCOMPARE(visibleTexts(title), (QStringList{u"Alerts"_s, u"Mark all as read"_s, u"Sub"_s}));
+        QCOMPARE(button->geometry().top(), title->titleLabel()->geometry().top());
+        QCOMPARE(button->geometry().right(), title->width() - 1);
+    }
+
+    void errorPanelButtonOnlyWithRetry_data() {
+        QTest::addColumn<bool>("withRetry");
+        QTest::newRow("with retry") << true;
+        QTest::newRow("without retry") << false;
+    }
+    void errorPanelButtonOnlyWithRetry() {
+        QFETCH(bool, withRetry);
+        int retries = 0;
+        auto* gate = new Gate(window_);
+        ErrorPanel::Retry retry;
+        if (withRetry)
+            retry = [&retries, gate] {
+                ++retries;
+                return waitFor(gate);
+            };
+        auto* panel = new ErrorPanel(u"Could not reach ORLAVI."_s, retry);
+        showInWindow(panel);
+        const QStringList shown = withRetry ? QStringList{u"Could not reach ORLAVI."_s, u"Try again"_s}
+                                            : QStringList{u"Could not reach ORLAVI."_s};
+        QCOMPARE(visibleTexts(panel), shown);
+        QCOMPARE(panel->findChildren<QPushButton*>().size(), withRetry ? 1 : 0);
+        if (!withRetry)
+            return;
+        // A retry in progress cannot be started twice.
+        panel->retryButton()->click();
+        panel->retryButton()->click();
+        QCOMPARE(retries, 1);
+        QVERIFY(!panel->retryButton()->isEnabled());
+        gate->open();
+        QTRY_VERIFY(panel->retryButton()->isEnabled());
+    }
+
+    void pillPaintsItsTone_data() {
+        QTest::addColumn<PillTone>("tone");
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("good") << PillTone::good << QColor(0xE6F4EE);
+        QTest::newRow("warn") << PillTone::warn << QColor(0xFEF0E7);
+        QTest::newRow("bad") << PillTone::bad << QColor(0xFDEBEC);
+        QTest::newRow("info") << PillTone::info << QColor(0xE8EDFB);
+        QTest::newRow("neutral") << PillTone::neutral << QColor(0xF4F5FA);
+    }
+    void pillPaintsItsTone() {
+        QFETCH(PillTone, tone);
+        QFETCH(QColor, background);
+        Pill pill(u"Pending"_s, tone);
+        pill.resize(pill.sizeHint());
+        const QImage image = pill.grab().toImage();
+        // Beside the text, inside the rounded ends.
+        QCOMPARE(image.pixelColor(8, image.height() / 2), background);
+        QVERIFY(image.pixelColor(0, 0) != background); // fully rounded: the corner is outside
+        QCOMPARE(pill.sizeHint(), QSize(QFontMetrics(Pill::font()).horizontalAdvance(u"Pending"_s) + 20,
+                                        QFontMetrics(Pill::font()).height() + 6));
+    }
+
+    // --- PageBody and the pull-down refresh ---
+
+    void pageBodyColumnIsCappedAndCentred_data() {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("columnWidth");
+        QTest::newRow("wide window: capped") << 1280 << 720;
+        QTest::newRow("narrow window: margins of 28") << 700 << 700 - 56;
+    }
+    void pageBodyColumnIsCappedAndCentred() {
+        QFETCH(int, windowWidth);
+        QFETCH(int, columnWidth);
+        auto* child = new QLabel(u"Content"_s);
+        auto* body = new PageBody({child}, 720);
+        showInWindow(body, {windowWidth, 600});
+        QWidget* viewport = body->scrollArea()->viewport();
+        const QRect inViewport(child->mapTo(viewport, QPoint(0, 0)), child->size());
+        QCOMPARE(inViewport.width(), columnWidth);
+        QCOMPARE(inViewport.left(), (viewport->width() - columnWidth) / 2);
+        QCOMPARE(inViewport.top(), 24);
+    }
+
+    void pageBodyScrollsWithRoomBelow() {
+        auto* last = new QLabel(u"Last"_s);
+        auto* body = new PageBody(720);
+        for (int i = 0; i < 40; ++i)
+            body->add(new QLabel(u"Line %1"_s.arg(i)));
+        body->add(last);
+        showInWindow(body, {900, 400});
+        QScrollBar* bar = body->scrollArea()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const int bottomGap = body->scrollArea()->viewport()->height() - last->mapTo(body->scrollArea()->viewport(), QPoint(0, last->height())).y();
+        QCOMPARE(bottomGap, 40);
+    }
+
+    void pullDownRefresh_data() {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<bool>("refreshes");
+        QTest::newRow("two wheel clicks at the top") << u"wheel 2"_s << true;
+        QTest::newRow("one wheel click at the top") << u"wheel 1"_s << false;
+        QTest::newRow("wheel burst that reached the top from below") << u"wheel from below"_s << false;
+        QTest::newRow("trackpad pulled past the threshold") << u"trackpad 160"_s << true;
+        QTest::newRow("trackpad pulled a little") << u"trackpad 60"_s << false;
+        QTest::newRow("trackpad pulled and pushed back") << u"trackpad back"_s << false;
+    }
+    void pullDownRefresh() {
+        QFETCH(QString, gesture);
+        QFETCH(bool, refreshes);
+        int refreshCount = 0;
+        auto* gate = new Gate(window_);
+        auto* body = new PageBody(labels(60), 720, [&refreshCount, gate] {
+            ++refreshCount;
+            return waitFor(gate);
+        });
+        showInWindow(body, {900, 500});
+        RefreshArea* area = body->scrollArea();
+        QWidget* viewport = area->viewport();
+        QScrollBar* bar = area->verticalScrollBar();
+
+        if (gesture.startsWith(u"wheel"_s)) {
+            if (gesture == u"wheel from below"_s) {
+                bar->setValue(100);
+                for (int i = 0; i < 6; ++i)
+                    wheel(viewport, {0, 120});
+                QCOMPARE(bar->value(), 0);
+            } else {
+                for (int i = 0; i < gesture.section(u' ', 1).toInt(); ++i)
+                    wheel(viewport, {0, 120});
+            }
+            QTest::qWait(400); // the wheel has stopped
+        } else {
+            wheel(viewport, {}, {}, Qt::ScrollBegin);
+            if (gesture == u"trackpad back"_s) {
+                wheel(viewport, {0, 160}, {0, 160}, Qt::ScrollUpdate);
+                wheel(viewport, {0, -120}, {0, -120}, Qt::ScrollUpdate);
+            } else {
+                const int pixels = gesture.section(u' ', 1).toInt();
+                wheel(viewport, {0, pixels}, {0, pixels}, Qt::ScrollUpdate);
+            }
+            wheel(viewport, {}, {}, Qt::ScrollEnd);
+        }
+
+        QCOMPARE(refreshCount, refreshes ? 1 : 0);
+        QCOMPARE(area->isRefreshing(), refreshes);
+        if (refreshes) {
+            // Spins until the refresh completes; F5 meanwhile starts nothing more.
+            auto* indicator = area->findChild<QWidget*>(u"refresh-indicator"_s);
+            QVERIFY(indicator->isVisible());
+            area->refresh();
+            QCOMPARE(refreshCount, 1);
+            gate->open();
+            QTRY_VERIFY(!area->isRefreshing());
+            QTRY_VERIFY(!indicator->isVisible());
+        } else {
+            QTRY_COMPARE(area->pullDistance(), 0.0);
+        }
+    }
+
+    void noGestureWithoutOnRefresh() {
+        auto* body = new PageBody(labels(3), 720);
+        showInWindow(body);
+        for (int i = 0; i < 4; ++i)
+            wheel(body->scrollArea()->viewport(), {0, 120});
+        QCOMPARE(body->scrollArea()->pullDistance(), 0.0);
+        QVERIFY(!body->scrollArea()->canRefresh());
+    }
+
+    void f5RefreshesThePageInFront_data() {
+        QTest::addColumn<bool>("inFront");
+        QTest::newRow("shown") << true;
+        QTest::newRow("hidden under another page") << false;
+    }
+    void f5RefreshesThePageInFront() {
+        QFETCH(bool, inFront);
+        int refreshCount = 0;
+        auto* body = new PageBody(labels(2), 720, [&refreshCount] {
+            ++refreshCount;
+            return []() -> QCoro::Task<> { co_return; }();
+        });
+        auto* other = new QLineEdit;
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        layout->addWidget(body);
+        layout->addWidget(other);
+        showInWindow(column);
+        body->setVisible(inFront);
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+        other->setFocus(); // the key works wherever the focus is in the window
+        QTest::keyClick(other, Qt::Key_F5);
+        QCOMPARE(refreshCount, inFront ? 1 : 0);
+    }
+
+    // --- visible text ---
+
+    void visibleTextReadsTopToBottomLeftToRight() {
+        auto* root = new QWidget;
+        auto* grid = new QGridLayout(root);
+        grid->addWidget(new QLabel(u"top left"_s), 0, 0);
+        grid->addWidget(new QPushButton(u"top right"_s), 0, 1);
+        auto* placeholder = new QLineEdit;
+        placeholder->setPlaceholderText(u"Email"_s);
+        grid->addWidget(placeholder, 1, 0);
+        auto* password = new QLineEdit(u"secret"_s);
+        password->setEchoMode(QLineEdit::Password);
+        grid->addWidget(password, 1, 1);
+        auto* hidden = new QLabel(u"hidden"_s);
+        grid->addWidget(hidden, 2, 0);
+        hidden->hide();
+        grid->addWidget(Brand::iconLabel(u"school"_s, Brand::muted, 24), 2, 1);
+        grid->addWidget(new QLabel(u"<b>bold</b> words"_s), 3, 0);
+        showInWindow(root);
+        QCOMPARE(visibleTexts(root), (QStringList{u"top left"_s, u"top right"_s, u"Email"_s, u"••••••"_s,
+                                                   u"bold words"_s}));
+    }
+};
+
+ORLAVI_TEST_MAIN(TestBlocks)
+#include "test_blocks.moc"
