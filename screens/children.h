@@ -7,12 +7,22 @@
 //   from an "Open profile" button: openChildProfile(this, session, childRecord);
 
 #include "api/json.h"
+#include "ui/loader.h"
+#include "ui/pill.h"
 
 #include <QCoro/QCoroTask>
-#include <QPointer>
+#include <QString>
 #include <QWidget>
 
 class Session;
+
+// The tone of an invoice's status pill: "paid" good, "partial" info, "overdue"
+// bad, any other word (or none) warn.
+PillTone invoiceTone(const QString& status);
+
+// The text of a money value as the service formatted it; "" for a value that is
+// not a map. Amounts are never computed with.
+QString moneyText(const JsonRef& value);
 
 // The page of the page key "children": every child linked to the account.
 class ChildrenPage : public QWidget {
@@ -22,6 +32,8 @@ public:
     ~ChildrenPage() override;
 
 private:
+    QWidget* _build(const QList<Record>& children, Loader::Reload reload);
+
     struct Private;
     Private* d;
 };
@@ -34,7 +46,14 @@ public:
     ChildPage(Session* session, qint64 childId, QWidget* parent = nullptr);
     ~ChildPage() override;
 
+    struct Data; // the child record with its lists
+
 private:
+    QWidget* _build(const Data& data, Loader::Reload reload);
+    // The absence page on top; the page reloads when it closes.
+    QCoro::Task<> _openAbsence(qint64 id, Loader::Reload reload);
+    QCoro::Task<> _openInvoice(qint64 invoiceId);
+
     struct Private;
     Private* d;
 };
@@ -47,6 +66,8 @@ public:
     ~InvoicePage() override;
 
 private:
+    static QWidget* _build(const Record& invoice, Loader::Reload reload);
+
     struct Private;
     Private* d;
 };
