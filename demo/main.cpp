@@ -1,0 +1,232 @@
+// orlavi-demo: the demo platform service.
+//
+//   orlavi-demo --port N --db FILE [--reset] [--host ADDRESS] [--allow-faults]
+//   orlavi-demo totp EMAIL --db FILE
+
+#include "database.h"
+#include "schema.h"
+#include "secrets.h"
+#include "seed.h"
+#include "service.h"
+
+#include <httplib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <pthread.h>
+#include <string>
+#include <thread>
+
+namespace {
+
+const char* const kUsage =
+    "usage: orlavi-demo --port N --db FILE [--reset] [--host ADDRESS] [--allow-faults]\n"
+    "       orlavi-demo totp EMAIL --db FILE\n"
+    "\n"
+    "  --port N        port to listen on; 0 picks a free one (default 8080)\n"
+    "  --db FILE       the database file; created and filled with demo data when new\n"
+    "  --reset         start from fresh demo data\n"
+    "  --host ADDRESS  address to listen on (default 127.0.0.1)\n"
+    "  --allow-faults  accept the test controls under /_demo/ from this computer\n"
+    "  totp EMAIL      print the current two-step code of an account\n";
+
+struct Options {
+    std::string command; // "" to serve, "totp"
+    std::string email;
+    std::string db;
+    std::string host = "127.0.0.1";
+    int port = 8080;
+    bool reset = false;
+    bool allowFaults = false;
+};
+
+int fail(const std::string& message) {
+    std::cerr << "orlavi-demo: " << message << "\n";
+    return 1;
+}
+
+std::optional<Options> parse(int argc, char** argv, std::string& error) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value.";
+                return std::nullopt;
+            }
+            return std::string(argv[++i]);
+        };
+        if (arg == "--port") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            char* end = nullptr;
+            const long port = std::strtol(v->c_str(), &end, 10);
+            if (v->empty() || *end != '\0' || port < 0 || port > 65535) {
+                error = "The port must be a number from 0 to 65535.";
+                return std::nullopt;
+            }
+            options.port = int(port);
+        } else if (arg == "--db") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            options.db = *v;
+        } else if (arg == "--host") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            options.host = *v;
+        } else if (arg == "--reset") {
+            options.reset = true;
+        } else if (arg == "--allow-faults") {
+            options.allowFaults = true;
+        } else if (arg == "totp" && options.command.empty() && i + 1 < argc) {
+            options.command = "totp";
+            options.email = argv[++i];
+        } else if (arg == "--help" || arg == "-h") {
+            options.command = "help";
+        } else {
+            error = "Unknown argument: " + arg;
+            return std::nullopt;
+        }
+    }
+    if (options.command != "help" && options.db.empty()) {
+        error = "Give the database file with --db FILE.";
+        return std::nullopt;
+    }
+    return options;
+}
+
+int printCode(const Options& options) {
+    try {
+        demo::Database db(options.db, true);
+        demo::Statement st = db.prepare("SELECT totp_secret FROM users WHERE email = ?");
+        st.bind(options.email);
+        if (!st.step())
+            return fail("There is no account " + options.email + " in " + options.db + ".");
+        if (st.isNull(0))
+            return fail(options.email + " does not use two-step sign-in.");
+        std::cout << demo::totpCode(st.text(0), std::time(nullptr)) << std::endl;
+        return 0;
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+}
+
+bool removeDatabase(const std::string& path, std::string& error) {
+    for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        if (ec) {
+            error = "Cannot remove " + file + ": " + ec.message() + ".";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Creates and fills a new database, or checks that an existing one is ours.
+bool prepareDatabase(demo::Database& db, const std::string& path, demo::TimePoint now, std::string& error) {
+    const int version = demo::schemaVersion(db);
+    if (version == demo::kSchemaVersion)
+        return true;
+    if (version != 0) {
+        error = path + " holds demo data of another version. Start with --reset to rebuild it.";
+        return false;
+    }
+    if (db.scalar("SELECT COUNT(*) FROM sqlite_master") != 0) {
+        error = path + " is not a database of orlavi-demo. Give another file, or --reset to replace it.";
+        return false;
+    }
+    const char* secret = std::getenv("ORLAVI_DEMO_TOTP_SECRET");
+    demo::SeedOptions seedOptions{secret && *secret ? secret : demo::kDefaultTotpSecret};
+    if (!demo::base32Decode(seedOptions.superAdminTotpSecret)) {
+        error = "ORLAVI_DEMO_TOTP_SECRET must be base32 (letters A to Z and digits 2 to 7).";
+        return false;
+    }
+    demo::Transaction transaction(db);
+    demo::createSchema(db);
+    transaction.commit();
+    demo::seed(db, now, seedOptions);
+    return true;
+}
+
+std::string urlHost(const std::string& host) {
+    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = parse(argc, argv, error);
+    if (!options) {
+        std::cerr << "orlavi-demo: " << error << "\n\n" << kUsage;
+        return 2;
+    }
+    if (options->command == "help") {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (!demo::initSecrets())
+        return fail("libsodium could not be started.");
+    if (options->command == "totp")
+        return printCode(*options);
+
+    // Stop cleanly on Ctrl+C and on a plain kill: the signals are taken by one
+    // thread made for them, and a write to a closed connection must not end us.
+    std::signal(SIGPIPE, SIG_IGN);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    if (options->reset && !removeDatabase(options->db, error))
+        return fail(error);
+
+    demo::ServiceClock clock;
+    std::optional<demo::Database> db;
+    try {
+        db.emplace(options->db);
+        if (!prepareDatabase(*db, options->db, clock.now(), error))
+            return fail(error);
+    } catch (const std::exception& e) {
+        return fail(std::string("Cannot write the database ") + options->db + ": " + e.what());
+    }
+
+    demo::Service service(*db, clock, demo::ServiceOptions{options->allowFaults});
+    httplib::Server server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(24); };
+    server.set_keep_alive_max_count(1000);
+    server.set_keep_alive_timeout(15);
+    server.set_payload_max_length(size_t(20) << 20);
+    service.install(server);
+
+    int port = options->port;
+    if (port == 0) {
+        port = server.bind_to_any_port(options->host);
+        if (port < 0)
+            return fail("Cannot listen on " + options->host + ": the address is not available.");
+    } else if (!server.bind_to_port(options->host, port)) {
+        return fail("Cannot listen on " + options->host + ":" + std::to_string(port) +
+                    ": the port is in use or the address is not available.");
+    }
+    std::cout << "listening on http://" << urlHost(options->host) << ":" << port << std::endl;
+
+    std::thread stopper([&server, stopSignals] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        server.stop();
+    });
+    stopper.detach();
+
+    if (!server.listen_after_bind())
+        return fail("The service stopped unexpectedly.");
+    return 0;
+}

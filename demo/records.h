@@ -1,0 +1,53 @@
+#pragma once
+// The records the service sends, built from the database: the user record and
+// the pieces that several pages share (money, live classes, work, missed classes).
+
+#include "api_call.h"
+#include "database.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace demo {
+
+class Service;
+
+// A JSON list stored as text (roles, permissions, role names).
+Json jsonList(const std::string& text);
+
+// An amount in kobo as the app shows it: {"amount": "1500.00", "currency": "NGN", "text": "₦1,500.00"}.
+Json money(int64_t kobo);
+
+// The signed-in user's record (GET /me and the sign-in answers).
+Json userRecord(Service& service, int64_t userId, std::optional<int64_t> profileGuardianId = std::nullopt);
+
+// Live classes of the classes a learner is in (or a teacher teaches), as the
+// app's live tiles read them; `can_join` is decided for `viewerId`.
+enum class LiveWhen { Upcoming, Recent };
+Json liveClasses(Service& service, int64_t viewerId, int64_t memberId, LiveWhen when,
+                 std::optional<int64_t> institutionId = std::nullopt, int limit = 50);
+
+// Classes a learner is enrolled in: {class, school, school_slug}.
+Json enrolmentsOf(Service& service, int64_t learnerId);
+
+// Missed classes still waiting for a reason (and still open for one).
+Json openMissedClasses(Service& service, int64_t learnerId);
+
+// The guardian's children, oldest link first.
+struct ChildLink {
+    int64_t id;
+    std::string name;
+    std::string relationship;
+    std::string level;
+    std::string classYear;
+    bool hasPin;
+    bool ownLogin;
+};
+std::vector<ChildLink> childrenOf(Service& service, int64_t guardianId);
+bool isGuardianOf(Service& service, int64_t guardianId, int64_t childId);
+
+// Whether the caller acts as a parent: "guardian.children" and not in a child's profile.
+bool actsAsParent(Service& service, const Caller& caller);
+
+} // namespace demo

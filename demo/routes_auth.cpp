@@ -1,0 +1,257 @@
+// Sign-in, the two-step code, sign-out, the user record, child profiles on a
+// parent's computer, and the list of devices signed in.
+
+#include "records.h"
+#include "secrets.h"
+#include "service.h"
+#include "sign_ins.h"
+
+namespace demo {
+
+namespace {
+
+const char* const kWrongCredentials = "The email or password is not right.";
+const char* const kTooManyTries = "Too many attempts. Wait 15 minutes and try again.";
+
+ApiError tooManyTries(std::string message = kTooManyTries) {
+    return ApiError(429, "too_many_attempts", std::move(message));
+}
+
+std::string lowered(std::string text) {
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Checking a password against a stand-in hash when the e-mail is unknown takes
+// as long as a real check, so the answer time does not tell which accounts exist.
+bool passwordMatchesOrWastesTime(const std::optional<std::string>& hash, const std::string& password) {
+    if (hash)
+        return secretMatches(*hash, password);
+    static const std::string standIn = hashSecret("no account has this password");
+    secretMatches(standIn, password);
+    return false;
+}
+
+Reply login(Service& service, Call& call) {
+    const std::string email = trimmed(call.text("email"));
+    const std::string password = call.text("password");
+    FieldErrors errors;
+    if (email.empty())
+        errors.add("email", "Enter your email address.");
+    if (password.empty())
+        errors.add("password", "Enter your password.");
+    errors.check();
+
+    const std::string key = "login:" + lowered(email);
+    const int64_t now = service.clock.unixNow();
+    if (service.passwordTries.locked(key, now))
+        throw tooManyTries();
+
+    Statement st = service.db.prepare("SELECT id, password_hash, status, totp_secret FROM users WHERE email = ?");
+    st.bind(email);
+    const bool found = st.step();
+    const std::optional<std::string> hash = found ? st.optText(1) : std::nullopt;
+    if (!passwordMatchesOrWastesTime(hash, password)) {
+        service.passwordTries.failed(key, now);
+        throw ApiError(401, "invalid_credentials", kWrongCredentials);
+    }
+    const int64_t userId = st.integer(0);
+    if (st.text(2) != "active")
+        throw ApiError(403, "account_suspended",
+                       "This account has been suspended. Contact support if you think this is a mistake.");
+    service.passwordTries.succeeded(key);
+
+    const bool needsCode = !st.isNull(3);
+    const Device device = Device::from(call);
+    const std::string token = issueToken(service, userId, device, needsCode);
+    logActivity(service, userId, "auth.signed_in", "user", userId,
+                "Signed in on " + device.name + (needsCode ? ", waiting for the two-step code" : ""),
+                call.remoteAddress());
+    return Json{{"token", token},
+                {"mfa_required", needsCode},
+                {"user", needsCode ? Json(nullptr) : userRecord(service, userId)}};
+}
+
+Reply verify(Service& service, Call& call) {
+    const Caller& me = call.me();
+    if (!me.awaitingCode) // already through: nothing left to check
+        return Json{{"user", userRecord(service, me.userId, me.profileGuardianId)}};
+
+    std::string code;
+    for (char c : call.text("code"))
+        if (c != ' ')
+            code += c;
+    FieldErrors errors;
+    if (code.empty())
+        errors.add("code", "Enter the 6-digit code from your authenticator app.");
+    errors.check();
+
+    const std::string key = "code:" + std::to_string(me.tokenId);
+    const int64_t now = service.clock.unixNow();
+    if (service.codeTries.locked(key, now))
+        throw tooManyTries("Too many wrong codes. Sign in again in 15 minutes.");
+
+    Statement st = service.db.prepare("SELECT totp_secret FROM users WHERE id = ?");
+    st.bind(me.userId);
+    const std::string secret = st.step() ? st.text(0) : std::string();
+    if (!totpAccepts(secret, code, now)) {
+        service.codeTries.failed(key, now);
+        if (service.codeTries.locked(key, now)) {
+            revokeToken(service, me.tokenId); // this sign-in has had its chances
+            throw tooManyTries("Too many wrong codes. Sign in again in 15 minutes.");
+        }
+        const char* message = "That code is not right. Check your authenticator app and try again.";
+        throw ApiError(422, "invalid_code", message, {{"code", message}});
+    }
+    service.codeTries.succeeded(key);
+    const TimePoint expires = service.clock.now() + std::chrono::duration_cast<std::chrono::seconds>(kTokenLifetime);
+    service.db.run("UPDATE tokens SET awaiting_code = 0, expires_at = ? WHERE id = ?", isoTime(expires), me.tokenId);
+    logActivity(service, me.userId, "auth.two_step_passed", "user", me.userId, "Gave the two-step code",
+                call.remoteAddress());
+    return Json{{"user", userRecord(service, me.userId)}};
+}
+
+Reply logout(Service& service, Call& call) {
+    revokeToken(service, call.me().tokenId);
+    return Json::object();
+}
+
+Reply me(Service& service, Call& call) {
+    return userRecord(service, call.me().userId, call.me().profileGuardianId);
+}
+
+Reply profiles(Service& service, Call& call) {
+    Json list = Json::array();
+    if (!actsAsParent(service, call.me()))
+        return list;
+    for (const ChildLink& child : childrenOf(service, call.me().userId))
+        if (child.hasPin)
+            list.push_back({{"id", child.id},
+                            {"name", child.name},
+                            {"level", child.level},
+                            {"class_year", child.classYear}});
+    return list;
+}
+
+Reply openProfile(Service& service, Call& call) {
+    const Caller& me = call.me();
+    if (!actsAsParent(service, me))
+        throw forbidden("Only a parent can open a child's profile.");
+    const int64_t childId = call.id(1, "We could not find that child.");
+    if (!isGuardianOf(service, me.userId, childId))
+        throw notFound("We could not find that child.");
+
+    const std::string pin = call.text("pin");
+    FieldErrors errors;
+    if (pin.empty())
+        errors.add("pin", "Enter the profile PIN.");
+    errors.check();
+
+    Statement st = service.db.prepare("SELECT pin_hash, name FROM users WHERE id = ?");
+    st.bind(childId);
+    if (!st.step())
+        throw notFound("We could not find that child.");
+    if (st.isNull(0))
+        throw ApiError(409, "no_pin", "This child has no profile PIN yet. Add one on the website first.");
+
+    const std::string key = "pin:" + std::to_string(childId);
+    const int64_t now = service.clock.unixNow();
+    if (service.pinTries.locked(key, now))
+        throw tooManyTries("Too many wrong PINs. Wait 15 minutes and try again.");
+    if (!secretMatches(st.text(0), pin)) {
+        service.pinTries.failed(key, now);
+        const char* message = "That PIN is not right.";
+        throw ApiError(422, "invalid_pin", message, {{"pin", message}});
+    }
+    service.pinTries.succeeded(key);
+
+    // The child's sign-in lives on the parent's device.
+    Statement device = service.db.prepare("SELECT device_name, platform, app_version FROM tokens WHERE id = ?");
+    device.bind(me.tokenId);
+    Device parentDevice;
+    if (device.step())
+        parentDevice = {device.text(0), device.text(1), device.text(2)};
+    const std::string token = issueToken(service, childId, parentDevice, false, me.userId);
+    logActivity(service, me.userId, "profile.opened", "user", childId, "Opened " + st.text(1) + "'s profile",
+                call.remoteAddress());
+    return Json{{"token", token}, {"user", userRecord(service, childId, me.userId)}};
+}
+
+Reply returnToParent(Service& service, Call& call) {
+    const Caller& me = call.me();
+    if (!me.inChildProfile())
+        throw ApiError(409, "not_in_profile", "This is not a child's profile.");
+
+    const std::string password = call.text("password");
+    FieldErrors errors;
+    if (password.empty())
+        errors.add("password", "Enter the parent's password.");
+    errors.check();
+
+    const std::string key = "return:" + std::to_string(me.tokenId);
+    const int64_t now = service.clock.unixNow();
+    if (service.passwordTries.locked(key, now))
+        throw tooManyTries();
+    Statement st = service.db.prepare("SELECT password_hash FROM users WHERE id = ?");
+    st.bind(*me.profileGuardianId);
+    if (!st.step() || st.isNull(0) || !secretMatches(st.text(0), password)) {
+        service.passwordTries.failed(key, now);
+        const char* message = "That password is not right.";
+        throw ApiError(422, "invalid_password", message, {{"password", message}});
+    }
+    service.passwordTries.succeeded(key);
+    revokeToken(service, me.tokenId);
+    logActivity(service, *me.profileGuardianId, "profile.closed", "user", me.userId, "Left a child's profile",
+                call.remoteAddress());
+    return Json::object();
+}
+
+Reply sessions(Service& service, Call& call) {
+    Statement st = service.db.prepare(R"(
+        SELECT id, platform, device_name, signed_in_at, last_used_at, app_version
+        FROM tokens
+        WHERE user_id = ?1 AND revoked_at IS NULL AND expires_at > ?2 AND awaiting_code = 0
+        ORDER BY id = ?3 DESC, last_used_at DESC, id DESC)");
+    st.bind(call.me().userId, service.nowText(), call.me().tokenId);
+    Json list = Json::array();
+    while (st.step())
+        list.push_back({{"id", st.integer(0)},
+                        {"platform", st.text(1)},
+                        {"device_name", st.text(2)},
+                        {"signed_in_at", st.text(3)},
+                        {"last_used_at", st.text(4)},
+                        {"app_version", st.text(5)},
+                        {"current", st.integer(0) == call.me().tokenId}});
+    return list;
+}
+
+Reply revokeSession(Service& service, Call& call) {
+    const int64_t id = call.id(1, "We could not find that sign-in.");
+    const bool own = service.db.scalar(R"(
+        SELECT COUNT(*) FROM tokens WHERE id = ? AND user_id = ? AND revoked_at IS NULL AND expires_at > ?)",
+                                       id, call.me().userId, service.nowText()) > 0;
+    if (!own)
+        throw notFound("We could not find that sign-in.");
+    revokeToken(service, id);
+    logActivity(service, call.me().userId, "auth.device_signed_out", "token", id, "Signed out another device",
+                call.remoteAddress());
+    return Json::object();
+}
+
+} // namespace
+
+void addAuthRoutes(Service& service) {
+    auto bound = [&service](auto handler) { return withService(service, handler); };
+    service.post("/auth/login", Access::Open, bound(login));
+    service.post("/auth/verify", Access::SignedInOrAwaitingCode, bound(verify));
+    service.post("/auth/logout", Access::SignedInOrAwaitingCode, bound(logout));
+    service.get("/me", Access::SignedIn, bound(me));
+    service.get("/profiles", Access::SignedIn, bound(profiles));
+    service.post("/profiles/return", Access::SignedIn, bound(returnToParent));
+    service.post("/profiles/{}/open", Access::SignedIn, bound(openProfile));
+    service.get("/sessions", Access::SignedIn, bound(sessions));
+    service.post("/sessions/{}/revoke", Access::SignedIn, bound(revokeSession));
+}
+
+} // namespace demo

@@ -1,0 +1,239 @@
+#include "schema.h"
+
+#include <string>
+
+namespace demo {
+
+namespace {
+// Times are ISO 8601 texts in universal time; dates are YYYY-MM-DD; lists of
+// words (roles, permissions) are JSON texts; money is in kobo.
+const char* const kSchema = R"SQL(
+CREATE TABLE users (
+    id INTEGER PRIMARY KEY,
+    email TEXT UNIQUE COLLATE NOCASE,
+    name TEXT NOT NULL,
+    phone TEXT,
+    password_hash TEXT,
+    pin_hash TEXT,
+    totp_secret TEXT,
+    status TEXT NOT NULL DEFAULT 'active',
+    kind TEXT NOT NULL,
+    roles TEXT NOT NULL DEFAULT '[]',
+    personal_permissions TEXT NOT NULL DEFAULT '[]',
+    platform_permissions TEXT NOT NULL DEFAULT '[]',
+    level TEXT NOT NULL DEFAULT '',
+    class_year TEXT NOT NULL DEFAULT '',
+    education_level TEXT,
+    created_at TEXT NOT NULL,
+    last_seen_at TEXT,
+    status_reason TEXT
+);
+
+CREATE TABLE guardianships (
+    guardian_id INTEGER NOT NULL REFERENCES users(id),
+    child_id INTEGER NOT NULL REFERENCES users(id),
+    relationship TEXT NOT NULL DEFAULT '',
+    PRIMARY KEY (guardian_id, child_id)
+);
+
+CREATE TABLE professional_profiles (
+    user_id INTEGER PRIMARY KEY REFERENCES users(id),
+    headline TEXT NOT NULL,
+    expertise TEXT NOT NULL,
+    bio TEXT NOT NULL DEFAULT '',
+    doc_type TEXT,
+    status TEXT NOT NULL,
+    submitted_at TEXT NOT NULL
+);
+
+CREATE TABLE institutions (
+    id INTEGER PRIMARY KEY,
+    slug TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL,
+    type TEXT NOT NULL,
+    status TEXT NOT NULL,
+    category TEXT NOT NULL DEFAULT '',
+    state TEXT NOT NULL DEFAULT '',
+    lga TEXT NOT NULL DEFAULT '',
+    address TEXT NOT NULL DEFAULT '',
+    registration_number TEXT NOT NULL DEFAULT '',
+    email TEXT NOT NULL DEFAULT '',
+    phone TEXT NOT NULL DEFAULT '',
+    submitted_at TEXT NOT NULL
+);
+
+CREATE TABLE memberships (
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    institution_id INTEGER NOT NULL REFERENCES institutions(id),
+    permissions TEXT NOT NULL DEFAULT '[]',
+    role_names TEXT NOT NULL DEFAULT '[]',
+    status TEXT NOT NULL DEFAULT 'approved',
+    position TEXT NOT NULL DEFAULT '',
+    PRIMARY KEY (user_id, institution_id)
+);
+
+CREATE TABLE documents (
+    id INTEGER PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    institution_id INTEGER REFERENCES institutions(id),
+    doc_type TEXT,
+    file_name TEXT NOT NULL,
+    size INTEGER NOT NULL,
+    bytes BLOB NOT NULL,
+    uploaded_at TEXT NOT NULL
+);
+
+CREATE TABLE classes (
+    id INTEGER PRIMARY KEY,
+    institution_id INTEGER NOT NULL REFERENCES institutions(id),
+    name TEXT NOT NULL,
+    level TEXT NOT NULL DEFAULT '',
+    class_year TEXT NOT NULL DEFAULT ''
+);
+
+CREATE TABLE enrolments (
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    class_id INTEGER NOT NULL REFERENCES classes(id),
+    PRIMARY KEY (user_id, class_id)
+);
+
+CREATE TABLE teaching (
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    class_id INTEGER NOT NULL REFERENCES classes(id),
+    PRIMARY KEY (user_id, class_id)
+);
+
+CREATE TABLE live_classes (
+    id INTEGER PRIMARY KEY,
+    class_id INTEGER NOT NULL REFERENCES classes(id),
+    title TEXT NOT NULL,
+    starts_at TEXT NOT NULL,
+    ends_at TEXT NOT NULL,
+    duration_minutes INTEGER NOT NULL,
+    host_id INTEGER REFERENCES users(id),
+    cancelled INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX live_classes_by_class ON live_classes(class_id, starts_at);
+
+CREATE TABLE assignments (
+    id INTEGER PRIMARY KEY,
+    class_id INTEGER NOT NULL REFERENCES classes(id),
+    title TEXT NOT NULL,
+    instructions TEXT NOT NULL DEFAULT '',
+    due_at TEXT,
+    max_score INTEGER NOT NULL DEFAULT 100,
+    set_at TEXT NOT NULL
+);
+
+CREATE TABLE submissions (
+    assignment_id INTEGER NOT NULL REFERENCES assignments(id),
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    body TEXT NOT NULL DEFAULT '',
+    handed_in_at TEXT NOT NULL,
+    late INTEGER NOT NULL DEFAULT 0,
+    score INTEGER,
+    PRIMARY KEY (assignment_id, user_id)
+);
+
+CREATE TABLE absence_reasons (
+    institution_id INTEGER NOT NULL REFERENCES institutions(id),
+    code TEXT NOT NULL,
+    label TEXT NOT NULL,
+    needs_note INTEGER NOT NULL DEFAULT 0,
+    position INTEGER NOT NULL,
+    PRIMARY KEY (institution_id, code)
+);
+
+CREATE TABLE absences (
+    id INTEGER PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    class_id INTEGER NOT NULL REFERENCES classes(id),
+    class_title TEXT NOT NULL,
+    missed_at TEXT NOT NULL,
+    reply_by TEXT,
+    reason TEXT,
+    note TEXT,
+    reason_at TEXT,
+    reason_by INTEGER REFERENCES users(id),
+    decision TEXT
+);
+CREATE INDEX absences_by_user ON absences(user_id);
+
+CREATE TABLE notifications (
+    id INTEGER PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    title TEXT NOT NULL,
+    body TEXT NOT NULL DEFAULT '',
+    link TEXT,
+    created_at TEXT NOT NULL,
+    read_at TEXT
+);
+CREATE INDEX notifications_by_user ON notifications(user_id, id);
+
+CREATE TABLE invoices (
+    id INTEGER PRIMARY KEY,
+    child_id INTEGER NOT NULL REFERENCES users(id),
+    institution_id INTEGER NOT NULL REFERENCES institutions(id),
+    number TEXT NOT NULL,
+    term TEXT NOT NULL DEFAULT '',
+    issued_on TEXT NOT NULL,
+    due_on TEXT NOT NULL
+);
+
+CREATE TABLE invoice_lines (
+    id INTEGER PRIMARY KEY,
+    invoice_id INTEGER NOT NULL REFERENCES invoices(id),
+    label TEXT NOT NULL,
+    amount INTEGER NOT NULL
+);
+
+CREATE TABLE payments (
+    id INTEGER PRIMARY KEY,
+    invoice_id INTEGER NOT NULL REFERENCES invoices(id),
+    receipt_no TEXT NOT NULL,
+    paid_on TEXT NOT NULL,
+    method TEXT NOT NULL DEFAULT '',
+    amount INTEGER NOT NULL,
+    reversed INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE tokens (
+    id INTEGER PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    token_hash TEXT NOT NULL UNIQUE,
+    device_name TEXT NOT NULL DEFAULT '',
+    platform TEXT NOT NULL DEFAULT '',
+    app_version TEXT NOT NULL DEFAULT '',
+    signed_in_at TEXT NOT NULL,
+    last_used_at TEXT NOT NULL,
+    expires_at TEXT NOT NULL,
+    revoked_at TEXT,
+    awaiting_code INTEGER NOT NULL DEFAULT 0,
+    profile_guardian_id INTEGER REFERENCES users(id)
+);
+CREATE INDEX tokens_by_user ON tokens(user_id);
+
+CREATE TABLE activity (
+    id INTEGER PRIMARY KEY,
+    actor_id INTEGER REFERENCES users(id),
+    action TEXT NOT NULL,
+    subject_type TEXT NOT NULL DEFAULT '',
+    subject_id INTEGER,
+    description TEXT NOT NULL,
+    ip TEXT NOT NULL DEFAULT '',
+    created_at TEXT NOT NULL
+);
+CREATE INDEX activity_by_time ON activity(created_at);
+)SQL";
+} // namespace
+
+int schemaVersion(Database& db) {
+    return int(db.scalar("PRAGMA user_version"));
+}
+
+void createSchema(Database& db) {
+    db.exec(kSchema);
+    db.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+}
+
+} // namespace demo

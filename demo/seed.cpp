@@ -1,0 +1,737 @@
+#include "seed.h"
+
+#include "secrets.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace demo {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using std::chrono::days;
+using std::chrono::hours;
+using std::chrono::minutes;
+using std::chrono::seconds;
+
+// Hashing is the slow part of seeding: each distinct secret is hashed once, on
+// all cores, and accounts that share a password share its hash.
+std::map<std::string, std::string> hashAll(const std::vector<std::string>& secrets) {
+    std::vector<std::string> hashes(secrets.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < secrets.size();)
+            hashes[i] = hashSecret(secrets[i], HashCost::Seed);
+    };
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < workers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (auto& t : threads)
+        t.join();
+    std::map<std::string, std::string> bySecret;
+    for (size_t i = 0; i < secrets.size(); ++i)
+        bySecret[secrets[i]] = hashes[i];
+    return bySecret;
+}
+
+struct NewUser {
+    std::optional<std::string> email;
+    std::string name;
+    std::string password; // "" for no login of its own
+    std::string pin;      // "" for no profile PIN
+    std::optional<std::string> totp;
+    std::string kind;
+    Json roles = Json::array();
+    Json personal = Json::array();
+    Json platform = Json::array();
+    std::string level, classYear;
+    std::string status = "active";
+    std::optional<std::string> statusReason;
+    std::optional<std::string> phone;
+    std::optional<std::string> createdAt;
+    std::optional<std::string> lastSeenAt;
+};
+
+const Json kAllConsoleRights = {"admin.dashboard",
+                                "admin.institutions.review",
+                                "admin.institutions.decide",
+                                "admin.professionals.review",
+                                "admin.professionals.decide",
+                                "admin.users.view",
+                                "admin.users.manage",
+                                "admin.audit.view"};
+
+const char* const kBulkPassword = "people-2025";
+
+class Seeder {
+public:
+    Seeder(Database& db, TimePoint now, const SeedOptions& options)
+        : db_(db)
+        , now_(std::chrono::floor<minutes>(now))
+        , options_(options) {}
+
+    void run();
+
+private:
+    // Statements are prepared once and run many times.
+    Statement& statement(const char* sql) {
+        auto& slot = statements_[sql];
+        if (!slot)
+            slot = std::make_unique<Statement>(db_.prepare(sql));
+        slot->reset();
+        return *slot;
+    }
+    template <typename... Args>
+    int64_t insert(const char* sql, const Args&... args) {
+        Statement& st = statement(sql);
+        st.bind(args...);
+        st.run();
+        return db_.lastId();
+    }
+
+    std::string at(seconds offset) const { return isoTime(now_ + offset); }
+    std::string on(days offset) const { return isoDate(now_ + offset); }
+
+    int64_t user(const NewUser& u);
+    int64_t institution(const std::string& slug, const std::string& name, const std::string& type,
+                        const std::string& status, const std::string& category, const std::string& state,
+                        const std::string& lga, days submittedAgo);
+    void member(int64_t userId, int64_t institutionId, const Json& permissions, const Json& roleNames,
+                const std::string& position = "");
+    int64_t klass(int64_t institutionId, const std::string& name, const std::string& level,
+                  const std::string& year);
+    void enrol(int64_t userId, int64_t classId) { insert("INSERT INTO enrolments VALUES (?, ?)", userId, classId); }
+    void teach(int64_t userId, int64_t classId) { insert("INSERT INTO teaching VALUES (?, ?)", userId, classId); }
+    void live(int64_t classId, int64_t hostId, const std::string& title, seconds startsIn, int duration,
+              bool cancelled = false);
+    int64_t work(int64_t classId, const std::string& title, std::optional<seconds> dueIn, int maxScore = 100);
+    void handIn(int64_t assignmentId, int64_t userId, seconds handedInAgo, bool late, std::optional<int> score);
+    int64_t absence(int64_t userId, int64_t classId, const std::string& title, seconds missedAgo,
+                    std::optional<seconds> replyIn, std::optional<std::string> reason = std::nullopt,
+                    std::optional<std::string> decision = std::nullopt);
+    void alert(int64_t userId, const std::string& title, const std::string& body, seconds ago, bool read,
+               std::optional<std::string> link = std::nullopt);
+    int64_t invoice(int64_t childId, int64_t institutionId, const std::string& number, const std::string& term,
+                    days issued, days due);
+    void line(int64_t invoiceId, const std::string& label, int64_t naira) {
+        insert("INSERT INTO invoice_lines (invoice_id, label, amount) VALUES (?, ?, ?)", invoiceId, label,
+               naira * 100);
+    }
+    void payment(int64_t invoiceId, const std::string& receipt, days paidOn, const std::string& method,
+                 int64_t naira, bool reversed = false) {
+        insert("INSERT INTO payments (invoice_id, receipt_no, paid_on, method, amount, reversed) "
+               "VALUES (?, ?, ?, ?, ?, ?)",
+               invoiceId, receipt, on(paidOn), method, naira * 100, reversed);
+    }
+    void device(int64_t userId, const std::string& name, const std::string& platform, const std::string& version,
+                seconds signedInAgo, seconds lastUsedAgo);
+
+    void schools();
+    void people();
+    void family();
+    void timetable();
+    void alerts();
+    void fees();
+    void devices();
+    void bulk();
+    void applications();
+    void activity();
+
+    Database& db_;
+    TimePoint now_;
+    SeedOptions options_;
+    std::map<const char*, std::unique_ptr<Statement>> statements_;
+    std::map<std::string, std::string> hashes_;
+    std::mt19937 random_{20250304};
+    int phoneSeq_ = 0;
+
+    std::map<std::string, int64_t> school_; // by slug
+    std::map<std::string, int64_t> class_;  // by name
+    std::map<std::string, int64_t> person_; // by first name
+};
+
+int64_t Seeder::user(const NewUser& u) {
+    auto hash = [&](const std::string& secret) {
+        return secret.empty() ? std::optional<std::string>() : std::optional<std::string>(hashes_.at(secret));
+    };
+    return insert(R"(
+        INSERT INTO users (email, name, phone, password_hash, pin_hash, totp_secret, status, kind, roles,
+                           personal_permissions, platform_permissions, level, class_year, created_at,
+                           last_seen_at, status_reason)
+        VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))",
+                  u.email, u.name, u.phone, hash(u.password), hash(u.pin), u.totp, u.status, u.kind,
+                  u.roles.dump(), u.personal.dump(), u.platform.dump(), u.level, u.classYear,
+                  u.createdAt.value_or(at(-days(400))), u.lastSeenAt, u.statusReason);
+}
+
+int64_t Seeder::institution(const std::string& slug, const std::string& name, const std::string& type,
+                            const std::string& status, const std::string& category, const std::string& state,
+                            const std::string& lga, days submittedAgo) {
+    return insert(R"(
+        INSERT INTO institutions (slug, name, type, status, category, state, lga, address, email, phone,
+                                  submitted_at)
+        VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))",
+                              slug, name, type, status, category, state, lga, "12 " + name + " Road, " + lga,
+                              "office@" + slug + ".example", "+234 803 555 " + std::to_string(1000 + phoneSeq_++),
+                              at(-submittedAgo));
+}
+
+void Seeder::member(int64_t userId, int64_t institutionId, const Json& permissions, const Json& roleNames,
+                    const std::string& position) {
+    insert("INSERT INTO memberships (user_id, institution_id, permissions, role_names, status, position) "
+           "VALUES (?, ?, ?, ?, 'approved', ?)",
+           userId, institutionId, permissions.dump(), roleNames.dump(), position);
+}
+
+int64_t Seeder::klass(int64_t institutionId, const std::string& name, const std::string& level,
+                      const std::string& year) {
+    const int64_t id = insert("INSERT INTO classes (institution_id, name, level, class_year) VALUES (?, ?, ?, ?)",
+                              institutionId, name, level, year);
+    class_[name] = id;
+    return id;
+}
+
+void Seeder::live(int64_t classId, int64_t hostId, const std::string& title, seconds startsIn, int duration,
+                  bool cancelled) {
+    insert(R"(
+        INSERT INTO live_classes (class_id, title, starts_at, ends_at, duration_minutes, host_id, cancelled)
+        VALUES (?, ?, ?, ?, ?, ?, ?))",
+           classId, title, at(startsIn), at(startsIn + minutes(duration)), duration, hostId, cancelled);
+}
+
+int64_t Seeder::work(int64_t classId, const std::string& title, std::optional<seconds> dueIn, int maxScore) {
+    std::optional<std::string> due;
+    if (dueIn)
+        due = at(*dueIn);
+    const seconds setAgo = dueIn ? std::max(seconds(days(3)), -*dueIn + days(5)) : seconds(days(10));
+    return insert("INSERT INTO assignments (class_id, title, instructions, due_at, max_score, set_at) "
+                  "VALUES (?, ?, ?, ?, ?, ?)",
+                  classId, title, "Read the notes from class, then answer every question in full sentences.", due,
+                  maxScore, at(-setAgo));
+}
+
+void Seeder::handIn(int64_t assignmentId, int64_t userId, seconds handedInAgo, bool late, std::optional<int> score) {
+    insert("INSERT INTO submissions (assignment_id, user_id, body, handed_in_at, late, score) VALUES (?, ?, ?, ?, ?, ?)",
+           assignmentId, userId, "My answers are attached.", at(-handedInAgo), late, score);
+}
+
+int64_t Seeder::absence(int64_t userId, int64_t classId, const std::string& title, seconds missedAgo,
+                        std::optional<seconds> replyIn, std::optional<std::string> reason,
+                        std::optional<std::string> decision) {
+    std::optional<std::string> replyBy;
+    if (replyIn)
+        replyBy = at(*replyIn);
+    std::optional<std::string> reasonAt;
+    if (reason)
+        reasonAt = at(-missedAgo + hours(20));
+    return insert(R"(
+        INSERT INTO absences (user_id, class_id, class_title, missed_at, reply_by, reason, note, reason_at,
+                              reason_by, decision)
+        VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))",
+                  userId, classId, title, at(-missedAgo), replyBy, reason, std::nullopt, reasonAt,
+                  reason ? std::optional<int64_t>(userId) : std::nullopt, decision);
+}
+
+void Seeder::alert(int64_t userId, const std::string& title, const std::string& body, seconds ago, bool read,
+                   std::optional<std::string> link) {
+    std::optional<std::string> readAt;
+    if (read)
+        readAt = at(-ago + minutes(30));
+    insert("INSERT INTO notifications (user_id, title, body, link, created_at, read_at) VALUES (?, ?, ?, ?, ?, ?)",
+           userId, title, body, link, at(-ago), readAt);
+}
+
+int64_t Seeder::invoice(int64_t childId, int64_t institutionId, const std::string& number, const std::string& term,
+                        days issued, days due) {
+    return insert("INSERT INTO invoices (child_id, institution_id, number, term, issued_on, due_on) "
+                  "VALUES (?, ?, ?, ?, ?, ?)",
+                  childId, institutionId, number, term, on(issued), on(due));
+}
+
+void Seeder::device(int64_t userId, const std::string& name, const std::string& platform, const std::string& version,
+                    seconds signedInAgo, seconds lastUsedAgo) {
+    // Sign-ins made in the seed carry random tokens that nobody holds; they are
+    // there to be listed and signed out.
+    insert(R"(
+        INSERT INTO tokens (user_id, token_hash, device_name, platform, app_version, signed_in_at, last_used_at,
+                            expires_at)
+        VALUES (?, ?, ?, ?, ?, ?, ?, ?))",
+           userId, tokenDigest(newToken()), name, platform, version, at(-signedInAgo), at(-lastUsedAgo),
+           at(-signedInAgo + days(30)));
+}
+
+void Seeder::run() {
+    std::vector<std::string> secrets = {"learner-2025",     "parent-2025",     "2468",          "kemi-learns-2025",
+                                        "teacher-2025",     "school-admin-2025", "two-schools-2025",
+                                        "pending-2025",     "info-needed-2025", "educator-2025", "super-admin-2025",
+                                        "support-2025",     "suspended-2025",   kBulkPassword};
+    hashes_ = hashAll(secrets);
+    Transaction transaction(db_);
+    schools();
+    people();
+    family();
+    timetable();
+    alerts();
+    fees();
+    devices();
+    bulk();
+    applications();
+    activity();
+    transaction.commit();
+}
+
+void Seeder::schools() {
+    school_["greenfield-academy"] = institution("greenfield-academy", "Greenfield Academy", "school", "approved",
+                                                "combined", "Lagos", "Ikeja", days(700));
+    school_["riverside-college"] = institution("riverside-college", "Riverside College", "school", "approved",
+                                               "secondary", "Federal Capital Territory", "Gwagwalada", days(640));
+    school_["harmattan-hills"] = institution("harmattan-hills", "Harmattan Hills School", "school", "approved",
+                                             "nursery_primary", "Kano", "Nassarawa", days(500));
+    school_["sunrise-montessori"] = institution("sunrise-montessori", "Sunrise Montessori", "school", "pending",
+                                                "nursery_primary", "Oyo", "Ibadan North", days(2));
+    school_["palmgrove-academy"] = institution("palmgrove-academy", "Palmgrove Academy", "school",
+                                               "info_requested", "secondary", "Rivers", "Obio-Akpor", days(9));
+
+    const std::vector<std::tuple<const char*, const char*, bool>> reasons = {
+        {"illness", "Illness", false},
+        {"medical", "Medical or dental appointment", false},
+        {"family", "Family emergency", false},
+        {"transport", "Transport problem", false},
+        {"religious", "Religious observance", false},
+        {"other", "Other", true},
+    };
+    for (const char* slug : {"greenfield-academy", "riverside-college", "harmattan-hills"}) {
+        int position = 0;
+        for (const auto& [code, label, needsNote] : reasons)
+            insert("INSERT INTO absence_reasons VALUES (?, ?, ?, ?, ?)", school_[slug], code, label, needsNote,
+                   ++position);
+    }
+
+    const int64_t greenfield = school_["greenfield-academy"];
+    const int64_t riverside = school_["riverside-college"];
+    const int64_t harmattan = school_["harmattan-hills"];
+    klass(greenfield, "JSS 2 Gold", "Junior secondary", "JSS 2");
+    klass(greenfield, "JSS 3 Blue", "Junior secondary", "JSS 3");
+    klass(greenfield, "Primary 5 Rose", "Primary", "Primary 5");
+    klass(riverside, "SS 1 Science", "Senior secondary", "SS 1");
+    klass(riverside, "Further Maths Evening", "Senior secondary", "Evening class");
+    klass(harmattan, "Primary 3 Green", "Primary", "Primary 3");
+    klass(harmattan, "Primary 6 Amber", "Primary", "Primary 6");
+}
+
+void Seeder::people() {
+    const Json student = {"inst.learning"};
+    const int64_t greenfield = school_["greenfield-academy"];
+    const int64_t riverside = school_["riverside-college"];
+
+    NewUser ada{.email = "ada@orlavi.test", .name = "Ada Okafor", .password = "learner-2025", .kind = "learner",
+                .roles = {"learner", "inst_student"}, .level = "Junior secondary", .classYear = "JSS 2",
+                .phone = "+234 803 111 2233"};
+    person_["ada"] = user(ada);
+    member(person_["ada"], greenfield, student, {"Student"});
+    member(person_["ada"], riverside, student, {"Student"});
+    enrol(person_["ada"], class_["JSS 2 Gold"]);
+    enrol(person_["ada"], class_["Further Maths Evening"]);
+
+    NewUser daniel{.email = "daniel@orlavi.test", .name = "Daniel Eze", .password = "teacher-2025",
+                   .kind = "teacher", .roles = {"teacher"}};
+    person_["daniel"] = user(daniel);
+    member(person_["daniel"], greenfield, {"inst.teaching"}, {"Teacher", "Form tutor"});
+    teach(person_["daniel"], class_["JSS 2 Gold"]);
+    teach(person_["daniel"], class_["JSS 3 Blue"]);
+
+    NewUser halima{.email = "halima@orlavi.test", .name = "Halima Sani", .password = "teacher-2025",
+                   .kind = "teacher", .roles = {"teacher"}};
+    person_["halima"] = user(halima);
+    member(person_["halima"], riverside, {"inst.teaching"}, {"Teacher"});
+    teach(person_["halima"], class_["SS 1 Science"]);
+    teach(person_["halima"], class_["Further Maths Evening"]);
+
+    NewUser joseph{.email = "joseph@orlavi.test", .name = "Joseph Adamu", .password = "teacher-2025",
+                   .kind = "teacher", .roles = {"teacher"}};
+    person_["joseph"] = user(joseph);
+    member(person_["joseph"], greenfield, {"inst.teaching"}, {"Teacher"});
+    teach(person_["joseph"], class_["Primary 5 Rose"]);
+    teach(person_["joseph"], class_["Primary 3 Green"]);
+    member(person_["joseph"], school_["harmattan-hills"], {"inst.teaching"}, {"Visiting teacher"});
+
+    NewUser funmi{.email = "funmi@orlavi.test", .name = "Funmi Adeyemi", .password = "school-admin-2025",
+                  .kind = "staff", .roles = {"inst_admin"}};
+    person_["funmi"] = user(funmi);
+    member(person_["funmi"], greenfield, {"inst.dashboard"}, {"School admin"}, "Head of administration");
+
+    NewUser chidi{.email = "chidi@orlavi.test", .name = "Chidi Nwosu", .password = "two-schools-2025",
+                  .kind = "school", .roles = {"inst_owner"}};
+    person_["chidi"] = user(chidi);
+    member(person_["chidi"], riverside, {"inst.dashboard"}, {"Proprietor"}, "Proprietor");
+    member(person_["chidi"], school_["harmattan-hills"], {"inst.dashboard"}, {"Proprietor", "Bursar"}, "Proprietor");
+
+    NewUser musa{.email = "musa@orlavi.test", .name = "Musa Ibrahim", .password = "pending-2025", .kind = "school",
+                 .roles = {"inst_owner"}, .createdAt = at(-days(2))};
+    person_["musa"] = user(musa);
+    member(person_["musa"], school_["sunrise-montessori"], {"inst.dashboard"}, {"School owner"}, "Proprietor");
+
+    NewUser bola{.email = "bola@orlavi.test", .name = "Bola Ahmed", .password = "info-needed-2025",
+                 .kind = "school", .roles = {"inst_owner"}, .createdAt = at(-days(9))};
+    person_["bola"] = user(bola);
+    member(person_["bola"], school_["palmgrove-academy"], {"inst.dashboard"}, {"School owner"}, "Principal");
+
+    NewUser grace{.email = "grace@orlavi.test", .name = "Grace Olatunji", .password = "educator-2025",
+                  .kind = "professional", .roles = {"professional"}};
+    person_["grace"] = user(grace);
+    insert("INSERT INTO professional_profiles VALUES (?, ?, ?, ?, ?, 'approved', ?)", person_["grace"],
+           "Mathematics teacher, 8 years in secondary schools", "Mathematics, further mathematics, WAEC preparation",
+           "I help learners enjoy numbers.", "teaching_certificate", at(-days(200)));
+
+    NewUser tunde{.email = "tunde@orlavi.test", .name = "Tunde Bakare", .password = "super-admin-2025",
+                  .totp = options_.superAdminTotpSecret, .kind = "staff", .roles = {"super_admin"},
+                  .platform = kAllConsoleRights};
+    person_["tunde"] = user(tunde);
+
+    NewUser zainab{.email = "zainab@orlavi.test", .name = "Zainab Musa", .password = "support-2025",
+                   .kind = "staff", .roles = {"support_admin"},
+                   .platform = {"admin.dashboard", "admin.users.view", "admin.audit.view"}};
+    person_["zainab"] = user(zainab);
+
+    NewUser segun{.email = "segun@orlavi.test", .name = "Segun Lawal", .password = "suspended-2025",
+                  .kind = "learner", .roles = {"learner"}, .status = "suspended",
+                  .statusReason = "Repeated abuse in class chat."};
+    person_["segun"] = user(segun);
+    member(person_["segun"], greenfield, student, {"Student"});
+    enrol(person_["segun"], class_["JSS 3 Blue"]);
+}
+
+void Seeder::family() {
+    const int64_t greenfield = school_["greenfield-academy"];
+    const int64_t riverside = school_["riverside-college"];
+
+    NewUser ngozi{.email = "ngozi@orlavi.test", .name = "Ngozi Bello", .password = "parent-2025",
+                  .kind = "guardian", .roles = {"guardian"}, .personal = {"guardian.children"},
+                  .phone = "+234 805 222 3344"};
+    person_["ngozi"] = user(ngozi);
+    member(person_["ngozi"], greenfield, Json::array(), {"Parent"});
+    member(person_["ngozi"], riverside, Json::array(), {"Parent"});
+
+    // Tolu has no login of her own: a parent opens her profile with its PIN.
+    NewUser tolu{.name = "Tolu Bello", .pin = "2468", .kind = "child", .roles = {"learner"}, .level = "Primary",
+                 .classYear = "Primary 5"};
+    person_["tolu"] = user(tolu);
+    member(person_["tolu"], greenfield, {"inst.learning"}, {"Student"});
+    enrol(person_["tolu"], class_["Primary 5 Rose"]);
+
+    NewUser kemi{.email = "kemi@orlavi.test", .name = "Kemi Bello", .password = "kemi-learns-2025",
+                 .kind = "learner", .roles = {"learner", "inst_student"}, .level = "Senior secondary",
+                 .classYear = "SS 1"};
+    person_["kemi"] = user(kemi);
+    member(person_["kemi"], riverside, {"inst.learning"}, {"Student"});
+    enrol(person_["kemi"], class_["SS 1 Science"]);
+
+    insert("INSERT INTO guardianships VALUES (?, ?, ?)", person_["ngozi"], person_["tolu"], "Mother");
+    insert("INSERT INTO guardianships VALUES (?, ?, ?)", person_["ngozi"], person_["kemi"], "Mother");
+}
+
+void Seeder::timetable() {
+    const int64_t ada = person_["ada"], tolu = person_["tolu"], kemi = person_["kemi"];
+    const int64_t daniel = person_["daniel"], halima = person_["halima"], joseph = person_["joseph"];
+    const int64_t gold = class_["JSS 2 Gold"], maths = class_["Further Maths Evening"];
+    const int64_t rose = class_["Primary 5 Rose"], science = class_["SS 1 Science"], blue = class_["JSS 3 Blue"];
+
+    // Ada: eight classes to come (one running now, one about to start), some past and one called off.
+    live(gold, daniel, "Algebra: solving for x", -minutes(10), 50);
+    live(gold, daniel, "English: persuasive writing", minutes(5), 40);
+    live(gold, daniel, "Basic Science: states of matter", hours(3), 45);
+    live(maths, halima, "Quadratic equations", hours(5), 60);
+    live(gold, daniel, "Civic Education: rights and duties", days(1) + hours(2), 40);
+    live(maths, halima, "Matrices and determinants", days(2) + hours(1), 60);
+    live(gold, daniel, "Mathematics revision", days(3), 60);
+    live(maths, halima, "Calculus: first steps", days(6), 90);
+    live(gold, daniel, "Geography quiz", days(2) + hours(4), 30, true);
+    live(gold, daniel, "Algebra: expressions", -days(1), 45);
+    live(maths, halima, "Sequences and series", -days(2), 60);
+    live(gold, daniel, "Reading circle", -days(3), 40);
+    live(maths, halima, "Logarithms", -days(6), 60);
+
+    live(rose, joseph, "Phonics and spelling", hours(1), 30);
+    live(rose, joseph, "Times tables challenge", days(2), 30);
+    live(rose, joseph, "Storytime", -days(1), 30);
+    live(science, halima, "Physics: motion", -minutes(5), 45);
+    live(science, halima, "Chemistry: the periodic table", days(1), 45);
+    live(science, halima, "Biology: cells", days(4), 45);
+    live(science, halima, "Physics: measurement", -days(2), 45);
+    live(blue, daniel, "Mathematics: statistics", days(1) + hours(1), 45);
+    live(class_["Primary 3 Green"], joseph, "Counting in fives", days(1) + hours(3), 30);
+
+    // Work: due soon, past due, far off, without a deadline, handed in and marked.
+    work(gold, "Fractions worksheet", -hours(3));
+    work(gold, "Essay: My community", hours(20));
+    work(gold, "Science project: plant growth", days(4));
+    work(gold, "Reading log", std::nullopt);
+    handIn(work(gold, "Algebra practice set 3", -days(5)), ada, days(5) + hours(2), false, 78);
+    handIn(work(gold, "Poem recital video", -days(9)), ada, days(8), true, std::nullopt);
+    work(maths, "Quadratic equations problem set", hours(30), 20);
+    work(maths, "Matrices exercise", days(6), 20);
+    handIn(work(maths, "Induction proofs", -days(2), 20), ada, days(2) + hours(5), false, 18);
+
+    work(rose, "Spelling list week 6", days(2), 20);
+    work(rose, "Times tables sheet", -days(1), 10);
+    handIn(work(rose, "Mental maths quiz", -days(4), 10), tolu, days(4) + hours(3), false, 0);
+    handIn(work(rose, "Handwriting practice", -days(6), 10), tolu, days(5), true, std::nullopt);
+    work(rose, "Nature walk drawing", std::nullopt, 10);
+
+    work(science, "Lab report: density", days(3));
+    work(science, "Periodic table flash cards", std::nullopt);
+    handIn(work(science, "Motion graphs", -days(6)), kemi, days(5), true, 65);
+    handIn(work(science, "Cell diagram", -days(12)), kemi, days(12) + hours(4), false, 88);
+
+    // Missed classes: waiting for a reason, already explained, closed, and decided by the school.
+    absence(ada, gold, "Mathematics", days(2) + hours(3), days(3));
+    absence(ada, maths, "Further Mathematics", days(1) + hours(1), days(5));
+    absence(ada, gold, "English Language", days(6), days(1));
+    absence(ada, gold, "Basic Science", days(8), days(2), "illness");
+    absence(ada, gold, "Physical Education", days(20), -days(13));
+    absence(ada, gold, "Social Studies", days(30), -days(23), "medical", "excused");
+    absence(tolu, rose, "Numeracy", days(1) + hours(4), days(4));
+    absence(tolu, rose, "Creative Arts", days(15), -days(8), "family", "excused");
+    absence(kemi, science, "Chemistry", days(3), days(2));
+    absence(kemi, science, "Biology", days(10), days(1), "transport");
+}
+
+void Seeder::alerts() {
+    const std::vector<std::pair<std::string, std::string>> kinds = {
+        {"New work set: %s", "Your teacher set new work. Hand it in before the deadline."},
+        {"Marked: %s", "Your work has been marked. Open it to see the score and the teacher's comments."},
+        {"Live class soon: %s", "The class starts in 15 minutes. Join from the Live classes page."},
+        {"Reminder: %s is due tomorrow", ""},
+        {"Message from the school office", "The school will close early on Friday for the staff meeting."},
+        {"Timetable change", "%s moves to a new time this week. Check the calendar."},
+        {"Test published: %s", "A new test is open. You have one attempt."},
+    };
+    const std::vector<std::string> topics = {"Fractions worksheet", "Essay: My community", "Quadratic equations",
+                                             "Reading log", "Algebra practice set 3", "Matrices exercise",
+                                             "Basic Science", "Civic Education", "Mid-term test"};
+    auto fill = [](std::string text, const std::string& topic) {
+        const size_t at = text.find("%s");
+        if (at != std::string::npos)
+            text.replace(at, 2, topic);
+        return text;
+    };
+    auto stream = [&](int64_t userId, int count, int unread, int spacingMinutes) {
+        for (int i = 0; i < count; ++i) {
+            const auto& [title, body] = kinds[size_t(i * 5 + i / 7) % kinds.size()];
+            const std::string& topic = topics[size_t(i * 3 + i / 5) % topics.size()];
+            alert(userId, fill(title, topic), fill(body, topic), minutes(7 + i * spacingMinutes), i >= unread);
+        }
+    };
+    stream(person_["ada"], 320, 12, 97);
+    stream(person_["ngozi"], 45, 4, 300);
+    stream(person_["tolu"], 12, 2, 600);
+    stream(person_["kemi"], 30, 3, 400);
+    stream(person_["daniel"], 25, 5, 500);
+    stream(person_["halima"], 10, 1, 700);
+    for (const char* who : {"funmi", "chidi", "musa", "bola", "grace", "tunde", "zainab", "joseph"})
+        stream(person_[who], 8, 2, 900);
+    alert(person_["bola"], "More information needed for Palmgrove Academy",
+          "Please upload a clearer copy of the registration certificate.", hours(30), false);
+}
+
+void Seeder::fees() {
+    const int64_t tolu = person_["tolu"], kemi = person_["kemi"];
+    const int64_t greenfield = school_["greenfield-academy"], riverside = school_["riverside-college"];
+    const int year = int(std::chrono::year_month_day(std::chrono::floor<days>(now_)).year());
+    const std::string session = std::to_string(year - 1) + "/" + std::to_string(year % 100);
+    const std::string lastSession = std::to_string(year - 2) + "/" + std::to_string((year - 1) % 100);
+
+    // Tolu: last term paid in full; this term part paid, with one payment reversed.
+    const int64_t old = invoice(tolu, greenfield, "GFA-" + std::to_string(year - 1) + "-0311",
+                                "Third term " + lastSession, -days(200), -days(170));
+    line(old, "Tuition", 150000);
+    line(old, "Books and materials", 25000);
+    line(old, "Uniform", 18500);
+    payment(old, "GFA-R-20418", -days(195), "bank_transfer", 100000);
+    payment(old, "GFA-R-20577", -days(172), "card", 93500);
+
+    const int64_t current = invoice(tolu, greenfield, "GFA-" + std::to_string(year) + "-0142",
+                                    "First term " + session, -days(20), days(25));
+    line(current, "Tuition", 165000);
+    line(current, "ICT levy", 12000);
+    line(current, "Excursion to the National Museum", 8000);
+    payment(current, "GFA-R-21904", -days(15), "bank_transfer", 60000);
+    payment(current, "GFA-R-21988", -days(10), "pos", 25000, true);
+
+    // Kemi: an older invoice paid, the term's invoice overdue, and exam fees with no term.
+    const int64_t paid = invoice(kemi, riverside, "RVC-" + std::to_string(year - 1) + "-0877",
+                                 "Third term " + lastSession, -days(160), -days(130));
+    line(paid, "Tuition", 200000);
+    payment(paid, "RVC-R-5521", -days(140), "card", 200000);
+
+    const int64_t overdue = invoice(kemi, riverside, "RVC-" + std::to_string(year) + "-0215",
+                                    "First term " + session, -days(45), -days(10));
+    line(overdue, "Tuition", 210000);
+    line(overdue, "Laboratory fee", 15000);
+    line(overdue, "Sports and clubs", 7500);
+    payment(overdue, "RVC-R-6013", -days(30), "bank_transfer", 100000);
+
+    const int64_t exam = invoice(kemi, riverside, "RVC-" + std::to_string(year) + "-0390", "", -days(5), days(30));
+    line(exam, "WAEC registration", 28000);
+}
+
+void Seeder::devices() {
+    const int64_t ngozi = person_["ngozi"];
+    device(ngozi, "Ngozi's MacBook Air", "macos", "2.1.0", days(12), hours(2));
+    device(ngozi, "FAMILY-PC", "windows", "2.0.4", days(20), days(3));
+    device(ngozi, "Office laptop", "windows", "", days(6), days(1));
+    device(ngozi, "Ngozi's iPad", "ios", "1.9.2", days(28), days(7));
+    device(person_["ada"], "ADA-LAPTOP", "windows", "2.1.0", days(9), hours(20));
+    device(person_["ada"], "School library PC", "windows", "2.0.4", days(16), days(4));
+    device(person_["kemi"], "Kemi's phone", "android", "2.1.0", days(3), hours(6));
+    device(person_["tunde"], "ORLAVI-OPS-01", "windows", "2.1.0", days(2), hours(1));
+}
+
+void Seeder::bulk() {
+    static const char* const firsts[] = {
+        "Adaeze", "Babajide", "Chiamaka", "Damilola", "Emeka",  "Fatima",  "Gbenga", "Hauwa",   "Ifeanyi",
+        "Jumoke", "Kelechi",  "Ladi",     "Maryam",   "Nnamdi", "Olumide", "Precious", "Rukayat", "Sani",
+        "Temitope", "Uchenna", "Victor",  "Wuraola",  "Yetunde", "Zubair", "Amina",   "Bisi",    "Chinedu",
+        "Dayo",   "Efe",      "Folake",   "Garba",    "Ibrahim", "Kunle", "Lola",     "Mohammed", "Nkechi"};
+    static const char* const lasts[] = {
+        "Abubakar", "Adebayo", "Afolabi", "Akande",  "Balogun", "Chukwu", "Danjuma", "Ekwueme", "Eze",
+        "Fashola",  "Garuba",  "Ibekwe",  "Idowu",   "Ike",     "Jibril", "Kalu",    "Lawal",   "Mohammed",
+        "Nwachukwu", "Obi",    "Odukoya", "Ogunleye", "Okeke",  "Okoro",  "Olawale", "Onyeka",  "Salami",
+        "Suleiman", "Uche",    "Usman",   "Yakubu",  "Yusuf"};
+    const std::vector<int64_t> approved = {school_["greenfield-academy"], school_["riverside-college"],
+                                           school_["harmattan-hills"]};
+    std::map<int64_t, std::vector<int64_t>> classesOf = {
+        {approved[0], {class_["JSS 2 Gold"], class_["JSS 3 Blue"], class_["Primary 5 Rose"]}},
+        {approved[1], {class_["SS 1 Science"], class_["Further Maths Evening"]}},
+        {approved[2], {class_["Primary 3 Green"], class_["Primary 6 Amber"]}}};
+
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_int_distribution<int> ageDays(1, 720);
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string first = firsts[size_t(random_() % std::size(firsts))];
+        const std::string last = lasts[size_t(random_() % std::size(lasts))];
+        std::string email = first + "." + last + "." + std::to_string(n) + "@people.orlavi.test";
+        std::transform(email.begin(), email.end(), email.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+
+        const int roll = percent(random_);
+        NewUser u{.email = email, .name = first + " " + last, .password = kBulkPassword};
+        const int age = ageDays(random_);
+        u.createdAt = at(-days(age));
+        u.lastSeenAt = at(-minutes(random_() % (uint32_t(age) * 24 * 60)));
+        if (roll < 3) {
+            u.status = "suspended";
+            u.statusReason = "Reported for sharing answers during a test.";
+        }
+        const int64_t school = approved[size_t(random_() % approved.size())];
+        if (roll < 68) {
+            u.kind = "learner";
+            u.roles = {"learner", "inst_student"};
+            const int64_t id = user(u);
+            member(id, school, {"inst.learning"}, {"Student"});
+            const auto& options = classesOf[school];
+            enrol(id, options[size_t(random_() % options.size())]);
+        } else if (roll < 84) {
+            u.kind = "guardian";
+            u.roles = {"guardian"};
+            u.personal = {"guardian.children"};
+            user(u);
+        } else if (roll < 93) {
+            u.kind = "teacher";
+            u.roles = {"teacher"};
+            const int64_t id = user(u);
+            member(id, school, {"inst.teaching"}, {"Teacher"});
+        } else {
+            u.kind = "professional";
+            u.roles = {"professional"};
+            const int64_t id = user(u);
+            static const char* const subjects[] = {"Mathematics", "English Language", "Physics", "Chemistry",
+                                                   "Biology", "Computer Studies", "French", "Music"};
+            const std::string subject = subjects[size_t(n) % std::size(subjects)];
+            insert("INSERT INTO professional_profiles VALUES (?, ?, ?, ?, ?, ?, ?)", id,
+                   subject + " tutor, " + std::to_string(2 + n % 15) + " years of teaching", subject,
+                   "I teach small groups online and in person.", n % 2 ? "teaching_certificate" : "cv",
+                   n % 3 ? "pending" : "approved", at(-days(n % 40)));
+        }
+    }
+}
+
+void Seeder::applications() {
+    // Schools and organisations waiting for the platform's review, with their owners.
+    static const char* const names[] = {
+        "Unity Model School",      "Crescent Learning Centre", "Bright Stars Academy",    "Kings and Queens College",
+        "Harvest Tutorial Centre", "Mainland Code Club",       "Royal Palm Schools",      "Evergreen Nursery",
+        "Northgate High School",   "Zion Girls Academy",       "Lakeside Montessori",     "Delta Tech Hub",
+        "Peace Foundation School", "Oasis Learning Trust",     "Trinity Science College", "Summit Prep School",
+        "New Dawn Academy",        "Coastline Skills Centre",  "Savannah Heights School", "Bridgeway College",
+        "Little Lights Nursery",   "Premier Vocational Institute"};
+    static const char* const states[] = {"Lagos", "Ogun", "Oyo", "Kaduna", "Enugu", "Rivers", "Edo", "Kwara"};
+    int n = 0;
+    for (const char* name : names) {
+        ++n;
+        const bool organisation = std::string(name).find("Hub") != std::string::npos ||
+                                  std::string(name).find("Centre") != std::string::npos ||
+                                  std::string(name).find("Trust") != std::string::npos ||
+                                  std::string(name).find("Club") != std::string::npos;
+        std::string slug;
+        for (const char* p = name; *p; ++p)
+            slug += std::isalnum(static_cast<unsigned char>(*p)) ? char(std::tolower(*p)) : '-';
+        const std::string status = n % 5 == 0 ? "info_requested" : (n % 7 == 0 ? "rejected" : "pending");
+        const int64_t id = institution(slug, name, organisation ? "organisation" : "school", status,
+                                       organisation ? "training_centre" : "secondary", states[n % 8], "Central",
+                                       days(n * 2));
+        NewUser owner{.email = "owner." + std::to_string(n) + "@applicants.orlavi.test",
+                      .name = std::string("Owner of ") + name, .password = kBulkPassword,
+                      .kind = organisation ? "organisation" : "school", .roles = {"inst_owner"},
+                      .createdAt = at(-days(n * 2))};
+        member(user(owner), id, {"inst.dashboard"}, {organisation ? "Owner" : "School owner"}, "Director");
+    }
+}
+
+void Seeder::activity() {
+    static const std::vector<std::tuple<const char*, const char*, const char*>> kinds = {
+        {"auth.signed_in", "user", "Signed in on a Windows computer"},
+        {"auth.signed_in", "user", "Signed in on a phone"},
+        {"assignment.handed_in", "assignment", "Handed in work"},
+        {"absence.reason_given", "absence", "Gave a reason for a missed class"},
+        {"institution.approved", "institution", "Approved a school's application"},
+        {"institution.info_requested", "institution", "Asked a school for more information"},
+        {"professional.approved", "professional", "Approved an educator"},
+        {"user.suspended", "user", "Suspended an account"},
+        {"user.reactivated", "user", "Reactivated an account"},
+        {"profile.opened", "user", "Opened a child's profile"},
+        {"invoice.payment_recorded", "invoice", "Recorded a payment"},
+    };
+    const int64_t lastUser = db_.scalar("SELECT MAX(id) FROM users");
+    const std::vector<int64_t> staff = {person_["tunde"], person_["zainab"]};
+    for (int i = 0; i < 3200; ++i) {
+        const auto& [action, subject, description] = kinds[random_() % kinds.size()];
+        const bool byStaff = std::string(action).rfind("institution.", 0) == 0 ||
+                             std::string(action).rfind("professional.", 0) == 0 ||
+                             std::string(action).rfind("user.", 0) == 0;
+        const int64_t actor = byStaff ? staff[size_t(i) % staff.size()] : int64_t(1 + random_() % uint32_t(lastUser));
+        const std::string ip = "102.89." + std::to_string(random_() % 256) + "." + std::to_string(random_() % 256);
+        insert(R"(
+            INSERT INTO activity (actor_id, action, subject_type, subject_id, description, ip, created_at)
+            VALUES (?, ?, ?, ?, ?, ?, ?))",
+               actor, action, subject, int64_t(1 + random_() % 500), description, ip,
+               at(-seconds(int64_t(i) * 1800 + random_() % 1800)));
+    }
+}
+
+} // namespace
+
+void seed(Database& db, TimePoint now, const SeedOptions& options) {
+    Seeder(db, now, options).run();
+}
+
+} // namespace demo

@@ -1,0 +1,24 @@
+#pragma once
+// The demo data: every kind of account, two schools for the learner, a family
+// with two children, fees, live classes, work and missed classes around "now",
+// and plenty of rows where pages list (alerts, accounts, activity).
+
+#include "database.h"
+#include "service_clock.h"
+
+#include <string>
+
+namespace demo {
+
+struct SeedOptions {
+    // The super admin's two-step secret (base32).
+    std::string superAdminTotpSecret;
+};
+
+// The two-step secret the seed gives the super admin unless told otherwise
+// (ORLAVI_DEMO_TOTP_SECRET).
+inline constexpr const char* kDefaultTotpSecret = "ORLAVIDEMOSUPERADMINSECRETKEY234";
+
+void seed(Database& db, TimePoint now, const SeedOptions& options);
+
+} // namespace demo

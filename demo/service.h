@@ -1,0 +1,83 @@
+#pragma once
+// The service: routes under /api/v1 with the bearer-token check, the answer
+// envelopes, the test controls under /_demo, and the state the handlers share.
+
+#include "api_call.h"
+#include "attempt_limiter.h"
+#include "database.h"
+#include "faults.h"
+#include "service_clock.h"
+
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace demo {
+
+struct ServiceOptions {
+    bool allowFaults = false;
+};
+
+enum class Access {
+    Open,                   // no token needed
+    SignedIn,               // a valid token that has passed its two-step code
+    SignedInOrAwaitingCode, // a valid token, also one still waiting for its code
+};
+
+using Handler = std::function<Reply(Call&)>;
+
+class Service {
+public:
+    Service(Database& db, ServiceClock& clock, ServiceOptions options);
+
+    void install(httplib::Server& server);
+
+    // `pattern` follows /api/v1; "{}" stands for one path segment, handed to the
+    // handler as Call::part(1), part(2), ...
+    void get(const std::string& pattern, Access access, Handler handler);
+    void post(const std::string& pattern, Access access, Handler handler);
+
+    std::string nowText() const { return isoTime(clock.now()); }
+
+    Database& db;
+    ServiceClock& clock;
+    AttemptLimiter passwordTries{10, 15 * 60};
+    AttemptLimiter pinTries{5, 15 * 60};
+    AttemptLimiter codeTries{5, 15 * 60};
+
+private:
+    struct Route {
+        std::string method;
+        std::regex pattern;
+        Access access;
+        Handler handler;
+    };
+
+    void handleApi(const httplib::Request& request, httplib::Response& response);
+    void handleControl(const httplib::Request& request, httplib::Response& response);
+    bool applyFault(const httplib::Request& request, httplib::Response& response, const std::string& path);
+    Caller authenticate(const httplib::Request& request, Access access);
+    void readBody(Call& call);
+
+    std::vector<Route> routes_;
+    Faults faults_;
+    ServiceOptions options_;
+};
+
+// A handler written as a free function of the service and the call.
+inline Handler withService(Service& service, Reply (*handler)(Service&, Call&)) {
+    return [&service, handler](Call& call) { return handler(service, call); };
+}
+
+// Each group of endpoints adds its routes.
+void addAuthRoutes(Service& service);
+void addRegistrationRoutes(Service& service);
+void addLearningRoutes(Service& service);
+void addFamilyRoutes(Service& service);
+
+} // namespace demo
