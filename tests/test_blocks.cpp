@@ -115,6 +115,17 @@ private slots:
         QCOMPARE(visibleTexts(section), shown);
         QCOMPARE(visibleDividers(section), dividers);
 
+        if (rows == 0) {
+            // The empty text sits 18 px in from every edge of the card.
+            auto* empty = section->findChild<QLabel*>(u"section-empty"_s);
+            const QRect text = QRect(empty->mapTo(section->card(), QPoint()), empty->size())
+                                   .marginsRemoved(QMargins(empty->margin(), empty->margin(), empty->margin(), empty->margin()));
+            QCOMPARE(text.left(), 18);
+            QCOMPARE(text.top(), 18);
+            QCOMPARE(section->card()->width() - 1 - text.right(), 18);
+            QCOMPARE(section->card()->height() - 1 - text.bottom(), 18);
+        }
+
         // Each divider lies between two rows: below the one before, above the next.
         const auto rowWidgets = section->rows();
         const auto lines = section->findChildren<QFrame*>(u"divider"_s);
@@ -193,8 +204,11 @@ private slots:
         QCOMPARE(visibleTexts(title), QStringList{u"Alerts"_s});
         QCOMPARE(title->sizeHint().height(), title->titleLabel()->sizeHint().height() + 20);
         QCOMPARE(visibleTexts(withSubtitle), (QStringList{u"Alerts"_s, u"Messages from your schools and ORLAVI."_s}));
-        QCOMPARE(withSubtitle->subtitleLabel()->geometry().top(), withSubtitle->titleLabel()->geometry().bottom() + 1);
+        const int gap = withSubtitle->subtitleLabel()->mapTo(withSubtitle, QPoint()).y() -
+                        withSubtitle->titleLabel()->mapTo(withSubtitle, QPoint(0, withSubtitle->titleLabel()->height())).y();
+        QCOMPARE(gap, 4);
         QVERIFY(withSubtitle->sizeHint().height() > title->sizeHint().height() + 4);
+        QVERIFY(!title->subtitleLabel()->isVisible());
     }
 
     void pageTitleTrailingAtTheRightTop() {

@@ -1,6 +1,7 @@
 #include "ui/dialogs.h"
 
 #include "app/brand.h"
+#include "ui/text_color.h"
 
 #include <QCoro/QCoroSignal>
 #include <QEvent>
@@ -102,6 +103,7 @@ private:
         if (!current_)
             return;
         const int width = std::min(noticeWidth, std::max(0, window_->width() - 32));
+        current_->ensurePolished(); // the style sheet's padding counts in the height
         const int height = current_->heightForWidth(width);
         current_->setGeometry((window_->width() - width) / 2, window_->height() - noticeBottom - height, width,
                               height);
@@ -120,7 +122,7 @@ QLabel* _bodyLabel(const QString& text, int width, QWidget* parent) {
     label->setWordWrap(true);
     label->setFixedWidth(width);
     label->setFont(Brand::body(14));
-    label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::muted)));
+    setTextColor(label, Brand::muted);
     return label;
 }
 
@@ -156,7 +158,7 @@ Dialog::Dialog(QWidget* context, const QString& title, int contentWidth)
     heading->setWordWrap(true);
     heading->setMaximumWidth(contentWidth);
     heading->setFont(Brand::heading(20, QFont::Bold));
-    heading->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::ink)));
+    setTextColor(heading, Brand::ink);
     column->addWidget(heading);
     column->addSpacing(16);
 
@@ -328,7 +330,7 @@ QCoro::Task<std::optional<QString>> askSecret(QWidget* context, SecretText text)
     auto* label = new QLabel(text.label, column);
     label->setObjectName(u"secret-label"_s);
     label->setFont(Brand::body(12, QFont::Medium));
-    label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::blue)));
+    setTextColor(label, Brand::blue);
     layout->addWidget(label);
     layout->addSpacing(4);
 

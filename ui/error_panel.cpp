@@ -3,6 +3,7 @@
 #include "app/brand.h"
 #include "ui/pill.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -12,27 +13,36 @@ ErrorPanel::ErrorPanel(const QString& message, Retry onRetry, QWidget* parent)
     : QWidget(parent), onRetry_(std::move(onRetry)) {
     setObjectName(QStringLiteral("error-panel"));
 
-    auto* outer = new QVBoxLayout(this);
+    // Centred both ways: a column at most 520 wide between stretches, so that a
+    // long message wraps inside it and keeps its full height.
+    auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(32, 32, 32, 32);
-    outer->setSpacing(0);
+    auto* column = new QWidget(this);
+    column->setMaximumWidth(520);
+    outer->addStretch(1);
+    outer->addWidget(column, 1000);
     outer->addStretch(1);
 
-    auto* icon = Brand::iconLabel(QStringLiteral("cloud_off"), Brand::muted, 40, this);
-    outer->addWidget(icon, 0, Qt::AlignHCenter);
-    outer->addSpacing(12);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
 
-    message_ = new QLabel(message, this);
+    auto* icon = Brand::iconLabel(QStringLiteral("cloud_off"), Brand::muted, 40, column);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addSpacing(12);
+
+    message_ = new QLabel(message, column);
     message_->setObjectName(QStringLiteral("error-message"));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setTextFormat(Qt::PlainText);
-    message_->setMaximumWidth(520);
     message_->setFont(Brand::body(15));
-    outer->addWidget(message_, 0, Qt::AlignHCenter);
+    layout->addWidget(message_);
 
     if (onRetry_) {
-        outer->addSpacing(16);
-        retry_ = new QPushButton(QStringLiteral("Try again"), this);
+        layout->addSpacing(16);
+        retry_ = new QPushButton(QStringLiteral("Try again"), column);
         retry_->setObjectName(QStringLiteral("retry"));
         retry_->setCursor(Qt::PointingHandCursor);
         const ToneColors tonal = toneColors(PillTone::info);
@@ -43,9 +53,9 @@ ErrorPanel::ErrorPanel(const QString& message, Retry onRetry, QWidget* parent)
                                   .arg(Brand::css(tonal.background), Brand::css(tonal.text),
                                        Brand::css(Brand::muted)));
         connect(retry_, &QPushButton::clicked, this, [this] { _retry(); });
-        outer->addWidget(retry_, 0, Qt::AlignHCenter);
+        layout->addWidget(retry_, 0, Qt::AlignHCenter);
     }
-    outer->addStretch(1);
+    layout->addStretch(1);
 }
 
 QString ErrorPanel::message() const { return message_->text(); }

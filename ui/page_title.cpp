@@ -1,6 +1,7 @@
 #include "ui/page_title.h"
 
 #include "app/brand.h"
+#include "ui/text_color.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,19 +25,22 @@ PageTitle::PageTitle(const QString& title, const QString& subtitle, QWidget* tra
     QFont font = Brand::heading(26, QFont::ExtraBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
     title_->setFont(font);
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(Brand::css(Brand::ink)));
+    setTextColor(title_, Brand::ink);
     text->addWidget(title_);
 
     // The 4 px above the subtitle belong to it, so that without a subtitle there
     // is no space for it either.
-    subtitle_ = new QLabel(this);
+    subtitleRow_ = new QWidget(this);
+    auto* subtitleLayout = new QVBoxLayout(subtitleRow_);
+    subtitleLayout->setContentsMargins(0, 4, 0, 0);
+    subtitle_ = new QLabel(subtitleRow_);
     subtitle_->setObjectName(QStringLiteral("page-subtitle"));
     subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setWordWrap(true);
-    subtitle_->setContentsMargins(0, 4, 0, 0);
     subtitle_->setFont(Brand::body(14));
-    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(Brand::css(Brand::muted)));
-    text->addWidget(subtitle_);
+    setTextColor(subtitle_, Brand::muted);
+    subtitleLayout->addWidget(subtitle_);
+    text->addWidget(subtitleRow_);
 
     row_->addLayout(text, 1);
     setSubtitle(subtitle);
@@ -47,7 +51,7 @@ void PageTitle::setTitle(const QString& title) { title_->setText(title); }
 
 void PageTitle::setSubtitle(const QString& subtitle) {
     subtitle_->setText(subtitle);
-    subtitle_->setVisible(!subtitle.isEmpty());
+    subtitleRow_->setVisible(!subtitle.isEmpty());
 }
 
 void PageTitle::setTrailing(QWidget* trailing) {

@@ -24,6 +24,7 @@ public:
 
 private:
     QLabel* title_;
+    QWidget* subtitleRow_;
     QLabel* subtitle_;
     QWidget* trailing_ = nullptr;
     class QHBoxLayout* row_;

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 QFont _titleFont(bool strong) { return Brand::body(15, strong ? QFont::DemiBold : QFont::Normal); }
@@ -137,7 +139,8 @@ void paintRow(QPainter* painter, const QRect& rect, const Row& row) {
         painter->setFont(_subtitleFont());
         painter->setPen(Brand::muted);
         const QFontMetrics fm(painter->font());
-        const int width = std::min(fm.horizontalAdvance(row.trailingText), std::max(0, (right - left) / 2));
+        const int needed = int(std::ceil(QFontMetricsF(painter->font()).horizontalAdvance(row.trailingText))) + 1;
+        const int width = std::min(needed, std::max(0, (right - left) / 2));
         painter->drawText(QRect(right - width, rect.top(), width, rect.height()), Qt::AlignVCenter | Qt::AlignRight,
                           fm.elidedText(row.trailingText, Qt::ElideRight, width));
         right -= width + trailingGap;

@@ -1,6 +1,7 @@
 #include "ui/section.h"
 
 #include "app/brand.h"
+#include "ui/text_color.h"
 #include "ui/row_list.h"
 
 #include <QFrame>
@@ -23,7 +24,7 @@ Section::Section(const QString& title, const QList<QWidget*>& rows, const QStrin
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
     title_->setFont(Brand::body(16.5, QFont::Bold));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(Brand::css(Brand::ink)));
+    setTextColor(title_, Brand::ink);
     outer->addWidget(title_);
 
     card_ = new QFrame(this);
@@ -31,7 +32,7 @@ Section::Section(const QString& title, const QList<QWidget*>& rows, const QStrin
     card_->setStyleSheet(QStringLiteral("QFrame#section-card { background: %1; border: 1px solid %2; border-radius: 12px; }")
                              .arg(Brand::css(Brand::surface), Brand::css(Brand::cardBorder)));
     cardLayout_ = new QVBoxLayout(card_);
-    cardLayout_->setContentsMargins(1, 1, 1, 1);
+    cardLayout_->setContentsMargins(0, 0, 0, 0); // inside the border
     cardLayout_->setSpacing(0);
     outer->addWidget(card_);
 
@@ -39,8 +40,8 @@ Section::Section(const QString& title, const QList<QWidget*>& rows, const QStrin
     empty_->setObjectName(QStringLiteral("section-empty"));
     empty_->setTextFormat(Qt::PlainText);
     empty_->setWordWrap(true);
-    empty_->setContentsMargins(17, 17, 17, 17); // 18 from the card's edge, its border included
-    empty_->setStyleSheet(QStringLiteral("color: %1;").arg(Brand::css(Brand::muted)));
+    empty_->setMargin(17); // 18 from the card's edge, its 1 px border included
+    setTextColor(empty_, Brand::muted);
     empty_->setText(_orDefault(emptyText_));
     cardLayout_->addWidget(empty_);
 
