@@ -11,6 +11,7 @@
 #include "ui/spinner.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QApplication>
@@ -60,16 +61,17 @@ MemoryStore* _store = nullptr;
 
 const QList<TourAccount>& _accounts() {
     static const QList<TourAccount> accounts = {
-        {u"learner@orlavi.test"_s, u"Learner2024!"_s, u"learner in two schools"_s},
-        {u"parent@orlavi.test"_s, u"Parent2024!"_s, u"parent of two children"_s},
-        {u"teacher@orlavi.test"_s, u"Teacher2024!"_s, u"teacher in two classes"_s},
-        {u"schooladmin@orlavi.test"_s, u"SchoolAdmin2024!"_s, u"school administrator"_s},
-        {u"multiadmin@orlavi.test"_s, u"MultiAdmin2024!"_s, u"administrator of two schools"_s},
-        {u"pending@orlavi.test"_s, u"Pending2024!"_s, u"owner of a pending school"_s},
-        {u"inforeq@orlavi.test"_s, u"InfoReq2024!"_s, u"owner of a school asked for information"_s},
-        {u"educator@orlavi.test"_s, u"Educator2024!"_s, u"independent educator"_s},
-        {u"super@orlavi.test"_s, u"SuperAdmin2024!"_s, u"platform super admin (two-step)"_s},
-        {u"support@orlavi.test"_s, u"Support2024!"_s, u"platform support admin"_s},
+        {u"ada@orlavi.test"_s, u"learner-2025"_s, u"learner in two schools"_s},
+        {u"ngozi@orlavi.test"_s, u"parent-2025"_s, u"parent of two children"_s},
+        {u"kemi@orlavi.test"_s, u"kemi-learns-2025"_s, u"child with her own login"_s},
+        {u"daniel@orlavi.test"_s, u"teacher-2025"_s, u"teacher in two classes"_s},
+        {u"funmi@orlavi.test"_s, u"school-admin-2025"_s, u"school administrator"_s},
+        {u"chidi@orlavi.test"_s, u"two-schools-2025"_s, u"proprietor of two schools"_s},
+        {u"musa@orlavi.test"_s, u"pending-2025"_s, u"owner of a pending school"_s},
+        {u"bola@orlavi.test"_s, u"info-needed-2025"_s, u"owner of a school asked for information"_s},
+        {u"grace@orlavi.test"_s, u"educator-2025"_s, u"independent educator"_s},
+        {u"tunde@orlavi.test"_s, u"super-admin-2025"_s, u"platform super admin (two-step)"_s},
+        {u"zainab@orlavi.test"_s, u"support-2025"_s, u"platform support admin"_s},
     };
     return accounts;
 }
@@ -288,9 +290,75 @@ QCoro::Task<> Tour::_rootPages(QString prefix) {
 }
 
 QCoro::Task<> Tour::_extras(QString email, QString prefix) {
-    Q_UNUSED(email);
-    Q_UNUSED(prefix);
-    co_return;
+    auto* shell = window_ ? window_->findChild<Shell*>() : nullptr;
+    if (!shell)
+        co_return;
+    QPointer<ShellState> state = shell->state();
+    if (email == u"ada@orlavi.test"_s) {
+        // A missed class from the home page, then a send that the service refuses.
+        state->go(u"home"_s);
+        co_await _settle();
+        if (!_clickFirst(u"missed-row"_s)) {
+            _fail(u"learner: no missed class on the home page"_s);
+            co_return;
+        }
+        co_await _settle();
+        co_await _shoot(prefix + u"-absence"_s, u"learner: a missed class, before sending a reason"_s);
+        if (_click(u"reason-other"_s) && _click(u"send-reason"_s)) {
+            co_await _settle();
+            co_await _shoot(prefix + u"-absence-refused"_s,
+                            u"learner: the reason \"Other\" sent without a note, refused by the service"_s);
+        } else {
+            _fail(u"learner: could not send the reason \"Other\""_s);
+        }
+        if (auto* stack = window_->findChild<PageStack*>())
+            stack->popToRoot();
+    } else if (email == u"ngozi@orlavi.test"_s) {
+        state->go(u"children"_s);
+        co_await _settle();
+        if (_clickFirst(u"child-row"_s)) {
+            co_await _settle();
+            co_await _shoot(prefix + u"-child"_s, u"parent: a child's page"_s);
+            if (_clickFirst(u"fee-row"_s)) {
+                co_await _settle();
+                co_await _shoot(prefix + u"-invoice"_s, u"parent: an invoice"_s);
+            } else {
+                _fail(u"parent: no school fees on the child's page"_s);
+            }
+            if (auto* stack = window_->findChild<PageStack*>())
+                stack->popToRoot();
+        } else {
+            _fail(u"parent: no child on the children page"_s);
+        }
+        // The child's profile on this computer, opened with the PIN.
+        if (!state)
+            co_return;
+        state->go(u"children"_s);
+        co_await _settle();
+        if (!_clickFirst(u"open-profile"_s)) {
+            _fail(u"parent: no \"Open profile\" button"_s);
+            co_return;
+        }
+        co_await _settle();
+        co_await _shoot(prefix + u"-pin"_s, u"parent: the PIN dialog of a child profile"_s, {wide});
+        auto* secret = window_->findChild<QLineEdit*>(u"secret"_s);
+        if (!secret) {
+            _fail(u"parent: no PIN field"_s);
+            co_return;
+        }
+        secret->setText(u"2468"_s);
+        _click(u"continue"_s);
+        co_await _settle();
+        co_await QCoro::sleepFor(300ms);
+        co_await _settle();
+        co_await _shoot(prefix + u"-child-profile"_s, u"the shell inside a child profile: banner, no sign-out"_s);
+        if (auto* childShell = window_->findChild<Shell*>()) {
+            childShell->state()->go(u"account"_s);
+            co_await _settle();
+            co_await _shoot(prefix + u"-child-profile-account"_s, u"the account page inside a child profile"_s,
+                            {wide});
+        }
+    }
 }
 
 QCoro::Task<> Tour::_offlineAndErrors() {
