@@ -8,6 +8,8 @@ using namespace std::chrono_literals;
 
 // Each operation records its call at once, then answers on a later turn of the
 // event loop. A fake removed meanwhile answers as a failing service would.
+// The awaited result goes into a local before it is tested: g++ 12 miscompiles
+// a co_await inside an if condition (the awaiting frame is resumed corrupt).
 
 namespace {
 
@@ -21,7 +23,8 @@ QCoro::Task<bool> _nextTurn(std::weak_ptr<int> alive) {
 
 QCoro::Task<std::optional<QString>> FakeCredentialStore::read(QString key) {
     calls << u"read "_s + key;
-    if (!co_await _nextTurn(alive_) || failRead)
+    const bool alive = co_await _nextTurn(alive_);
+    if (!alive || failRead)
         throw CredentialStoreError("credential store unavailable");
     auto it = values.constFind(key);
     co_return it == values.constEnd() ? std::nullopt : std::optional<QString>(*it);
@@ -29,28 +32,32 @@ QCoro::Task<std::optional<QString>> FakeCredentialStore::read(QString key) {
 
 QCoro::Task<> FakeCredentialStore::write(QString key, QString value) {
     calls << u"write "_s + key;
-    if (!co_await _nextTurn(alive_) || failWrite)
+    const bool alive = co_await _nextTurn(alive_);
+    if (!alive || failWrite)
         throw CredentialStoreError("credential store unavailable");
     values.insert(key, value);
 }
 
 QCoro::Task<> FakeCredentialStore::remove(QString key) {
     calls << u"remove "_s + key;
-    if (!co_await _nextTurn(alive_) || failRemove)
+    const bool alive = co_await _nextTurn(alive_);
+    if (!alive || failRemove)
         throw CredentialStoreError("credential store unavailable");
     values.remove(key);
 }
 
 QCoro::Task<QList<UploadFile>> FakeFileChooser::choose(QWidget*, QStringList extensions, bool multiple) {
     calls.append({extensions, multiple});
-    if (!co_await _nextTurn(alive_))
+    const bool alive = co_await _nextTurn(alive_);
+    if (!alive)
         co_return QList<UploadFile>();
     co_return answers.isEmpty() ? QList<UploadFile>() : answers.takeFirst();
 }
 
 QCoro::Task<bool> FakeUrlOpener::open(QUrl url) {
     opened.append(url);
-    if (!co_await _nextTurn(alive_))
+    const bool alive = co_await _nextTurn(alive_);
+    if (!alive)
         co_return false;
     co_return !refuse;
 }
