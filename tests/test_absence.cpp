@@ -1,0 +1,263 @@
+#include "screens/absence.h"
+
+#include "api/api.h"
+#include "app/config.h"
+#include "session/session.h"
+#include "support/clock.h"
+#include "support/fake_platform.h"
+#include "support/harness.h"
+#include "support/scripted_server.h"
+#include "support/visible_text.h"
+#include "ui/dialogs.h"
+#include "ui/loader.h"
+#include "ui/page_stack.h"
+
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* path = "/api/v1/absences/31";
+const char* reasonPath = "/api/v1/absences/31/reason";
+
+// The missed class 31, its reply-by time, the school's reasons; `more` adds or
+// replaces keys, `drop` removes one.
+QByteArray _absence(const QByteArray& more, const char* drop = nullptr) {
+    Json data = Json::parse(R"({"class_title": "Year 9 Maths", "student": "Ada Obi",
+        "missed_at": "2025-03-03T09:00:00", "label": "Reason needed", "reply_by": "2025-03-07T17:00:00",
+        "open": true, "reason": null,
+        "reasons": {"sick": "Ill or injured", "appointment": "Medical appointment", "other": "Other"}})");
+    if (!more.isEmpty())
+        data.update(Json::parse(more.toStdString()));
+    if (drop)
+        data.erase(drop);
+    return QByteArray::fromStdString(Json{{"data", data}}.dump());
+}
+
+// A body as compared: its JSON text, keys in the order sent.
+QByteArray _dump(const Json& json) { return QByteArray::fromStdString(json.dump()); }
+
+} // namespace
+
+class TestAbsence : public QObject {
+    Q_OBJECT
+
+private:
+    TestClock* clock_ = nullptr;
+    FakePlatform* platform_ = nullptr;
+    ScriptedServer* server_ = nullptr;
+    Session* session_ = nullptr;
+    QWidget* window_ = nullptr;
+    PageStack* stack_ = nullptr;
+    bool closed_ = false;
+
+    // Opens the page on a page stack, as the home page does.
+    AbsencePage* _open() {
+        closed_ = false;
+        _opener(stack_, session_, &closed_);
+        auto* page = stack_->findChild<AbsencePage*>();
+        if (!page)
+            return nullptr;
+        auto* loader = page->findChild<Loader*>();
+        if (!QTest::qWaitFor([loader] { return loader->state() != Loader::State::loading; }, 5000))
+            return nullptr;
+        return page;
+    }
+    static QCoro::Task<> _opener(QWidget* from, Session* session, bool* closed) {
+        co_await openAbsencePage(from, session, 31);
+        *closed = true;
+    }
+    template <typename T> static T* _find(QWidget* page, const QString& name) {
+        auto* found = page->findChild<T*>(name);
+        if (!found)
+            qWarning("no %s", qPrintable(name));
+        return found;
+    }
+
+private slots:
+    void init() {
+        clock_ = new TestClock(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
+        platform_ = new FakePlatform;
+        server_ = new ScriptedServer;
+        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
+        Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
+        setNoticeDuration(60'000);
+        window_ = new QWidget;
+        window_->resize(980, 660);
+        stack_ = new PageStack(window_);
+        stack_->resize(980, 660);
+        stack_->setRoot(new QLabel(u"Home"_s));
+        window_->show();
+    }
+    void cleanup() {
+        delete window_;
+        delete session_;
+        delete server_;
+        delete platform_;
+        delete clock_;
+        setNoticeDuration(0);
+    }
+
+    void shows_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QStringList>("texts");
+        const QStringList head{u"Year 9 Maths"_s, u"Ada Obi · Mon 3 Mar, 9:00 am"_s, u"Status"_s, u"Reason needed"_s};
+        const QStringList form{u"Why was the class missed?"_s,   u"Ill or injured"_s, u"Medical appointment"_s,
+                               u"Other"_s, u"More detail (needed for \"Other\")"_s, u"Send reason"_s};
+        QTest::newRow("open, no reason yet")
+            << _absence({}) << head + QStringList{u"Give a reason by Fri 7 Mar, 5:00 pm"_s} + form;
+        QTest::newRow("no reply-by: no second status line") << _absence(R"({"reply_by": null})") << head + form;
+        QTest::newRow("reply-by absent") << _absence({}, "reply_by") << head + form;
+        QTest::newRow("closed: no form, whatever the reasons")
+            << _absence(R"({"open": false, "label": "Reason given", "reason": "sick"})")
+            << QStringList{u"Year 9 Maths"_s,
+                           u"Ada Obi · Mon 3 Mar, 9:00 am"_s,
+                           u"Status"_s,
+                           u"Reason given"_s,
+                           u"Give a reason by Fri 7 Mar, 5:00 pm"_s,
+                           u"This can no longer be changed here. Speak to the teacher if something is wrong."_s};
+        QTest::newRow("open given as text is not open")
+            << _absence(R"({"open": "true", "reply_by": null})")
+            << head + QStringList{u"This can no longer be changed here. Speak to the teacher if something is wrong."_s};
+        QTest::newRow("empty parts of the subtitle are still joined")
+            << _absence(R"({"student": "", "missed_at": null, "open": false, "reply_by": null})")
+            << QStringList{u"Year 9 Maths"_s, u" · "_s, u"Status"_s, u"Reason needed"_s,
+                           u"This can no longer be changed here. Speak to the teacher if something is wrong."_s};
+    }
+    void shows() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QStringList, texts);
+        server_->on("GET", path, 200, answer);
+        AbsencePage* page = _open();
+        QVERIFY(page);
+        QCOMPARE(stack_->depth(), 1);
+        QCOMPARE(window_->findChild<QLabel*>(u"page-title-bar-title"_s)->text(), u"Missed class"_s);
+        // The title bar belongs to the stack, not to the page.
+        QCOMPARE(visibleTexts(page), texts);
+    }
+
+    void reasonGivenIsSelectedAndSentAsIs() {
+        server_->on("GET", path, 200, _absence(R"({"reason": "appointment", "label": "Reason given"})"));
+        server_->on("POST", reasonPath, 200, R"({"data": {"ok": true}})");
+        AbsencePage* page = _open();
+        QVERIFY(page);
+        QVERIFY(_find<QRadioButton>(page, u"reason-appointment"_s)->isChecked());
+        auto* send = _find<QPushButton>(page, u"send-reason"_s);
+        QVERIFY(send->isEnabled());
+        QTest::mouseClick(send, Qt::LeftButton);
+        QTRY_VERIFY(closed_);
+        const auto posts = server_->requestsTo(QString::fromLatin1(reasonPath));
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(_dump(posts.first().json()), _dump(Json{{"reason", "appointment"}, {"note", ""}}));
+        QCOMPARE(noticeTexts(window_), QStringList{u"Thank you. The teacher will see your reason."_s});
+        QCOMPARE(stack_->depth(), 0);
+    }
+
+    void noReasonKeepsSendDisabledUntilOneIsPicked() {
+        server_->on("GET", path, 200, _absence({}));
+        server_->on("POST", reasonPath, ScriptedServer::Answer::of(200, R"({"data": null})").after(200ms));
+        AbsencePage* page = _open();
+        QVERIFY(page);
+        auto* send = _find<QPushButton>(page, u"send-reason"_s);
+        QVERIFY(!send->isEnabled());
+        QTest::mouseClick(send, Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(server_->requestsTo(QString::fromLatin1(reasonPath)).size(), 0);
+
+        QTest::mouseClick(_find<QRadioButton>(page, u"reason-other"_s), Qt::LeftButton);
+        QVERIFY(send->isEnabled());
+        _find<QPlainTextEdit>(page, u"note"_s)->setPlainText(u"A family wedding."_s);
+        QTest::mouseClick(send, Qt::LeftButton);
+        QCOMPARE(send->text(), u"Sending..."_s);
+        QVERIFY(!send->isEnabled());
+        QTRY_VERIFY(closed_);
+        QCOMPARE(_dump(server_->last().json()), _dump(Json{{"reason", "other"}, {"note", "A family wedding."}}));
+    }
+
+    void refusalShowsErrorsAndKeepsTheForm() {
+        server_->on("GET", path, 200, _absence({}));
+        server_->once("POST", reasonPath, 422, R"({"error": {"code": "validation_failed",
+            "message": "Check the form.", "fields": {"note": "Tell the teacher a little more.",
+            "reason": "Tell the teacher a little more."}}})");
+        server_->once("POST", reasonPath, 409, R"({"error": {"code": "closed",
+            "message": "The school no longer accepts a reason for this class."}})");
+        AbsencePage* page = _open();
+        QVERIFY(page);
+        QTest::mouseClick(_find<QRadioButton>(page, u"reason-other"_s), Qt::LeftButton);
+        auto* send = _find<QPushButton>(page, u"send-reason"_s);
+        QTest::mouseClick(send, Qt::LeftButton);
+        QTRY_COMPARE(send->text(), u"Send reason"_s);
+
+        // The distinct messages above the reasons, and the note's own under the note.
+        QList<QLabel*> lines = page->findChildren<QLabel*>(u"absence-error"_s);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first()->text(), u"Tell the teacher a little more."_s);
+        auto* noteError = _find<QLabel>(page, u"note-error"_s);
+        QVERIFY(noteError->isVisible());
+        QCOMPARE(noteError->text(), u"Tell the teacher a little more."_s);
+        QVERIFY(send->isEnabled());
+        QVERIFY(_find<QRadioButton>(page, u"reason-other"_s)->isChecked());
+        QVERIFY(!closed_);
+        QCOMPARE(noticeTexts(window_), QStringList());
+
+        // A refusal without field errors shows its message alone; the note's error goes.
+        _find<QPlainTextEdit>(page, u"note"_s)->setPlainText(u"Wedding."_s);
+        QTest::mouseClick(send, Qt::LeftButton);
+        QTRY_COMPARE(send->text(), u"Send reason"_s);
+        lines = page->findChildren<QLabel*>(u"absence-error"_s);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first()->text(), u"The school no longer accepts a reason for this class."_s);
+        QVERIFY(!noteError->isVisible());
+        QCOMPARE(_find<QPlainTextEdit>(page, u"note"_s)->toPlainText(), u"Wedding."_s);
+        QCOMPARE(_dump(server_->last().json()), _dump(Json{{"reason", "other"}, {"note", "Wedding."}}));
+    }
+
+    void distinctErrorsInTheOrderMet() {
+        server_->on("GET", path, 200, _absence(R"({"reason": "sick"})"));
+        server_->on("POST", reasonPath, 422, R"({"error": {"code": "validation_failed", "message": "Check the form.",
+            "fields": {"reason": "Pick one of the school's reasons.", "note": "Too long.",
+                       "other": "Pick one of the school's reasons."}}})");
+        AbsencePage* page = _open();
+        QVERIFY(page);
+        auto* send = _find<QPushButton>(page, u"send-reason"_s);
+        QTest::mouseClick(send, Qt::LeftButton);
+        QTRY_COMPARE(page->findChildren<QLabel*>(u"absence-error"_s).size(), 2);
+        const QList<QLabel*> lines = page->findChildren<QLabel*>(u"absence-error"_s);
+        QCOMPARE(lines.at(0)->text(), u"Pick one of the school's reasons."_s);
+        QCOMPARE(lines.at(1)->text(), u"Too long."_s);
+    }
+
+    void pageGoneBeforeTheAnswerShowsNothing() {
+        server_->on("GET", path, 200, _absence(R"({"reason": "sick"})"));
+        server_->on("POST", reasonPath, ScriptedServer::Answer::of(200, R"({"data": null})").after(300ms));
+        AbsencePage* page = _open();
+        QVERIFY(page);
+        QTest::mouseClick(_find<QPushButton>(page, u"send-reason"_s), Qt::LeftButton);
+        QTRY_COMPARE(server_->requestsTo(QString::fromLatin1(reasonPath)).size(), 1);
+        stack_->popToRoot(); // the back action while the reason is on its way
+        QTRY_VERIFY(closed_);
+        QTest::qWait(500);
+        QCOMPARE(noticeTexts(window_), QStringList());
+    }
+
+    void loadFailureOffersRetry() {
+        server_->once("GET", path, 404, R"({"error": {"code": "not_found", "message": "This missed class was not found."}})");
+        server_->on("GET", path, 200, _absence({}));
+        AbsencePage* page = _open();
+        QVERIFY(page);
+        QCOMPARE(visibleTexts(page), (QStringList{u"This missed class was not found."_s, u"Try again"_s}));
+        QTest::mouseClick(_find<QPushButton>(page, u"retry"_s), Qt::LeftButton);
+        QTRY_VERIFY(showsText(page, u"Send reason"_s));
+    }
+};
+
+ORLAVI_TEST_MAIN(TestAbsence)
+#include "test_absence.moc"
