@@ -1,0 +1,111 @@
+#pragma once
+// The frame shared by the sign-in, code and registration pages, and the small
+// form pieces they have in common.
+//
+// AuthFrame: from 900 px wide, the brand panel (9 parts) beside the white form
+// pane (11 parts); narrower, the form pane alone with the logo above the content.
+// The content is centred in the form pane, never wider than its maximum width,
+// and scrolls when it does not fit.
+
+#include "ui/pill.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QLabel>
+#include <QWidget>
+
+class QAction;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+class AuthFrame : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int wideFrom = 900;
+
+    class Banner;
+
+    // Takes ownership of `content` and of the optional `top` (shown at the top of
+    // the form pane, above the scrolling content).
+    AuthFrame(QWidget* content, int maxWidth, QWidget* top = nullptr, QWidget* parent = nullptr);
+
+    void setMaxWidth(int maxWidth);
+    int maxWidth() const { return maxWidth_; }
+    QWidget* content() const { return content_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+    bool isWide() const; // the brand panel is shown
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _arrange();
+
+    QWidget* content_;
+    int maxWidth_;
+    QWidget* brandPanel_;
+    QWidget* formPane_;
+    QLabel* narrowLogo_;
+    class QSpacerItem* logoGap_;
+    QScrollArea* scroll_;
+};
+
+// One sentence in a coloured box above a form: red on pale red for the `bad`
+// tone, blue on pale blue for any other. Hidden while it has no text.
+class AuthFrame::Banner : public QLabel {
+public:
+    explicit Banner(QWidget* parent = nullptr);
+    // An empty text hides the banner.
+    void setMessage(const QString& text, PillTone tone);
+    PillTone tone() const { return tone_; }
+
+private:
+    PillTone tone_ = PillTone::info;
+};
+
+// A labelled form field: the label above, the editor (a line edit, a text box or
+// a drop-down), an optional muted help line and the red error line under it.
+class AuthField : public QWidget {
+    Q_OBJECT
+public:
+    // Takes ownership of `editor` (reparents it).
+    AuthField(const QString& label, QWidget* editor, const QString& help = {}, QWidget* parent = nullptr);
+
+    QWidget* editor() const { return editor_; }
+    // Shows `error` under the field and outlines the editor in red; empty clears both.
+    void setError(const QString& error);
+    QString error() const;
+    // Gives the editor back to the caller (so that it outlives this field).
+    QWidget* takeEditor();
+
+private:
+    QVBoxLayout* layout_;
+    QWidget* editor_;
+    QLabel* error_;
+};
+
+namespace AuthStyle {
+// The page's title block: the heading and the line under it.
+QWidget* title(const QString& title, const QString& line, QWidget* parent = nullptr);
+// A bold section heading inside a form.
+QLabel* heading(const QString& text, QWidget* parent = nullptr);
+// A full-width filled button.
+QPushButton* primaryButton(const QString& text, QWidget* parent = nullptr);
+// A text button that looks like a link.
+QPushButton* linkButton(const QString& text, QWidget* parent = nullptr);
+// A red line of text for an error under a control; hidden while empty.
+QLabel* errorLine(QWidget* parent = nullptr);
+// A muted line of help text.
+QLabel* helpLine(const QString& text, QWidget* parent = nullptr);
+// Marks a field as wrong (red outline) or right again.
+void setErrorOutline(QWidget* editor, bool error);
+// The eye at the end of a password field. Flip the shown state with setShown.
+QAction* addEye(QLineEdit* field);
+void setEyeShown(QAction* eye, bool shown);
+} // namespace AuthStyle
+
+// Opens the site's page at `path` ("/forgot-password") in the system browser; a
+// notice says so when the computer cannot open it.
+QCoro::Task<> openSitePage(QWidget* context, QString path);

@@ -1,0 +1,444 @@
+#include "api/api.h"
+#include "app/config.h"
+#include "screens/sign_up.h"
+#include "session/session.h"
+#include "support/fake_platform.h"
+#include "support/harness.h"
+#include "support/scripted_server.h"
+#include "support/visible_text.h"
+#include "ui/dialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray options = R"({"data":{
+  "open": true,
+  "kinds": [
+    {"kind":"learner","title":"Learner","summary":"Learn with a school or on your own."},
+    {"kind":"guardian","title":"Parent","summary":"Follow your child's learning."},
+    {"kind":"professional","title":"Educator","summary":"Teach independently."},
+    {"kind":"school","title":"School","summary":"Run your school on ORLAVI."},
+    {"kind":"organisation","title":"Organisation","summary":"Training centres and NGOs."}],
+  "learner_levels": [{"id":1,"name":"Primary"},{"id":2,"name":"Secondary"}],
+  "child_levels": [
+    {"id":10,"name":"Nursery","classes":["Nursery 1","Nursery 2"]},
+    {"id":11,"name":"Primary","classes":["Primary 1","Primary 2","Primary 3"]},
+    {"id":12,"name":"Home school","classes":[]}],
+  "relationships": {"mother":"Mother","father":"Father","guardian":"Guardian"},
+  "doc_types": {"certificate":"Teaching certificate","id":"Government ID","cv":"CV"},
+  "school_categories": {"primary":"Primary school","secondary":"Secondary school"},
+  "org_categories": {"ngo":"NGO","training":"Training centre"},
+  "states": ["Lagos","Oyo", 3]
+}})";
+
+const QByteArray welcome =
+    R"({"data":{"review":false,"message":"Your account is ready.","token":"new-token","user":{"id":41,"name":"Ada"}}})";
+
+QString text(const Json& value) { return textOf(value); }
+
+} // namespace
+
+// The registration page against a scripted service: loading, the chooser, each
+// kind's form, the request it sends and what the answer does.
+class TestSignUp : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakePlatform> platform;
+    std::unique_ptr<ScriptedServer> server;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<QWidget> window;
+    SignUpPage* page = nullptr;
+
+    template <typename T> T* child(const QString& name) {
+        T* found = window->findChild<T*>(name);
+        if (!found)
+            qFatal("no %s named \"%s\"", T::staticMetaObject.className(), qPrintable(name));
+        return found;
+    }
+    QLineEdit* line(const QString& key) { return child<QLineEdit>(u"su-"_s + key); }
+    QComboBox* drop(const QString& key) { return child<QComboBox>(u"su-"_s + key); }
+    QCheckBox* tick(const QString& key) { return child<QCheckBox>(u"su-"_s + key); }
+    QPushButton* button(const QString& name) { return child<QPushButton>(name); }
+    bool shows(const QString& text) { return showsText(window.get(), text); }
+
+    void open(QByteArray answer = options) {
+        server->on("GET", "/api/v1/auth/register-options", 200, answer);
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 820);
+        page = new SignUpPage(session.get(), window.get());
+        page->resize(window->size());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY(page->options().has_value());
+    }
+    void choose(const QString& kind) {
+        child<QAbstractButton>(u"kind-"_s + kind)->click();
+        QCOMPARE(page->kind(), std::optional<QString>(kind));
+    }
+    void pick(QComboBox* combo, const QString& shown) {
+        const int index = combo->findText(shown);
+        QVERIFY2(index >= 0, qPrintable(shown));
+        combo->setCurrentIndex(index);
+    }
+    void fillCommon() {
+        QTest::keyClicks(line(u"name"_s), u"  Ada Lovelace  "_s);
+        QTest::keyClicks(line(u"email"_s), u" ada@example.org"_s);
+        QTest::keyClicks(line(u"password"_s), u"secret1234 "_s);
+        QTest::keyClicks(line(u"password_confirmation"_s), u"secret1234 "_s);
+    }
+    QList<QPair<QString, QString>> sentFields(const ScriptedServer::Request& request) {
+        QList<QPair<QString, QString>> fields;
+        if (request.header("Content-Type").startsWith("multipart/form-data")) {
+            for (const auto& part : request.parts())
+                if (!part.filename)
+                    fields.append({part.name, QString::fromUtf8(part.body)});
+        } else {
+            const Json body = request.json();
+            for (const auto& [key, value] : body.items())
+                fields.append({qs(key), text(value)});
+        }
+        return fields;
+    }
+    QStringList keys(const QList<QPair<QString, QString>>& fields) {
+        QStringList result;
+        for (const auto& field : fields)
+            result << field.first;
+        return result;
+    }
+    QString value(const QList<QPair<QString, QString>>& fields, const QString& key) {
+        for (const auto& field : fields)
+            if (field.first == key)
+                return field.second;
+        return u"(absent)"_s;
+    }
+
+private slots:
+    void initTestCase() { Config::set({u"https://learn.example.org"_s, u"help@example.org"_s}); }
+    void init() {
+        platform = std::make_unique<FakePlatform>();
+        server = std::make_unique<ScriptedServer>();
+        session = std::make_unique<Session>(new Api(new QNetworkAccessManager, server->url(), 2s));
+    }
+    void cleanup() {
+        window.reset();
+        page = nullptr;
+        session.reset();
+        server.reset();
+        platform.reset();
+    }
+
+    // ---- options
+
+    void pausedWhateverElseTheAnswerHolds_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("open false") << QByteArray(R"({"data":{"open":false,"kinds":[{"kind":"learner"}]}})");
+        QTest::newRow("open as text") << QByteArray(R"({"data":{"open":"true","kinds":[{"kind":"learner"}]}})");
+        QTest::newRow("open absent, kinds unreadable") << QByteArray(R"({"data":{"kinds":"learner"}})");
+        QTest::newRow("no data") << QByteArray(R"({})");
+    }
+    void pausedWhateverElseTheAnswerHolds() {
+        QFETCH(QByteArray, answer);
+        open(answer);
+        QTRY_VERIFY(shows(u"Sign-ups are paused"_s));
+        QVERIFY(shows(u"New accounts cannot be created at the moment. Please try again later."_s));
+        QVERIFY(!window->findChild<QAbstractButton*>(u"kind-learner"_s));
+    }
+
+    void failedLoadThenRetry() {
+        server->on("GET", "/api/v1/auth/register-options", ScriptedServer::Answer::dropped());
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 820);
+        page = new SignUpPage(session.get(), window.get());
+        window->show();
+        QTRY_VERIFY2(shows(u"Could not reach ORLAVI. Check your internet connection and try again."_s),
+                     qPrintable(visibleText(window.get())));
+        QVERIFY(!page->options());
+        server->clearScript();
+        server->on("GET", "/api/v1/auth/register-options", 200, options);
+        button(u"retry"_s)->click();
+        QTRY_VERIFY(page->options().has_value());
+        QVERIFY(shows(u"Who is this account for?"_s));
+        QVERIFY(!shows(u"Could not reach ORLAVI. Check your internet connection and try again."_s));
+    }
+
+    void chooserCardsInTheServiceOrder() {
+        open();
+        QVERIFY(shows(u"Create an account"_s));
+        QVERIFY(shows(u"Children do not sign up themselves: a parent creates their profile."_s));
+        const QStringList texts = visibleTexts(window.get());
+        QVERIFY(texts.indexOf(u"Learner"_s) < texts.indexOf(u"Parent"_s));
+        QVERIFY(texts.indexOf(u"School"_s) < texts.indexOf(u"Organisation"_s));
+        QCOMPARE(button(u"auth-back"_s)->text(), u"Back to sign in"_s);
+        QSignalSpy closed(page, &SignUpPage::closed);
+        button(u"auth-back"_s)->click();
+        QCOMPARE(closed.size(), 1);
+    }
+
+    // ---- the form
+
+    void eachKindsFieldsInOrder_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("button");
+        const QStringList common{u"name"_s, u"email"_s, u"phone"_s, u"password"_s, u"password_confirmation"_s};
+        QTest::newRow("learner") << "learner" << "Learner account" << (QStringList{u"education_level"_s} + common)
+                                 << "Create account";
+        QTest::newRow("guardian") << "guardian" << "Parent account"
+                                  << (QStringList{u"child_name"_s, u"child_level"_s, u"relationship"_s} + common)
+                                  << "Create account";
+        QTest::newRow("educator") << "professional" << "Educator account"
+                                  << (QStringList{u"headline"_s, u"expertise"_s, u"bio"_s} + common +
+                                      QStringList{u"doc_type"_s, u"document"_s})
+                                  << "Send application";
+        QTest::newRow("school") << "school" << "School account"
+                                << (QStringList{u"org_name"_s, u"category"_s, u"state"_s, u"lga"_s, u"address"_s,
+                                                u"registration_number"_s, u"org_email"_s, u"org_phone"_s,
+                                                u"position"_s} +
+                                    common + QStringList{u"document"_s})
+                                << "Send application";
+        QTest::newRow("organisation") << "organisation" << "Organisation account"
+                                      << (QStringList{u"org_name"_s, u"category"_s, u"state"_s, u"address"_s,
+                                                      u"org_email"_s, u"org_phone"_s, u"position"_s} +
+                                          common + QStringList{u"document"_s})
+                                      << "Send application";
+    }
+    void eachKindsFieldsInOrder() {
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, button);
+        open();
+        choose(kind);
+        QVERIFY(shows(title));
+        QCOMPARE(this->button(u"auth-back"_s)->text(), u"Choose a different account"_s);
+        QCOMPARE(this->button(u"create-account"_s)->text(), button);
+        // The fields on show, top to bottom.
+        QList<QWidget*> shown;
+        for (QWidget* w : page->findChildren<QWidget*>())
+            if (w->objectName().startsWith(u"su-"_s) && w->isVisible() && !qobject_cast<QCheckBox*>(w))
+                shown << w;
+        std::sort(shown.begin(), shown.end(), [this](QWidget* a, QWidget* b) {
+            return a->mapTo(window.get(), QPoint()).y() < b->mapTo(window.get(), QPoint()).y();
+        });
+        QStringList names;
+        for (QWidget* w : shown)
+            names << w->objectName().mid(3);
+        QCOMPARE(names, fields);
+        QVERIFY(tick(u"adult"_s)->isVisible());
+        QVERIFY(tick(u"terms"_s)->isVisible());
+        QCOMPARE(bool(window->findChild<QCheckBox*>(u"su-child_consent"_s)), kind == u"guardian"_s);
+    }
+
+    void classFollowsTheStage() {
+        open();
+        choose(u"guardian"_s);
+        auto* classes = drop(u"child_class"_s);
+        QVERIFY(!classes->isVisible()); // no stage yet
+        pick(drop(u"child_level"_s), u"Primary"_s);
+        QTRY_VERIFY(classes->isVisible());
+        QVERIFY(shows(u"Class (optional)"_s));
+        QCOMPARE(classes->count(), 3);
+        pick(classes, u"Primary 2"_s);
+
+        pick(drop(u"child_level"_s), u"Nursery"_s);
+        QCOMPARE(classes->count(), 2);
+        QCOMPARE(classes->currentIndex(), -1); // another stage empties the class
+        QCOMPARE(classes->itemText(0), u"Nursery 1"_s);
+
+        pick(drop(u"child_level"_s), u"Home school"_s);
+        QVERIFY(!classes->isVisible());
+        QVERIFY(!page->_requestFields().contains({u"child_class"_s, u"Primary 2"_s}));
+        QVERIFY(page->_requestFields().contains({u"child_level"_s, u"12"_s}));
+    }
+
+    void eyeShowsBothPasswords() {
+        open();
+        choose(u"learner"_s);
+        auto* eye = page->findChild<QAction*>(u"show-password"_s);
+        QVERIFY(eye);
+        QCOMPARE(page->findChildren<QAction*>(u"show-password"_s).size(), 1);
+        eye->trigger();
+        QCOMPARE(line(u"password"_s)->echoMode(), QLineEdit::Normal);
+        QCOMPARE(line(u"password_confirmation"_s)->echoMode(), QLineEdit::Normal);
+        QCOMPARE(eye->toolTip(), u"Hide password"_s);
+        eye->trigger();
+        QCOMPARE(line(u"password_confirmation"_s)->echoMode(), QLineEdit::Password);
+    }
+
+    void termsAndPrivacyOpenTheSite() {
+        open();
+        choose(u"learner"_s);
+        auto* label = tick(u"terms"_s)->parentWidget()->findChild<QLabel*>();
+        emit label->linkActivated(u"terms"_s);
+        emit label->linkActivated(u"privacy"_s);
+        QTRY_COMPARE(platform->opener().opened.size(), 2);
+        QCOMPARE(platform->opener().opened[0], QUrl(u"https://learn.example.org/terms"_s));
+        QCOMPARE(platform->opener().opened[1], QUrl(u"https://learn.example.org/privacy"_s));
+        QVERIFY(!tick(u"terms"_s)->isChecked()); // a link does not tick the box
+    }
+
+    // ---- the request
+
+    void learnersRequest() {
+        server->on("POST", "/api/v1/auth/register", 200, welcome);
+        open();
+        choose(u"learner"_s);
+        pick(drop(u"education_level"_s), u"Secondary"_s);
+        fillCommon();
+        tick(u"terms"_s)->click();
+        tick(u"adult"_s)->click();
+        tick(u"adult"_s)->click(); // unticked again: not sent
+        button(u"create-account"_s)->click();
+        QCOMPARE(button(u"create-account"_s)->text(), u"Creating your account..."_s);
+        QTRY_COMPARE(server->requestsTo(u"/api/v1/auth/register").size(), 1);
+
+        const auto& request = server->last();
+        QVERIFY(request.header("Content-Type").startsWith("application/json"));
+        const auto fields = sentFields(request);
+        QCOMPARE(keys(fields), (QStringList{u"kind"_s, u"name"_s, u"email"_s, u"phone"_s, u"password"_s,
+                                            u"password_confirmation"_s, u"education_level"_s, u"terms"_s,
+                                            u"device_name"_s, u"platform"_s, u"app_version"_s}));
+        QCOMPARE(value(fields, u"kind"_s), u"learner"_s);
+        QCOMPARE(value(fields, u"name"_s), u"Ada Lovelace"_s);      // trimmed
+        QCOMPARE(value(fields, u"email"_s), u"ada@example.org"_s);
+        QCOMPARE(value(fields, u"password"_s), u"secret1234 "_s);   // as typed
+        QCOMPARE(value(fields, u"education_level"_s), u"2"_s);
+        QCOMPARE(value(fields, u"terms"_s), u"1"_s);
+        QCOMPARE(value(fields, u"device_name"_s), Api::deviceName());
+        QCOMPARE(value(fields, u"platform"_s), u"macos"_s);
+        QCOMPARE(value(fields, u"app_version"_s), u"2.1.0"_s);
+
+        QTRY_VERIFY(Dialog::current(window.get()));
+        QVERIFY(showsText(Dialog::current(window.get()), u"Welcome to ORLAVI"_s));
+    }
+
+    void educatorWithoutADocumentSendsJson() {
+        server->on("POST", "/api/v1/auth/register", 422,
+                   R"({"error":{"code":"invalid","message":"Some fields need attention.",)"
+                   R"("fields":{"document":"Attach a supporting document.","email":"This email is already registered."}}})");
+        open();
+        choose(u"professional"_s);
+        QVERIFY(shows(u"PDF, JPG or PNG"_s));
+        QVERIFY(shows(u"A teaching certificate, government ID or CV."_s));
+        pick(drop(u"doc_type"_s), u"CV"_s);
+        QTest::keyClicks(line(u"headline"_s), u" Maths teacher "_s);
+        fillCommon();
+        button(u"create-account"_s)->click();
+        QTRY_COMPARE(button(u"create-account"_s)->text(), u"Send application"_s);
+
+        const auto& request = server->last();
+        QVERIFY(request.header("Content-Type").startsWith("application/json"));
+        const auto fields = sentFields(request);
+        QCOMPARE(value(fields, u"headline"_s), u"Maths teacher"_s);
+        QCOMPARE(value(fields, u"doc_type"_s), u"cv"_s);
+        QCOMPARE(value(fields, u"bio"_s), QString()); // shown, so sent, empty
+
+        // Field errors under their fields, the sentence in the red box.
+        QCOMPARE(child<QLabel>(u"form-error"_s)->text(), u"Please check the highlighted fields."_s);
+        QVERIFY(shows(u"Attach a supporting document."_s));
+        QVERIFY(shows(u"This email is already registered."_s));
+        QVERIFY(!shows(u"Some fields need attention."_s));
+        QVERIFY(line(u"email"_s)->property("error").toBool());
+        QVERIFY(!line(u"name"_s)->property("error").toBool());
+    }
+
+    void schoolWithADocumentSendsMultipart() {
+        server->on("POST", "/api/v1/auth/register", 200,
+                   R"({"data":{"review":true,"message":"We will email you.","token":"t-school","user":{"id":50}}})");
+        platform->chooser().answers.append({UploadFile{u"approval.pdf"_s, QByteArray(1536, 'x')}});
+        open();
+        choose(u"school"_s);
+        QTest::keyClicks(line(u"org_name"_s), u"Hill School "_s);
+        pick(drop(u"category"_s), u"Secondary school"_s);
+        pick(drop(u"state"_s), u"Oyo"_s);
+        fillCommon();
+        button(u"su-document"_s)->click();
+        QTRY_VERIFY(page->document().has_value());
+        QCOMPARE(platform->chooser().calls.first().extensions,
+                 (QStringList{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s}));
+        QVERIFY(!platform->chooser().calls.first().multiple);
+        QVERIFY(shows(u"approval.pdf (2 KB)"_s));
+        QCOMPARE(button(u"su-document"_s)->text(), u"Change file"_s);
+        button(u"create-account"_s)->click();
+
+        QTRY_VERIFY(Dialog::current(window.get()));
+        const auto& request = server->last();
+        QVERIFY(request.header("Content-Type").startsWith("multipart/form-data"));
+        const auto fields = sentFields(request);
+        QCOMPARE(keys(fields).first(), u"kind"_s);
+        QCOMPARE(value(fields, u"org_name"_s), u"Hill School"_s);
+        QCOMPARE(value(fields, u"category"_s), u"secondary"_s);
+        QCOMPARE(value(fields, u"state"_s), u"Oyo"_s);
+        QCOMPARE(keys(fields).indexOf(u"org_name"_s), 1); // the kind's fields first, in the order shown
+        QList<ScriptedServer::Part> files;
+        for (const auto& part : request.parts())
+            if (part.filename)
+                files << part;
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files[0].name, u"document"_s);
+        QCOMPARE(*files[0].filename, u"approval.pdf"_s);
+        QCOMPARE(files[0].body, QByteArray(1536, 'x'));
+    }
+
+    void fieldsOfAnEarlierKindAreSentToo() {
+        server->on("POST", "/api/v1/auth/register", 200, welcome);
+        open();
+        choose(u"professional"_s);
+        QTest::keyClicks(line(u"headline"_s), u"Tutor"_s);
+        QTest::keyClicks(line(u"name"_s), u"Ada"_s);
+        button(u"auth-back"_s)->click();
+        QVERIFY(!page->kind());
+        choose(u"learner"_s);
+        QCOMPARE(line(u"name"_s)->text(), u"Ada"_s); // kept
+        const auto fields = page->_requestFields();
+        QCOMPARE(fields[0], qMakePair(u"kind"_s, u"learner"_s));
+        QCOMPARE(fields[1], qMakePair(u"headline"_s, u"Tutor"_s));
+    }
+
+    void refusalWithoutFieldErrorsShowsTheMessage() {
+        server->on("POST", "/api/v1/auth/register", 429,
+                   R"({"error":{"code":"throttled","message":"Too many attempts. Wait a minute."}})");
+        open();
+        choose(u"learner"_s);
+        button(u"create-account"_s)->click();
+        QTRY_COMPARE(child<QLabel>(u"form-error"_s)->text(), u"Too many attempts. Wait a minute."_s);
+        QVERIFY(button(u"create-account"_s)->isEnabled());
+    }
+
+    void reviewStillSignsIn() {
+        server->on("POST", "/api/v1/auth/register", 200,
+                   R"({"data":{"review":true,"message":"We check every application.","token":"t-edu",)"
+                   R"("user":{"id":77,"name":"Grace"}}})");
+        open();
+        choose(u"professional"_s);
+        QSignalSpy closed(page, &SignUpPage::closed);
+        button(u"create-account"_s)->click();
+        QTRY_VERIFY(Dialog::current(window.get()));
+        Dialog* dialog = Dialog::current(window.get());
+        QVERIFY(showsText(dialog, u"Application sent"_s));
+        QVERIFY(showsText(dialog, u"We check every application."_s));
+        QVERIFY(!session->me()); // not before "Continue"
+        dialog->findChild<QPushButton*>(u"continue"_s)->click();
+        QTRY_VERIFY(session->me().has_value());
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(session->me()->i("id"), qint64(77));
+        QCOMPARE(session->api().token(), std::optional<QString>(u"t-edu"_s));
+        QTRY_COMPARE(platform->store().values.value(u"token"_s), u"t-edu"_s);
+    }
+};
+
+ORLAVI_TEST_MAIN(TestSignUp)
+#include "test_sign_up.moc"
