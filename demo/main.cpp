@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <pthread.h>
@@ -118,10 +119,29 @@ int printCode(const Options& options) {
     }
 }
 
+// Removes the database and its journal files. Only a database (or an empty file)
+// is removed, so a mistyped --db never deletes a document or a folder.
 bool removeDatabase(const std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto status = fs::symlink_status(path, ec);
+    if (fs::exists(status)) {
+        if (!fs::is_regular_file(status)) {
+            error = path + " is not a database file; --reset leaves it alone.";
+            return false;
+        }
+        std::ifstream file(path, std::ios::binary);
+        char header[16] = {};
+        file.read(header, sizeof header);
+        if (file.gcount() > 0 && std::string(header, size_t(file.gcount())) != std::string("SQLite format 3\0", 16)) {
+            error = path + " is not a database of orlavi-demo; --reset leaves it alone.";
+            return false;
+        }
+    }
     for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
-        std::error_code ec;
-        std::filesystem::remove(file, ec);
+        if (fs::exists(fs::symlink_status(file, ec)) && !fs::is_regular_file(fs::symlink_status(file, ec)))
+            continue;
+        fs::remove(file, ec);
         if (ec) {
             error = "Cannot remove " + file + ": " + ec.message() + ".";
             return false;
@@ -194,10 +214,14 @@ int main(int argc, char** argv) {
     std::optional<demo::Database> db;
     try {
         db.emplace(options->db);
+    } catch (const demo::DatabaseError& e) {
+        return fail(e.what());
+    }
+    try {
         if (!prepareDatabase(*db, options->db, clock.now(), error))
             return fail(error);
     } catch (const std::exception& e) {
-        return fail(std::string("Cannot write the database ") + options->db + ": " + e.what());
+        return fail(std::string("Cannot write the database ") + options->db + ": " + e.what() + ".");
     }
 
     demo::Service service(*db, clock, demo::ServiceOptions{options->allowFaults});

@@ -547,9 +547,13 @@ void Seeder::alerts() {
 void Seeder::fees() {
     const int64_t tolu = person_["tolu"], kemi = person_["kemi"];
     const int64_t greenfield = school_["greenfield-academy"], riverside = school_["riverside-college"];
-    const int year = int(std::chrono::year_month_day(std::chrono::floor<days>(now_)).year());
-    const std::string session = std::to_string(year - 1) + "/" + std::to_string(year % 100);
-    const std::string lastSession = std::to_string(year - 2) + "/" + std::to_string((year - 1) % 100);
+    // The school year starts in September.
+    const std::chrono::year_month_day today(std::chrono::floor<days>(now_));
+    const int year = int(today.year());
+    const int start = unsigned(today.month()) >= 9 ? year : year - 1;
+    auto sessionFrom = [](int first) { return std::to_string(first) + "/" + std::to_string((first + 1) % 100); };
+    const std::string session = sessionFrom(start);
+    const std::string lastSession = sessionFrom(start - 1);
 
     // Tolu: last term paid in full; this term part paid, with one payment reversed.
     const int64_t old = invoice(tolu, greenfield, "GFA-" + std::to_string(year - 1) + "-0311",

@@ -1,0 +1,80 @@
+#pragma once
+// Starts orlavi-demo on a free loopback port with a fresh database in a
+// temporary folder, and talks JSON to it.
+//
+//   DemoService demo({"--allow-faults"});
+//   QVERIFY2(demo.start(), demo.problem());
+//   auto answer = demo.post("/auth/login", {{"email", "ada@orlavi.test"}, {"password", "learner-2025"}});
+//   QCOMPARE(answer.status, 200);
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+
+using Json = nlohmann::ordered_json;
+
+// QCOMPARE for decoded JSON, showing both values when they differ.
+#define JSON_COMPARE(actual, expected)                                                                          \
+    do {                                                                                                         \
+        const Json actual_ = (actual);                                                                           \
+        const Json expected_ = (expected);                                                                       \
+        QVERIFY2(actual_ == expected_, (actual_.dump() + " is not " + expected_.dump()).c_str());              \
+    } while (false)
+
+struct Answer {
+    int status = 0; // 0: no answer came
+    Json body;      // null when the body was not JSON
+    std::string raw;
+
+    // A copy, so that `for (x : demo.get(...).data())` holds no reference into a temporary.
+    Json data() const;
+    std::string errorCode() const;
+    // The keys of error.fields, in order, joined by ",".
+    std::string fieldKeys() const;
+};
+
+class DemoService {
+public:
+    explicit DemoService(QStringList extraArguments = {});
+    ~DemoService();
+
+    bool start();
+    const char* problem() const { return problem_.constData(); }
+    int port() const { return port_; }
+    QString databasePath() const;
+
+    Answer get(const std::string& path, const std::string& token = "");
+    Answer post(const std::string& path, const Json& body = Json::object(), const std::string& token = "");
+    Answer postForm(const std::string& path, const httplib::MultipartFormDataItems& items,
+                    const std::string& token = "");
+    // POST to the test controls under /_demo/.
+    Answer control(const std::string& path, const Json& body = Json::object());
+
+    // Signs in and returns the token; "" when that failed.
+    std::string signIn(const std::string& email, const std::string& password,
+                       const std::string& deviceName = "TEST-PC");
+    // The current two-step code of an account, from `orlavi-demo totp`.
+    std::string totp(const std::string& email);
+    void shiftClock(long long seconds);
+
+private:
+    Answer answerOf(const httplib::Result& result);
+    httplib::Headers headers(const std::string& token) const;
+
+    QStringList extraArguments_;
+    QTemporaryDir folder_;
+    QProcess process_;
+    int port_ = 0;
+    QByteArray problem_;
+    std::unique_ptr<httplib::Client> client_;
+};
+
+// The standard sign-in body the app sends.
+Json loginBody(const std::string& email, const std::string& password, const std::string& deviceName = "TEST-PC");

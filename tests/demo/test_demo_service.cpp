@@ -1,0 +1,595 @@
+// orlavi-demo's own behaviour over HTTP: sign-in, the two-step code, tokens that
+// end, child profiles, devices, registration, the test controls and the command line.
+
+#include "demo_fixture.h"
+
+#include "secrets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTest>
+
+#include <chrono>
+
+namespace {
+constexpr long long kDay = 24 * 60 * 60;
+
+QByteArray text(const Answer& answer) {
+    return QByteArray::fromStdString(std::to_string(answer.status) + " " + answer.raw);
+}
+} // namespace
+
+class TestDemoService : public QObject {
+    Q_OBJECT
+
+    DemoService demo_{{QStringLiteral("--allow-faults")}};
+
+    // The id of the first child of the parent whose name matches.
+    long long childId(const std::string& parentToken, const std::string& name) {
+        for (const Json& child : demo_.get("/children", parentToken).data())
+            if (child["name"] == name)
+                return child["id"].get<long long>();
+        return 0;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(demo_.start(), demo_.problem()); }
+
+    void signIn_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<bool>("needsCode");
+        QTest::newRow("right password") << "ada@orlavi.test" << "learner-2025" << 200 << "" << "" << false;
+        QTest::newRow("e-mail with spaces and capitals") << "  Ada@ORLAVI.test " << "learner-2025" << 200 << ""
+                                                         << "" << false;
+        QTest::newRow("wrong password") << "ada@orlavi.test" << "learner-2024" << 401 << "invalid_credentials"
+                                        << "" << false;
+        QTest::newRow("password with a trailing space") << "ada@orlavi.test" << "learner-2025 " << 401
+                                                        << "invalid_credentials" << "" << false;
+        QTest::newRow("unknown e-mail") << "nobody@orlavi.test" << "learner-2025" << 401 << "invalid_credentials"
+                                        << "" << false;
+        QTest::newRow("suspended account") << "segun@orlavi.test" << "suspended-2025" << 403
+                                           << "account_suspended" << "" << false;
+        QTest::newRow("nothing typed") << "" << "" << 422 << "invalid" << "email,password" << false;
+        QTest::newRow("no password") << "ada@orlavi.test" << "" << 422 << "invalid" << "password" << false;
+        QTest::newRow("two-step account") << "tunde@orlavi.test" << "super-admin-2025" << 200 << "" << "" << true;
+    }
+    void signIn() {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(QString, fields);
+        QFETCH(bool, needsCode);
+        const Answer answer = demo_.post("/auth/login", loginBody(email.toStdString(), password.toStdString()));
+        QVERIFY2(answer.status == status, text(answer));
+        QCOMPARE(QString::fromStdString(answer.errorCode()), code);
+        QCOMPARE(QString::fromStdString(answer.fieldKeys()), fields);
+        if (status != 200) {
+            QVERIFY(!answer.body["error"]["message"].get<std::string>().empty());
+            return;
+        }
+        QVERIFY(!answer.data()["token"].get<std::string>().empty());
+        QCOMPARE(answer.data()["mfa_required"].get<bool>(), needsCode);
+        QCOMPARE(answer.data()["user"].is_null(), needsCode);
+    }
+
+    void wrongPasswordAndUnknownEmailSaySameThing() {
+        const Answer wrong = demo_.post("/auth/login", loginBody("ada@orlavi.test", "not-it-2025"));
+        const Answer unknown = demo_.post("/auth/login", loginBody("nobody@orlavi.test", "not-it-2025"));
+        JSON_COMPARE(wrong.body["error"]["message"], unknown.body["error"]["message"]);
+    }
+
+    void userRecordHasEveryKeyTheAppReads() {
+        const std::string token = demo_.signIn("ada@orlavi.test", "learner-2025");
+        const Json me = demo_.get("/me", token).data();
+        for (const char* key : {"id", "name", "email", "guardian_name", "acting_child_profile", "personal_permissions",
+                                "platform_permissions", "roles", "unread_notifications", "institutions"})
+            QVERIFY2(me.contains(key), key);
+        QCOMPARE(me["institutions"].size(), 2u);
+        for (const Json& school : me["institutions"]) {
+            for (const char* key : {"type", "status", "slug", "name", "permissions", "role_names"})
+                QVERIFY2(school.contains(key), key);
+            JSON_COMPARE(school["permissions"], Json({"inst.learning"}));
+        }
+    }
+
+    void everyAccountInTheTableSignsIn_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QFile file(QStringLiteral(ORLAVI_DEMO_ACCOUNTS));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QRegularExpression row(QStringLiteral(R"(^([\w.]+@[\w.]+)\s+(\S+))"));
+        int rows = 0;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const auto match = row.match(QString::fromUtf8(line));
+            if (match.hasMatch()) {
+                QTest::newRow(qPrintable(match.captured(1))) << match.captured(1) << match.captured(2);
+                ++rows;
+            }
+        }
+        QVERIFY(rows >= 12);
+    }
+    void everyAccountInTheTableSignsIn() {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        const Answer answer = demo_.post("/auth/login", loginBody(email.toStdString(), password.toStdString()));
+        if (email.startsWith(QStringLiteral("segun")))
+            QCOMPARE(answer.errorCode(), std::string("account_suspended"));
+        else
+            QVERIFY2(answer.status == 200, text(answer));
+    }
+
+    void twoStepCodesFollowTheStandard_data() {
+        // The SHA-1 reference values of RFC 6238, last six digits.
+        QTest::addColumn<qint64>("time");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("59") << qint64(59) << "287082";
+        QTest::newRow("1111111109") << qint64(1111111109) << "081804";
+        QTest::newRow("1111111111") << qint64(1111111111) << "050471";
+        QTest::newRow("1234567890") << qint64(1234567890) << "005924";
+        QTest::newRow("2000000000") << qint64(2000000000) << "279037";
+        QTest::newRow("20000000000") << qint64(20000000000) << "353130";
+    }
+    void twoStepCodesFollowTheStandard() {
+        QFETCH(qint64, time);
+        QFETCH(QString, code);
+        const char* secret = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ"; // "12345678901234567890"
+        QCOMPARE(QString::fromStdString(demo::totpCode(secret, time)), code);
+        QVERIFY(demo::totpAccepts(secret, code.toStdString(), time + 30)); // one step late still counts
+        QVERIFY(!demo::totpAccepts(secret, code.toStdString(), time + 90));
+    }
+
+    void twoStepSignIn() {
+        const Answer login = demo_.post("/auth/login", loginBody("tunde@orlavi.test", "super-admin-2025"));
+        QVERIFY(login.data()["mfa_required"].get<bool>());
+        const std::string token = login.data()["token"];
+
+        // Everything but the code and sign-out waits for the code.
+        for (const char* path : {"/me", "/home", "/sessions", "/profiles", "/children"}) {
+            const Answer answer = demo_.get(path, token);
+            QVERIFY2(answer.status == 403 && answer.errorCode() == "mfa_required", path);
+        }
+        const Answer wrong = demo_.post("/auth/verify", {{"code", "000000"}}, token);
+        QCOMPARE(wrong.status, 422);
+        QCOMPARE(wrong.fieldKeys(), std::string("code"));
+        QCOMPARE(demo_.post("/auth/verify", {{"code", ""}}, token).fieldKeys(), std::string("code"));
+
+        const std::string code = demo_.totp("tunde@orlavi.test");
+        QCOMPARE(code.size(), 6u);
+        const Answer right = demo_.post("/auth/verify", {{"code", code.substr(0, 3) + " " + code.substr(3)}}, token);
+        QVERIFY2(right.status == 200, text(right));
+        const Json user = right.data()["user"];
+        JSON_COMPARE(user["roles"], Json({"super_admin"}));
+        for (const char* right : {"admin.dashboard", "admin.institutions.review", "admin.professionals.review",
+                                  "admin.users.view", "admin.audit.view"})
+            QVERIFY2(std::find(user["platform_permissions"].begin(), user["platform_permissions"].end(),
+                               Json(right)) != user["platform_permissions"].end(),
+                     right);
+        QCOMPARE(demo_.get("/me", token).status, 200);
+    }
+
+    void signingOutWhileTheCodeIsAwaited() {
+        const std::string token = demo_.signIn("tunde@orlavi.test", "super-admin-2025");
+        JSON_COMPARE(demo_.post("/auth/logout", Json::object(), token).status, 200);
+        QCOMPARE(demo_.post("/auth/verify", {{"code", demo_.totp("tunde@orlavi.test")}}, token).status, 401);
+    }
+
+    void totpOfAnAccountWithoutTwoStep() {
+        QCOMPARE(demo_.totp("ada@orlavi.test"), std::string());
+    }
+
+    void tokensThatEnd_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("status");
+        QTest::newRow("still good") << "nothing" << 200;
+        QTest::newRow("signed out") << "logout" << 401;
+        QTest::newRow("signed out from another device") << "revoke" << 401;
+        QTest::newRow("29 days later") << "29 days" << 200;
+        QTest::newRow("31 days later") << "31 days" << 401;
+        QTest::newRow("no token") << "no token" << 401;
+        QTest::newRow("a token nobody issued") << "made up" << 401;
+    }
+    void tokensThatEnd() {
+        QFETCH(QString, how);
+        QFETCH(int, status);
+        std::string token = demo_.signIn("ada@orlavi.test", "learner-2025", "ENDING-PC");
+        QVERIFY(!token.empty());
+        long long shifted = 0;
+        if (how == QLatin1String("logout")) {
+            JSON_COMPARE(demo_.post("/auth/logout", Json::object(), token).status, 200);
+        } else if (how == QLatin1String("revoke")) {
+            const std::string other = demo_.signIn("ada@orlavi.test", "learner-2025", "OTHER-PC");
+            long long id = 0;
+            for (const Json& s : demo_.get("/sessions", other).data())
+                if (s["device_name"] == "ENDING-PC" && s["last_used_at"] >= s["signed_in_at"])
+                    id = std::max(id, s["id"].get<long long>()); // the newest one: this row's
+            QVERIFY(id > 0);
+            JSON_COMPARE(demo_.post("/sessions/" + std::to_string(id) + "/revoke", Json::object(), other).status, 200);
+            for (const Json& s : demo_.get("/sessions", other).data())
+                QVERIFY(s["id"] != id);
+        } else if (how.endsWith(QLatin1String("days"))) {
+            shifted = how.section(QLatin1Char(' '), 0, 0).toLongLong() * kDay;
+            demo_.shiftClock(shifted);
+        } else if (how == QLatin1String("no token")) {
+            token.clear();
+        } else if (how == QLatin1String("made up")) {
+            token = "odt_" + std::string(43, 'A');
+        }
+        const Answer answer = demo_.get("/me", token);
+        demo_.shiftClock(-shifted);
+        QVERIFY2(answer.status == status, text(answer));
+        if (status == 401)
+            QCOMPARE(answer.errorCode(), std::string("unauthenticated"));
+    }
+
+    void devicesOfTheParent() {
+        const std::string token = demo_.signIn("ngozi@orlavi.test", "parent-2025", "KITCHEN-PC");
+        const Json list = demo_.get("/sessions", token).data();
+        QVERIFY(list.size() >= 5);
+        int current = 0;
+        for (const Json& s : list) {
+            for (const char* key : {"id", "platform", "device_name", "signed_in_at", "last_used_at", "app_version"})
+                QVERIFY2(s.contains(key), key);
+            if (s["current"].get<bool>()) {
+                ++current;
+                JSON_COMPARE(s["device_name"], Json("KITCHEN-PC"));
+                JSON_COMPARE(s["platform"], Json("macos"));
+                JSON_COMPARE(s["app_version"], Json("2.1.0"));
+            }
+        }
+        QCOMPARE(current, 1);
+
+        // Another user's sign-in cannot be signed out from here.
+        const std::string ada = demo_.signIn("ada@orlavi.test", "learner-2025");
+        const long long adaSession = demo_.get("/sessions", ada).data()[0]["id"];
+        JSON_COMPARE(demo_.post("/sessions/" + std::to_string(adaSession) + "/revoke", Json::object(), token).status,
+                 404);
+        QCOMPARE(demo_.get("/me", ada).status, 200);
+        JSON_COMPARE(demo_.post("/sessions/999999/revoke", Json::object(), token).status, 404);
+    }
+
+    void openingAChildProfile_data() {
+        QTest::addColumn<QString>("who"); // the account that asks
+        QTest::addColumn<QString>("child");
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("fields");
+        QTest::newRow("right PIN") << "parent" << "Tolu Bello" << "2468" << 200 << "";
+        QTest::newRow("wrong PIN") << "parent" << "Tolu Bello" << "1357" << 422 << "pin";
+        QTest::newRow("no PIN typed") << "parent" << "Tolu Bello" << "" << 422 << "pin";
+        QTest::newRow("child without a PIN") << "parent" << "Kemi Bello" << "2468" << 409 << "";
+        QTest::newRow("not the parent's child") << "parent" << "Ada" << "2468" << 404 << "";
+        QTest::newRow("a learner asks") << "learner" << "Tolu Bello" << "2468" << 403 << "";
+    }
+    void openingAChildProfile() {
+        QFETCH(QString, who);
+        QFETCH(QString, child);
+        QFETCH(QString, pin);
+        QFETCH(int, status);
+        QFETCH(QString, fields);
+        const std::string parent = demo_.signIn("ngozi@orlavi.test", "parent-2025");
+        long long id = childId(parent, child.toStdString());
+        if (child == QLatin1String("Ada"))
+            id = demo_.get("/me", demo_.signIn("ada@orlavi.test", "learner-2025")).data()["id"];
+        QVERIFY(id > 0);
+        const std::string asker = who == QLatin1String("parent") ? parent : demo_.signIn("ada@orlavi.test", "learner-2025");
+        const Answer answer =
+            demo_.post("/profiles/" + std::to_string(id) + "/open", {{"pin", pin.toStdString()}}, asker);
+        QVERIFY2(answer.status == status, text(answer));
+        QCOMPARE(QString::fromStdString(answer.fieldKeys()), fields);
+        if (status != 200)
+            return;
+        const Json me = demo_.get("/me", answer.data()["token"]).data();
+        JSON_COMPARE(me["name"], Json("Tolu Bello"));
+        JSON_COMPARE(me["acting_child_profile"], Json(true));
+        JSON_COMPARE(me["guardian_name"], Json("Ngozi Bello"));
+        JSON_COMPARE(me["personal_permissions"], Json::array());
+    }
+
+    void profilesListsChildrenWithAPin() {
+        const std::string parent = demo_.signIn("ngozi@orlavi.test", "parent-2025");
+        const Json list = demo_.get("/profiles", parent).data();
+        QCOMPARE(list.size(), 1u);
+        JSON_COMPARE(list[0]["name"], Json("Tolu Bello"));
+        JSON_COMPARE(list[0]["level"], Json("Primary"));
+        JSON_COMPARE(demo_.get("/profiles", demo_.signIn("ada@orlavi.test", "learner-2025")).data(), Json::array());
+    }
+
+    void returningToTheParent() {
+        const std::string parent = demo_.signIn("ngozi@orlavi.test", "parent-2025");
+        const long long tolu = childId(parent, "Tolu Bello");
+        const std::string child =
+            demo_.post("/profiles/" + std::to_string(tolu) + "/open", {{"pin", "2468"}}, parent).data()["token"];
+
+        const Answer wrong = demo_.post("/profiles/return", {{"password", "learner-2025"}}, child);
+        QCOMPARE(wrong.status, 422);
+        QCOMPARE(wrong.fieldKeys(), std::string("password"));
+        JSON_COMPARE(demo_.get("/me", child).data()["name"], Json("Tolu Bello")); // still the child's
+
+        QCOMPARE(demo_.post("/profiles/return", {{"password", "parent-2025"}}, child).status, 200);
+        QCOMPARE(demo_.get("/me", child).status, 401);
+        JSON_COMPARE(demo_.get("/me", parent).data()["name"], Json("Ngozi Bello"));
+        // Only a child's profile has a way back.
+        QCOMPARE(demo_.post("/profiles/return", {{"password", "parent-2025"}}, parent).status, 409);
+    }
+
+    void guessingPinsIsHeldBack() {
+        DemoService own({QStringLiteral("--allow-faults")});
+        QVERIFY2(own.start(), own.problem());
+        const std::string parent = own.signIn("ngozi@orlavi.test", "parent-2025");
+        long long id = 0;
+        for (const Json& child : own.get("/children", parent).data())
+            if (child["name"] == "Tolu Bello")
+                id = child["id"];
+        const std::string open = "/profiles/" + std::to_string(id) + "/open";
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(own.post(open, {{"pin", "0000"}}, parent).status, 422);
+        const Answer held = own.post(open, {{"pin", "2468"}}, parent);
+        QCOMPARE(held.status, 429);
+        own.shiftClock(16 * 60);
+        QCOMPARE(own.post(open, {{"pin", "2468"}}, parent).status, 200);
+    }
+
+    void registrationFieldErrors_data() {
+        QTest::addColumn<QString>("change"); // JSON merged into a valid learner form
+        QTest::addColumn<QString>("fields");
+        QTest::newRow("empty form") << "null"
+                                    << "kind,name,email,password,adult,terms";
+        QTest::newRow("short password") << R"({"password": "abc123", "password_confirmation": "abc123"})"
+                                        << "password";
+        QTest::newRow("password without a number")
+            << R"({"password": "onlyletters", "password_confirmation": "onlyletters"})" << "password";
+        QTest::newRow("password without letters")
+            << R"({"password": "1234567890", "password_confirmation": "1234567890"})" << "password";
+        QTest::newRow("confirmation differs") << R"({"password_confirmation": "learner-2026"})"
+                                              << "password_confirmation";
+        QTest::newRow("no ticks") << R"({"adult": null, "terms": null})" << "adult,terms";
+        QTest::newRow("e-mail taken") << R"({"email": "ADA@orlavi.test"})" << "email";
+        QTest::newRow("e-mail without domain") << R"({"email": "ada@"})" << "email";
+        QTest::newRow("phone with letters") << R"({"phone": "call me"})" << "phone";
+        QTest::newRow("unknown kind") << R"({"kind": "wizard"})" << "kind";
+        QTest::newRow("learner without a stage") << R"({"education_level": null})" << "education_level";
+        QTest::newRow("parent without the child")
+            << R"({"kind": "guardian"})" << "child_name,child_level,relationship,child_consent";
+        QTest::newRow("parent with a class of another stage")
+            << R"({"kind": "guardian", "child_name": "Obi", "child_level": "primary", "child_class": "SS 1",
+                  "relationship": "father", "child_consent": "1"})"
+            << "child_class";
+        QTest::newRow("educator sent as JSON, without a document")
+            << R"({"kind": "professional", "headline": "Maths", "expertise": "Algebra", "doc_type": "cv"})"
+            << "document";
+        QTest::newRow("school with nothing of its own")
+            << R"({"kind": "school"})" << "org_name,category,state,lga,address,org_email,org_phone,position,document";
+        QTest::newRow("organisation has no local government area")
+            << R"({"kind": "organisation"})" << "org_name,category,state,address,org_email,org_phone,position,document";
+    }
+    void registrationFieldErrors() {
+        QFETCH(QString, change);
+        QFETCH(QString, fields);
+        Json form = {{"kind", "learner"},
+                     {"name", "Test Learner"},
+                     {"email", "new.learner@orlavi.test"},
+                     {"password", "learner-2025"},
+                     {"password_confirmation", "learner-2025"},
+                     {"education_level", "junior_secondary"},
+                     {"adult", "1"},
+                     {"terms", "1"}};
+        const Json patch = Json::parse(change.toStdString());
+        if (patch.is_null())
+            form = Json::object();
+        else
+            form.merge_patch(patch);
+        const Answer answer = demo_.post("/auth/register", form);
+        QVERIFY2(answer.status == 422, text(answer));
+        QCOMPARE(QString::fromStdString(answer.fieldKeys()), fields);
+        const std::string message = answer.body["error"]["message"];
+        if (fields.contains(QLatin1Char(',')))
+            QCOMPARE(message, std::string("Please check the highlighted fields."));
+        else
+            JSON_COMPARE(Json(message), answer.body["error"]["fields"][fields.toStdString()]);
+    }
+
+    void registrationOptions() {
+        const Json options = demo_.get("/auth/register-options").data();
+        JSON_COMPARE(options["open"], Json(true));
+        std::string kinds;
+        for (const Json& k : options["kinds"])
+            kinds += k["kind"].get<std::string>() + " ";
+        QCOMPARE(kinds, std::string("learner guardian professional school organisation "));
+        for (const char* key : {"learner_levels", "child_levels", "relationships", "doc_types", "school_categories",
+                                "org_categories", "states"})
+            QVERIFY2(!options[key].empty(), key);
+    }
+
+    void learnerAndParentAreSignedInAtOnce() {
+        const Answer learner = demo_.post("/auth/register", {{"kind", "learner"},
+                                                              {"name", "  Chioma Obi  "},
+                                                              {"email", "chioma@orlavi.test"},
+                                                              {"password", "chioma-2025"},
+                                                              {"password_confirmation", "chioma-2025"},
+                                                              {"education_level", "exam_prep"},
+                                                              {"adult", "1"},
+                                                              {"terms", "1"},
+                                                              {"device_name", "CHIOMA-PC"},
+                                                              {"platform", "macos"},
+                                                              {"app_version", "2.1.0"}});
+        QVERIFY2(learner.status == 201, text(learner));
+        JSON_COMPARE(learner.data()["review"], Json(false));
+        JSON_COMPARE(learner.data()["user"]["name"], Json("Chioma Obi"));
+        const std::string token = learner.data()["token"];
+        JSON_COMPARE(demo_.get("/sessions", token).data()[0]["device_name"], Json("CHIOMA-PC"));
+        QCOMPARE(demo_.signIn("chioma@orlavi.test", "chioma-2025").empty(), false);
+
+        const Answer parent = demo_.post("/auth/register", {{"kind", "guardian"},
+                                                             {"name", "Emeka Obi"},
+                                                             {"email", "emeka@orlavi.test"},
+                                                             {"password", "emeka-2025x"},
+                                                             {"password_confirmation", "emeka-2025x"},
+                                                             {"child_name", "Ife Obi"},
+                                                             {"child_level", "primary"},
+                                                             {"child_class", "Primary 2"},
+                                                             {"relationship", "father"},
+                                                             {"child_consent", "1"},
+                                                             {"adult", "1"},
+                                                             {"terms", "1"}});
+        QVERIFY2(parent.status == 201, text(parent));
+        const Json children = demo_.get("/children", parent.data()["token"]).data();
+        QCOMPARE(children.size(), 1u);
+        JSON_COMPARE(children[0]["name"], Json("Ife Obi"));
+        JSON_COMPARE(children[0]["relationship"], Json("Father"));
+        JSON_COMPARE(children[0]["class_year"], Json("Primary 2"));
+        JSON_COMPARE(children[0]["has_pin"], Json(false));
+    }
+
+    void registrationWithADocument_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("fields");
+        QTest::newRow("educator with a PDF") << "professional" << "certificate.pdf" << 201 << "";
+        QTest::newRow("school with a PNG") << "school" << "approval.PNG" << 201 << "";
+        QTest::newRow("organisation with a JPG") << "organisation" << "letter.jpg" << 201 << "";
+        QTest::newRow("educator with a program") << "professional" << "setup.exe" << 422 << "document";
+    }
+    void registrationWithADocument() {
+        QFETCH(QString, kind);
+        QFETCH(QString, fileName);
+        QFETCH(int, status);
+        QFETCH(QString, fields);
+        static int n = 0;
+        const std::string email = "applicant" + std::to_string(++n) + "@orlavi.test";
+        httplib::MultipartFormDataItems items = {
+            {"kind", kind.toStdString(), "", ""},      {"name", "Applicant " + std::to_string(n), "", ""},
+            {"email", email, "", ""},                  {"password", "applicant-2025", "", ""},
+            {"password_confirmation", "applicant-2025", "", ""},
+            {"adult", "1", "", ""},                    {"terms", "1", "", ""},
+            {"headline", "Physics teacher", "", ""},   {"expertise", "Physics", "", ""},
+            {"doc_type", "teaching_certificate", "", ""},
+            {"org_name", "Star Light School " + std::to_string(n), "", ""},
+            {"category", kind == QLatin1String("school") ? "secondary" : "charity", "", ""},
+            {"state", "Lagos", "", ""},                {"lga", "Surulere", "", ""},
+            {"address", "4 Akin Street", "", ""},      {"org_email", "office@starlight.example", "", ""},
+            {"org_phone", "+234 803 000 1111", "", ""}, {"position", "Director", "", ""},
+            {"device_name", "APPLY-PC", "", ""},
+            {"document", std::string("%PDF-1.4 demo\n", 14), fileName.toStdString(), "application/octet-stream"},
+        };
+        const Answer answer = demo_.postForm("/auth/register", items);
+        QVERIFY2(answer.status == status, text(answer));
+        QCOMPARE(QString::fromStdString(answer.fieldKeys()), fields);
+        if (status != 201)
+            return;
+        JSON_COMPARE(answer.data()["review"], Json(true));
+        QVERIFY(!answer.data()["message"].get<std::string>().empty());
+        const Json me = demo_.get("/me", answer.data()["token"]).data();
+        if (kind == QLatin1String("professional")) {
+            JSON_COMPARE(me["roles"], Json({"professional"}));
+        } else {
+            QCOMPARE(me["institutions"].size(), 1u);
+            JSON_COMPARE(me["institutions"][0]["status"], Json("pending"));
+            JSON_COMPARE(me["institutions"][0]["type"], Json(kind == QLatin1String("school") ? "school" : "organisation"));
+            JSON_COMPARE(me["institutions"][0]["permissions"], Json({"inst.dashboard"}));
+        }
+    }
+
+    void scriptedAnswers() {
+        const std::string token = demo_.signIn("ada@orlavi.test", "learner-2025");
+        QCOMPARE(demo_.control("/faults", {{"path", "/me"}, {"status", 503}, {"body", "<html>Down</html>"}, {"times", 2}})
+                     .status,
+                 200);
+        for (int i = 0; i < 2; ++i) {
+            const Answer answer = demo_.get("/me", token);
+            QCOMPARE(answer.status, 503);
+            QCOMPARE(answer.raw, std::string("<html>Down</html>"));
+        }
+        QCOMPARE(demo_.get("/me", token).status, 200); // used up
+
+        // Only the method asked for, and the /api/v1 prefix is optional.
+        demo_.control("/faults", {{"path", "/api/v1/home"}, {"method", "POST"}, {"status", 500}, {"body", "{}"}});
+        QCOMPARE(demo_.get("/home", token).status, 200);
+        JSON_COMPARE(demo_.post("/home", Json::object(), token).status, 500);
+
+        demo_.control("/faults", {{"path", "/home"}, {"delay_ms", 400}});
+        const auto started = std::chrono::steady_clock::now();
+        QCOMPARE(demo_.get("/home", token).status, 200);
+        QVERIFY(std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(400));
+
+        demo_.control("/faults", {{"path", "/home"}, {"drop", true}});
+        QCOMPARE(demo_.get("/home", token).status, 0); // the connection closed without an answer
+        QCOMPARE(demo_.get("/home", token).status, 200);
+
+        demo_.control("/faults", {{"path", "/home"}, {"status", 500}, {"times", 5}});
+        QCOMPARE(demo_.control("/faults/clear").status, 200);
+        QCOMPARE(demo_.get("/home", token).status, 200);
+    }
+
+    void testControlsNeedTheFlag() {
+        DemoService plain;
+        QVERIFY2(plain.start(), plain.problem());
+        QCOMPARE(plain.control("/faults", {{"path", "/me"}, {"status", 500}}).status, 404);
+        QCOMPARE(plain.control("/clock", {{"shift_seconds", 40 * kDay}}).status, 404);
+        const std::string token = plain.signIn("ada@orlavi.test", "learner-2025");
+        QCOMPARE(plain.get("/me", token).status, 200);
+    }
+
+    void commandLineFailures_data() {
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("port in use") << "port";
+        QTest::newRow("database in a folder that does not exist") << "folder";
+        QTest::newRow("read-only database") << "read-only";
+        QTest::newRow("database path is a folder") << "is folder";
+        QTest::newRow("reset of a file that is no database") << "document";
+        QTest::newRow("no database given") << "no db";
+    }
+    void commandLineFailures() {
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        QTcpServer holder;
+        QStringList arguments = {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
+                                 dir.filePath(QStringLiteral("demo.db"))};
+        if (problem == QLatin1String("port")) {
+            QVERIFY(holder.listen(QHostAddress::LocalHost));
+            arguments[1] = QString::number(holder.serverPort());
+        } else if (problem == QLatin1String("folder")) {
+            arguments[3] = dir.filePath(QStringLiteral("missing/demo.db"));
+        } else if (problem == QLatin1String("read-only")) {
+            QFile file(arguments[3]);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            file.setPermissions(QFile::ReadOwner);
+            if (QFile(arguments[3]).open(QIODevice::ReadWrite))
+                QSKIP("This user can write read-only files (running as root).");
+        } else if (problem == QLatin1String("is folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("demo.db")));
+            arguments << QStringLiteral("--reset");
+        } else if (problem == QLatin1String("document")) {
+            QFile file(arguments[3]);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("My thesis, chapter one.");
+            file.close();
+            arguments << QStringLiteral("--reset");
+        } else {
+            arguments = arguments.mid(0, 2);
+        }
+        QProcess process;
+        process.start(QStringLiteral(ORLAVI_DEMO_PROGRAM), arguments);
+        QVERIFY(process.waitForFinished(30000));
+        QVERIFY(process.exitCode() != 0);
+        QVERIFY(process.readAllStandardOutput().isEmpty()); // no "listening on" line
+        const QByteArray message = process.readAllStandardError();
+        QVERIFY2(message.startsWith("orlavi-demo: "), message.constData());
+        if (problem == QLatin1String("document")) { // left as it was
+            QFile file(arguments[3]);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("My thesis, chapter one."));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoService)
+#include "test_demo_service.moc"
