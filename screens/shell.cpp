@@ -67,6 +67,12 @@ QWidget* _root(const QString& key, const QString& slug, Session* session, ShellS
         pageSlug = entry.mid(7);
         entry = u"school:"_s;
     }
+    static const QStringList known{u"home"_s, u"admin.overview"_s, u"school:"_s, u"teaching"_s,
+                                   u"admin.institutions"_s, u"admin.professionals"_s, u"admin.users"_s,
+                                   u"admin.audit"_s, u"notifications"_s, u"assignments"_s, u"exams"_s,
+                                   u"live"_s, u"calendar"_s, u"children"_s, u"account"_s};
+    if (!known.contains(entry))
+        entry = u"home"_s; // any other key opens the learner's home
     const auto& pages = _rootPages();
     auto found = pages.find(entry);
     if (found == pages.end())
