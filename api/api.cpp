@@ -38,7 +38,7 @@ std::optional<Json> _decode(const QByteArray& body) {
 // One query component, form-encoded: unreserved characters kept, space as '+',
 // everything else (also '+', '&', '=') percent-encoded.
 QByteArray _formEncode(const QString& text) {
-    return QUrl::toPercentEncoding(text, {}, " ").replace(' ', '+');
+    return QUrl::toPercentEncoding(text).replace("%20", "+");
 }
 
 QString _formDecode(QByteArrayView text) {
@@ -112,8 +112,10 @@ Api::Api(QNetworkAccessManager* client, QString baseUrl, std::chrono::millisecon
     Q_ASSERT(client_);
     if (!client_->parent())
         client_->setParent(this);
-    // Redirects are decided per reply in _guard: same origin only.
-    client_->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Redirects are followed by _guard itself, within the site's origin only:
+    // Qt's own following sends the token and a 307's body to other hosts, and
+    // in Qt 6.4 at times sends the first request twice.
+    client_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 Api::~Api() = default;
@@ -162,7 +164,15 @@ QNetworkRequest _request(const QUrl& url, const Api::Headers& headers) {
     QNetworkRequest request(url);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Redirects are followed by _guard itself, within the site's origin only.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
+// The request as built, or the same request sent to a redirect's target.
+QNetworkRequest _aimed(QNetworkRequest request, const QUrl& target) {
+    if (!target.isEmpty())
+        request.setUrl(target);
     return request;
 }
 
@@ -170,7 +180,11 @@ QNetworkRequest _request(const QUrl& url, const Api::Headers& headers) {
 
 QCoro::Task<Record> Api::getFull(QString path, Query query) {
     const QNetworkRequest request = _request(uri(path, query), _headers());
-    co_return co_await _send([request](QNetworkAccessManager& client) { return client.get(request); });
+    // Starters are named locals: g++ 12 destroys lambda temporaries of a co_await expression twice.
+    Starter start = [request](QNetworkAccessManager& client, const QUrl& target) {
+        return client.get(_aimed(request, target));
+    };
+    co_return co_await _send(std::move(start));
 }
 
 QCoro::Task<JsonRef> Api::get(QString path, Query query) {
@@ -184,15 +198,17 @@ QCoro::Task<JsonRef> Api::post(QString path, Json body) {
     // Texts that are not valid UTF-8 cannot come from QString; replace rather than fail if one ever does.
     const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
     const QByteArray bytes = QByteArray::fromStdString(text);
-    const Record answer =
-        co_await _send([request, bytes](QNetworkAccessManager& client) { return client.post(request, bytes); });
+    Starter start = [request, bytes](QNetworkAccessManager& client, const QUrl& target) {
+        return client.post(_aimed(request, target), bytes);
+    };
+    const Record answer = co_await _send(std::move(start));
     co_return answer.value("data");
 }
 
 QCoro::Task<JsonRef> Api::postFiles(QString path, Fields fields, QString fileField, QList<UploadFile> files,
                                     Progress onProgress) {
     const QNetworkRequest request = _request(uri(path), _headers());
-    const Record answer = co_await _send([=](QNetworkAccessManager& client) -> QNetworkReply* {
+    Starter start = [=](QNetworkAccessManager& client, const QUrl& target) -> QNetworkReply* {
         auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         for (const auto& [name, value] : fields) {
             QHttpPart part;
@@ -208,12 +224,18 @@ QCoro::Task<JsonRef> Api::postFiles(QString path, Fields fields, QString fileFie
             part.setBody(file.bytes);
             form->append(part);
         }
-        QNetworkReply* reply = client.post(request, form);
+        QNetworkReply* reply = client.post(_aimed(request, target), form);
         form->setParent(reply);
-        if (onProgress)
-            QObject::connect(reply, &QNetworkReply::uploadProgress, reply, onProgress);
+        if (onProgress) {
+            // Qt ends every upload with a report of 0 of 0, which would read as "nothing sent".
+            QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [onProgress](qint64 sent, qint64 total) {
+                if (sent != 0 || total != 0)
+                    onProgress(sent, total);
+            });
+        }
         return reply;
-    });
+    };
+    const Record answer = co_await _send(std::move(start));
     co_return answer.value("data");
 }
 
@@ -221,7 +243,10 @@ QCoro::Task<QByteArray> Api::download(QString path) {
     if (path.startsWith(_prefix))
         path.remove(0, _prefix.size());
     const QNetworkRequest request = _request(uri(path), _headers());
-    const RawAnswer answer = co_await _guard([request](QNetworkAccessManager& client) { return client.get(request); });
+    Starter start = [request](QNetworkAccessManager& client, const QUrl& target) {
+        return client.get(_aimed(request, target));
+    };
+    const RawAnswer answer = co_await _guard(std::move(start));
     if (answer.status >= 400)
         _throwFor(answer);
     co_return answer.body;
@@ -243,58 +268,79 @@ QCoro::Task<Record> Api::_send(Starter start) {
 }
 
 QCoro::Task<Api::RawAnswer> Api::_guard(Starter start) {
-    ReplyOwner owner;
-    try {
-        owner.reply = start(*client_);
-    } catch (const ApiException&) {
-        throw;
-    } catch (...) {
-        throw _offline();
-    }
-    QNetworkReply* reply = owner.reply;
-    if (!reply)
-        throw _offline();
-
-    // A redirect is followed only within the site's origin; anywhere else the
-    // request ends here, so neither the token nor a body ever leaves the site.
-    bool refused = false;
-    const QUrl origin = reply->request().url();
-    connect(reply, &QNetworkReply::redirected, reply, [reply, origin, &refused](const QUrl& target) {
-        if (_sameOrigin(origin, origin.resolved(target))) {
-            emit reply->redirectAllowed();
-            return;
-        }
-        refused = true;
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-    });
-
-    // One deadline for the whole exchange; Qt's own transfer timeout only measures silence.
+    // One deadline for the whole exchange, redirects included; Qt's own
+    // transfer timeout only measures silence.
     bool late = false;
-    auto* deadline = new QTimer(reply);
+    QPointer<QNetworkReply> current;
+    const std::unique_ptr<QTimer, void (*)(QTimer*)> deadline(new QTimer, [](QTimer* t) {
+        t->stop();
+        t->deleteLater();
+    });
     deadline->setTimerType(Qt::PreciseTimer);
     deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, reply, [reply, &late] {
+    connect(deadline.get(), &QTimer::timeout, deadline.get(), [&late, &current] {
         late = true;
-        reply->abort();
+        if (current)
+            current->abort();
     });
     deadline->start(deadline_);
 
-    if (!reply->isFinished())
-        co_await reply;
-    if (!owner.reply) // the client went away with the request
-        throw _offline();
-    deadline->stop();
+    QUrl origin;
+    QUrl target; // empty: the request as built
+    Starter next = std::move(start);
+    for (int hop = 0;; ++hop) {
+        ReplyOwner owner;
+        try {
+            owner.reply = next(*client_, target);
+        } catch (const ApiException&) {
+            throw;
+        } catch (...) {
+            throw _offline();
+        }
+        QNetworkReply* reply = owner.reply;
+        if (!reply)
+            throw _offline();
+        current = reply;
+        if (hop == 0)
+            origin = reply->request().url();
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (late || refused || !status.isValid() || _isTransportFailure(reply->error()))
-        throw _offline();
+        if (!reply->isFinished())
+            co_await reply;
+        if (!owner.reply) // the client went away with the request
+            throw _offline();
 
-    RawAnswer answer;
-    answer.status = status.toInt();
-    answer.headers = reply->rawHeaderPairs();
-    answer.body = reply->readAll();
-    answer.sentAuthorization = reply->request().rawHeader("Authorization");
-    co_return answer;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (late || !status.isValid() || _isTransportFailure(reply->error()))
+            throw _offline();
+
+        // A redirect is followed only within the site's origin; anywhere else
+        // the exchange ends here, so neither the token nor a body leaves the site.
+        const int code = status.toInt();
+        const QByteArray location = reply->rawHeader("Location");
+        if ((code == 301 || code == 302 || code == 303 || code == 307 || code == 308) && !location.isEmpty()) {
+            const QUrl destination = reply->url().resolved(QUrl::fromEncoded(location));
+            if (!destination.isValid() || !_sameOrigin(origin, destination) || hop >= maxRedirects)
+                throw _offline();
+            target = destination;
+            if (code == 303 || ((code == 301 || code == 302) && reply->operation() != QNetworkAccessManager::GetOperation)) {
+                // As browsers do: what follows a 301, 302 or 303 is a GET without a body.
+                Headers headers;
+                for (const QByteArray& name : reply->request().rawHeaderList())
+                    if (!name.startsWith("Content-"))
+                        headers.append({name, reply->request().rawHeader(name)});
+                const QNetworkRequest request = _request(target, headers);
+                next = [request](QNetworkAccessManager& client, const QUrl&) { return client.get(request); };
+            }
+            continue;
+        }
+
+        RawAnswer answer;
+        answer.status = code;
+        answer.headers = reply->rawHeaderPairs();
+        answer.body = reply->readAll();
+        answer.sentAuthorization = reply->request().rawHeader("Authorization");
+        co_return answer;
+    }
 }
 
 void Api::_throwFor(const RawAnswer& answer) {

@@ -49,7 +49,11 @@ public:
     };
     // Begins one request on the client and hands back its reply (which the Api
     // then owns), or throws / returns null when the request cannot be started.
-    using Starter = std::function<QNetworkReply*(QNetworkAccessManager& client)>;
+    // `target` is empty for the request as built, or the address a same-origin
+    // redirect (307, 308) sends the same request to.
+    using Starter = std::function<QNetworkReply*(QNetworkAccessManager& client, const QUrl& target)>;
+    // Redirects followed within one exchange before it counts as failed.
+    static constexpr int maxRedirects = 5;
 
     static constexpr std::chrono::milliseconds defaultDeadline = std::chrono::seconds(60);
 
@@ -94,9 +98,9 @@ public:
 
     // Starts the request and decodes its answer into a JSON object.
     QCoro::Task<Record> _send(Starter start);
-    // Starts the request and waits, within the deadline, for the whole answer.
-    // Transport failures, the deadline and redirects to another origin become
-    // the "offline" ApiException.
+    // Starts the request and waits, within the deadline, for the whole answer,
+    // following redirects within the site's origin. Transport failures, the
+    // deadline and redirects anywhere else become the "offline" ApiException.
     QCoro::Task<RawAnswer> _guard(Starter start);
     // Turns a failure answer (status 400 and above) into the ApiException it stands for.
     [[noreturn]] void _throwFor(const RawAnswer& answer);

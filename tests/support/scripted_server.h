@@ -133,3 +133,5 @@ private:
     QHash<QTcpSocket*, QByteArray> buffers_;
     QHash<QTcpSocket*, bool> busy_; // an answer is still being prepared on this connection
 };
+
+Q_DECLARE_METATYPE(ScriptedServer::Answer) // usable as a column of data-driven tests

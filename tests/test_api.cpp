@@ -1,0 +1,338 @@
+#include "api/api.h"
+#include "support/scripted_server.h"
+#include "support/wait.h"
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Answer = ScriptedServer::Answer;
+
+
+const QString offlineText = u"Could not reach ORLAVI. Check your internet connection and try again."_s;
+const QString badResponseText = u"ORLAVI sent an answer this app does not understand. Try again shortly."_s;
+const QString problemText = u"ORLAVI is having a problem right now. Try again in a few minutes."_s;
+
+// A port on 127.0.0.1 where nothing listens.
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+
+// The service client against a scripted server: addresses, headers, the
+// failure table, the expiry rule, downloads, uploads and the deadline.
+class TestApi : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScriptedServer> server;
+    std::unique_ptr<Api> api;
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() {
+        server = std::make_unique<ScriptedServer>();
+        api = std::make_unique<Api>(new QNetworkAccessManager, server->url(), 5s);
+    }
+    void cleanup() {
+        api.reset();
+        server.reset();
+    }
+
+    void uri_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Api::Query>("query");
+        QTest::addColumn<QString>("expected"); // after the site address
+        QTest::newRow("plain path") << u"/me"_s << Api::Query{} << u"/api/v1/me"_s;
+        QTest::newRow("query") << u"/notifications"_s << Api::Query{{u"before"_s, u"40"_s}}
+                               << u"/api/v1/notifications?before=40"_s;
+        QTest::newRow("empty query adds no question mark") << u"/me"_s << Api::Query{} << u"/api/v1/me"_s;
+        QTest::newRow("path query kept as parsed without a query map")
+            << u"/admin/users?page=2"_s << Api::Query{} << u"/api/v1/admin/users?page=2"_s;
+        QTest::newRow("given key replaces the one in the path")
+            << u"/admin/users?page=2&q=x"_s << Api::Query{{u"page"_s, u"3"_s}, {u"status"_s, u"active"_s}}
+            << u"/api/v1/admin/users?page=3&q=x&status=active"_s;
+        QTest::newRow("form-encoded values")
+            << u"/admin/users"_s << Api::Query{{u"q"_s, u"a+b c&d=e/é"_s}}
+            << u"/api/v1/admin/users?q=a%2Bb+c%26d%3De%2F%C3%A9"_s;
+    }
+    void uri() {
+        QFETCH(QString, path);
+        QFETCH(Api::Query, query);
+        QFETCH(QString, expected);
+        QCOMPARE(api->uri(path, query).toString(QUrl::FullyEncoded), server->url() + expected);
+    }
+
+    void queryReachesTheService() {
+        server->on("GET", "/api/v1/admin/users", 200, R"({"data":[]})");
+        TestWait::result(api->get(u"/admin/users"_s, {{u"q"_s, u"a+b c&d"_s}, {u"page"_s, u"2"_s}}));
+        QCOMPARE(server->last().query,
+                 (QList<QPair<QString, QString>>{{u"q"_s, u"a+b c&d"_s}, {u"page"_s, u"2"_s}}));
+    }
+
+    void headers() {
+        server->on("GET", "/api/v1/me", 200, R"({"data":{}})");
+        TestWait::result(api->get(u"/me"_s));
+        const auto before = server->last();
+        QCOMPARE(before.header("Accept"), "application/json");
+        QCOMPARE(before.header("X-ORLAVI-App"), "windows/2.1.0");
+        QVERIFY(!before.hasHeader("Authorization"));
+
+        api->setToken(u"tok-1"_s);
+        TestWait::result(api->get(u"/me"_s));
+        QCOMPARE(server->last().header("Authorization"), "Bearer tok-1");
+        QCOMPARE(api->_headers(), (Api::Headers{{"Accept", "application/json"},
+                                                {"X-ORLAVI-App", "windows/2.1.0"},
+                                                {"Authorization", "Bearer tok-1"}}));
+    }
+
+    void answers() {
+        server->on("GET", "/api/v1/list", 200, R"({"data":[{"z":1,"a":3.0}],"meta":{"page":1,"pages":4}})");
+        server->on("GET", "/api/v1/nodata", 200, R"({"meta":{}})");
+
+        const JsonRef data = TestWait::result(api->get(u"/list"_s));
+        QCOMPARE(QString::fromStdString(data->dump()), uR"([{"z":1,"a":3.0}])"_s);
+
+        const Record full = TestWait::result(api->getFull(u"/list"_s));
+        QCOMPARE(full.obj("meta")->i("pages"), 4);
+        QVERIFY(TestWait::result(api->get(u"/nodata"_s)).isNull());
+    }
+
+    void postSendsJson() {
+        server->on("POST", "/api/v1/things", 201, R"({"data":{"id":7}})");
+        const JsonRef data = TestWait::result(api->post(u"/things"_s, Json{{"b", 1}, {"a", "é"}}));
+        QCOMPARE(data->at("id").get<int>(), 7);
+        QCOMPARE(server->last().header("Content-Type"), "application/json");
+        QCOMPARE(server->last().body, QByteArray(R"({"b":1,"a":"é"})"));
+
+        TestWait::result(api->post(u"/things"_s));
+        QCOMPARE(server->last().body, QByteArray("{}"));
+    }
+
+    // Every row of the failure table, for GET and POST alike.
+    void failures_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<ApiException::Fields>("fields");
+
+        const QByteArray invalidUtf8 = "{\"data\":\"caf\xC3\x28\"}";
+        for (const QByteArray method : {QByteArray("GET"), QByteArray("POST")}) {
+            const auto row = [&method](const char* name) -> QTestData& {
+                return QTest::addRow("%s %s", method.constData(), name) << method;
+            };
+            row("dropped connection") << Answer::dropped() << u"offline"_s << offlineText << 0 << ApiException::Fields{};
+            row("200 list") << Answer::of(200, "[1,2]") << u"bad_response"_s << badResponseText << 200
+                            << ApiException::Fields{};
+            row("200 number") << Answer::of(200, "3") << u"bad_response"_s << badResponseText << 200
+                              << ApiException::Fields{};
+            row("200 web page") << Answer::page(200) << u"bad_response"_s << badResponseText << 200
+                                << ApiException::Fields{};
+            row("204 empty") << Answer::empty(204) << u"bad_response"_s << badResponseText << 204
+                             << ApiException::Fields{};
+            row("200 invalid UTF-8 in a string") << Answer::of(200, invalidUtf8) << u"bad_response"_s
+                                                 << badResponseText << 200 << ApiException::Fields{};
+            row("200 invalid UTF-8 outside strings") << Answer::of(200, "{\"data\":1}\xFF") << u"bad_response"_s
+                                                     << badResponseText << 200 << ApiException::Fields{};
+            row("422 with field errors")
+                << Answer::of(422, R"({"error":{"code":"invalid","message":"Check the form.","fields":{"email":"Taken."}}})")
+                << u"invalid"_s << u"Check the form."_s << 422 << ApiException::Fields{{u"email"_s, u"Taken."_s}};
+            row("field errors keep order and take text forms")
+                << Answer::of(422, R"({"error":{"code":7,"message":"No.","fields":{"z":3.0,"a":["x"]}}})")
+                << u"7"_s << u"No."_s << 422 << ApiException::Fields{{u"z"_s, u"3.0"_s}, {u"a"_s, u"[x]"_s}};
+            row("500 with a message") << Answer::of(500, R"({"error":{"code":"boom","message":"Down for upkeep."}})")
+                                      << u"boom"_s << u"Down for upkeep."_s << 500 << ApiException::Fields{};
+            row("503 web page") << Answer::page(503) << u"error"_s << problemText << 503 << ApiException::Fields{};
+            row("404 web page") << Answer::page(404) << u"error"_s << u"Something went wrong (404). Try again."_s << 404
+                                << ApiException::Fields{};
+            row("404 empty") << Answer::empty(404) << u"error"_s << u"Something went wrong (404). Try again."_s << 404
+                             << ApiException::Fields{};
+            row("400 error not an object") << Answer::of(400, R"({"error":"bad"})") << u"error"_s
+                                           << u"Something went wrong (400). Try again."_s << 400 << ApiException::Fields{};
+            row("409 null code and message") << Answer::of(409, R"({"error":{"code":null,"message":null}})")
+                                             << u"error"_s << u"Something went wrong (409). Try again."_s << 409
+                                             << ApiException::Fields{};
+            row("403 fields not an object") << Answer::of(403, R"({"error":{"code":"no","message":"Not yours.","fields":[1]}})")
+                                            << u"no"_s << u"Not yours."_s << 403 << ApiException::Fields{};
+            row("502 invalid UTF-8 envelope") << Answer::of(502, "{\"error\":{\"message\":\"\xC3\x28\"}}") << u"error"_s
+                                              << problemText << 502 << ApiException::Fields{};
+            row("500 envelope that is a list") << Answer::of(500, "[]") << u"error"_s << problemText << 500
+                                               << ApiException::Fields{};
+        }
+    }
+    void failures() {
+        QFETCH(QByteArray, method);
+        QFETCH(Answer, answer);
+        server->on(method, "/api/v1/x", answer);
+        const auto error =
+            method == "GET" ? TestWait::failure(api->get(u"/x"_s)) : TestWait::failure(api->post(u"/x"_s, Json{{"a", 1}}));
+        QVERIFY(error);
+        QTEST(error->code(), "code");
+        QTEST(error->message(), "message");
+        QTEST(error->status(), "status");
+        QTEST(error->fields(), "fields");
+    }
+
+    void transportFailuresAreOffline_data() {
+        QTest::addColumn<QString>("baseUrl");
+        QTest::newRow("refused connection") << u"http://127.0.0.1:%1"_s.arg(closedPort());
+        QTest::newRow("unresolvable name") << u"http://no-such-host.invalid"_s;
+        QTest::newRow("unparsable address") << u"http://exa mple:99999"_s;
+        QTest::newRow("unsupported scheme") << u"gopher://127.0.0.1"_s;
+    }
+    void transportFailuresAreOffline() {
+        QFETCH(QString, baseUrl);
+        Api offline(new QNetworkAccessManager, baseUrl, 5s);
+        for (auto error : {TestWait::failure(offline.get(u"/me"_s)), TestWait::failure(offline.download(u"/files/1"_s)),
+                           TestWait::failure(offline.postFiles(u"/up"_s, {}, u"f"_s, {}))}) {
+            QVERIFY(error);
+            QCOMPARE(error->code(), u"offline"_s);
+            QCOMPARE(error->message(), offlineText);
+            QCOMPARE(error->status(), 0);
+        }
+    }
+
+    void starterThatFailsIsOffline() {
+        const auto error = TestWait::failure(api->_send([](QNetworkAccessManager&, const QUrl&) -> QNetworkReply* {
+            throw std::runtime_error("cannot start");
+        }));
+        QVERIFY(error);
+        QCOMPARE(error->code(), u"offline"_s);
+        QVERIFY(TestWait::failure(api->_send([](QNetworkAccessManager&, const QUrl&) -> QNetworkReply* { return nullptr; })));
+    }
+
+    void expiry_data() {
+        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("401 while signed in") << true << 401 << 1;
+        QTest::newRow("401 without a token (wrong password)") << false << 401 << 0;
+        QTest::newRow("403 while signed in") << true << 403 << 0;
+    }
+    void expiry() {
+        QFETCH(bool, withToken);
+        QFETCH(int, status);
+        QFETCH(int, runs);
+        int expired = 0;
+        api->onExpired = [&] { ++expired; };
+        if (withToken)
+            api->setToken(u"tok"_s);
+        server->on("GET", "/api/v1/me", status, R"({"error":{"code":"unauthenticated","message":"Sign in."}})");
+        const auto error = TestWait::failure(api->get(u"/me"_s));
+        QVERIFY(error);
+        QCOMPARE(error->status(), status);
+        QCOMPARE(error->message(), u"Sign in."_s);
+        QCOMPARE(expired, runs);
+    }
+
+    // An answer to a request sent with a token that has since been replaced says
+    // nothing about the token now in use.
+    void expiryIgnoresAnswersForAnOlderToken() {
+        int expired = 0;
+        api->onExpired = [&] { ++expired; };
+        api->setToken(u"child"_s);
+        server->on("GET", "/api/v1/slow", Answer::of(401, "{}").after(200ms));
+        auto pending = api->get(u"/slow"_s);
+        QTRY_COMPARE(server->requests().size(), 1);
+        api->setToken(u"parent"_s);
+        const auto error = TestWait::failure(std::move(pending));
+        QVERIFY(error);
+        QCOMPARE(error->status(), 401);
+        QCOMPARE(expired, 0);
+    }
+
+    void download_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("with prefix") << u"/api/v1/files/9"_s;
+        QTest::newRow("without prefix") << u"/files/9"_s;
+    }
+    void download() {
+        QFETCH(QString, path);
+        const QByteArray binary("\x00\xFF\xFEnot json", 11);
+        server->on("GET", "/api/v1/files/9", Answer::of(200, binary).with("Content-Type", "application/pdf"));
+        api->setToken(u"tok"_s);
+        QCOMPARE(TestWait::result(api->download(path)), binary);
+        QCOMPARE(server->last().rawTarget, "/api/v1/files/9");
+        QCOMPARE(server->last().header("Authorization"), "Bearer tok");
+    }
+
+    void downloadFailure() {
+        server->on("GET", "/api/v1/files/9", 404, R"({"error":{"code":"missing","message":"Gone."}})");
+        const auto error = TestWait::failure(api->download(u"/files/9"_s));
+        QVERIFY(error);
+        QCOMPARE(error->code(), u"missing"_s);
+        QCOMPARE(error->status(), 404);
+    }
+
+    void multipartLayout() {
+        server->on("POST", "/api/v1/schools/a/assignments/3/submit", 200, R"({"data":{"ok":true}})");
+        api->setToken(u"tok"_s);
+        const QByteArray big(300 * 1024, 'x');
+        qint64 lastSent = -1, lastTotal = -1;
+        const JsonRef data = TestWait::result(api->postFiles(
+            u"/schools/a/assignments/3/submit"_s, {{u"body"_s, u"My work é"_s}, {u"remove[]"_s, u"4"_s}},
+            u"work[]"_s, {UploadFile{u"essay.pdf"_s, "%PDF-1\r\n--x"}, UploadFile{u"big \"quoted\".bin"_s, big}},
+            [&](qint64 sent, qint64 total) { lastSent = sent; lastTotal = total; }));
+        QVERIFY(data->at("ok").get<bool>());
+
+        const auto request = server->last();
+        QVERIFY(request.header("Content-Type").startsWith("multipart/form-data; boundary="));
+        QCOMPARE(request.header("Authorization"), "Bearer tok");
+        QCOMPARE(request.header("X-ORLAVI-App"), "windows/2.1.0");
+        const auto parts = request.parts();
+        QCOMPARE(parts.size(), 4);
+        QCOMPARE(parts[0].name, u"body"_s);
+        QVERIFY(!parts[0].filename);
+        QCOMPARE(parts[0].body, u"My work é"_s.toUtf8());
+        QCOMPARE(parts[1].name, u"remove[]"_s);
+        QCOMPARE(parts[1].body, "4");
+        QCOMPARE(parts[2].name, u"work[]"_s);
+        QCOMPARE(parts[2].filename, u"essay.pdf"_s);
+        QCOMPARE(parts[2].contentType, "application/octet-stream");
+        QCOMPARE(parts[2].body, "%PDF-1\r\n--x");
+        QCOMPARE(parts[3].name, u"work[]"_s);
+        // A quote in a file name cannot end the header value early.
+        QCOMPARE(parts[3].filename, u"big %22quoted%22.bin"_s);
+        QCOMPARE(parts[3].body.size(), big.size());
+        QCOMPARE(lastSent, lastTotal);
+        QCOMPARE(lastTotal, request.body.size());
+    }
+
+    void deadlineBoundsTheWholeExchange() {
+        Api hasty(new QNetworkAccessManager, server->url(), 150ms);
+        server->on("GET", "/api/v1/slow", Answer::of(200, R"({"data":1})").after(2s));
+        QElapsedTimer clock;
+        clock.start();
+        const auto error = TestWait::failure(hasty.get(u"/slow"_s));
+        QVERIFY(error);
+        QCOMPARE(error->code(), u"offline"_s);
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+
+        // Within the deadline the answer is taken as usual.
+        server->on("GET", "/api/v1/quick", Answer::of(200, R"({"data":2})").after(20ms));
+        QCOMPARE(TestWait::result(hasty.get(u"/quick"_s))->get<int>(), 2);
+    }
+
+    void deviceName() {
+        const QString name = Api::deviceName();
+        QVERIFY(!name.isEmpty());
+        QCOMPARE(name, name.trimmed());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApi)
+#include "test_api.moc"
