@@ -1,0 +1,103 @@
+#include "dash/card.h"
+
+#include "app/brand.h"
+#include "dash/tone.h"
+
+#include <QChildEvent>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QPainterPath _cardShape(const QRectF& rect) {
+    QPainterPath path;
+    path.addRoundedRect(rect, DashMetrics::cardRadius, DashMetrics::cardRadius);
+    return path;
+}
+
+} // namespace
+
+// Drawn above the card's children: covers whatever they paint beyond the
+// rounded corners with the colour behind the card, then draws the border, so
+// full-width rows inside a panel keep the card's shape.
+class Card::Corners : public QWidget {
+public:
+    explicit Corners(Card* card)
+        : QWidget(card) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath outside;
+        outside.addRect(rect());
+        p.fillPath(outside.subtracted(_cardShape(QRectF(rect()))), _behind());
+        p.setPen(QPen(Brand::cardBorder, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(_cardShape(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)));
+        if (static_cast<Card*>(parentWidget())->keyboardFocus_) {
+            p.setPen(QPen(Brand::blue, 2));
+            p.drawPath(_cardShape(QRectF(rect()).adjusted(1, 1, -1, -1)));
+        }
+    }
+
+private:
+    // Cards stand on the page background, or on white inside another card.
+    QColor _behind() const {
+        for (QWidget* w = parentWidget() ? parentWidget()->parentWidget() : nullptr; w; w = w->parentWidget())
+            if (qobject_cast<Card*>(w))
+                return Brand::surface;
+        return Brand::background;
+    }
+};
+
+Card::Card(QWidget* parent)
+    : QWidget(parent) {
+    corners_ = new Corners(this);
+}
+
+void Card::setWash(const QColor& wash) {
+    if (wash_ == wash)
+        return;
+    wash_ = wash;
+    update();
+}
+
+void Card::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = _cardShape(QRectF(rect()));
+    p.fillPath(shape, Brand::surface);
+    if (wash_.isValid())
+        p.fillPath(shape, wash_);
+}
+
+void Card::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    corners_->setGeometry(rect());
+    corners_->raise();
+}
+
+void Card::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // The ring marks where the keyboard is; a focus that came otherwise shows none.
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    corners_->update();
+}
+
+void Card::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    keyboardFocus_ = false;
+    corners_->update();
+}
+
+void Card::childEvent(QChildEvent* event) {
+    QWidget::childEvent(event);
+    // Children added later must not end up above the corners.
+    if (event->added() && corners_ && event->child() != corners_)
+        corners_->raise();
+}

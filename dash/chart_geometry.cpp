@@ -1,0 +1,151 @@
+#include "dash/chart_geometry.h"
+
+#include "dash/dash_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+using namespace Qt::StringLiterals;
+
+namespace BarGeometry {
+
+double _niceMax(double v) {
+    if (!(v > 0))
+        return 4;
+    const double e = std::floor(std::log(v) / 2.302585092994046);
+    const double p = std::pow(10.0, e);
+    for (double step : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (step * p >= v)
+            return step * p;
+    return 10 * p;
+}
+
+QStringList gridLabels(double max) {
+    QStringList labels;
+    for (int i = 0; i <= 4; ++i) {
+        const double value = i * max / 4;
+        const bool whole = std::floor(value) == value && std::fabs(value) < 9.0e18;
+        labels << (whole ? compact(qint64(value)) : compact(value));
+    }
+    return labels;
+}
+
+int labelStep(int count, double width) {
+    const int room = std::max(1, int(std::floor((width - plotLeft) / labelSlot)));
+    return std::max(1, (count + room - 1) / room);
+}
+
+bool showsLabel(int index, int count, int step) { return index % step == 0 || index == count - 1; }
+
+std::optional<int> hoverIndex(double x, double width, int count) {
+    if (count <= 0)
+        return std::nullopt;
+    const double slot = (width - plotLeft) / count;
+    if (!(slot > 0))
+        return std::nullopt;
+    const double index = std::floor((x - plotLeft) / slot);
+    if (index < 0 || index >= count)
+        return std::nullopt;
+    return int(index);
+}
+
+QRectF tooltipBox(double centre, const QSizeF& textSize, double width) {
+    const double boxWidth = textSize.width() + 16;
+    const double boxHeight = textSize.height() + 10;
+    // Kept inside the chart; a box wider than the chart starts at its left edge.
+    const double left = std::max(0.0, std::min(centre - boxWidth / 2, width - boxWidth));
+    return {left, 8, boxWidth, boxHeight};
+}
+
+Layout layout(const QList<ChartPoint>& points, double width, double height, std::optional<int> hovered,
+              const QString& unit, const QFontMetricsF& tooltipFont) {
+    Layout out;
+    const int n = int(points.size());
+    qint64 largest = 0;
+    for (const ChartPoint& point : points)
+        largest = std::max(largest, point.value);
+    out.max = _niceMax(double(largest));
+    out.baseline = height - bottomRoom;
+    out.plotHeight = height - (topRoom + bottomRoom);
+    out.labelY = height - barLabelRise;
+
+    const QStringList labels = gridLabels(out.max);
+    for (int i = 0; i <= 4; ++i)
+        out.grid.append({out.baseline - out.plotHeight * i / 4, labels[i]});
+
+    if (n == 0)
+        return out;
+    if (hovered && (*hovered < 0 || *hovered >= n))
+        hovered.reset();
+
+    const double slot = (width - plotLeft) / n;
+    const double barWidth = std::clamp(0.62 * slot, 3.0, 46.0);
+    for (int i = 0; i < n; ++i) {
+        const double centre = plotLeft + i * slot + slot / 2;
+        // Counts below 0 have no bar rather than one hanging under the baseline.
+        const double value = double(std::max<qint64>(0, points[i].value));
+        const double rise = out.max > 0 ? value * out.plotHeight / out.max : 0;
+        out.bars.append({QRectF(centre - barWidth / 2, out.baseline - rise, barWidth, rise), centre,
+                         hovered.has_value() && *hovered != i});
+    }
+
+    const int step = labelStep(n, width);
+    for (int i = 0; i < n; ++i)
+        if (showsLabel(i, n, step))
+            out.labels.append({i, out.bars[i].centre, points[i].label});
+
+    if (hovered) {
+        const ChartPoint& point = points[*hovered];
+        const QString text = point.longLabel + u": "_s + compact(point.value) + unit;
+        const QSizeF size(tooltipFont.horizontalAdvance(text), tooltipFont.height());
+        const QRectF box = tooltipBox(out.bars[*hovered].centre, size, width);
+        out.tooltip = Layout::Tooltip{box, QPointF(box.left() + 8, 13), text};
+    }
+    return out;
+}
+
+} // namespace BarGeometry
+
+namespace DonutGeometry {
+
+qint64 total(const QList<Slice>& slices) {
+    qint64 sum = 0;
+    for (const Slice& slice : slices)
+        sum += std::max<qint64>(0, slice.value);
+    return sum;
+}
+
+QString share(qint64 value, qint64 total) {
+    if (total <= 0)
+        return u"0%"_s;
+    const double tenths = std::floor(double(std::max<qint64>(0, value)) * 1000.0 / double(total) + 0.5);
+    const auto t = qint64(tenths);
+    return u"%1.%2%"_s.arg(t / 10).arg(t % 10);
+}
+
+Layout layout(const QList<Slice>& slices, double size) {
+    Layout out;
+    out.lineWidth = lineShare * size;
+    out.circle = QRectF(out.lineWidth / 2, out.lineWidth / 2, size - out.lineWidth, size - out.lineWidth);
+    out.total = total(slices);
+    for (const Slice& slice : slices)
+        out.shares << share(slice.value, out.total);
+    out.empty = out.total <= 0;
+    if (out.empty)
+        return out;
+
+    const auto positive = std::count_if(slices.begin(), slices.end(), [](const Slice& s) { return s.value > 0; });
+    const double g = positive >= 2 ? gap : 0;
+    double start = -std::numbers::pi / 2;
+    for (int i = 0; i < slices.size(); ++i) {
+        if (slices[i].value <= 0)
+            continue;
+        const double angle = double(slices[i].value) * 2 * std::numbers::pi / double(out.total);
+        out.arcs.append({i, slices[i].colour, start + g / 2, std::max(angle - g, minSweep)});
+        start += angle;
+    }
+    return out;
+}
+
+} // namespace DonutGeometry

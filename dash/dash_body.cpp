@@ -1,0 +1,91 @@
+#include "dash/dash_body.h"
+
+#include "app/brand.h"
+#include "dash/labels.h"
+#include "dash/layouts.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The header's title and subtitle, as wide as their longer line and wrapping
+// when given less.
+class TitleBlock : public QWidget {
+public:
+    TitleBlock(const QString& title, const QString& subtitle, QWidget* parent)
+        : QWidget(parent) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        title_ = DashText::label(title, DashText::spaced(Brand::heading(28, QFont::ExtraBold), -0.6), Brand::ink,
+                                 true, this);
+        title_->setObjectName(u"dash-title"_s);
+        column->addWidget(title_);
+        if (!subtitle.isEmpty()) {
+            column->addSpacing(4);
+            subtitle_ = DashText::label(subtitle, Brand::body(14), Brand::muted, true, this);
+            subtitle_->setObjectName(u"dash-subtitle"_s);
+            column->addWidget(subtitle_);
+        }
+    }
+
+    QSize sizeHint() const override {
+        int width = title_->fontMetrics().horizontalAdvance(title_->text());
+        if (subtitle_)
+            width = std::max(width, subtitle_->fontMetrics().horizontalAdvance(subtitle_->text()));
+        // One pixel of slack keeps a line that just fits from wrapping on rounding.
+        width += 1;
+        return {width, heightForWidth(width)};
+    }
+
+private:
+    QLabel* title_;
+    QLabel* subtitle_ = nullptr;
+};
+
+} // namespace
+
+// ---- DashBody ----
+
+DashBody::DashBody(const QList<QWidget*>& children, Refresh onRefresh, QWidget* parent)
+    : RefreshArea(parent) {
+    setObjectName(u"dash-body"_s);
+    // The page paints its own background (the app's sheet leaves scroll areas
+    // clear), so the cards' corners meet the colour they expect wherever it is shown.
+    setStyleSheet(u"DashBody { background: %1; }"_s.arg(Brand::css(Brand::background)));
+    auto* content = new QWidget;
+    content->setObjectName(u"dash-content"_s);
+    column_ = new ColumnLayout(maxWidth, spacing, content);
+    column_->setContentsMargins(32, 28, 32, 48);
+    setWidget(content);
+    for (QWidget* child : children)
+        addChild(child);
+    setOnRefresh(std::move(onRefresh));
+}
+
+void DashBody::addChild(QWidget* child) { column_->addWidget(child); }
+
+// ---- DashHeader ----
+
+DashHeader::DashHeader(const QString& title, const QString& subtitle, const QList<QWidget*>& actions,
+                       QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(u"dash-header"_s);
+    auto* line = new SplitLineLayout(16, 12, this);
+    line->setContentsMargins(0, 0, 0, 22);
+    titles_ = new TitleBlock(title, subtitle, this);
+    line->addWidget(titles_);
+    if (!actions.isEmpty()) {
+        actions_ = new QWidget(this);
+        actions_->setObjectName(u"dash-actions"_s);
+        auto* row = new QHBoxLayout(actions_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        for (QWidget* action : actions)
+            row->addWidget(action, 0, Qt::AlignVCenter);
+        line->addWidget(actions_);
+    }
+}
