@@ -15,12 +15,19 @@
 #include "support/harness.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
+#include "ui/dialogs.h"
 #include "ui/loader.h"
 #include "ui/page_stack.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -123,6 +130,20 @@ private:
             names << panel->objectName();
         return names;
     }
+    static QCoro::Task<> _signIn(Session* session, QString email, QString password, bool* done, QString* error) {
+        try {
+            co_await session->signIn(email, password);
+        } catch (const ApiException& e) {
+            *error = e.message();
+        }
+        *done = true;
+    }
+    QStringList _missedTitles() const {
+        QStringList titles;
+        for (const QWidget* row : home_->findChildren<QWidget*>(u"missed-row"_s))
+            titles << row->findChild<QLabel*>(u"row-title"_s)->text();
+        return titles;
+    }
     static void _click(QWidget* widget) {
         QVERIFY(widget);
         QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
@@ -136,6 +157,7 @@ private slots:
         session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
         shell_ = new ShellState(session_);
         Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
+        setNoticeDuration(60'000);
         window_ = new QWidget;
         window_->resize(1280, 820);
         stack_ = new PageStack(window_);
@@ -149,6 +171,7 @@ private slots:
         delete server_;
         delete platform_;
         delete clock_;
+        setNoticeDuration(0);
     }
 
     void learner() {
@@ -445,6 +468,87 @@ private slots:
         _click(home_->findChild<QPushButton*>(u"retry"_s));
         QTRY_COMPARE(home_->loader()->state(), Loader::State::ready);
         QVERIFY(showsText(home_, u"Welcome to ORLAVI."_s));
+    }
+
+    // Against the real demo service: the learner explains a missed class, and the
+    // home page no longer lists it.
+    void endToEndLearnerExplainsAMissedClass() {
+        QTemporaryDir dir;
+        QProcess demo;
+        demo.start(QStringLiteral(ORLAVI_DEMO_BINARY),
+                   {u"--port"_s, u"0"_s, u"--db"_s, dir.filePath(u"demo.db"_s), u"--reset"_s});
+        QString site;
+        const QRegularExpression listening(u"listening on (http://\\S+)"_s);
+        QByteArray output;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         output += demo.readAllStandardOutput();
+                         const auto match = listening.match(QString::fromUtf8(output));
+                         site = match.hasMatch() ? match.captured(1) : QString();
+                         return !site.isEmpty() || demo.state() == QProcess::NotRunning;
+                     },
+                     60'000),
+                 "the demo service did not start");
+        QVERIFY2(!site.isEmpty(), output.constData());
+        // The client's kept-alive connections go first, so that the service stops at once.
+        auto stop = qScopeGuard([this, &demo] {
+            delete window_;
+            window_ = nullptr;
+            home_ = nullptr;
+            delete shell_;
+            shell_ = nullptr;
+            delete session_;
+            session_ = nullptr;
+            demo.terminate();
+            if (!demo.waitForFinished(10'000)) {
+                demo.kill();
+                demo.waitForFinished(5000);
+            }
+        });
+
+        // The demo's clock is the real one.
+        delete clock_;
+        clock_ = nullptr;
+        delete shell_;
+        delete session_;
+        session_ = new Session(new Api(new QNetworkAccessManager, site, 10s));
+        shell_ = new ShellState(session_);
+        bool signedIn = false;
+        QString error;
+        _signIn(session_, u"ada@orlavi.test"_s, u"learner-2025"_s, &signedIn, &error);
+        QTRY_VERIFY_WITH_TIMEOUT(signedIn, 15000);
+        QCOMPARE(error, QString());
+
+        QVERIFY(_showScripted());
+        QCOMPARE(home_->loader()->state(), Loader::State::ready);
+        const QStringList before = _missedTitles();
+        QVERIFY2(!before.isEmpty(), qPrintable(visibleText(home_)));
+
+        _click(home_->findChildren<QWidget*>(u"missed-row"_s).first());
+        QTRY_COMPARE(stack_->depth(), 1);
+        auto* absence = window_->findChild<AbsencePage*>();
+        QVERIFY(absence);
+        QTRY_VERIFY_WITH_TIMEOUT(absence->findChild<QPushButton*>(u"send-reason"_s), 10000);
+        QCOMPARE(absence->findChild<QLabel*>(u"page-title"_s)->text(), before.first());
+
+        // "Other" needs a note: the service says so under the note.
+        _click(absence->findChild<QRadioButton*>(u"reason-other"_s));
+        auto* send = absence->findChild<QPushButton*>(u"send-reason"_s);
+        _click(send);
+        QTRY_VERIFY_WITH_TIMEOUT(absence->findChild<QLabel*>(u"note-error"_s)->isVisible(), 10000);
+        QCOMPARE(stack_->depth(), 1);
+
+        absence->findChild<QPlainTextEdit*>(u"note"_s)->setPlainText(u"We were travelling back from a funeral."_s);
+        _click(send);
+        QTRY_COMPARE_WITH_TIMEOUT(stack_->depth(), 0, 10000);
+        QVERIFY(noticeTexts(window_).contains(u"Thank you. The teacher will see your reason."_s));
+
+        // The home page has loaded again, without that class.
+        QTRY_COMPARE_WITH_TIMEOUT(home_->loader()->state(), Loader::State::ready, 10000);
+        QStringList after = before;
+        after.removeFirst();
+        QCOMPARE(_missedTitles(), after);
+        QCOMPARE(_card(u"kpi-missed"_s).first(), QString::number(after.size()));
     }
 
     void listOfTheWrongShapeFailsTheLoad() {
