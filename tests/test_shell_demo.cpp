@@ -1,0 +1,182 @@
+// End to end: every demo account signs in to a fresh orlavi-demo and gets the
+// home, console label and sidebar its roles and permissions call for.
+
+#include "api/api.h"
+#include "screens/shell.h"
+#include "screens/shell_chrome.h"
+#include "session/session.h"
+#include "support/fake_platform.h"
+#include "support/harness.h"
+#include "support/visible_text.h"
+
+#include <QCoro/QCoroTask>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <chrono>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+class TestShellDemo : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void account_data();
+    void account();
+
+private:
+    QString _code(const QString& email);
+
+    QTemporaryDir dir_;
+    QProcess demo_;
+    QString site_;
+};
+
+void TestShellDemo::initTestCase() {
+    QVERIFY(dir_.isValid());
+    demo_.setProgram(QStringLiteral(ORLAVI_DEMO_BINARY));
+    demo_.setArguments({u"--port"_s, u"0"_s, u"--db"_s, dir_.filePath(u"demo.db"_s), u"--reset"_s});
+    demo_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    demo_.start();
+    QVERIFY2(demo_.waitForStarted(), qPrintable(demo_.errorString()));
+    QByteArray said;
+    const QRegularExpression listening(u"listening on (http://[^\\s]+)"_s);
+    QTRY_VERIFY_WITH_TIMEOUT((said += demo_.readAllStandardOutput(),
+                              listening.match(QString::fromUtf8(said)).hasMatch()),
+                             60000);
+    site_ = listening.match(QString::fromUtf8(said)).captured(1);
+}
+
+void TestShellDemo::cleanupTestCase() {
+    if (demo_.state() != QProcess::NotRunning) {
+        demo_.terminate();
+        if (!demo_.waitForFinished(10000))
+            demo_.kill();
+    }
+}
+
+QString TestShellDemo::_code(const QString& email) {
+    QProcess totp;
+    totp.start(QStringLiteral(ORLAVI_DEMO_BINARY), {u"totp"_s, email, u"--db"_s, dir_.filePath(u"demo.db"_s)});
+    totp.waitForFinished(20000);
+    return QString::fromUtf8(totp.readAllStandardOutput()).trimmed();
+}
+
+void TestShellDemo::account_data() {
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("console");
+    QTest::addColumn<QString>("chip");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QStringList>("tiles");
+
+    const QString overview = u"Overview"_s, account = u"Account"_s;
+    const QStringList first{u"home"_s, u"notifications"_s};
+    QTest::newRow("learner in two schools")
+        << u"ada@orlavi.test"_s << u"learner-2025"_s << u"learner"_s << u"LEARNING"_s << u"Ada Okafor · Student"_s
+        << QStringList{overview, u"Learning"_s, account}
+        << first + QStringList{u"assignments"_s, u"exams"_s, u"live"_s, u"calendar"_s, u"account"_s};
+    QTest::newRow("parent")
+        << u"ngozi@orlavi.test"_s << u"parent-2025"_s << u"learner"_s << u"PARENT"_s << u"Ngozi Bello · Parent"_s
+        << QStringList{overview, u"Learning"_s, u"Family"_s, account}
+        << first + QStringList{u"calendar"_s, u"children"_s, u"account"_s};
+    QTest::newRow("older child with her own login")
+        << u"kemi@orlavi.test"_s << u"kemi-learns-2025"_s << u"learner"_s << u"LEARNING"_s << QString()
+        << QStringList{overview, u"Learning"_s, account}
+        << first + QStringList{u"assignments"_s, u"exams"_s, u"live"_s, u"calendar"_s, u"account"_s};
+    QTest::newRow("teacher")
+        << u"daniel@orlavi.test"_s << u"teacher-2025"_s << u"teaching"_s << u"TEACHER"_s << QString()
+        << QStringList{overview, u"Learning"_s, account} << first + QStringList{u"calendar"_s, u"account"_s};
+    QTest::newRow("second teacher")
+        << u"halima@orlavi.test"_s << u"teacher-2025"_s << u"teaching"_s << u"TEACHER"_s << QString()
+        << QStringList{overview, u"Learning"_s, account} << first + QStringList{u"calendar"_s, u"account"_s};
+    QTest::newRow("school admin")
+        << u"funmi@orlavi.test"_s << u"school-admin-2025"_s << u"school:greenfield-academy"_s << u"SCHOOL CONSOLE"_s
+        << QString() << QStringList{overview, u"Learning"_s, account}
+        << first + QStringList{u"calendar"_s, u"account"_s};
+    QTest::newRow("proprietor of two schools")
+        << u"chidi@orlavi.test"_s << u"two-schools-2025"_s << u"school:riverside-college"_s << u"SCHOOL CONSOLE"_s
+        << QString() << QStringList{overview, u"Schools"_s, u"Learning"_s, account}
+        << first + QStringList{u"school:harmattan-hills"_s, u"calendar"_s, u"account"_s};
+    QTest::newRow("owner of a pending school")
+        << u"musa@orlavi.test"_s << u"pending-2025"_s << u"school:sunrise-montessori"_s << u"SCHOOL CONSOLE"_s
+        << QString() << QStringList{overview, account} << first + QStringList{u"account"_s};
+    QTest::newRow("owner asked for more information")
+        << u"bola@orlavi.test"_s << u"info-needed-2025"_s << u"school:palmgrove-academy"_s << u"SCHOOL CONSOLE"_s
+        << QString() << QStringList{overview, account} << first + QStringList{u"account"_s};
+    QTest::newRow("independent educator")
+        << u"grace@orlavi.test"_s << u"educator-2025"_s << u"learner"_s << u"LEARNING"_s << QString()
+        << QStringList{overview, account} << first + QStringList{u"account"_s};
+    QTest::newRow("super admin with a two-step code")
+        << u"tunde@orlavi.test"_s << u"super-admin-2025"_s << u"admin"_s << u"SUPER ADMIN CONSOLE"_s << QString()
+        << QStringList{overview, u"ORLAVI admin"_s, account}
+        << first + QStringList{u"admin.institutions"_s, u"admin.professionals"_s, u"admin.users"_s,
+                               u"admin.audit"_s, u"account"_s};
+    QTest::newRow("support admin")
+        << u"zainab@orlavi.test"_s << u"support-2025"_s << u"admin"_s << u"ADMIN CONSOLE"_s << QString()
+        << QStringList{overview, u"ORLAVI admin"_s, account}
+        << first + QStringList{u"admin.users"_s, u"admin.audit"_s, u"account"_s};
+}
+
+void TestShellDemo::account() {
+    QFETCH(QString, email);
+    QFETCH(QString, password);
+    QFETCH(QString, home);
+    QFETCH(QString, console);
+    QFETCH(QString, chip);
+    QFETCH(QStringList, groups);
+    QFETCH(QStringList, tiles);
+
+    FakePlatform platform;
+    Session session(new Api(new QNetworkAccessManager, site_, 20s));
+    try {
+        QCoro::waitFor(session.signIn(email, password));
+        if (session.needsCode())
+            QCoro::waitFor(session.verify(_code(email)));
+    } catch (const ApiException& e) {
+        QFAIL(qPrintable(u"sign-in failed: "_s + e.message()));
+    }
+    QVERIFY(session.me());
+
+    Shell shell(&session);
+    shell.resize(1280, 820);
+    shell.show();
+    ShellState* state = shell.state();
+    QCOMPARE(state->_homeKind(), home);
+    QCOMPARE(state->page(), u"home"_s);
+
+    auto* label = shell.findChild<QLabel*>(u"console-label"_s);
+    QCOMPARE(label->text(), console);
+    if (!chip.isEmpty())
+        QCOMPARE(shell.findChild<QPushButton*>(u"account-chip"_s)->text(), chip);
+
+    auto* sidebar = shell.findChild<QWidget*>(u"sidebar"_s);
+    QStringList titles;
+    for (auto* title : sidebar->findChildren<QLabel*>(u"group-title"_s))
+        titles << title->text();
+    QCOMPARE(titles, groups);
+    QStringList keys;
+    for (auto* tile : sidebar->findChildren<ShellChrome::NavTile*>())
+        keys << tile->item().key;
+    QCOMPARE(keys, tiles);
+    QVERIFY(shell.findChild<ShellChrome::NavTile*>(u"nav:home"_s)->isSelected());
+    QCOMPARE(shell.findChild<ShellChrome::NavTile*>(u"nav:notifications"_s)->item().badge, session.unread());
+    QVERIFY(session.unread() > 0);
+
+    // Narrow: the same items, icons only.
+    shell.resize(900, 660);
+    QCoreApplication::processEvents();
+    QCOMPARE(sidebar->width(), 76);
+    QCOMPARE(sidebar->findChildren<ShellChrome::NavTile*>().size(), tiles.size());
+}
+
+ORLAVI_TEST_MAIN(TestShellDemo)
+#include "test_shell_demo.moc"
