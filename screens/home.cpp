@@ -202,12 +202,6 @@ public:
         }
     }
 
-    bool isClickable() const { return bool(onClick_); }
-    void click() {
-        if (onClick_)
-            onClick_();
-    }
-
 protected:
     void paintEvent(QPaintEvent*) override {
         if (onClick_ && (hover_ || hasFocus()))
