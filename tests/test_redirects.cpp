@@ -4,15 +4,70 @@
 
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-// Redirects are followed only within the site's origin. A redirect anywhere
-// else fails the request as "offline", and the other server never sees the
-// token or the body: two loopback servers stand for the site and a stranger.
+namespace {
+
+// A throwaway self-signed certificate for 127.0.0.1, made for this test only.
+constexpr auto testCertificate = R"(-----BEGIN CERTIFICATE-----
+MIIBkDCCATagAwIBAgIUFWPEVAQQ89/J9yQPjrPWcJs9fhYwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxNjA4MTIyMFoYDzIxMjYxMTIy
+MDgxMjIwWjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAAQWhJhCqey1h/5WXRaqC3ists2DM46ClJxkCsQbFGkZkZ/akSkuuQhY
+v36uPT6j9qCrHI4e/12OWN5LEV1HQGI6o2QwYjAdBgNVHQ4EFgQUXlUodh9N8SyL
+ij+fGU4Z6I5PpsAwHwYDVR0jBBgwFoAUXlUodh9N8SyLij+fGU4Z6I5PpsAwDwYD
+VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0gAMEUC
+IQDLjWfJqweiXb9QMrY4ZAHsm6iwHMyov3ScYcfxcSK26gIgDpeX42+dDRHkiy2P
+MgtkTB0y4REqww5l3ndNXvNnunU=
+-----END CERTIFICATE-----
+)";
+constexpr auto testKey = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgT2a2XBwr0/trIwqv
+d5l1daHupyfsb+KGHRgy5oku31mhRANCAAQWhJhCqey1h/5WXRaqC3ists2DM46C
+lJxkCsQbFGkZkZ/akSkuuQhYv36uPT6j9qCrHI4e/12OWN5LEV1HQGI6
+-----END PRIVATE KEY-----
+)";
+
+// An HTTPS server on 127.0.0.1 that answers every request {"data":"ok"} and
+// keeps what it could decrypt.
+class TlsServer : public QTcpServer {
+public:
+    QByteArray received;
+
+    TlsServer() { listen(QHostAddress::LocalHost, 0); }
+    QString url() const { return u"https://127.0.0.1:%1"_s.arg(serverPort()); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* socket = new QSslSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setLocalCertificate(QSslCertificate(QByteArray(testCertificate)));
+        socket->setPrivateKey(QSslKey(QByteArray(testKey), QSsl::Ec));
+        connect(socket, &QSslSocket::readyRead, this, [this, socket] {
+            received += socket->readAll();
+            if (received.contains("\r\n\r\n"))
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 13\r\n\r\n"
+                              "{\"data\":\"ok\"}");
+        });
+        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        socket->startServerEncryption();
+    }
+};
+
+} // namespace
+
+// The client's transport safety. Redirects are followed only within the site's
+// origin: a redirect anywhere else fails the request as "offline", and the
+// other server never sees the token or the body (two loopback servers stand for
+// the site and a stranger). TLS errors are never ignored.
 class TestRedirects : public QObject {
     Q_OBJECT
 
@@ -108,6 +163,44 @@ private slots:
             QCOMPARE(error.code(), u"offline"_s);
         }
         QCOMPARE(site->requests().size(), Api::maxRedirects + 1);
+    }
+
+    // A certificate nobody vouches for ends the exchange before anything is sent;
+    // with its authority trusted the same server answers, so the server is sound.
+    void tlsErrorsAreNeverIgnored_data() {
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("unknown authority") << false;
+        QTest::newRow("authority trusted") << true;
+    }
+    void tlsErrorsAreNeverIgnored() {
+        if (!QSslSocket::supportsSsl())
+            QSKIP("no TLS backend on this machine");
+        QFETCH(bool, trusted);
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        if (trusted) {
+            QSslConfiguration config = before;
+            config.addCaCertificate(QSslCertificate(QByteArray(testCertificate)));
+            QSslConfiguration::setDefaultConfiguration(config);
+        }
+        TlsServer server;
+        Api secure(new QNetworkAccessManager, server.url(), 5s);
+        secure.setToken(u"secret-token"_s);
+        std::optional<ApiException> failure;
+        try {
+            QCOMPARE(TestWait::result(secure.get(u"/me"_s))->get<std::string>(), "ok");
+        } catch (const ApiException& error) {
+            failure = error;
+        }
+        QSslConfiguration::setDefaultConfiguration(before);
+
+        if (trusted) {
+            QVERIFY(!failure);
+            QVERIFY(server.received.contains("Bearer secret-token"));
+        } else {
+            QVERIFY(failure);
+            QCOMPARE(failure->code(), u"offline"_s);
+            QVERIFY(server.received.isEmpty());
+        }
     }
 
     void downloadsFollowTheSameRule() {
