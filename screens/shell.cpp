@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <utility>
 
 // Root pages: each page adds its header here and its line to _rootPages().
 
@@ -93,6 +94,7 @@ struct Shell::Private {
     QWidget* pageArea = nullptr; // a PageStack, or the no-school panel
     QString areaName;
     bool building = false;
+    bool again = false;
 };
 
 Shell::Shell(Session* session, QWidget* parent)
@@ -144,8 +146,13 @@ void Shell::resizeEvent(QResizeEvent* event) {
 
 void Shell::_build() {
     // Nobody signed in any more: the root gate is about to replace this shell.
-    if (!state_->session()->me() || d->building)
+    if (!state_->session()->me())
         return;
+    if (d->building) {
+        // A page built just now moved on (go() from its constructor): build again after this one.
+        d->again = true;
+        return;
+    }
     d->building = true;
     const ShellState::Plan plan = state_->_plan();
 
@@ -175,4 +182,6 @@ void Shell::_build() {
         d->pageColumn->addWidget(d->pageArea, 1);
     }
     d->building = false;
+    if (std::exchange(d->again, false))
+        _build();
 }

@@ -379,6 +379,9 @@ SchoolPicker::SchoolPicker(QWidget* parent) : QWidget(parent) {
     list_->setAccessibleName(u"School"_s);
     list_->setMinimumWidth(260);
     list_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The theme draws no arrow on drop-downs; without one the list reads as a field.
+    arrow_ = Brand::iconLabel(u"expand_more"_s, Brand::muted, 20, list_);
+    list_->installEventFilter(this);
     row->addWidget(list_);
     row->addStretch(1);
     hide();
@@ -387,6 +390,12 @@ SchoolPicker::SchoolPicker(QWidget* parent) : QWidget(parent) {
         if (!slug.isEmpty())
             emit chosen(slug);
     });
+}
+
+bool SchoolPicker::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::Resize)
+        arrow_->move(list_->width() - arrow_->width() - 10, (list_->height() - arrow_->height()) / 2);
+    return QWidget::eventFilter(watched, event);
 }
 
 void SchoolPicker::sync(const QList<Record>& schools, const std::optional<QString>& slug) {
