@@ -95,10 +95,13 @@ private:
         auto* square = new QWidget(this);
         square->setFixedSize(44, 44);
         square->setAttribute(Qt::WA_StyledBackground);
-        square->setStyleSheet(u"background: rgba(255, 255, 255, 38); border-radius: 12px;"_s);
+        square->setObjectName(u"point-icon"_s);
+        square->setStyleSheet(u"#point-icon { background: rgba(255, 255, 255, 38); border-radius: 12px; }"_s);
         auto* squareLayout = new QVBoxLayout(square);
         squareLayout->setContentsMargins(0, 0, 0, 0);
-        squareLayout->addWidget(Brand::iconLabel(iconName, Qt::white, 24, square), 0, Qt::AlignCenter);
+        QLabel* glyph = Brand::iconLabel(iconName, Qt::white, 24, square);
+        glyph->setStyleSheet(u"color: white; background: transparent;"_s);
+        squareLayout->addWidget(glyph, 0, Qt::AlignCenter);
         row->addWidget(square, 0, Qt::AlignTop);
 
         auto* words = new QVBoxLayout;
@@ -116,6 +119,14 @@ private:
 
         column->addLayout(row);
     }
+};
+
+// The scrolling column. Its height comes from the height its content needs at the
+// width it has, not from the taller minimum that wrapped text reports at its
+// narrowest, so nothing is added above a form that is taller than the window.
+class ScrollColumn : public QWidget {
+public:
+    QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 0}; }
 };
 
 } // namespace
@@ -158,7 +169,7 @@ AuthFrame::AuthFrame(QWidget* content, int maxWidth, QWidget* top, QWidget* pare
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pane->addWidget(scroll_, 1);
 
-    auto* inner = new QWidget;
+    auto* inner = new ScrollColumn;
     inner->setObjectName(u"auth-inner"_s);
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(32, 40, 32, 40);

@@ -103,6 +103,21 @@ private:
     QString hoveredLink_;
 };
 
+// A drop-down with its arrow drawn from the icon font.
+class DropDown : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QComboBox::paintEvent(event);
+        QPainter p(this);
+        p.setFont(Brand::iconFont(22));
+        p.setPen(isEnabled() ? Brand::muted : Brand::line);
+        p.drawText(QRect(width() - 38, 0, 24, height()), Qt::AlignCenter, u"expand_more"_s);
+    }
+};
+
 } // namespace
 
 // One card of the chooser: the kind's icon, title, summary and an arrow.
@@ -124,11 +139,14 @@ public:
         square->setFixedSize(44, 44);
         square->setAttribute(Qt::WA_StyledBackground);
         square->setAttribute(Qt::WA_TransparentForMouseEvents);
-        square->setStyleSheet(
-            u"background: %1; border-radius: 12px;"_s.arg(Brand::css(toneColors(PillTone::info).background)));
+        square->setObjectName(u"kind-icon"_s);
+        square->setStyleSheet(u"#kind-icon { background: %1; border-radius: 12px; }"_s.arg(
+            Brand::css(toneColors(PillTone::info).background)));
         auto* squareLayout = new QVBoxLayout(square);
         squareLayout->setContentsMargins(0, 0, 0, 0);
-        squareLayout->addWidget(Brand::iconLabel(_iconFor(kind.kind), Brand::blue, 24, square), 0, Qt::AlignCenter);
+        QLabel* glyph = Brand::iconLabel(_iconFor(kind.kind), Brand::blue, 24, square);
+        glyph->setStyleSheet(u"color: %1; background: transparent;"_s.arg(Brand::css(Brand::blue)));
+        squareLayout->addWidget(glyph, 0, Qt::AlignCenter);
         row->addWidget(square, 0, Qt::AlignVCenter);
 
         auto* words = new QVBoxLayout;
@@ -148,7 +166,9 @@ public:
             words->addWidget(summary);
         }
         row->addLayout(words, 1);
-        row->addWidget(Brand::iconLabel(u"chevron_right"_s, Brand::muted, 22, this), 0, Qt::AlignVCenter);
+        QLabel* arrow = Brand::iconLabel(u"chevron_right"_s, Brand::muted, 22, this);
+        arrow->setStyleSheet(u"color: %1; background: transparent;"_s.arg(Brand::css(Brand::muted)));
+        row->addWidget(arrow, 0, Qt::AlignVCenter);
     }
 
 protected:
@@ -199,11 +219,13 @@ SignUpPage::SignUpPage(Session* session, QWidget* parent) : QWidget(parent), ses
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
 
-    spinner_ = new Spinner(36, 4, content);
-    auto* spinnerRow = new QHBoxLayout;
+    // The spinner with 32 px around it; the holder hides with it.
+    spinnerHolder_ = new QWidget(content);
+    auto* spinnerRow = new QHBoxLayout(spinnerHolder_);
     spinnerRow->setContentsMargins(32, 32, 32, 32);
+    spinner_ = new Spinner(36, 4, spinnerHolder_);
     spinnerRow->addWidget(spinner_, 0, Qt::AlignCenter);
-    column_->addLayout(spinnerRow);
+    column_->addWidget(spinnerHolder_);
 
     paused_ = AuthStyle::title(u"Sign-ups are paused"_s,
                                u"New accounts cannot be created at the moment. Please try again later."_s, content);
@@ -486,7 +508,7 @@ AuthField* SignUpPage::_text(QVBoxLayout* form, const QString& key, const QStrin
 }
 
 AuthField* SignUpPage::_drop(QVBoxLayout* form, const QString& key, const QString& label) {
-    auto* combo = new QComboBox;
+    auto* combo = new DropDown;
     combo->setObjectName(u"su-"_s + key);
     combo->setMinimumHeight(44);
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -774,7 +796,7 @@ void SignUpPage::_showProgress(qint64 sent, qint64 total) {
 
 void SignUpPage::sync() {
     const bool open = options_ && options_->open;
-    spinner_->setVisible(!options_ && !loadError_);
+    spinnerHolder_->setVisible(!options_ && !loadError_);
 
     if (loadError_ && !options_) {
         if (!loadPanel_ || loadPanel_->message() != *loadError_) {

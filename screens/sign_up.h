@@ -98,6 +98,7 @@ private:
     AuthFrame* frame_;
     QPushButton* backButton_;
     QVBoxLayout* column_;
+    QWidget* spinnerHolder_;
     Spinner* spinner_;
     QPointer<ErrorPanel> loadPanel_;
     QWidget* paused_;
