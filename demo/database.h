@@ -37,15 +37,14 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     // Binds the arguments to the parameters 1, 2, ... in order.
-    template <typename... Args>
-    Statement& bind(const Args&... args) {
+    template <typename... Args> Statement& bind(const Args&... args) {
         int index = 1;
         (bindOne(index++, args), ...);
         return *this;
     }
 
-    bool step(); // true while a row is ready
-    void run();  // steps to the end; for statements without rows
+    bool step();  // true while a row is ready
+    void run();   // steps to the end; for statements without rows
     void reset(); // ready to bind and run again
 
     bool isNull(int column) const;
@@ -61,8 +60,7 @@ private:
     void bindText(int index, std::string_view value);
     void bindBlob(int index, std::string_view value);
 
-    template <typename T>
-    void bindOne(int index, const T& value) {
+    template <typename T> void bindOne(int index, const T& value) {
         using V = std::decay_t<T>;
         if constexpr (std::is_same_v<V, std::nullptr_t> || std::is_same_v<V, std::nullopt_t>)
             bindNull(index);
@@ -74,7 +72,10 @@ private:
             bindReal(index, double(value));
         else if constexpr (std::is_same_v<V, Blob>)
             bindBlob(index, value.bytes);
-        else if constexpr (requires { value.has_value(); *value; }) {
+        else if constexpr (requires {
+                               value.has_value();
+                               *value;
+                           }) {
             if (value.has_value())
                 bindOne(index, *value);
             else
@@ -103,14 +104,12 @@ public:
     std::mutex& mutex() { return mutex_; }
 
     // A single integer from a query (0 when no row).
-    template <typename... Args>
-    int64_t scalar(std::string_view sql, const Args&... args) {
+    template <typename... Args> int64_t scalar(std::string_view sql, const Args&... args) {
         Statement st = prepare(sql);
         st.bind(args...);
         return st.step() ? st.integer(0) : 0;
     }
-    template <typename... Args>
-    void run(std::string_view sql, const Args&... args) {
+    template <typename... Args> void run(std::string_view sql, const Args&... args) {
         Statement st = prepare(sql);
         st.bind(args...);
         st.run();
@@ -124,7 +123,10 @@ private:
 // Commits at `commit()`, rolls back when left without it (an exception on the way).
 class Transaction {
 public:
-    explicit Transaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+    explicit Transaction(Database& db)
+        : db_(db) {
+        db_.exec("BEGIN IMMEDIATE");
+    }
     ~Transaction() {
         if (!done_) {
             try {

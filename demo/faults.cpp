@@ -62,8 +62,12 @@ nlohmann::ordered_json Faults::pending() const {
     auto list = nlohmann::ordered_json::array();
     for (const auto& [path, queue] : byPath_)
         for (const Fault& f : queue)
-            list.push_back({{"path", path},        {"method", f.method},   {"status", f.status},
-                            {"delay_ms", f.delayMs}, {"drop", f.drop},      {"times", f.times}});
+            list.push_back({{"path", path},
+                            {"method", f.method},
+                            {"status", f.status},
+                            {"delay_ms", f.delayMs},
+                            {"drop", f.drop},
+                            {"times", f.times}});
     return list;
 }
 

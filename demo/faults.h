@@ -2,6 +2,8 @@
 // Scripted answers for tests, set through POST /_demo/faults when the service was
 // started with --allow-faults: the next answers for a path can be delayed, replaced
 // by a status and a raw body, or dropped (the connection closes without an answer).
+// Each request counts once. An HTTP client that re-sends a request whose kept-alive
+// connection closed before any answer (Qt does, once) needs `times` 2 to see a drop.
 
 #include <nlohmann/json.hpp>
 

@@ -133,7 +133,8 @@ bool removeDatabase(const std::string& path, std::string& error) {
         std::ifstream file(path, std::ios::binary);
         char header[16] = {};
         file.read(header, sizeof header);
-        if (file.gcount() > 0 && std::string(header, size_t(file.gcount())) != std::string("SQLite format 3\0", 16)) {
+        if (file.gcount() > 0 &&
+            std::string(header, size_t(file.gcount())) != std::string("SQLite format 3\0", 16)) {
             error = path + " is not a database of orlavi-demo; --reset leaves it alone.";
             return false;
         }

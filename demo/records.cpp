@@ -127,8 +127,9 @@ Json liveClasses(Service& service, int64_t viewerId, int64_t memberId, LiveWhen 
         else if (starts && clockNow >= *starts)
             status = "live";
         const bool participant = st.integer(10) != 0;
-        const bool canJoin = participant && (status == "live" || (status == "scheduled" && starts &&
-                                                                   *starts - clockNow <= kJoinEarly));
+        const bool canJoin =
+            participant &&
+            (status == "live" || (status == "scheduled" && starts && *starts - clockNow <= kJoinEarly));
         list.push_back({{"id", st.integer(0)},
                         {"school_slug", st.text(1)},
                         {"school", st.text(2)},

@@ -48,7 +48,8 @@ Reply login(Service& service, Call& call) {
     if (service.passwordTries.locked(key, now))
         throw tooManyTries();
 
-    Statement st = service.db.prepare("SELECT id, password_hash, status, totp_secret FROM users WHERE email = ?");
+    Statement st =
+        service.db.prepare("SELECT id, password_hash, status, totp_secret FROM users WHERE email = ?");
     st.bind(email);
     const bool found = st.step();
     const std::optional<std::string> hash = found ? st.optText(1) : std::nullopt;
@@ -105,8 +106,10 @@ Reply verify(Service& service, Call& call) {
         throw ApiError(422, "invalid_code", message, {{"code", message}});
     }
     service.codeTries.succeeded(key);
-    const TimePoint expires = service.clock.now() + std::chrono::duration_cast<std::chrono::seconds>(kTokenLifetime);
-    service.db.run("UPDATE tokens SET awaiting_code = 0, expires_at = ? WHERE id = ?", isoTime(expires), me.tokenId);
+    const TimePoint expires =
+        service.clock.now() + std::chrono::duration_cast<std::chrono::seconds>(kTokenLifetime);
+    service.db.run("UPDATE tokens SET awaiting_code = 0, expires_at = ? WHERE id = ?", isoTime(expires),
+                   me.tokenId);
     logActivity(service, me.userId, "auth.two_step_passed", "user", me.userId, "Gave the two-step code",
                 call.remoteAddress());
     return Json{{"user", userRecord(service, me.userId)}};
@@ -167,7 +170,8 @@ Reply openProfile(Service& service, Call& call) {
     service.pinTries.succeeded(key);
 
     // The child's sign-in lives on the parent's device.
-    Statement device = service.db.prepare("SELECT device_name, platform, app_version FROM tokens WHERE id = ?");
+    Statement device =
+        service.db.prepare("SELECT device_name, platform, app_version FROM tokens WHERE id = ?");
     device.bind(me.tokenId);
     Device parentDevice;
     if (device.step())

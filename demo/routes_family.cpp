@@ -126,7 +126,8 @@ Reply child(Service& service, Call& call) {
 
     Json schools = Json::array();
     for (const Json& e : enrolmentsOf(service, childId))
-        schools.push_back({{"class", e["class"]}, {"school", e["school"]}, {"school_slug", e["school_slug"]}});
+        schools.push_back(
+            {{"class", e["class"]}, {"school", e["school"]}, {"school_slug", e["school_slug"]}});
 
     Json fees = Json::array();
     Statement st = service.db.prepare(std::string(kInvoiceColumns) +
@@ -135,18 +136,19 @@ Reply child(Service& service, Call& call) {
     while (st.step())
         fees.push_back(invoiceSummary(service, st));
 
-    return Json{{"id", childId},
-                {"name", link.name},
-                {"relationship", link.relationship},
-                {"level", link.level},
-                {"class_year", link.classYear},
-                {"has_pin", link.hasPin},
-                {"own_login", link.ownLogin},
-                {"schools", schools},
-                {"missed_classes", openMissedClasses(service, childId)},
-                {"live", liveClasses(service, call.me().userId, childId, LiveWhen::Upcoming, std::nullopt, 10)},
-                {"work", workOf(service, childId)},
-                {"fees", fees}};
+    return Json{
+        {"id", childId},
+        {"name", link.name},
+        {"relationship", link.relationship},
+        {"level", link.level},
+        {"class_year", link.classYear},
+        {"has_pin", link.hasPin},
+        {"own_login", link.ownLogin},
+        {"schools", schools},
+        {"missed_classes", openMissedClasses(service, childId)},
+        {"live", liveClasses(service, call.me().userId, childId, LiveWhen::Upcoming, std::nullopt, 10)},
+        {"work", workOf(service, childId)},
+        {"fees", fees}};
 }
 
 Reply invoice(Service& service, Call& call) {
@@ -159,7 +161,8 @@ Reply invoice(Service& service, Call& call) {
     Json record = invoiceSummary(service, st);
 
     Json lines = Json::array();
-    Statement l = service.db.prepare("SELECT label, amount FROM invoice_lines WHERE invoice_id = ? ORDER BY id");
+    Statement l =
+        service.db.prepare("SELECT label, amount FROM invoice_lines WHERE invoice_id = ? ORDER BY id");
     l.bind(invoiceId);
     while (l.step())
         lines.push_back({{"label", l.text(0)}, {"amount", money(l.integer(1))}});

@@ -79,7 +79,8 @@ Reply home(Service& service, Call& call) {
     }
 
     Json data;
-    data["user"] = {{"id", user["id"]}, {"name", user["name"]}, {"unread_notifications", user["unread_notifications"]}};
+    data["user"] = {
+        {"id", user["id"]}, {"name", user["name"]}, {"unread_notifications", user["unread_notifications"]}};
     data["enrolments"] = enrolmentsOf(service, me.userId);
     data["live"] = liveClasses(service, me.userId, me.userId, LiveWhen::Upcoming, std::nullopt, 20);
     data["due"] = dueWork(service, me.userId);
@@ -101,8 +102,9 @@ Reply schoolLive(Service& service, Call& call) {
     if (!st.step())
         throw notFound("We could not find that school.");
     const int64_t institutionId = st.integer(0);
-    return Json{{"upcoming", liveClasses(service, me.userId, me.userId, LiveWhen::Upcoming, institutionId, 50)},
-                {"recent", liveClasses(service, me.userId, me.userId, LiveWhen::Recent, institutionId, 20)}};
+    return Json{
+        {"upcoming", liveClasses(service, me.userId, me.userId, LiveWhen::Upcoming, institutionId, 50)},
+        {"recent", liveClasses(service, me.userId, me.userId, LiveWhen::Recent, institutionId, 20)}};
 }
 
 struct Absence {
@@ -202,12 +204,14 @@ Reply absence(Service& service, Call& call) {
 Reply giveReason(Service& service, Call& call) {
     Absence a = loadAbsence(service, call);
     if (!a.open)
-        throw ApiError(409, "closed", "This can no longer be changed. Speak to the teacher if something is wrong.");
+        throw ApiError(409, "closed",
+                       "This can no longer be changed. Speak to the teacher if something is wrong.");
 
     const std::string code = trimmed(call.text("reason"));
     const std::string note = trimmed(call.text("note"));
     const auto reasons = reasonsOf(service, a.institutionId);
-    const auto chosen = std::find_if(reasons.begin(), reasons.end(), [&](const Reason& r) { return r.code == code; });
+    const auto chosen =
+        std::find_if(reasons.begin(), reasons.end(), [&](const Reason& r) { return r.code == code; });
 
     FieldErrors errors;
     if (code.empty())
@@ -220,8 +224,8 @@ Reply giveReason(Service& service, Call& call) {
         errors.add("note", "Keep the note under 1,000 characters.");
     errors.check();
 
-    service.db.run("UPDATE absences SET reason = ?, note = ?, reason_at = ?, reason_by = ? WHERE id = ?", code,
-                   note, service.nowText(), call.me().userId, a.id);
+    service.db.run("UPDATE absences SET reason = ?, note = ?, reason_at = ?, reason_by = ? WHERE id = ?",
+                   code, note, service.nowText(), call.me().userId, a.id);
     logActivity(service, call.me().userId, "absence.reason_given", "absence", a.id,
                 "Gave a reason for missing " + a.classTitle, call.remoteAddress());
     a.reason = code;

@@ -17,15 +17,20 @@ const Json& registrationOptions() {
         Json o;
         o["open"] = true;
         o["kinds"] = Json::array({
-            {{"kind", "learner"}, {"title", "Learner"},
+            {{"kind", "learner"},
+             {"title", "Learner"},
              {"summary", "For someone who learns at a school or on their own."}},
-            {{"kind", "guardian"}, {"title", "Parent or guardian"},
+            {{"kind", "guardian"},
+             {"title", "Parent or guardian"},
              {"summary", "Follow your child's classes, work, marks and school fees."}},
-            {{"kind", "professional"}, {"title", "Independent educator"},
+            {{"kind", "professional"},
+             {"title", "Independent educator"},
              {"summary", "Teach your own classes and share materials on ORLAVI."}},
-            {{"kind", "school"}, {"title", "School"},
+            {{"kind", "school"},
+             {"title", "School"},
              {"summary", "Run your school: classes, teachers, learners and fees."}},
-            {{"kind", "organisation"}, {"title", "Other organisation"},
+            {{"kind", "organisation"},
+             {"title", "Other organisation"},
              {"summary", "A training centre, charity or company that teaches."}},
         });
         o["learner_levels"] = Json::array({
@@ -41,12 +46,16 @@ const Json& registrationOptions() {
             {{"id", "primary"},
              {"name", "Primary"},
              {"classes", {"Primary 1", "Primary 2", "Primary 3", "Primary 4", "Primary 5", "Primary 6"}}},
-            {{"id", "junior_secondary"}, {"name", "Junior secondary"}, {"classes", {"JSS 1", "JSS 2", "JSS 3"}}},
+            {{"id", "junior_secondary"},
+             {"name", "Junior secondary"},
+             {"classes", {"JSS 1", "JSS 2", "JSS 3"}}},
             {{"id", "senior_secondary"}, {"name", "Senior secondary"}, {"classes", {"SS 1", "SS 2", "SS 3"}}},
             {{"id", "home_school"}, {"name", "Home schooling"}, {"classes", Json::array()}},
         });
-        o["relationships"] = {{"mother", "Mother"},           {"father", "Father"},
-                              {"guardian", "Legal guardian"}, {"grandparent", "Grandparent"},
+        o["relationships"] = {{"mother", "Mother"},
+                              {"father", "Father"},
+                              {"guardian", "Legal guardian"},
+                              {"grandparent", "Grandparent"},
                               {"relative", "Other relative"}};
         o["doc_types"] = {{"teaching_certificate", "Teaching certificate"},
                           {"government_id", "Government ID"},
@@ -61,12 +70,14 @@ const Json& registrationOptions() {
                                {"company", "Company"},
                                {"faith", "Faith organisation"},
                                {"other", "Other"}};
-        o["states"] = {"Abia",    "Adamawa", "Akwa Ibom", "Anambra",  "Bauchi", "Bayelsa", "Benue",
-                       "Borno",   "Cross River", "Delta", "Ebonyi",   "Edo",    "Ekiti",   "Enugu",
-                       "Federal Capital Territory", "Gombe", "Imo",   "Jigawa", "Kaduna",  "Kano",
-                       "Katsina", "Kebbi",   "Kogi",      "Kwara",    "Lagos",  "Nasarawa", "Niger",
-                       "Ogun",    "Ondo",    "Osun",      "Oyo",      "Plateau", "Rivers", "Sokoto",
-                       "Taraba",  "Yobe",    "Zamfara"};
+        o["states"] = {"Abia",     "Adamawa", "Akwa Ibom", "Anambra",     "Bauchi",
+                       "Bayelsa",  "Benue",   "Borno",     "Cross River", "Delta",
+                       "Ebonyi",   "Edo",     "Ekiti",     "Enugu",       "Federal Capital Territory",
+                       "Gombe",    "Imo",     "Jigawa",    "Kaduna",      "Kano",
+                       "Katsina",  "Kebbi",   "Kogi",      "Kwara",       "Lagos",
+                       "Nasarawa", "Niger",   "Ogun",      "Ondo",        "Osun",
+                       "Oyo",      "Plateau", "Rivers",    "Sokoto",      "Taraba",
+                       "Yobe",     "Zamfara"};
         return o;
     }();
     return options;
@@ -89,7 +100,8 @@ bool inList(const Json& list, const std::string& value) {
 
 bool validEmail(const std::string& email) {
     const size_t at = email.find('@');
-    if (email.size() > 254 || at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos)
+    if (email.size() > 254 || at == std::string::npos || at == 0 ||
+        email.find('@', at + 1) != std::string::npos)
         return false;
     if (email.find_first_of(" \t\r\n,;<>()[]\\\"") != std::string::npos)
         return false;
@@ -141,7 +153,8 @@ std::string slugFor(Service& service, const std::string& name) {
 
 // The name a document is kept under: its last path part, without control characters.
 std::string cleanFileName(const std::string& name) {
-    std::string base = name.substr(name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1);
+    std::string base =
+        name.substr(name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1);
     std::string clean;
     for (unsigned char c : base)
         clean += (c < 0x20 || c == 0x7f) ? '_' : char(c);
@@ -256,8 +269,8 @@ void storeDocument(Service& service, const Call& call, int64_t userId, std::opti
     service.db.run(R"(
         INSERT INTO documents (user_id, institution_id, doc_type, file_name, size, bytes, uploaded_at)
         VALUES (?, ?, ?, ?, ?, ?, ?))",
-                   userId, institutionId, docType, cleanFileName(document->filename), int64_t(document->content.size()),
-                   Blob{document->content}, service.nowText());
+                   userId, institutionId, docType, cleanFileName(document->filename),
+                   int64_t(document->content.size()), Blob{document->content}, service.nowText());
 }
 
 Reply registerOptions(Service&, Call&) {
@@ -327,10 +340,12 @@ Reply registerAccount(Service& service, Call& call) {
         service.db.run(R"(
             INSERT INTO users (name, kind, roles, level, class_year, created_at)
             VALUES (?, 'child', '["learner"]', ?, ?, ?))",
-                       childName, (*stage)["name"].get<std::string>(), call.text("child_class"), service.nowText());
+                       childName, (*stage)["name"].get<std::string>(), call.text("child_class"),
+                       service.nowText());
         const int64_t childId = service.db.lastId();
-        service.db.run("INSERT INTO guardianships (guardian_id, child_id, relationship) VALUES (?, ?, ?)", userId,
-                       childId, registrationOptions()["relationships"][call.text("relationship")].get<std::string>());
+        service.db.run("INSERT INTO guardianships (guardian_id, child_id, relationship) VALUES (?, ?, ?)",
+                       userId, childId,
+                       registrationOptions()["relationships"][call.text("relationship")].get<std::string>());
         review = false;
         message = "Your account is ready. " + childName + "'s profile is linked to it.";
     } else if (kind == "professional") {
@@ -351,10 +366,10 @@ Reply registerAccount(Service& service, Call& call) {
             INSERT INTO institutions (slug, name, type, status, category, state, lga, address, registration_number,
                                       email, phone, submitted_at)
             VALUES (?, ?, ?, 'pending', ?, ?, ?, ?, ?, ?, ?, ?))",
-                       slugFor(service, orgName), orgName, school ? "school" : "organisation", call.text("category"),
-                       call.text("state"), school ? trimmed(call.text("lga")) : "", trimmed(call.text("address")),
-                       school ? trimmed(call.text("registration_number")) : "", trimmed(call.text("org_email")),
-                       trimmed(call.text("org_phone")), service.nowText());
+                       slugFor(service, orgName), orgName, school ? "school" : "organisation",
+                       call.text("category"), call.text("state"), school ? trimmed(call.text("lga")) : "",
+                       trimmed(call.text("address")), school ? trimmed(call.text("registration_number")) : "",
+                       trimmed(call.text("org_email")), trimmed(call.text("org_phone")), service.nowText());
         const int64_t institutionId = service.db.lastId();
         service.db.run(R"(
             INSERT INTO memberships (user_id, institution_id, permissions, role_names, status, position)
@@ -371,7 +386,8 @@ Reply registerAccount(Service& service, Call& call) {
                 "Registered as " + kind + (review ? ", waiting for review" : ""), call.remoteAddress());
     transaction.commit();
 
-    Reply reply(Json{{"review", review}, {"message", message}, {"token", token}, {"user", userRecord(service, userId)}});
+    Reply reply(Json{
+        {"review", review}, {"message", message}, {"token", token}, {"user", userRecord(service, userId)}});
     reply.status = 201;
     return reply;
 }

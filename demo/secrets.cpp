@@ -36,7 +36,8 @@ bool initSecrets() {
 std::string hashSecret(std::string_view secret, HashCost cost) {
     char out[crypto_pwhash_STRBYTES];
     const bool seed = cost == HashCost::Seed;
-    if (crypto_pwhash_str_alg(out, secret.data(), secret.size(), seed ? crypto_pwhash_OPSLIMIT_MIN : kOpsLimit,
+    if (crypto_pwhash_str_alg(out, secret.data(), secret.size(),
+                              seed ? crypto_pwhash_OPSLIMIT_MIN : kOpsLimit,
                               seed ? size_t(1) << 20 : kMemLimit, crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("Not enough memory to hash a password.");
     return out;
@@ -98,7 +99,8 @@ std::string codeForStep(const std::string& key, uint64_t step) {
     }
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int macSize = 0;
-    if (!HMAC(EVP_sha1(), key.data(), int(key.size()), message, sizeof message, mac, &macSize) || macSize < 20)
+    if (!HMAC(EVP_sha1(), key.data(), int(key.size()), message, sizeof message, mac, &macSize) ||
+        macSize < 20)
         throw std::runtime_error("Could not compute a two-step code.");
     const int offset = mac[macSize - 1] & 0x0f;
     const uint32_t binary = (uint32_t(mac[offset] & 0x7f) << 24) | (uint32_t(mac[offset + 1]) << 16) |

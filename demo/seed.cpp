@@ -91,8 +91,7 @@ private:
         slot->reset();
         return *slot;
     }
-    template <typename... Args>
-    int64_t insert(const char* sql, const Args&... args) {
+    template <typename... Args> int64_t insert(const char* sql, const Args&... args) {
         Statement& st = statement(sql);
         st.bind(args...);
         st.run();
@@ -110,19 +109,24 @@ private:
                 const std::string& position = "");
     int64_t klass(int64_t institutionId, const std::string& name, const std::string& level,
                   const std::string& year);
-    void enrol(int64_t userId, int64_t classId) { insert("INSERT INTO enrolments VALUES (?, ?)", userId, classId); }
-    void teach(int64_t userId, int64_t classId) { insert("INSERT INTO teaching VALUES (?, ?)", userId, classId); }
+    void enrol(int64_t userId, int64_t classId) {
+        insert("INSERT INTO enrolments VALUES (?, ?)", userId, classId);
+    }
+    void teach(int64_t userId, int64_t classId) {
+        insert("INSERT INTO teaching VALUES (?, ?)", userId, classId);
+    }
     void live(int64_t classId, int64_t hostId, const std::string& title, seconds startsIn, int duration,
               bool cancelled = false);
     int64_t work(int64_t classId, const std::string& title, std::optional<seconds> dueIn, int maxScore = 100);
-    void handIn(int64_t assignmentId, int64_t userId, seconds handedInAgo, bool late, std::optional<int> score);
+    void handIn(int64_t assignmentId, int64_t userId, seconds handedInAgo, bool late,
+                std::optional<int> score);
     int64_t absence(int64_t userId, int64_t classId, const std::string& title, seconds missedAgo,
                     std::optional<seconds> replyIn, std::optional<std::string> reason = std::nullopt,
                     std::optional<std::string> decision = std::nullopt);
     void alert(int64_t userId, const std::string& title, const std::string& body, seconds ago, bool read,
                std::optional<std::string> link = std::nullopt);
-    int64_t invoice(int64_t childId, int64_t institutionId, const std::string& number, const std::string& term,
-                    days issued, days due);
+    int64_t invoice(int64_t childId, int64_t institutionId, const std::string& number,
+                    const std::string& term, days issued, days due);
     void line(int64_t invoiceId, const std::string& label, int64_t naira) {
         insert("INSERT INTO invoice_lines (invoice_id, label, amount) VALUES (?, ?, ?)", invoiceId, label,
                naira * 100);
@@ -133,8 +137,8 @@ private:
                "VALUES (?, ?, ?, ?, ?, ?)",
                invoiceId, receipt, on(paidOn), method, naira * 100, reversed);
     }
-    void device(int64_t userId, const std::string& name, const std::string& platform, const std::string& version,
-                seconds signedInAgo, seconds lastUsedAgo);
+    void device(int64_t userId, const std::string& name, const std::string& platform,
+                const std::string& version, seconds signedInAgo, seconds lastUsedAgo);
 
     void schools();
     void people();
@@ -181,9 +185,9 @@ int64_t Seeder::institution(const std::string& slug, const std::string& name, co
         INSERT INTO institutions (slug, name, type, status, category, state, lga, address, email, phone,
                                   submitted_at)
         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))",
-                              slug, name, type, status, category, state, lga, "12 " + name + " Road, " + lga,
-                              "office@" + slug + ".example", "+234 803 555 " + std::to_string(1000 + phoneSeq_++),
-                              at(-submittedAgo));
+                  slug, name, type, status, category, state, lga, "12 " + name + " Road, " + lga,
+                  "office@" + slug + ".example", "+234 803 555 " + std::to_string(1000 + phoneSeq_++),
+                  at(-submittedAgo));
 }
 
 void Seeder::member(int64_t userId, int64_t institutionId, const Json& permissions, const Json& roleNames,
@@ -195,8 +199,9 @@ void Seeder::member(int64_t userId, int64_t institutionId, const Json& permissio
 
 int64_t Seeder::klass(int64_t institutionId, const std::string& name, const std::string& level,
                       const std::string& year) {
-    const int64_t id = insert("INSERT INTO classes (institution_id, name, level, class_year) VALUES (?, ?, ?, ?)",
-                              institutionId, name, level, year);
+    const int64_t id =
+        insert("INSERT INTO classes (institution_id, name, level, class_year) VALUES (?, ?, ?, ?)",
+               institutionId, name, level, year);
     class_[name] = id;
     return id;
 }
@@ -216,12 +221,14 @@ int64_t Seeder::work(int64_t classId, const std::string& title, std::optional<se
     const seconds setAgo = dueIn ? std::max(seconds(days(3)), -*dueIn + days(5)) : seconds(days(10));
     return insert("INSERT INTO assignments (class_id, title, instructions, due_at, max_score, set_at) "
                   "VALUES (?, ?, ?, ?, ?, ?)",
-                  classId, title, "Read the notes from class, then answer every question in full sentences.", due,
-                  maxScore, at(-setAgo));
+                  classId, title, "Read the notes from class, then answer every question in full sentences.",
+                  due, maxScore, at(-setAgo));
 }
 
-void Seeder::handIn(int64_t assignmentId, int64_t userId, seconds handedInAgo, bool late, std::optional<int> score) {
-    insert("INSERT INTO submissions (assignment_id, user_id, body, handed_in_at, late, score) VALUES (?, ?, ?, ?, ?, ?)",
+void Seeder::handIn(int64_t assignmentId, int64_t userId, seconds handedInAgo, bool late,
+                    std::optional<int> score) {
+    insert("INSERT INTO submissions (assignment_id, user_id, body, handed_in_at, late, score) VALUES (?, ?, "
+           "?, ?, ?, ?)",
            assignmentId, userId, "My answers are attached.", at(-handedInAgo), late, score);
 }
 
@@ -247,19 +254,20 @@ void Seeder::alert(int64_t userId, const std::string& title, const std::string& 
     std::optional<std::string> readAt;
     if (read)
         readAt = at(-ago + minutes(30));
-    insert("INSERT INTO notifications (user_id, title, body, link, created_at, read_at) VALUES (?, ?, ?, ?, ?, ?)",
+    insert("INSERT INTO notifications (user_id, title, body, link, created_at, read_at) VALUES (?, ?, ?, ?, "
+           "?, ?)",
            userId, title, body, link, at(-ago), readAt);
 }
 
-int64_t Seeder::invoice(int64_t childId, int64_t institutionId, const std::string& number, const std::string& term,
-                        days issued, days due) {
+int64_t Seeder::invoice(int64_t childId, int64_t institutionId, const std::string& number,
+                        const std::string& term, days issued, days due) {
     return insert("INSERT INTO invoices (child_id, institution_id, number, term, issued_on, due_on) "
                   "VALUES (?, ?, ?, ?, ?, ?)",
                   childId, institutionId, number, term, on(issued), on(due));
 }
 
-void Seeder::device(int64_t userId, const std::string& name, const std::string& platform, const std::string& version,
-                    seconds signedInAgo, seconds lastUsedAgo) {
+void Seeder::device(int64_t userId, const std::string& name, const std::string& platform,
+                    const std::string& version, seconds signedInAgo, seconds lastUsedAgo) {
     // Sign-ins made in the seed carry random tokens that nobody holds; they are
     // there to be listed and signed out.
     insert(R"(
@@ -271,10 +279,10 @@ void Seeder::device(int64_t userId, const std::string& name, const std::string& 
 }
 
 void Seeder::run() {
-    std::vector<std::string> secrets = {"learner-2025",     "parent-2025",     "2468",          "kemi-learns-2025",
-                                        "teacher-2025",     "school-admin-2025", "two-schools-2025",
-                                        "pending-2025",     "info-needed-2025", "educator-2025", "super-admin-2025",
-                                        "support-2025",     "suspended-2025",   kBulkPassword};
+    std::vector<std::string> secrets = {
+        "learner-2025",      "parent-2025",      "2468",           "kemi-learns-2025", "teacher-2025",
+        "school-admin-2025", "two-schools-2025", "pending-2025",   "info-needed-2025", "educator-2025",
+        "super-admin-2025",  "support-2025",     "suspended-2025", kBulkPassword};
     hashes_ = hashAll(secrets);
     Transaction transaction(db_);
     schools();
@@ -291,16 +299,18 @@ void Seeder::run() {
 }
 
 void Seeder::schools() {
-    school_["greenfield-academy"] = institution("greenfield-academy", "Greenfield Academy", "school", "approved",
-                                                "combined", "Lagos", "Ikeja", days(700));
-    school_["riverside-college"] = institution("riverside-college", "Riverside College", "school", "approved",
-                                               "secondary", "Federal Capital Territory", "Gwagwalada", days(640));
-    school_["harmattan-hills"] = institution("harmattan-hills", "Harmattan Hills School", "school", "approved",
-                                             "nursery_primary", "Kano", "Nassarawa", days(500));
-    school_["sunrise-montessori"] = institution("sunrise-montessori", "Sunrise Montessori", "school", "pending",
-                                                "nursery_primary", "Oyo", "Ibadan North", days(2));
-    school_["palmgrove-academy"] = institution("palmgrove-academy", "Palmgrove Academy", "school",
-                                               "info_requested", "secondary", "Rivers", "Obio-Akpor", days(9));
+    school_["greenfield-academy"] = institution("greenfield-academy", "Greenfield Academy", "school",
+                                                "approved", "combined", "Lagos", "Ikeja", days(700));
+    school_["riverside-college"] =
+        institution("riverside-college", "Riverside College", "school", "approved", "secondary",
+                    "Federal Capital Territory", "Gwagwalada", days(640));
+    school_["harmattan-hills"] = institution("harmattan-hills", "Harmattan Hills School", "school",
+                                             "approved", "nursery_primary", "Kano", "Nassarawa", days(500));
+    school_["sunrise-montessori"] = institution("sunrise-montessori", "Sunrise Montessori", "school",
+                                                "pending", "nursery_primary", "Oyo", "Ibadan North", days(2));
+    school_["palmgrove-academy"] =
+        institution("palmgrove-academy", "Palmgrove Academy", "school", "info_requested", "secondary",
+                    "Rivers", "Obio-Akpor", days(9));
 
     const std::vector<std::tuple<const char*, const char*, bool>> reasons = {
         {"illness", "Illness", false},
@@ -313,8 +323,8 @@ void Seeder::schools() {
     for (const char* slug : {"greenfield-academy", "riverside-college", "harmattan-hills"}) {
         int position = 0;
         for (const auto& [code, label, needsNote] : reasons)
-            insert("INSERT INTO absence_reasons VALUES (?, ?, ?, ?, ?)", school_[slug], code, label, needsNote,
-                   ++position);
+            insert("INSERT INTO absence_reasons VALUES (?, ?, ?, ?, ?)", school_[slug], code, label,
+                   needsNote, ++position);
     }
 
     const int64_t greenfield = school_["greenfield-academy"];
@@ -334,8 +344,13 @@ void Seeder::people() {
     const int64_t greenfield = school_["greenfield-academy"];
     const int64_t riverside = school_["riverside-college"];
 
-    NewUser ada{.email = "ada@orlavi.test", .name = "Ada Okafor", .password = "learner-2025", .kind = "learner",
-                .roles = {"learner", "inst_student"}, .level = "Junior secondary", .classYear = "JSS 2",
+    NewUser ada{.email = "ada@orlavi.test",
+                .name = "Ada Okafor",
+                .password = "learner-2025",
+                .kind = "learner",
+                .roles = {"learner", "inst_student"},
+                .level = "Junior secondary",
+                .classYear = "JSS 2",
                 .phone = "+234 803 111 2233"};
     person_["ada"] = user(ada);
     member(person_["ada"], greenfield, student, {"Student"});
@@ -343,68 +358,108 @@ void Seeder::people() {
     enrol(person_["ada"], class_["JSS 2 Gold"]);
     enrol(person_["ada"], class_["Further Maths Evening"]);
 
-    NewUser daniel{.email = "daniel@orlavi.test", .name = "Daniel Eze", .password = "teacher-2025",
-                   .kind = "teacher", .roles = {"teacher"}};
+    NewUser daniel{.email = "daniel@orlavi.test",
+                   .name = "Daniel Eze",
+                   .password = "teacher-2025",
+                   .kind = "teacher",
+                   .roles = {"teacher"}};
     person_["daniel"] = user(daniel);
     member(person_["daniel"], greenfield, {"inst.teaching"}, {"Teacher", "Form tutor"});
     teach(person_["daniel"], class_["JSS 2 Gold"]);
     teach(person_["daniel"], class_["JSS 3 Blue"]);
 
-    NewUser halima{.email = "halima@orlavi.test", .name = "Halima Sani", .password = "teacher-2025",
-                   .kind = "teacher", .roles = {"teacher"}};
+    NewUser halima{.email = "halima@orlavi.test",
+                   .name = "Halima Sani",
+                   .password = "teacher-2025",
+                   .kind = "teacher",
+                   .roles = {"teacher"}};
     person_["halima"] = user(halima);
     member(person_["halima"], riverside, {"inst.teaching"}, {"Teacher"});
     teach(person_["halima"], class_["SS 1 Science"]);
     teach(person_["halima"], class_["Further Maths Evening"]);
 
-    NewUser joseph{.email = "joseph@orlavi.test", .name = "Joseph Adamu", .password = "teacher-2025",
-                   .kind = "teacher", .roles = {"teacher"}};
+    NewUser joseph{.email = "joseph@orlavi.test",
+                   .name = "Joseph Adamu",
+                   .password = "teacher-2025",
+                   .kind = "teacher",
+                   .roles = {"teacher"}};
     person_["joseph"] = user(joseph);
     member(person_["joseph"], greenfield, {"inst.teaching"}, {"Teacher"});
     teach(person_["joseph"], class_["Primary 5 Rose"]);
     teach(person_["joseph"], class_["Primary 3 Green"]);
     member(person_["joseph"], school_["harmattan-hills"], {"inst.teaching"}, {"Visiting teacher"});
 
-    NewUser funmi{.email = "funmi@orlavi.test", .name = "Funmi Adeyemi", .password = "school-admin-2025",
-                  .kind = "staff", .roles = {"inst_admin"}};
+    NewUser funmi{.email = "funmi@orlavi.test",
+                  .name = "Funmi Adeyemi",
+                  .password = "school-admin-2025",
+                  .kind = "staff",
+                  .roles = {"inst_admin"}};
     person_["funmi"] = user(funmi);
     member(person_["funmi"], greenfield, {"inst.dashboard"}, {"School admin"}, "Head of administration");
 
-    NewUser chidi{.email = "chidi@orlavi.test", .name = "Chidi Nwosu", .password = "two-schools-2025",
-                  .kind = "school", .roles = {"inst_owner"}};
+    NewUser chidi{.email = "chidi@orlavi.test",
+                  .name = "Chidi Nwosu",
+                  .password = "two-schools-2025",
+                  .kind = "school",
+                  .roles = {"inst_owner"}};
     person_["chidi"] = user(chidi);
     member(person_["chidi"], riverside, {"inst.dashboard"}, {"Proprietor"}, "Proprietor");
-    member(person_["chidi"], school_["harmattan-hills"], {"inst.dashboard"}, {"Proprietor", "Bursar"}, "Proprietor");
+    member(person_["chidi"], school_["harmattan-hills"], {"inst.dashboard"}, {"Proprietor", "Bursar"},
+           "Proprietor");
 
-    NewUser musa{.email = "musa@orlavi.test", .name = "Musa Ibrahim", .password = "pending-2025", .kind = "school",
-                 .roles = {"inst_owner"}, .createdAt = at(-days(2))};
+    NewUser musa{.email = "musa@orlavi.test",
+                 .name = "Musa Ibrahim",
+                 .password = "pending-2025",
+                 .kind = "school",
+                 .roles = {"inst_owner"},
+                 .createdAt = at(-days(2))};
     person_["musa"] = user(musa);
-    member(person_["musa"], school_["sunrise-montessori"], {"inst.dashboard"}, {"School owner"}, "Proprietor");
+    member(person_["musa"], school_["sunrise-montessori"], {"inst.dashboard"}, {"School owner"},
+           "Proprietor");
 
-    NewUser bola{.email = "bola@orlavi.test", .name = "Bola Ahmed", .password = "info-needed-2025",
-                 .kind = "school", .roles = {"inst_owner"}, .createdAt = at(-days(9))};
+    NewUser bola{.email = "bola@orlavi.test",
+                 .name = "Bola Ahmed",
+                 .password = "info-needed-2025",
+                 .kind = "school",
+                 .roles = {"inst_owner"},
+                 .createdAt = at(-days(9))};
     person_["bola"] = user(bola);
     member(person_["bola"], school_["palmgrove-academy"], {"inst.dashboard"}, {"School owner"}, "Principal");
 
-    NewUser grace{.email = "grace@orlavi.test", .name = "Grace Olatunji", .password = "educator-2025",
-                  .kind = "professional", .roles = {"professional"}};
+    NewUser grace{.email = "grace@orlavi.test",
+                  .name = "Grace Olatunji",
+                  .password = "educator-2025",
+                  .kind = "professional",
+                  .roles = {"professional"}};
     person_["grace"] = user(grace);
     insert("INSERT INTO professional_profiles VALUES (?, ?, ?, ?, ?, 'approved', ?)", person_["grace"],
-           "Mathematics teacher, 8 years in secondary schools", "Mathematics, further mathematics, WAEC preparation",
-           "I help learners enjoy numbers.", "teaching_certificate", at(-days(200)));
+           "Mathematics teacher, 8 years in secondary schools",
+           "Mathematics, further mathematics, WAEC preparation", "I help learners enjoy numbers.",
+           "teaching_certificate", at(-days(200)));
 
-    NewUser tunde{.email = "tunde@orlavi.test", .name = "Tunde Bakare", .password = "super-admin-2025",
-                  .totp = options_.superAdminTotpSecret, .kind = "staff", .roles = {"super_admin"},
+    NewUser tunde{.email = "tunde@orlavi.test",
+                  .name = "Tunde Bakare",
+                  .password = "super-admin-2025",
+                  .totp = options_.superAdminTotpSecret,
+                  .kind = "staff",
+                  .roles = {"super_admin"},
                   .platform = kAllConsoleRights};
     person_["tunde"] = user(tunde);
 
-    NewUser zainab{.email = "zainab@orlavi.test", .name = "Zainab Musa", .password = "support-2025",
-                   .kind = "staff", .roles = {"support_admin"},
+    NewUser zainab{.email = "zainab@orlavi.test",
+                   .name = "Zainab Musa",
+                   .password = "support-2025",
+                   .kind = "staff",
+                   .roles = {"support_admin"},
                    .platform = {"admin.dashboard", "admin.users.view", "admin.audit.view"}};
     person_["zainab"] = user(zainab);
 
-    NewUser segun{.email = "segun@orlavi.test", .name = "Segun Lawal", .password = "suspended-2025",
-                  .kind = "learner", .roles = {"learner"}, .status = "suspended",
+    NewUser segun{.email = "segun@orlavi.test",
+                  .name = "Segun Lawal",
+                  .password = "suspended-2025",
+                  .kind = "learner",
+                  .roles = {"learner"},
+                  .status = "suspended",
                   .statusReason = "Repeated abuse in class chat."};
     person_["segun"] = user(segun);
     member(person_["segun"], greenfield, student, {"Student"});
@@ -415,22 +470,34 @@ void Seeder::family() {
     const int64_t greenfield = school_["greenfield-academy"];
     const int64_t riverside = school_["riverside-college"];
 
-    NewUser ngozi{.email = "ngozi@orlavi.test", .name = "Ngozi Bello", .password = "parent-2025",
-                  .kind = "guardian", .roles = {"guardian"}, .personal = {"guardian.children"},
+    NewUser ngozi{.email = "ngozi@orlavi.test",
+                  .name = "Ngozi Bello",
+                  .password = "parent-2025",
+                  .kind = "guardian",
+                  .roles = {"guardian"},
+                  .personal = {"guardian.children"},
                   .phone = "+234 805 222 3344"};
     person_["ngozi"] = user(ngozi);
     member(person_["ngozi"], greenfield, Json::array(), {"Parent"});
     member(person_["ngozi"], riverside, Json::array(), {"Parent"});
 
     // Tolu has no login of her own: a parent opens her profile with its PIN.
-    NewUser tolu{.name = "Tolu Bello", .pin = "2468", .kind = "child", .roles = {"learner"}, .level = "Primary",
+    NewUser tolu{.name = "Tolu Bello",
+                 .pin = "2468",
+                 .kind = "child",
+                 .roles = {"learner"},
+                 .level = "Primary",
                  .classYear = "Primary 5"};
     person_["tolu"] = user(tolu);
     member(person_["tolu"], greenfield, {"inst.learning"}, {"Student"});
     enrol(person_["tolu"], class_["Primary 5 Rose"]);
 
-    NewUser kemi{.email = "kemi@orlavi.test", .name = "Kemi Bello", .password = "kemi-learns-2025",
-                 .kind = "learner", .roles = {"learner", "inst_student"}, .level = "Senior secondary",
+    NewUser kemi{.email = "kemi@orlavi.test",
+                 .name = "Kemi Bello",
+                 .password = "kemi-learns-2025",
+                 .kind = "learner",
+                 .roles = {"learner", "inst_student"},
+                 .level = "Senior secondary",
                  .classYear = "SS 1"};
     person_["kemi"] = user(kemi);
     member(person_["kemi"], riverside, {"inst.learning"}, {"Student"});
@@ -444,7 +511,8 @@ void Seeder::timetable() {
     const int64_t ada = person_["ada"], tolu = person_["tolu"], kemi = person_["kemi"];
     const int64_t daniel = person_["daniel"], halima = person_["halima"], joseph = person_["joseph"];
     const int64_t gold = class_["JSS 2 Gold"], maths = class_["Further Maths Evening"];
-    const int64_t rose = class_["Primary 5 Rose"], science = class_["SS 1 Science"], blue = class_["JSS 3 Blue"];
+    const int64_t rose = class_["Primary 5 Rose"], science = class_["SS 1 Science"],
+                  blue = class_["JSS 3 Blue"];
 
     // Ada: eight classes to come (one running now, one about to start), some past and one called off.
     live(gold, daniel, "Algebra: solving for x", -minutes(10), 50);
@@ -516,9 +584,10 @@ void Seeder::alerts() {
         {"Timetable change", "%s moves to a new time this week. Check the calendar."},
         {"Test published: %s", "A new test is open. You have one attempt."},
     };
-    const std::vector<std::string> topics = {"Fractions worksheet", "Essay: My community", "Quadratic equations",
-                                             "Reading log", "Algebra practice set 3", "Matrices exercise",
-                                             "Basic Science", "Civic Education", "Mid-term test"};
+    const std::vector<std::string> topics = {
+        "Fractions worksheet", "Essay: My community",    "Quadratic equations",
+        "Reading log",         "Algebra practice set 3", "Matrices exercise",
+        "Basic Science",       "Civic Education",        "Mid-term test"};
     auto fill = [](std::string text, const std::string& topic) {
         const size_t at = text.find("%s");
         if (at != std::string::npos)
@@ -529,7 +598,8 @@ void Seeder::alerts() {
         for (int i = 0; i < count; ++i) {
             const auto& [title, body] = kinds[size_t(i * 5 + i / 7) % kinds.size()];
             const std::string& topic = topics[size_t(i * 3 + i / 5) % topics.size()];
-            alert(userId, fill(title, topic), fill(body, topic), minutes(7 + i * spacingMinutes), i >= unread);
+            alert(userId, fill(title, topic), fill(body, topic), minutes(7 + i * spacingMinutes),
+                  i >= unread);
         }
     };
     stream(person_["ada"], 320, 12, 97);
@@ -551,7 +621,9 @@ void Seeder::fees() {
     const std::chrono::year_month_day today(std::chrono::floor<days>(now_));
     const int year = int(today.year());
     const int start = unsigned(today.month()) >= 9 ? year : year - 1;
-    auto sessionFrom = [](int first) { return std::to_string(first) + "/" + std::to_string((first + 1) % 100); };
+    auto sessionFrom = [](int first) {
+        return std::to_string(first) + "/" + std::to_string((first + 1) % 100);
+    };
     const std::string session = sessionFrom(start);
     const std::string lastSession = sessionFrom(start - 1);
 
@@ -585,7 +657,8 @@ void Seeder::fees() {
     line(overdue, "Sports and clubs", 7500);
     payment(overdue, "RVC-R-6013", -days(30), "bank_transfer", 100000);
 
-    const int64_t exam = invoice(kemi, riverside, "RVC-" + std::to_string(year) + "-0390", "", -days(5), days(30));
+    const int64_t exam =
+        invoice(kemi, riverside, "RVC-" + std::to_string(year) + "-0390", "", -days(5), days(30));
     line(exam, "WAEC registration", 28000);
 }
 
@@ -603,15 +676,16 @@ void Seeder::devices() {
 
 void Seeder::bulk() {
     static const char* const firsts[] = {
-        "Adaeze", "Babajide", "Chiamaka", "Damilola", "Emeka",  "Fatima",  "Gbenga", "Hauwa",   "Ifeanyi",
-        "Jumoke", "Kelechi",  "Ladi",     "Maryam",   "Nnamdi", "Olumide", "Precious", "Rukayat", "Sani",
-        "Temitope", "Uchenna", "Victor",  "Wuraola",  "Yetunde", "Zubair", "Amina",   "Bisi",    "Chinedu",
-        "Dayo",   "Efe",      "Folake",   "Garba",    "Ibrahim", "Kunle", "Lola",     "Mohammed", "Nkechi"};
+        "Adaeze",  "Babajide", "Chiamaka", "Damilola", "Emeka",  "Fatima",  "Gbenga",  "Hauwa",
+        "Ifeanyi", "Jumoke",   "Kelechi",  "Ladi",     "Maryam", "Nnamdi",  "Olumide", "Precious",
+        "Rukayat", "Sani",     "Temitope", "Uchenna",  "Victor", "Wuraola", "Yetunde", "Zubair",
+        "Amina",   "Bisi",     "Chinedu",  "Dayo",     "Efe",    "Folake",  "Garba",   "Ibrahim",
+        "Kunle",   "Lola",     "Mohammed", "Nkechi"};
     static const char* const lasts[] = {
-        "Abubakar", "Adebayo", "Afolabi", "Akande",  "Balogun", "Chukwu", "Danjuma", "Ekwueme", "Eze",
-        "Fashola",  "Garuba",  "Ibekwe",  "Idowu",   "Ike",     "Jibril", "Kalu",    "Lawal",   "Mohammed",
-        "Nwachukwu", "Obi",    "Odukoya", "Ogunleye", "Okeke",  "Okoro",  "Olawale", "Onyeka",  "Salami",
-        "Suleiman", "Uche",    "Usman",   "Yakubu",  "Yusuf"};
+        "Abubakar", "Adebayo",  "Afolabi",   "Akande",   "Balogun", "Chukwu",   "Danjuma", "Ekwueme",
+        "Eze",      "Fashola",  "Garuba",    "Ibekwe",   "Idowu",   "Ike",      "Jibril",  "Kalu",
+        "Lawal",    "Mohammed", "Nwachukwu", "Obi",      "Odukoya", "Ogunleye", "Okeke",   "Okoro",
+        "Olawale",  "Onyeka",   "Salami",    "Suleiman", "Uche",    "Usman",    "Yakubu",  "Yusuf"};
     const std::vector<int64_t> approved = {school_["greenfield-academy"], school_["riverside-college"],
                                            school_["harmattan-hills"]};
     std::map<int64_t, std::vector<int64_t>> classesOf = {
@@ -625,7 +699,8 @@ void Seeder::bulk() {
         const std::string first = firsts[size_t(random_() % std::size(firsts))];
         const std::string last = lasts[size_t(random_() % std::size(lasts))];
         std::string email = first + "." + last + "." + std::to_string(n) + "@people.orlavi.test";
-        std::transform(email.begin(), email.end(), email.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(email.begin(), email.end(), email.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
 
         const int roll = percent(random_);
         NewUser u{.email = email, .name = first + " " + last, .password = kBulkPassword};
@@ -659,7 +734,7 @@ void Seeder::bulk() {
             u.roles = {"professional"};
             const int64_t id = user(u);
             static const char* const subjects[] = {"Mathematics", "English Language", "Physics", "Chemistry",
-                                                   "Biology", "Computer Studies", "French", "Music"};
+                                                   "Biology",     "Computer Studies", "French",  "Music"};
             const std::string subject = subjects[size_t(n) % std::size(subjects)];
             insert("INSERT INTO professional_profiles VALUES (?, ?, ?, ?, ?, ?, ?)", id,
                    subject + " tutor, " + std::to_string(2 + n % 15) + " years of teaching", subject,
@@ -672,12 +747,14 @@ void Seeder::bulk() {
 void Seeder::applications() {
     // Schools and organisations waiting for the platform's review, with their owners.
     static const char* const names[] = {
-        "Unity Model School",      "Crescent Learning Centre", "Bright Stars Academy",    "Kings and Queens College",
-        "Harvest Tutorial Centre", "Mainland Code Club",       "Royal Palm Schools",      "Evergreen Nursery",
-        "Northgate High School",   "Zion Girls Academy",       "Lakeside Montessori",     "Delta Tech Hub",
-        "Peace Foundation School", "Oasis Learning Trust",     "Trinity Science College", "Summit Prep School",
-        "New Dawn Academy",        "Coastline Skills Centre",  "Savannah Heights School", "Bridgeway College",
-        "Little Lights Nursery",   "Premier Vocational Institute"};
+        "Unity Model School",          "Crescent Learning Centre", "Bright Stars Academy",
+        "Kings and Queens College",    "Harvest Tutorial Centre",  "Mainland Code Club",
+        "Royal Palm Schools",          "Evergreen Nursery",        "Northgate High School",
+        "Zion Girls Academy",          "Lakeside Montessori",      "Delta Tech Hub",
+        "Peace Foundation School",     "Oasis Learning Trust",     "Trinity Science College",
+        "Summit Prep School",          "New Dawn Academy",         "Coastline Skills Centre",
+        "Savannah Heights School",     "Bridgeway College",        "Little Lights Nursery",
+        "Premier Vocational Institute"};
     static const char* const states[] = {"Lagos", "Ogun", "Oyo", "Kaduna", "Enugu", "Rivers", "Edo", "Kwara"};
     int n = 0;
     for (const char* name : names) {
@@ -691,11 +768,13 @@ void Seeder::applications() {
             slug += std::isalnum(static_cast<unsigned char>(*p)) ? char(std::tolower(*p)) : '-';
         const std::string status = n % 5 == 0 ? "info_requested" : (n % 7 == 0 ? "rejected" : "pending");
         const int64_t id = institution(slug, name, organisation ? "organisation" : "school", status,
-                                       organisation ? "training_centre" : "secondary", states[n % 8], "Central",
-                                       days(n * 2));
+                                       organisation ? "training_centre" : "secondary", states[n % 8],
+                                       "Central", days(n * 2));
         NewUser owner{.email = "owner." + std::to_string(n) + "@applicants.orlavi.test",
-                      .name = std::string("Owner of ") + name, .password = kBulkPassword,
-                      .kind = organisation ? "organisation" : "school", .roles = {"inst_owner"},
+                      .name = std::string("Owner of ") + name,
+                      .password = kBulkPassword,
+                      .kind = organisation ? "organisation" : "school",
+                      .roles = {"inst_owner"},
                       .createdAt = at(-days(n * 2))};
         member(user(owner), id, {"inst.dashboard"}, {organisation ? "Owner" : "School owner"}, "Director");
     }
@@ -722,8 +801,10 @@ void Seeder::activity() {
         const bool byStaff = std::string(action).rfind("institution.", 0) == 0 ||
                              std::string(action).rfind("professional.", 0) == 0 ||
                              std::string(action).rfind("user.", 0) == 0;
-        const int64_t actor = byStaff ? staff[size_t(i) % staff.size()] : int64_t(1 + random_() % uint32_t(lastUser));
-        const std::string ip = "102.89." + std::to_string(random_() % 256) + "." + std::to_string(random_() % 256);
+        const int64_t actor =
+            byStaff ? staff[size_t(i) % staff.size()] : int64_t(1 + random_() % uint32_t(lastUser));
+        const std::string ip =
+            "102.89." + std::to_string(random_() % 256) + "." + std::to_string(random_() % 256);
         insert(R"(
             INSERT INTO activity (actor_id, action, subject_type, subject_id, description, ip, created_at)
             VALUES (?, ?, ?, ?, ?, ?, ?))",

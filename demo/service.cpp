@@ -81,31 +81,34 @@ void Service::install(httplib::Server& server) {
     server.Post(R"(/api/v1(/.*)?)", api);
     server.Get(R"(/_demo(/.*)?)", control);
     server.Post(R"(/_demo(/.*)?)", control);
-    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
-                                                                     httplib::Response& response) {
-        if (!response.body.empty())
-            return httplib::Server::HandlerResponse::Unhandled;
-        const int status = response.status;
-        if (status == 413)
-            writeError(response, ApiError(413, "too_large", "The upload is too large. Send files of 20 MB at most."));
-        else if (status == 404 || status == 405)
-            writeError(response, notFound("We could not find that."));
-        else if (status >= 500)
-            writeError(response, ApiError(status, "server_error", kServerProblem));
-        else
-            writeError(response, ApiError(status, "bad_request", "The request could not be read."));
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-        writeError(response, ApiError(500, "server_error", kServerProblem));
-    });
+    server.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
+            if (!response.body.empty())
+                return httplib::Server::HandlerResponse::Unhandled;
+            const int status = response.status;
+            if (status == 413)
+                writeError(response, ApiError(413, "too_large",
+                                              "The upload is too large. Send files of 20 MB at most."));
+            else if (status == 404 || status == 405)
+                writeError(response, notFound("We could not find that."));
+            else if (status >= 500)
+                writeError(response, ApiError(status, "server_error", kServerProblem));
+            else
+                writeError(response, ApiError(status, "bad_request", "The request could not be read."));
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+    server.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+            writeError(response, ApiError(500, "server_error", kServerProblem));
+        });
     server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
         // Method, path and status only: headers and bodies carry tokens and passwords.
         std::fprintf(stderr, "%s %s %d\n", request.method.c_str(), request.path.c_str(), response.status);
     });
 }
 
-bool Service::applyFault(const httplib::Request& request, httplib::Response& response, const std::string& path) {
+bool Service::applyFault(const httplib::Request& request, httplib::Response& response,
+                         const std::string& path) {
     auto fault = faults_.take(path, request.method);
     if (!fault)
         return false;
@@ -163,7 +166,8 @@ void Service::handleApi(const httplib::Request& request, httplib::Response& resp
     } catch (const ApiError& error) {
         writeError(response, error);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s %s failed: %s\n", request.method.c_str(), request.path.c_str(), error.what());
+        std::fprintf(stderr, "%s %s failed: %s\n", request.method.c_str(), request.path.c_str(),
+                     error.what());
         writeError(response, ApiError(500, "server_error", kServerProblem));
     }
 }
@@ -191,7 +195,8 @@ Caller Service::authenticate(const httplib::Request& request, Access access) {
     if (st.text(2) <= now)
         throw unauthenticated("Your sign-in has expired. Please sign in again.");
     if (st.text(6) != "active")
-        throw unauthenticated("This account has been suspended. Contact support if you think this is a mistake.");
+        throw unauthenticated(
+            "This account has been suspended. Contact support if you think this is a mistake.");
 
     Caller caller;
     caller.tokenId = st.integer(0);
@@ -199,7 +204,8 @@ Caller Service::authenticate(const httplib::Request& request, Access access) {
     caller.awaitingCode = st.integer(4) != 0;
     caller.profileGuardianId = st.optInteger(5);
     if (caller.awaitingCode && access != Access::SignedInOrAwaitingCode)
-        throw ApiError(403, "mfa_required", "Enter the 6-digit code from your authenticator app to finish signing in.");
+        throw ApiError(403, "mfa_required",
+                       "Enter the 6-digit code from your authenticator app to finish signing in.");
 
     db.run("UPDATE tokens SET last_used_at = ? WHERE id = ?", now, caller.tokenId);
     db.run("UPDATE users SET last_seen_at = ? WHERE id = ?", now, caller.userId);
@@ -255,7 +261,8 @@ void Service::handleControl(const httplib::Request& request, httplib::Response& 
         if (request.path == "/_demo/faults" && request.method == "POST") {
             const std::string path = text("path");
             if (path.empty())
-                throw ApiError(422, "invalid", "Give the path to script.", {{"path", "Give the path to script."}});
+                throw ApiError(422, "invalid", "Give the path to script.",
+                               {{"path", "Give the path to script."}});
             Fault fault;
             fault.method = text("method");
             for (char& c : fault.method)

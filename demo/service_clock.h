@@ -28,8 +28,8 @@ private:
     std::atomic<int64_t> shift_{0};
 };
 
-std::string isoTime(TimePoint t);       // 2025-03-04T10:05:00Z
-std::string isoDate(TimePoint t);       // 2025-03-04 (the universal-time date)
+std::string isoTime(TimePoint t);                             // 2025-03-04T10:05:00Z
+std::string isoDate(TimePoint t);                             // 2025-03-04 (the universal-time date)
 std::optional<TimePoint> parseIsoTime(std::string_view text); // reads what isoTime writes
 
 } // namespace demo

@@ -36,8 +36,9 @@ Device Device::from(const Call& call) {
 std::string issueToken(Service& service, int64_t userId, const Device& device, bool awaitingCode,
                        std::optional<int64_t> profileGuardianId) {
     const TimePoint now = service.clock.now();
-    const TimePoint expires = awaitingCode ? now + std::chrono::duration_cast<std::chrono::seconds>(kCodeWait)
-                                           : now + std::chrono::duration_cast<std::chrono::seconds>(kTokenLifetime);
+    const TimePoint expires = awaitingCode
+                                  ? now + std::chrono::duration_cast<std::chrono::seconds>(kCodeWait)
+                                  : now + std::chrono::duration_cast<std::chrono::seconds>(kTokenLifetime);
     const std::string token = newToken();
     service.db.run(R"(
         INSERT INTO tokens (user_id, token_hash, device_name, platform, app_version, signed_in_at, last_used_at,
@@ -54,8 +55,8 @@ void revokeToken(Service& service, int64_t tokenId) {
 }
 
 void logActivity(Service& service, std::optional<int64_t> actorId, const std::string& action,
-                 const std::string& subjectType, std::optional<int64_t> subjectId, const std::string& description,
-                 const std::string& ip) {
+                 const std::string& subjectType, std::optional<int64_t> subjectId,
+                 const std::string& description, const std::string& ip) {
     service.db.run(R"(
         INSERT INTO activity (actor_id, action, subject_type, subject_id, description, ip, created_at)
         VALUES (?, ?, ?, ?, ?, ?, ?))",

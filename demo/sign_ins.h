@@ -32,8 +32,8 @@ std::string issueToken(Service& service, int64_t userId, const Device& device, b
 void revokeToken(Service& service, int64_t tokenId);
 
 void logActivity(Service& service, std::optional<int64_t> actorId, const std::string& action,
-                 const std::string& subjectType, std::optional<int64_t> subjectId, const std::string& description,
-                 const std::string& ip);
+                 const std::string& subjectType, std::optional<int64_t> subjectId,
+                 const std::string& description, const std::string& ip);
 
 // Trims spaces, tabs and line breaks from both ends.
 std::string trimmed(std::string text);

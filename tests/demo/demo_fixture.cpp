@@ -51,8 +51,8 @@ bool DemoService::start() {
         problem_ = "no temporary folder";
         return false;
     }
-    QStringList arguments = {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), databasePath(),
-                             QStringLiteral("--reset")};
+    QStringList arguments = {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
+                             databasePath(), QStringLiteral("--reset")};
     arguments += extraArguments_;
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.setStandardErrorFile(QProcess::nullDevice());
@@ -105,7 +105,8 @@ Answer DemoService::get(const std::string& path, const std::string& token) {
 }
 
 Answer DemoService::post(const std::string& path, const Json& body, const std::string& token) {
-    return answerOf(client_->Post(("/api/v1" + path).c_str(), headers(token), body.dump(), "application/json"));
+    return answerOf(
+        client_->Post(("/api/v1" + path).c_str(), headers(token), body.dump(), "application/json"));
 }
 
 Answer DemoService::postForm(const std::string& path, const httplib::MultipartFormDataItems& items,
@@ -127,8 +128,8 @@ std::string DemoService::signIn(const std::string& email, const std::string& pas
 
 std::string DemoService::totp(const std::string& email) {
     QProcess tool;
-    tool.start(QStringLiteral(ORLAVI_DEMO_PROGRAM),
-               {QStringLiteral("totp"), QString::fromStdString(email), QStringLiteral("--db"), databasePath()});
+    tool.start(QStringLiteral(ORLAVI_DEMO_PROGRAM), {QStringLiteral("totp"), QString::fromStdString(email),
+                                                     QStringLiteral("--db"), databasePath()});
     if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
         return "";
     return tool.readAllStandardOutput().trimmed().toStdString();

@@ -21,11 +21,11 @@
 using Json = nlohmann::ordered_json;
 
 // QCOMPARE for decoded JSON, showing both values when they differ.
-#define JSON_COMPARE(actual, expected)                                                                          \
-    do {                                                                                                         \
-        const Json actual_ = (actual);                                                                           \
-        const Json expected_ = (expected);                                                                       \
-        QVERIFY2(actual_ == expected_, (actual_.dump() + " is not " + expected_.dump()).c_str());              \
+#define JSON_COMPARE(actual, expected)                                                                       \
+    do {                                                                                                     \
+        const Json actual_ = (actual);                                                                       \
+        const Json expected_ = (expected);                                                                   \
+        QVERIFY2(actual_ == expected_, (actual_.dump() + " is not " + expected_.dump()).c_str());            \
     } while (false)
 
 struct Answer {
@@ -77,4 +77,5 @@ private:
 };
 
 // The standard sign-in body the app sends.
-Json loginBody(const std::string& email, const std::string& password, const std::string& deviceName = "TEST-PC");
+Json loginBody(const std::string& email, const std::string& password,
+               const std::string& deviceName = "TEST-PC");

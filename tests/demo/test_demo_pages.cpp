@@ -81,8 +81,8 @@ private slots:
         const Json live = home["live"];
         QCOMPARE(live.size(), 8u);
         for (const Json& item : live)
-            for (const char* key : {"id", "school_slug", "title", "status", "starts_at", "duration_minutes", "class",
-                                    "host", "can_join"})
+            for (const char* key : {"id", "school_slug", "title", "status", "starts_at", "duration_minutes",
+                                    "class", "host", "can_join"})
                 QVERIFY2(item.contains(key), key);
         JSON_COMPARE(live[0]["status"], Json("live"));
         JSON_COMPARE(live[0]["can_join"], Json(true));
@@ -120,9 +120,10 @@ private slots:
     }
 
     void homeInsideAChildProfile() {
-        const Json opened =
-            demo_.post("/profiles/" + std::to_string(childId("Tolu Bello")) + "/open", {{"pin", "2468"}}, ngozi_)
-                .data();
+        const Json opened = demo_
+                                .post("/profiles/" + std::to_string(childId("Tolu Bello")) + "/open",
+                                      {{"pin", "2468"}}, ngozi_)
+                                .data();
         const Json home = demo_.get("/home", opened["token"]).data();
         JSON_COMPARE(home["user"]["name"], Json("Tolu Bello"));
         QVERIFY(values(home["enrolments"], "class") == std::vector<std::string>({"Primary 5 Rose"}));
@@ -133,12 +134,18 @@ private slots:
         QTest::addColumn<QString>("who");
         QTest::addColumn<QString>("slug");
         QTest::addColumn<int>("status");
-        QTest::newRow("learner's school") << "ada" << "greenfield-academy" << 200;
-        QTest::newRow("learner's other school") << "ada" << "riverside-college" << 200;
-        QTest::newRow("school the learner is not in") << "ada" << "harmattan-hills" << 404;
-        QTest::newRow("school still in review") << "ada" << "sunrise-montessori" << 404;
-        QTest::newRow("no such school") << "ada" << "nowhere" << 404;
-        QTest::newRow("another learner's class") << "kemi" << "riverside-college" << 200;
+        QTest::newRow("learner's school") << "ada"
+                                          << "greenfield-academy" << 200;
+        QTest::newRow("learner's other school") << "ada"
+                                                << "riverside-college" << 200;
+        QTest::newRow("school the learner is not in") << "ada"
+                                                      << "harmattan-hills" << 404;
+        QTest::newRow("school still in review") << "ada"
+                                                << "sunrise-montessori" << 404;
+        QTest::newRow("no such school") << "ada"
+                                        << "nowhere" << 404;
+        QTest::newRow("another learner's class") << "kemi"
+                                                 << "riverside-college" << 200;
     }
     void liveClassesOfASchool() {
         QFETCH(QString, who);
@@ -164,11 +171,10 @@ private slots:
         // Entering is for classes running now or starting within minutes.
         for (const Json& item : upcoming)
             if (item["can_join"].get<bool>())
-                QVERIFY(item["status"] == "live" || item["starts_at"].get<std::string>() <
-                                                        QDateTime::currentDateTimeUtc()
-                                                            .addSecs(11 * 60)
-                                                            .toString(Qt::ISODate)
-                                                            .toStdString());
+                QVERIFY(
+                    item["status"] == "live" ||
+                    item["starts_at"].get<std::string>() <
+                        QDateTime::currentDateTimeUtc().addSecs(11 * 60).toString(Qt::ISODate).toStdString());
     }
 
     void parentSeesAChildsLiveClassWithoutJoining() {
@@ -182,7 +188,8 @@ private slots:
     void missedClassRecord() {
         const long long id = absenceId(ada_, "Basic Science");
         const Json absence = demo_.get("/absences/" + std::to_string(id), ada_).data();
-        for (const char* key : {"class_title", "student", "missed_at", "label", "reply_by", "open", "reasons", "reason"})
+        for (const char* key :
+             {"class_title", "student", "missed_at", "label", "reply_by", "open", "reasons", "reason"})
             QVERIFY2(absence.contains(key), key);
         JSON_COMPARE(absence["reason"], Json("illness"));
         JSON_COMPARE(absence["open"], Json(true));
@@ -192,7 +199,8 @@ private slots:
             order += code + " ";
         QCOMPARE(order, std::string("illness medical family transport religious other "));
 
-        const Json closed = demo_.get("/absences/" + std::to_string(absenceId(ada_, "Physical Education")), ada_).data();
+        const Json closed =
+            demo_.get("/absences/" + std::to_string(absenceId(ada_, "Physical Education")), ada_).data();
         JSON_COMPARE(closed["open"], Json(false));
         JSON_COMPARE(closed["reason"], Json(nullptr));
     }
@@ -205,20 +213,56 @@ private slots:
         QTest::addColumn<QString>("note");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("fields");
-        QTest::newRow("Other without a note") << "ada" << "ada" << "Mathematics" << "other" << "" << 422 << "note";
-        QTest::newRow("Other with only spaces") << "ada" << "ada" << "Mathematics" << "other" << "   " << 422
-                                                << "note";
-        QTest::newRow("no reason") << "ada" << "ada" << "Mathematics" << "" << "" << 422 << "reason";
-        QTest::newRow("a reason the school does not offer") << "ada" << "ada" << "Mathematics" << "holiday" << ""
-                                                            << 422 << "reason";
-        QTest::newRow("reply time over") << "ada" << "ada" << "Physical Education" << "illness" << "" << 409 << "";
-        QTest::newRow("decided by the school") << "ada" << "ada" << "Social Studies" << "illness" << "" << 409 << "";
-        QTest::newRow("someone else's missed class") << "kemi" << "ada" << "Mathematics" << "illness" << "" << 404
-                                                     << "";
-        QTest::newRow("Other with a note") << "ada" << "ada" << "Further Mathematics" << "other"
+        QTest::newRow("Other without a note") << "ada"
+                                              << "ada"
+                                              << "Mathematics"
+                                              << "other"
+                                              << "" << 422 << "note";
+        QTest::newRow("Other with only spaces") << "ada"
+                                                << "ada"
+                                                << "Mathematics"
+                                                << "other"
+                                                << "   " << 422 << "note";
+        QTest::newRow("no reason") << "ada"
+                                   << "ada"
+                                   << "Mathematics"
+                                   << ""
+                                   << "" << 422 << "reason";
+        QTest::newRow("a reason the school does not offer") << "ada"
+                                                            << "ada"
+                                                            << "Mathematics"
+                                                            << "holiday"
+                                                            << "" << 422 << "reason";
+        QTest::newRow("reply time over") << "ada"
+                                         << "ada"
+                                         << "Physical Education"
+                                         << "illness"
+                                         << "" << 409 << "";
+        QTest::newRow("decided by the school") << "ada"
+                                               << "ada"
+                                               << "Social Studies"
+                                               << "illness"
+                                               << "" << 409 << "";
+        QTest::newRow("someone else's missed class") << "kemi"
+                                                     << "ada"
+                                                     << "Mathematics"
+                                                     << "illness"
+                                                     << "" << 404 << "";
+        QTest::newRow("Other with a note") << "ada"
+                                           << "ada"
+                                           << "Further Mathematics"
+                                           << "other"
                                            << "The bus broke down." << 200 << "";
-        QTest::newRow("parent for a child") << "ngozi" << "ngozi" << "Numeracy" << "medical" << "" << 200 << "";
-        QTest::newRow("changing a reason given") << "ada" << "ada" << "Basic Science" << "family" << "" << 200 << "";
+        QTest::newRow("parent for a child") << "ngozi"
+                                            << "ngozi"
+                                            << "Numeracy"
+                                            << "medical"
+                                            << "" << 200 << "";
+        QTest::newRow("changing a reason given") << "ada"
+                                                 << "ada"
+                                                 << "Basic Science"
+                                                 << "family"
+                                                 << "" << 200 << "";
     }
     void givingAReason() {
         QFETCH(QString, who);
@@ -230,9 +274,9 @@ private slots:
         QFETCH(QString, fields);
         const long long id = absenceId(tokenOf(owner), title.toStdString());
         QVERIFY(id > 0);
-        const Answer answer = demo_.post("/absences/" + std::to_string(id) + "/reason",
-                                         {{"reason", reason.toStdString()}, {"note", note.toStdString()}},
-                                         tokenOf(who));
+        const Answer answer =
+            demo_.post("/absences/" + std::to_string(id) + "/reason",
+                       {{"reason", reason.toStdString()}, {"note", note.toStdString()}}, tokenOf(who));
         QVERIFY2(answer.status == status, text(answer));
         QCOMPARE(QString::fromStdString(answer.fieldKeys()), fields);
         if (status != 200)
@@ -247,7 +291,8 @@ private slots:
         const Json list = demo_.get("/children", ngozi_).data();
         QCOMPARE(list.size(), 2u);
         for (const Json& child : list)
-            for (const char* key : {"id", "name", "relationship", "level", "class_year", "has_pin", "own_login"})
+            for (const char* key :
+                 {"id", "name", "relationship", "level", "class_year", "has_pin", "own_login"})
                 QVERIFY2(child.contains(key), key);
         JSON_COMPARE(list[0]["has_pin"], Json(true));
         JSON_COMPARE(list[0]["own_login"], Json(false));
@@ -260,7 +305,8 @@ private slots:
         const Answer answer = demo_.get("/children/" + std::to_string(childId("Tolu Bello")), ngozi_);
         QVERIFY2(answer.status == 200, text(answer));
         const Json child = answer.data();
-        for (const char* key : {"name", "level", "class_year", "schools", "missed_classes", "live", "work", "fees"})
+        for (const char* key :
+             {"name", "level", "class_year", "schools", "missed_classes", "live", "work", "fees"})
             QVERIFY2(child.contains(key), key);
         JSON_COMPARE(child["schools"][0]["class"], Json("Primary 5 Rose"));
         JSON_COMPARE(child["schools"][0]["school"], Json("Greenfield Academy"));
@@ -270,15 +316,16 @@ private slots:
             for (const char* key : {"title", "class", "school", "handed_in", "late"})
                 QVERIFY2(item.contains(key), key);
             zeroScore |= item.contains("score") && item["score"] == 0;
-            lateUnmarked |= item["handed_in"].get<bool>() && item["late"].get<bool>() && !item.contains("score");
+            lateUnmarked |=
+                item["handed_in"].get<bool>() && item["late"].get<bool>() && !item.contains("score");
             noDeadline |= !item.contains("due_at");
         }
         QVERIFY(zeroScore && lateUnmarked && noDeadline);
 
         std::set<std::string> statuses;
         for (const Json& fee : child["fees"]) {
-            for (const char* key : {"id", "number", "term", "school", "due_on", "balance", "total", "status_label",
-                                    "status"})
+            for (const char* key :
+                 {"id", "number", "term", "school", "due_on", "balance", "total", "status_label", "status"})
                 QVERIFY2(fee.contains(key), key);
             QVERIFY(fee["total"]["text"].get<std::string>().rfind("\u20A6", 0) == 0);
             statuses.insert(fee["status"]);
@@ -304,16 +351,18 @@ private slots:
         for (const Json& fee : fees)
             if (fee["status"] == "partial")
                 invoiceId = fee["id"];
-        const std::string path = "/children/" + std::to_string(tolu) + "/invoices/" + std::to_string(invoiceId);
+        const std::string path =
+            "/children/" + std::to_string(tolu) + "/invoices/" + std::to_string(invoiceId);
         const Answer answer = demo_.get(path, ngozi_);
         QVERIFY2(answer.status == 200, text(answer));
         const Json invoice = answer.data();
-        for (const char* key : {"number", "school", "term", "issued_on", "due_on", "status", "status_label", "lines",
-                                "total", "paid", "balance", "payments"})
+        for (const char* key : {"number", "school", "term", "issued_on", "due_on", "status", "status_label",
+                                "lines", "total", "paid", "balance", "payments"})
             QVERIFY2(invoice.contains(key), key);
         QCOMPARE(invoice["lines"].size(), 3u);
         JSON_COMPARE(invoice["total"]["text"], Json("\u20A6185,000.00"));
-        JSON_COMPARE(invoice["paid"]["text"], Json("\u20A660,000.00")); // the reversed payment counts for nothing
+        JSON_COMPARE(invoice["paid"]["text"],
+                     Json("\u20A660,000.00")); // the reversed payment counts for nothing
         JSON_COMPARE(invoice["balance"]["text"], Json("\u20A6125,000.00"));
         QCOMPARE(invoice["payments"].size(), 2u);
         JSON_COMPARE(invoice["payments"][0]["method"], Json("bank_transfer"));
@@ -323,9 +372,10 @@ private slots:
                 QVERIFY2(payment.contains(key), key);
 
         // The invoice belongs to Tolu, not to Kemi; and only to her parent.
-        QCOMPARE(demo_.get("/children/" + std::to_string(childId("Kemi Bello")) + "/invoices/" +
-                               std::to_string(invoiceId),
-                           ngozi_)
+        QCOMPARE(demo_
+                     .get("/children/" + std::to_string(childId("Kemi Bello")) + "/invoices/" +
+                              std::to_string(invoiceId),
+                          ngozi_)
                      .status,
                  404);
         QCOMPARE(demo_.get(path, ada_).status, 403);

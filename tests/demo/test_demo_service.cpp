@@ -7,7 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 
@@ -44,20 +48,33 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("fields");
         QTest::addColumn<bool>("needsCode");
-        QTest::newRow("right password") << "ada@orlavi.test" << "learner-2025" << 200 << "" << "" << false;
-        QTest::newRow("e-mail with spaces and capitals") << "  Ada@ORLAVI.test " << "learner-2025" << 200 << ""
+        QTest::newRow("right password") << "ada@orlavi.test"
+                                        << "learner-2025" << 200 << ""
+                                        << "" << false;
+        QTest::newRow("e-mail with spaces and capitals") << "  Ada@ORLAVI.test "
+                                                         << "learner-2025" << 200 << ""
                                                          << "" << false;
-        QTest::newRow("wrong password") << "ada@orlavi.test" << "learner-2024" << 401 << "invalid_credentials"
+        QTest::newRow("wrong password") << "ada@orlavi.test"
+                                        << "learner-2024" << 401 << "invalid_credentials"
                                         << "" << false;
-        QTest::newRow("password with a trailing space") << "ada@orlavi.test" << "learner-2025 " << 401
-                                                        << "invalid_credentials" << "" << false;
-        QTest::newRow("unknown e-mail") << "nobody@orlavi.test" << "learner-2025" << 401 << "invalid_credentials"
+        QTest::newRow("password with a trailing space") << "ada@orlavi.test"
+                                                        << "learner-2025 " << 401 << "invalid_credentials"
+                                                        << "" << false;
+        QTest::newRow("unknown e-mail") << "nobody@orlavi.test"
+                                        << "learner-2025" << 401 << "invalid_credentials"
                                         << "" << false;
-        QTest::newRow("suspended account") << "segun@orlavi.test" << "suspended-2025" << 403
-                                           << "account_suspended" << "" << false;
-        QTest::newRow("nothing typed") << "" << "" << 422 << "invalid" << "email,password" << false;
-        QTest::newRow("no password") << "ada@orlavi.test" << "" << 422 << "invalid" << "password" << false;
-        QTest::newRow("two-step account") << "tunde@orlavi.test" << "super-admin-2025" << 200 << "" << "" << true;
+        QTest::newRow("suspended account") << "segun@orlavi.test"
+                                           << "suspended-2025" << 403 << "account_suspended"
+                                           << "" << false;
+        QTest::newRow("nothing typed") << ""
+                                       << "" << 422 << "invalid"
+                                       << "email,password" << false;
+        QTest::newRow("no password") << "ada@orlavi.test"
+                                     << "" << 422 << "invalid"
+                                     << "password" << false;
+        QTest::newRow("two-step account") << "tunde@orlavi.test"
+                                          << "super-admin-2025" << 200 << ""
+                                          << "" << true;
     }
     void signIn() {
         QFETCH(QString, email);
@@ -66,7 +83,8 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, fields);
         QFETCH(bool, needsCode);
-        const Answer answer = demo_.post("/auth/login", loginBody(email.toStdString(), password.toStdString()));
+        const Answer answer =
+            demo_.post("/auth/login", loginBody(email.toStdString(), password.toStdString()));
         QVERIFY2(answer.status == status, text(answer));
         QCOMPARE(QString::fromStdString(answer.errorCode()), code);
         QCOMPARE(QString::fromStdString(answer.fieldKeys()), fields);
@@ -88,8 +106,9 @@ private slots:
     void userRecordHasEveryKeyTheAppReads() {
         const std::string token = demo_.signIn("ada@orlavi.test", "learner-2025");
         const Json me = demo_.get("/me", token).data();
-        for (const char* key : {"id", "name", "email", "guardian_name", "acting_child_profile", "personal_permissions",
-                                "platform_permissions", "roles", "unread_notifications", "institutions"})
+        for (const char* key :
+             {"id", "name", "email", "guardian_name", "acting_child_profile", "personal_permissions",
+              "platform_permissions", "roles", "unread_notifications", "institutions"})
             QVERIFY2(me.contains(key), key);
         QCOMPARE(me["institutions"].size(), 2u);
         for (const Json& school : me["institutions"]) {
@@ -118,7 +137,8 @@ private slots:
     void everyAccountInTheTableSignsIn() {
         QFETCH(QString, email);
         QFETCH(QString, password);
-        const Answer answer = demo_.post("/auth/login", loginBody(email.toStdString(), password.toStdString()));
+        const Answer answer =
+            demo_.post("/auth/login", loginBody(email.toStdString(), password.toStdString()));
         if (email.startsWith(QStringLiteral("segun")))
             QCOMPARE(answer.errorCode(), std::string("account_suspended"));
         else
@@ -162,12 +182,13 @@ private slots:
 
         const std::string code = demo_.totp("tunde@orlavi.test");
         QCOMPARE(code.size(), 6u);
-        const Answer right = demo_.post("/auth/verify", {{"code", code.substr(0, 3) + " " + code.substr(3)}}, token);
+        const Answer right =
+            demo_.post("/auth/verify", {{"code", code.substr(0, 3) + " " + code.substr(3)}}, token);
         QVERIFY2(right.status == 200, text(right));
         const Json user = right.data()["user"];
         JSON_COMPARE(user["roles"], Json({"super_admin"}));
-        for (const char* right : {"admin.dashboard", "admin.institutions.review", "admin.professionals.review",
-                                  "admin.users.view", "admin.audit.view"})
+        for (const char* right : {"admin.dashboard", "admin.institutions.review",
+                                  "admin.professionals.review", "admin.users.view", "admin.audit.view"})
             QVERIFY2(std::find(user["platform_permissions"].begin(), user["platform_permissions"].end(),
                                Json(right)) != user["platform_permissions"].end(),
                      right);
@@ -180,9 +201,7 @@ private slots:
         QCOMPARE(demo_.post("/auth/verify", {{"code", demo_.totp("tunde@orlavi.test")}}, token).status, 401);
     }
 
-    void totpOfAnAccountWithoutTwoStep() {
-        QCOMPARE(demo_.totp("ada@orlavi.test"), std::string());
-    }
+    void totpOfAnAccountWithoutTwoStep() { QCOMPARE(demo_.totp("ada@orlavi.test"), std::string()); }
 
     void tokensThatEnd_data() {
         QTest::addColumn<QString>("how");
@@ -210,7 +229,8 @@ private slots:
                 if (s["device_name"] == "ENDING-PC" && s["last_used_at"] >= s["signed_in_at"])
                     id = std::max(id, s["id"].get<long long>()); // the newest one: this row's
             QVERIFY(id > 0);
-            JSON_COMPARE(demo_.post("/sessions/" + std::to_string(id) + "/revoke", Json::object(), other).status, 200);
+            JSON_COMPARE(
+                demo_.post("/sessions/" + std::to_string(id) + "/revoke", Json::object(), other).status, 200);
             for (const Json& s : demo_.get("/sessions", other).data())
                 QVERIFY(s["id"] != id);
         } else if (how.endsWith(QLatin1String("days"))) {
@@ -234,7 +254,8 @@ private slots:
         QVERIFY(list.size() >= 5);
         int current = 0;
         for (const Json& s : list) {
-            for (const char* key : {"id", "platform", "device_name", "signed_in_at", "last_used_at", "app_version"})
+            for (const char* key :
+                 {"id", "platform", "device_name", "signed_in_at", "last_used_at", "app_version"})
                 QVERIFY2(s.contains(key), key);
             if (s["current"].get<bool>()) {
                 ++current;
@@ -248,8 +269,9 @@ private slots:
         // Another user's sign-in cannot be signed out from here.
         const std::string ada = demo_.signIn("ada@orlavi.test", "learner-2025");
         const long long adaSession = demo_.get("/sessions", ada).data()[0]["id"];
-        JSON_COMPARE(demo_.post("/sessions/" + std::to_string(adaSession) + "/revoke", Json::object(), token).status,
-                 404);
+        JSON_COMPARE(
+            demo_.post("/sessions/" + std::to_string(adaSession) + "/revoke", Json::object(), token).status,
+            404);
         QCOMPARE(demo_.get("/me", ada).status, 200);
         JSON_COMPARE(demo_.post("/sessions/999999/revoke", Json::object(), token).status, 404);
     }
@@ -260,12 +282,24 @@ private slots:
         QTest::addColumn<QString>("pin");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("fields");
-        QTest::newRow("right PIN") << "parent" << "Tolu Bello" << "2468" << 200 << "";
-        QTest::newRow("wrong PIN") << "parent" << "Tolu Bello" << "1357" << 422 << "pin";
-        QTest::newRow("no PIN typed") << "parent" << "Tolu Bello" << "" << 422 << "pin";
-        QTest::newRow("child without a PIN") << "parent" << "Kemi Bello" << "2468" << 409 << "";
-        QTest::newRow("not the parent's child") << "parent" << "Ada" << "2468" << 404 << "";
-        QTest::newRow("a learner asks") << "learner" << "Tolu Bello" << "2468" << 403 << "";
+        QTest::newRow("right PIN") << "parent"
+                                   << "Tolu Bello"
+                                   << "2468" << 200 << "";
+        QTest::newRow("wrong PIN") << "parent"
+                                   << "Tolu Bello"
+                                   << "1357" << 422 << "pin";
+        QTest::newRow("no PIN typed") << "parent"
+                                      << "Tolu Bello"
+                                      << "" << 422 << "pin";
+        QTest::newRow("child without a PIN") << "parent"
+                                             << "Kemi Bello"
+                                             << "2468" << 409 << "";
+        QTest::newRow("not the parent's child") << "parent"
+                                                << "Ada"
+                                                << "2468" << 404 << "";
+        QTest::newRow("a learner asks") << "learner"
+                                        << "Tolu Bello"
+                                        << "2468" << 403 << "";
     }
     void openingAChildProfile() {
         QFETCH(QString, who);
@@ -278,7 +312,8 @@ private slots:
         if (child == QLatin1String("Ada"))
             id = demo_.get("/me", demo_.signIn("ada@orlavi.test", "learner-2025")).data()["id"];
         QVERIFY(id > 0);
-        const std::string asker = who == QLatin1String("parent") ? parent : demo_.signIn("ada@orlavi.test", "learner-2025");
+        const std::string asker =
+            who == QLatin1String("parent") ? parent : demo_.signIn("ada@orlavi.test", "learner-2025");
         const Answer answer =
             demo_.post("/profiles/" + std::to_string(id) + "/open", {{"pin", pin.toStdString()}}, asker);
         QVERIFY2(answer.status == status, text(answer));
@@ -298,14 +333,16 @@ private slots:
         QCOMPARE(list.size(), 1u);
         JSON_COMPARE(list[0]["name"], Json("Tolu Bello"));
         JSON_COMPARE(list[0]["level"], Json("Primary"));
-        JSON_COMPARE(demo_.get("/profiles", demo_.signIn("ada@orlavi.test", "learner-2025")).data(), Json::array());
+        JSON_COMPARE(demo_.get("/profiles", demo_.signIn("ada@orlavi.test", "learner-2025")).data(),
+                     Json::array());
     }
 
     void returningToTheParent() {
         const std::string parent = demo_.signIn("ngozi@orlavi.test", "parent-2025");
         const long long tolu = childId(parent, "Tolu Bello");
         const std::string child =
-            demo_.post("/profiles/" + std::to_string(tolu) + "/open", {{"pin", "2468"}}, parent).data()["token"];
+            demo_.post("/profiles/" + std::to_string(tolu) + "/open", {{"pin", "2468"}}, parent)
+                .data()["token"];
 
         const Answer wrong = demo_.post("/profiles/return", {{"password", "learner-2025"}}, child);
         QCOMPARE(wrong.status, 422);
@@ -344,19 +381,27 @@ private slots:
         QTest::newRow("short password") << R"({"password": "abc123", "password_confirmation": "abc123"})"
                                         << "password";
         QTest::newRow("password without a number")
-            << R"({"password": "onlyletters", "password_confirmation": "onlyletters"})" << "password";
+            << R"({"password": "onlyletters", "password_confirmation": "onlyletters"})"
+            << "password";
         QTest::newRow("password without letters")
-            << R"({"password": "1234567890", "password_confirmation": "1234567890"})" << "password";
+            << R"({"password": "1234567890", "password_confirmation": "1234567890"})"
+            << "password";
         QTest::newRow("confirmation differs") << R"({"password_confirmation": "learner-2026"})"
                                               << "password_confirmation";
-        QTest::newRow("no ticks") << R"({"adult": null, "terms": null})" << "adult,terms";
-        QTest::newRow("e-mail taken") << R"({"email": "ADA@orlavi.test"})" << "email";
-        QTest::newRow("e-mail without domain") << R"({"email": "ada@"})" << "email";
-        QTest::newRow("phone with letters") << R"({"phone": "call me"})" << "phone";
-        QTest::newRow("unknown kind") << R"({"kind": "wizard"})" << "kind";
-        QTest::newRow("learner without a stage") << R"({"education_level": null})" << "education_level";
-        QTest::newRow("parent without the child")
-            << R"({"kind": "guardian"})" << "child_name,child_level,relationship,child_consent";
+        QTest::newRow("no ticks") << R"({"adult": null, "terms": null})"
+                                  << "adult,terms";
+        QTest::newRow("e-mail taken") << R"({"email": "ADA@orlavi.test"})"
+                                      << "email";
+        QTest::newRow("e-mail without domain") << R"({"email": "ada@"})"
+                                               << "email";
+        QTest::newRow("phone with letters") << R"({"phone": "call me"})"
+                                            << "phone";
+        QTest::newRow("unknown kind") << R"({"kind": "wizard"})"
+                                      << "kind";
+        QTest::newRow("learner without a stage") << R"({"education_level": null})"
+                                                 << "education_level";
+        QTest::newRow("parent without the child") << R"({"kind": "guardian"})"
+                                                  << "child_name,child_level,relationship,child_consent";
         QTest::newRow("parent with a class of another stage")
             << R"({"kind": "guardian", "child_name": "Obi", "child_level": "primary", "child_class": "SS 1",
                   "relationship": "father", "child_consent": "1"})"
@@ -365,9 +410,11 @@ private slots:
             << R"({"kind": "professional", "headline": "Maths", "expertise": "Algebra", "doc_type": "cv"})"
             << "document";
         QTest::newRow("school with nothing of its own")
-            << R"({"kind": "school"})" << "org_name,category,state,lga,address,org_email,org_phone,position,document";
+            << R"({"kind": "school"})"
+            << "org_name,category,state,lga,address,org_email,org_phone,position,document";
         QTest::newRow("organisation has no local government area")
-            << R"({"kind": "organisation"})" << "org_name,category,state,address,org_email,org_phone,position,document";
+            << R"({"kind": "organisation"})"
+            << "org_name,category,state,address,org_email,org_phone,position,document";
     }
     void registrationFieldErrors() {
         QFETCH(QString, change);
@@ -402,23 +449,23 @@ private slots:
         for (const Json& k : options["kinds"])
             kinds += k["kind"].get<std::string>() + " ";
         QCOMPARE(kinds, std::string("learner guardian professional school organisation "));
-        for (const char* key : {"learner_levels", "child_levels", "relationships", "doc_types", "school_categories",
-                                "org_categories", "states"})
+        for (const char* key : {"learner_levels", "child_levels", "relationships", "doc_types",
+                                "school_categories", "org_categories", "states"})
             QVERIFY2(!options[key].empty(), key);
     }
 
     void learnerAndParentAreSignedInAtOnce() {
         const Answer learner = demo_.post("/auth/register", {{"kind", "learner"},
-                                                              {"name", "  Chioma Obi  "},
-                                                              {"email", "chioma@orlavi.test"},
-                                                              {"password", "chioma-2025"},
-                                                              {"password_confirmation", "chioma-2025"},
-                                                              {"education_level", "exam_prep"},
-                                                              {"adult", "1"},
-                                                              {"terms", "1"},
-                                                              {"device_name", "CHIOMA-PC"},
-                                                              {"platform", "macos"},
-                                                              {"app_version", "2.1.0"}});
+                                                             {"name", "  Chioma Obi  "},
+                                                             {"email", "chioma@orlavi.test"},
+                                                             {"password", "chioma-2025"},
+                                                             {"password_confirmation", "chioma-2025"},
+                                                             {"education_level", "exam_prep"},
+                                                             {"adult", "1"},
+                                                             {"terms", "1"},
+                                                             {"device_name", "CHIOMA-PC"},
+                                                             {"platform", "macos"},
+                                                             {"app_version", "2.1.0"}});
         QVERIFY2(learner.status == 201, text(learner));
         JSON_COMPARE(learner.data()["review"], Json(false));
         JSON_COMPARE(learner.data()["user"]["name"], Json("Chioma Obi"));
@@ -427,17 +474,17 @@ private slots:
         QCOMPARE(demo_.signIn("chioma@orlavi.test", "chioma-2025").empty(), false);
 
         const Answer parent = demo_.post("/auth/register", {{"kind", "guardian"},
-                                                             {"name", "Emeka Obi"},
-                                                             {"email", "emeka@orlavi.test"},
-                                                             {"password", "emeka-2025x"},
-                                                             {"password_confirmation", "emeka-2025x"},
-                                                             {"child_name", "Ife Obi"},
-                                                             {"child_level", "primary"},
-                                                             {"child_class", "Primary 2"},
-                                                             {"relationship", "father"},
-                                                             {"child_consent", "1"},
-                                                             {"adult", "1"},
-                                                             {"terms", "1"}});
+                                                            {"name", "Emeka Obi"},
+                                                            {"email", "emeka@orlavi.test"},
+                                                            {"password", "emeka-2025x"},
+                                                            {"password_confirmation", "emeka-2025x"},
+                                                            {"child_name", "Ife Obi"},
+                                                            {"child_level", "primary"},
+                                                            {"child_class", "Primary 2"},
+                                                            {"relationship", "father"},
+                                                            {"child_consent", "1"},
+                                                            {"adult", "1"},
+                                                            {"terms", "1"}});
         QVERIFY2(parent.status == 201, text(parent));
         const Json children = demo_.get("/children", parent.data()["token"]).data();
         QCOMPARE(children.size(), 1u);
@@ -452,10 +499,14 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("fields");
-        QTest::newRow("educator with a PDF") << "professional" << "certificate.pdf" << 201 << "";
-        QTest::newRow("school with a PNG") << "school" << "approval.PNG" << 201 << "";
-        QTest::newRow("organisation with a JPG") << "organisation" << "letter.jpg" << 201 << "";
-        QTest::newRow("educator with a program") << "professional" << "setup.exe" << 422 << "document";
+        QTest::newRow("educator with a PDF") << "professional"
+                                             << "certificate.pdf" << 201 << "";
+        QTest::newRow("school with a PNG") << "school"
+                                           << "approval.PNG" << 201 << "";
+        QTest::newRow("organisation with a JPG") << "organisation"
+                                                 << "letter.jpg" << 201 << "";
+        QTest::newRow("educator with a program") << "professional"
+                                                 << "setup.exe" << 422 << "document";
     }
     void registrationWithADocument() {
         QFETCH(QString, kind);
@@ -465,19 +516,27 @@ private slots:
         static int n = 0;
         const std::string email = "applicant" + std::to_string(++n) + "@orlavi.test";
         httplib::MultipartFormDataItems items = {
-            {"kind", kind.toStdString(), "", ""},      {"name", "Applicant " + std::to_string(n), "", ""},
-            {"email", email, "", ""},                  {"password", "applicant-2025", "", ""},
+            {"kind", kind.toStdString(), "", ""},
+            {"name", "Applicant " + std::to_string(n), "", ""},
+            {"email", email, "", ""},
+            {"password", "applicant-2025", "", ""},
             {"password_confirmation", "applicant-2025", "", ""},
-            {"adult", "1", "", ""},                    {"terms", "1", "", ""},
-            {"headline", "Physics teacher", "", ""},   {"expertise", "Physics", "", ""},
+            {"adult", "1", "", ""},
+            {"terms", "1", "", ""},
+            {"headline", "Physics teacher", "", ""},
+            {"expertise", "Physics", "", ""},
             {"doc_type", "teaching_certificate", "", ""},
             {"org_name", "Star Light School " + std::to_string(n), "", ""},
             {"category", kind == QLatin1String("school") ? "secondary" : "charity", "", ""},
-            {"state", "Lagos", "", ""},                {"lga", "Surulere", "", ""},
-            {"address", "4 Akin Street", "", ""},      {"org_email", "office@starlight.example", "", ""},
-            {"org_phone", "+234 803 000 1111", "", ""}, {"position", "Director", "", ""},
+            {"state", "Lagos", "", ""},
+            {"lga", "Surulere", "", ""},
+            {"address", "4 Akin Street", "", ""},
+            {"org_email", "office@starlight.example", "", ""},
+            {"org_phone", "+234 803 000 1111", "", ""},
+            {"position", "Director", "", ""},
             {"device_name", "APPLY-PC", "", ""},
-            {"document", std::string("%PDF-1.4 demo\n", 14), fileName.toStdString(), "application/octet-stream"},
+            {"document", std::string("%PDF-1.4 demo\n", 14), fileName.toStdString(),
+             "application/octet-stream"},
         };
         const Answer answer = demo_.postForm("/auth/register", items);
         QVERIFY2(answer.status == status, text(answer));
@@ -492,14 +551,59 @@ private slots:
         } else {
             QCOMPARE(me["institutions"].size(), 1u);
             JSON_COMPARE(me["institutions"][0]["status"], Json("pending"));
-            JSON_COMPARE(me["institutions"][0]["type"], Json(kind == QLatin1String("school") ? "school" : "organisation"));
+            JSON_COMPARE(me["institutions"][0]["type"],
+                         Json(kind == QLatin1String("school") ? "school" : "organisation"));
             JSON_COMPARE(me["institutions"][0]["permissions"], Json({"inst.dashboard"}));
         }
     }
 
+    // The app builds its forms with Qt's multipart writer; the service must read them.
+    void registrationFromQtMultipartForm() {
+        auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        auto field = [form](const char* name, const QByteArray& value) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QStringLiteral("form-data; name=\"%1\"").arg(QLatin1String(name)));
+            part.setBody(value);
+            form->append(part);
+        };
+        field("kind", "professional");
+        field("name", "Ngozi Ọkafọ");
+        field("email", "qt.form@orlavi.test");
+        field("password", "qt-form-2025");
+        field("password_confirmation", "qt-form-2025");
+        field("headline", "Chemistry teacher");
+        field("expertise", "Chemistry");
+        field("doc_type", "cv");
+        field("adult", "1");
+        field("terms", "1");
+        QHttpPart document;
+        document.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QStringLiteral("form-data; name=\"document\"; filename=\"my cv.pdf\""));
+        document.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+        document.setBody(QByteArray("%PDF-1.4\n") + QByteArray(300 * 1024, 'x'));
+        form->append(document);
+
+        QNetworkAccessManager network;
+        QNetworkRequest request(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/auth/register").arg(demo_.port())));
+        request.setRawHeader("Accept", "application/json");
+        QNetworkReply* reply = network.post(request, form);
+        form->setParent(reply);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(30000));
+        reply->deleteLater();
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+        const Json answer = Json::parse(reply->readAll().toStdString());
+        JSON_COMPARE(answer["data"]["review"], Json(true));
+        JSON_COMPARE(answer["data"]["user"]["name"], Json("Ngozi Ọkafọ"));
+    }
+
     void scriptedAnswers() {
         const std::string token = demo_.signIn("ada@orlavi.test", "learner-2025");
-        QCOMPARE(demo_.control("/faults", {{"path", "/me"}, {"status", 503}, {"body", "<html>Down</html>"}, {"times", 2}})
+        QCOMPARE(demo_
+                     .control("/faults",
+                              {{"path", "/me"}, {"status", 503}, {"body", "<html>Down</html>"}, {"times", 2}})
                      .status,
                  200);
         for (int i = 0; i < 2; ++i) {
@@ -510,7 +614,8 @@ private slots:
         QCOMPARE(demo_.get("/me", token).status, 200); // used up
 
         // Only the method asked for, and the /api/v1 prefix is optional.
-        demo_.control("/faults", {{"path", "/api/v1/home"}, {"method", "POST"}, {"status", 500}, {"body", "{}"}});
+        demo_.control("/faults",
+                      {{"path", "/api/v1/home"}, {"method", "POST"}, {"status", 500}, {"body", "{}"}});
         QCOMPARE(demo_.get("/home", token).status, 200);
         JSON_COMPARE(demo_.post("/home", Json::object(), token).status, 500);
 
