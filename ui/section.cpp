@@ -62,6 +62,8 @@ Section::Section(const QString& title, RowList* list, const QString& emptyText, 
 void Section::setRows(const QList<QWidget*>& rows) {
     for (QWidget* old : std::as_const(rows_)) {
         cardLayout_->removeWidget(old);
+        if (rows.contains(old))
+            continue; // kept: it comes back below
         old->hide();
         old->deleteLater();
     }
