@@ -78,6 +78,11 @@ const QList<TourAccount>& _accounts() {
 
 const QSize wide(1280, 820);
 const QSize narrow(980, 660);
+// Size lists live outside the coroutines: g++ 12 cannot keep an initializer list
+// alive across a co_await.
+const QList<QSize> wideOnly{wide};
+const QList<QSize> small{QSize(860, 660)};
+const QList<QSize> compactWidth{QSize(900, 660)};
 
 QString _slugName(QString text) {
     text.replace(QRegularExpression(u"[^A-Za-z0-9]+"_s), u"-"_s);
@@ -214,7 +219,7 @@ QCoro::Task<> Tour::_signedOut() {
     _newWindow();
     co_await _settle();
     co_await _shoot(u"sign-in"_s, u"Sign-in page"_s);
-    co_await _shoot(u"sign-in-small"_s, u"Sign-in page below 900 wide: the logo above the form"_s, {QSize(860, 660)});
+    co_await _shoot(u"sign-in-small"_s, u"Sign-in page below 900 wide: the logo above the form"_s, small);
     if (!_click(u"go-sign-up"_s)) {
         _fail(u"no \"go-sign-up\" button on the sign-in page"_s);
         co_return;
@@ -260,7 +265,7 @@ QCoro::Task<> Tour::_account(TourAccount account) {
     if (shell) {
         shell->state()->go(u"home"_s);
         co_await _shoot(prefix + u"-compact"_s, account.label + u": the shell below 980 wide (compact sidebar)"_s,
-                        {QSize(900, 660)});
+                        compactWidth);
     }
     co_await _extras(account.email, prefix);
 }
@@ -340,7 +345,7 @@ QCoro::Task<> Tour::_extras(QString email, QString prefix) {
             co_return;
         }
         co_await _settle();
-        co_await _shoot(prefix + u"-pin"_s, u"parent: the PIN dialog of a child profile"_s, {wide});
+        co_await _shoot(prefix + u"-pin"_s, u"parent: the PIN dialog of a child profile"_s, wideOnly);
         auto* secret = window_->findChild<QLineEdit*>(u"secret"_s);
         if (!secret) {
             _fail(u"parent: no PIN field"_s);
@@ -356,7 +361,7 @@ QCoro::Task<> Tour::_extras(QString email, QString prefix) {
             childShell->state()->go(u"account"_s);
             co_await _settle();
             co_await _shoot(prefix + u"-child-profile-account"_s, u"the account page inside a child profile"_s,
-                            {wide});
+                            wideOnly);
         }
     }
 }
@@ -387,7 +392,7 @@ QCoro::Task<> Tour::_offlineAndErrors() {
     if (auto* shell = window_->findChild<Shell*>())
         shell->state()->refresh();
     co_await _settle();
-    co_await _shoot(u"error-panel"_s, u"A page whose service call failed: the error panel"_s, {wide});
+    co_await _shoot(u"error-panel"_s, u"A page whose service call failed: the error panel"_s, wideOnly);
 }
 
 void Tour::writeIndex() const {
