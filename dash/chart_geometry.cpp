@@ -76,8 +76,8 @@ Layout layout(const QList<ChartPoint>& points, double width, double height, std:
 
     if (n == 0)
         return out;
-    if (hovered && (*hovered < 0 || *hovered >= n))
-        hovered.reset();
+    // -1 when no bar is under the pointer.
+    const int hoveredIndex = hovered && *hovered >= 0 && *hovered < n ? *hovered : -1;
 
     const double slot = (width - plotLeft) / n;
     const double barWidth = std::clamp(0.62 * slot, 3.0, 46.0);
@@ -87,7 +87,7 @@ Layout layout(const QList<ChartPoint>& points, double width, double height, std:
         const double value = double(std::max<qint64>(0, points[i].value));
         const double rise = out.max > 0 ? value * out.plotHeight / out.max : 0;
         out.bars.append({QRectF(centre - barWidth / 2, out.baseline - rise, barWidth, rise), centre,
-                         hovered.has_value() && *hovered != i});
+                         hoveredIndex >= 0 && hoveredIndex != i});
     }
 
     const int step = labelStep(n, width);
@@ -95,11 +95,11 @@ Layout layout(const QList<ChartPoint>& points, double width, double height, std:
         if (showsLabel(i, n, step))
             out.labels.append({i, out.bars[i].centre, points[i].label});
 
-    if (hovered) {
-        const ChartPoint& point = points[*hovered];
+    if (hoveredIndex >= 0) {
+        const ChartPoint& point = points[hoveredIndex];
         const QString text = point.longLabel + u": "_s + compact(point.value) + unit;
         const QSizeF size(tooltipFont.horizontalAdvance(text), tooltipFont.height());
-        const QRectF box = tooltipBox(out.bars[*hovered].centre, size, width);
+        const QRectF box = tooltipBox(out.bars[hoveredIndex].centre, size, width);
         out.tooltip = Layout::Tooltip{box, QPointF(box.left() + 8, 13), text};
     }
     return out;

@@ -39,6 +39,11 @@ void _press(QWidget* w, QEvent::Type type, QPoint at) {
     QCoreApplication::sendEvent(w, &e);
 }
 
+QCoro::Task<> _count(int* calls) {
+    ++*calls;
+    co_return;
+}
+
 KpiCard* _card(const QString& value, std::function<void()> onTap = {}) {
     return new KpiCard(u"school"_s, Tone::blue, value, u"Students"_s, {u"+25 new in this period"_s},
                        std::nullopt, std::move(onTap));
@@ -280,10 +285,7 @@ void TestDashLayout::dashBodyColumn() {
     QVERIFY(!body.canRefresh());
 
     int refreshes = 0;
-    DashBody refreshing({_block(10)}, [&refreshes]() -> QCoro::Task<> {
-        ++refreshes;
-        co_return;
-    });
+    DashBody refreshing({_block(10)}, [&refreshes] { return _count(&refreshes); });
     QVERIFY(refreshing.canRefresh());
     refreshing.refresh();
     QTRY_COMPARE(refreshes, 1);
