@@ -235,6 +235,8 @@ QCoro::Task<> Tour::_signedOut() {
             continue;
         co_await _settle();
         co_await _shoot(u"sign-up-"_s + kind, u"Registration: the form of "_s + kind.mid(5));
+        _click(u"auth-back"_s); // back to the chooser
+        co_await _settle();
     }
 }
 
