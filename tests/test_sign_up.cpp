@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -356,8 +357,10 @@ private slots:
     }
 
     void schoolWithADocumentSendsMultipart() {
-        server->on("POST", "/api/v1/auth/register", 200,
-                   R"({"data":{"review":true,"message":"We will email you.","token":"t-school","user":{"id":50}}})");
+        server->on("POST", "/api/v1/auth/register",
+                   ScriptedServer::Answer::of(
+                       200, R"({"data":{"review":true,"message":"We will email you.","token":"t-school","user":{"id":50}}})")
+                       .after(400ms));
         platform->chooser().answers.append({UploadFile{u"approval.pdf"_s, QByteArray(1536, 'x')}});
         open();
         choose(u"school"_s);
@@ -373,6 +376,10 @@ private slots:
         QVERIFY(shows(u"approval.pdf (2 KB)"_s));
         QCOMPARE(button(u"su-document"_s)->text(), u"Change file"_s);
         button(u"create-account"_s)->click();
+        // The document's upload shows its progress; the button keeps its busy text.
+        QTRY_VERIFY(child<QProgressBar>(u"upload-progress"_s)->isVisible());
+        QTRY_VERIFY(child<QLabel>(u"upload-progress-text"_s)->text().startsWith(u"Uploading the document: "_s));
+        QCOMPARE(button(u"create-account"_s)->text(), u"Creating your account..."_s);
 
         QTRY_VERIFY(Dialog::current(window.get()));
         const auto& request = server->last();
