@@ -92,9 +92,8 @@ QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidg
     label->setFont(iconFont(pixelSize));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(pixelSize, pixelSize);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
+    // A style sheet, not the palette: a sheet on any ancestor would override the palette.
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
