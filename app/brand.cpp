@@ -93,7 +93,11 @@ QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidg
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(pixelSize, pixelSize);
     // A style sheet, not the palette: a sheet on any ancestor would override the palette.
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+    label->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4); background: transparent;")
+                             .arg(color.red())
+                             .arg(color.green())
+                             .arg(color.blue())
+                             .arg(color.alpha()));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
