@@ -11,6 +11,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -244,10 +245,17 @@ int main(int argc, char** argv) {
     }
     std::cout << "listening on http://" << urlHost(options->host) << ":" << port << std::endl;
 
-    std::thread stopper([&server, stopSignals] {
+    // A stop request ends the service within a second: clients' idle kept-alive
+    // connections would otherwise hold the worker threads until they time out.
+    // Every change is committed as it is made, so leaving once no request holds
+    // the database loses nothing.
+    std::thread stopper([&server, &db, stopSignals] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
-        server.stop();
+        std::thread([&server] { server.stop(); }).detach();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::lock_guard lock(db->mutex());
+        std::_Exit(0);
     });
     stopper.detach();
 

@@ -33,6 +33,10 @@ DemoService::DemoService(QStringList extraArguments)
     : extraArguments_(std::move(extraArguments)) {}
 
 DemoService::~DemoService() {
+    stop();
+}
+
+void DemoService::stop() {
     client_.reset();
     if (process_.state() != QProcess::NotRunning) {
         process_.terminate();
@@ -47,12 +51,23 @@ QString DemoService::databasePath() const {
 }
 
 bool DemoService::start() {
+    return launch(true);
+}
+
+bool DemoService::restart() {
+    stop();
+    return launch(false);
+}
+
+bool DemoService::launch(bool reset) {
     if (!folder_.isValid()) {
         problem_ = "no temporary folder";
         return false;
     }
     QStringList arguments = {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
-                             databasePath(), QStringLiteral("--reset")};
+                             databasePath()};
+    if (reset)
+        arguments << QStringLiteral("--reset");
     arguments += extraArguments_;
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.setStandardErrorFile(QProcess::nullDevice());

@@ -46,6 +46,8 @@ public:
     ~DemoService();
 
     bool start();
+    // Stops the service and starts it again on the same database, keeping its data.
+    bool restart();
     const char* problem() const { return problem_.constData(); }
     int port() const { return port_; }
     QString databasePath() const;
@@ -65,6 +67,8 @@ public:
     void shiftClock(long long seconds);
 
 private:
+    bool launch(bool reset);
+    void stop();
     Answer answerOf(const httplib::Result& result);
     httplib::Headers headers(const std::string& token) const;
 

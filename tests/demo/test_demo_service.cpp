@@ -633,6 +633,28 @@ private slots:
         QCOMPARE(demo_.get("/home", token).status, 200);
     }
 
+    void changesSurviveARestart() {
+        DemoService own;
+        QVERIFY2(own.start(), own.problem());
+        const Answer registered = own.post("/auth/register", {{"kind", "learner"},
+                                                              {"name", "Lasting Learner"},
+                                                              {"email", "lasting@orlavi.test"},
+                                                              {"password", "lasting-2025"},
+                                                              {"password_confirmation", "lasting-2025"},
+                                                              {"education_level", "adult"},
+                                                              {"adult", "1"},
+                                                              {"terms", "1"}});
+        QCOMPARE(registered.status, 201);
+        const std::string kept = registered.data()["token"];
+        const std::string ended = own.signIn("ada@orlavi.test", "learner-2025");
+        QCOMPARE(own.post("/auth/logout", Json::object(), ended).status, 200);
+
+        QVERIFY2(own.restart(), own.problem());
+        JSON_COMPARE(own.get("/me", kept).data()["email"], Json("lasting@orlavi.test"));
+        QCOMPARE(own.get("/me", ended).status, 401);
+        QVERIFY(!own.signIn("lasting@orlavi.test", "lasting-2025").empty());
+    }
+
     void testControlsNeedTheFlag() {
         DemoService plain;
         QVERIFY2(plain.start(), plain.problem());
