@@ -18,6 +18,8 @@ QPainterPath _cardShape(const QRectF& rect) {
 
 } // namespace
 
+namespace DashKit {
+
 // Drawn above the card's children: covers whatever they paint beyond the
 // rounded corners with the colour behind the card, then draws the border, so
 // full-width rows inside a panel keep the card's shape.
@@ -101,3 +103,5 @@ void Card::childEvent(QChildEvent* event) {
     if (event->added() && corners_ && event->child() != corners_)
         corners_->raise();
 }
+
+} // namespace DashKit

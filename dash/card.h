@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace DashKit {
+
 class Card : public QWidget {
     Q_OBJECT
 public:
@@ -27,3 +29,5 @@ private:
     bool keyboardFocus_ = false;
     QColor wash_;
 };
+
+} // namespace DashKit

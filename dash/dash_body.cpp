@@ -58,7 +58,7 @@ DashBody::DashBody(const QList<QWidget*>& children, Refresh onRefresh, QWidget* 
     setStyleSheet(u"DashBody { background: %1; }"_s.arg(Brand::css(Brand::background)));
     auto* content = new QWidget;
     content->setObjectName(u"dash-content"_s);
-    column_ = new ColumnLayout(maxWidth, spacing, content);
+    column_ = new DashKit::ColumnLayout(maxWidth, spacing, content);
     column_->setContentsMargins(32, 28, 32, 48);
     setWidget(content);
     for (QWidget* child : children)
@@ -74,7 +74,7 @@ DashHeader::DashHeader(const QString& title, const QString& subtitle, const QLis
                        QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"dash-header"_s);
-    auto* line = new SplitLineLayout(16, 12, this);
+    auto* line = new DashKit::SplitLineLayout(16, 12, this);
     line->setContentsMargins(0, 0, 0, 22);
     titles_ = new TitleBlock(title, subtitle, this);
     line->addWidget(titles_);

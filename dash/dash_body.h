@@ -6,7 +6,9 @@
 #include <QList>
 #include <QWidget>
 
+namespace DashKit {
 class ColumnLayout;
+}
 class QLabel;
 
 // A dashboard's scrolling column: 32 pixels in at the sides, 28 at the top and
@@ -25,7 +27,7 @@ public:
     QWidget* content() const { return widget(); }
 
 private:
-    ColumnLayout* column_;
+    DashKit::ColumnLayout* column_;
 };
 
 // Title and subtitle at the left; the actions at the right edge, or wrapped

@@ -21,10 +21,10 @@ double _degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 
 // The ring and the legend: side by side and vertically centred from 420 wide,
 // else the ring centred above the legend.
-class RingAndLegendLayout : public WidthLayout {
+class RingAndLegendLayout : public DashKit::WidthLayout {
 public:
     RingAndLegendLayout(int ringSize, QWidget* parent)
-        : WidthLayout(parent)
+        : DashKit::WidthLayout(parent)
         , ringSize_(ringSize) {}
 
 protected:
@@ -75,7 +75,7 @@ QWidget* _legendLine(const Slice& slice, const QString& shareText, QWidget* pare
     row->addWidget(dot, 0, Qt::AlignVCenter);
     row->addSpacing(10);
 
-    auto* name = new ElidedLabel(slice.label, Brand::body(13.5), Brand::text, line);
+    auto* name = new DashKit::ElidedLabel(slice.label, Brand::body(13.5), Brand::text, line);
     name->setObjectName(u"donut-label"_s);
     row->addWidget(name, 1);
     row->addSpacing(8);

@@ -11,6 +11,8 @@
 #include <QPainterPath>
 
 using namespace Qt::StringLiterals;
+using DashKit::Card;
+using DashKit::ElidedLabel;
 
 namespace {
 
@@ -220,7 +222,7 @@ void KpiCard::keyPressEvent(QKeyEvent* event) {
 KpiGrid::KpiGrid(const QList<QWidget*>& cards, int maxColumns, QWidget* parent)
     : QWidget(parent)
     , maxColumns_(maxColumns) {
-    auto* grid = new KpiGridLayout(maxColumns, this);
+    auto* grid = new DashKit::KpiGridLayout(maxColumns, this);
     for (QWidget* card : cards)
         grid->addWidget(card);
 }

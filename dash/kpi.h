@@ -12,7 +12,9 @@
 #include <functional>
 #include <optional>
 
+namespace DashKit {
 class ElidedLabel;
+}
 
 // The change of a figure against the period before: a north-east arrow in green
 // for "up", a south-east arrow in red for "down", the text alone in grey
@@ -59,7 +61,7 @@ private:
 // One headline figure: icon box and change, the figure, its label and notes.
 // With `onTap` the card is a button (hover and pressed highlight, keyboard);
 // without it the card does not react.
-class KpiCard : public Card {
+class KpiCard : public DashKit::Card {
     Q_OBJECT
 public:
     KpiCard(const QString& icon, const Tone& tone, const QString& value, const QString& label,
@@ -68,7 +70,7 @@ public:
 
     bool isTappable() const { return bool(onTap_); }
     bool isPressed() const { return pressed_; }
-    ElidedLabel* valueLabel() const { return value_; }
+    DashKit::ElidedLabel* valueLabel() const { return value_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -82,7 +84,7 @@ private:
     void _syncWash();
 
     std::function<void()> onTap_;
-    ElidedLabel* value_;
+    DashKit::ElidedLabel* value_;
     bool hovered_ = false;
     bool pressed_ = false;
 };

@@ -22,6 +22,8 @@ QLabel* label(const QString& text, const QFont& font, const QColor& colour, bool
 
 } // namespace DashText
 
+namespace DashKit {
+
 ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
     : QWidget(parent)
     , text_(text)
@@ -67,3 +69,5 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     p.setPen(colour_);
     p.drawText(rect(), int(alignment_), shownText());
 }
+
+} // namespace DashKit

@@ -16,6 +16,8 @@ QLabel* label(const QString& text, const QFont& font, const QColor& colour, bool
               QWidget* parent = nullptr);
 } // namespace DashText
 
+namespace DashKit {
+
 // One line of text that ends in an ellipsis when it does not fit.
 class ElidedLabel : public QWidget, public PaintsText {
     Q_OBJECT
@@ -45,3 +47,5 @@ private:
     QColor colour_;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
 };
+
+} // namespace DashKit

@@ -44,6 +44,8 @@ QList<Span> spans(const QList<double>& widths, double gap) {
 
 } // namespace DashGeometry
 
+namespace DashKit {
+
 // ---- WidthLayout ----
 
 WidthLayout::WidthLayout(QWidget* parent)
@@ -340,3 +342,5 @@ int SplitLineLayout::arrange(const QRect& area, bool apply) const {
     }
     return leadHeight + down_ + tailHeight;
 }
+
+} // namespace DashKit

@@ -39,6 +39,8 @@ QList<Span> spans(const QList<double>& widths, double gap);
 
 } // namespace DashGeometry
 
+namespace DashKit {
+
 // Base of the kit's layouts: holds the items; subclasses place them for a width.
 class WidthLayout : public QLayout {
 public:
@@ -147,3 +149,5 @@ private:
     int across_;
     int down_;
 };
+
+} // namespace DashKit

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 Panel::Panel(const QString& title, const QString& subtitle, QWidget* child, QWidget* action, bool padded,
              QWidget* parent)
-    : Card(parent)
+    : DashKit::Card(parent)
     , child_(child)
     , padded_(padded) {
     auto* column = new QVBoxLayout(this);
@@ -57,7 +57,7 @@ Panel::Panel(const QString& title, const QString& subtitle, QWidget* child, QWid
 Cols::Cols(const QList<QWidget*>& children, const QList<int>& flex, int breakAt, QWidget* parent)
     : QWidget(parent)
     , breakAt_(breakAt) {
-    auto* layout = new ColsLayout(flex, breakAt, this);
+    auto* layout = new DashKit::ColsLayout(flex, breakAt, this);
     for (QWidget* child : children)
         layout->addWidget(child);
 }

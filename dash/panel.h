@@ -12,7 +12,7 @@ class QLabel;
 // A card with an upper-case title, an optional subtitle and action, and a body.
 // A padded body sits 22 pixels in from the sides; an unpadded one (lists whose
 // rows bring their own margins) runs edge to edge.
-class Panel : public Card {
+class Panel : public DashKit::Card {
     Q_OBJECT
 public:
     Panel(const QString& title, const QString& subtitle, QWidget* child, QWidget* action = nullptr,

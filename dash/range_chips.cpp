@@ -103,7 +103,7 @@ RangeChips::RangeChips(const QStringList& ranges, const QString& selected, std::
     , selected_(selected)
     , onChanged_(std::move(onChanged)) {
     setObjectName(u"range-chips"_s);
-    auto* flow = new FlowLayout(6, 6, this);
+    auto* flow = new DashKit::FlowLayout(6, 6, this);
     for (const QString& key : ranges) {
         auto* chip = new RangeChip(key, key == selected, this);
         connect(chip, &QAbstractButton::clicked, this, [this, key] {
