@@ -60,10 +60,10 @@ private slots:
 
     void offlineThenRetryWhenTheServiceIsBack() {
         platform->store().values[u"token"_s] = u"t1"_s;
-        server->once("GET", "/api/v1/me", ScriptedServer::Answer::dropped());
-        server->on("GET", "/api/v1/me", 200, learner);
+        server->on("GET", "/api/v1/me", ScriptedServer::Answer::dropped()); // Qt retries a dropped GET once
         start();
         QTRY_COMPARE(gate->view(), OrlaviApp::View::offline);
+        server->on("GET", "/api/v1/me", 200, learner);
         QVERIFY(visibleTexts(gate.get()).contains(
             u"Could not reach ORLAVI. Check your internet connection and try again."_s));
         auto* retry = gate->current()->findChild<QPushButton*>(u"retry"_s);

@@ -146,7 +146,9 @@ QString ScriptedServer::url() const { return u"http://127.0.0.1:%1"_s.arg(port()
 quint16 ScriptedServer::port() const { return server_->serverPort(); }
 
 void ScriptedServer::on(QByteArray method, QAnyStringView path, Answer answer) {
-    scripts_.append({std::move(method), path.toString(), std::move(answer), false});
+    const QString key = path.toString();
+    scripts_.removeIf([&](const Script& s) { return !s.once && s.method == method && s.path == key; });
+    scripts_.append({std::move(method), key, std::move(answer), false});
 }
 
 void ScriptedServer::once(QByteArray method, QAnyStringView path, Answer answer) {

@@ -11,9 +11,14 @@
 //   ... QTRY_COMPARE(server.requests().size(), 1);
 //   server.last().header("Authorization"), server.last().json()["email"], server.last().parts()
 //
-// `once` answers are used first, in the order scripted; `on` answers stay for
-// every later request. Method "*" matches any method. A request that nothing
-// matches is answered 404 with an error envelope whose code is "not_scripted".
+// `once` answers are used first, in the order scripted; an `on` answer stays for
+// every later request until another `on` for the same method and path replaces
+// it. Method "*" matches any method. A request that nothing matches is answered
+// 404 with an error envelope whose code is "not_scripted".
+//
+// Note: Qt sends a GET once more on a fresh connection when the connection drops
+// before any answer, so a "service down" is `on(..., Answer::dropped())` (then
+// `clearScript()` or another `on` when it comes back), not a single `once`.
 
 #include "api/json.h"
 
