@@ -88,10 +88,14 @@ Reply verify(Service& service, Call& call) {
         errors.add("code", "Enter the 6-digit code from your authenticator app.");
     errors.check();
 
-    const std::string key = "code:" + std::to_string(me.tokenId);
+    // Counted per account, so that signing in afresh gives no new tries.
+    const std::string key = "code:" + std::to_string(me.userId);
     const int64_t now = service.clock.unixNow();
-    if (service.codeTries.locked(key, now))
-        throw tooManyTries("Too many wrong codes. Sign in again in 15 minutes.");
+    const char* const tooMany = "Too many wrong codes. Wait 15 minutes, then sign in again.";
+    if (service.codeTries.locked(key, now)) {
+        revokeToken(service, me.tokenId);
+        throw tooManyTries(tooMany);
+    }
 
     Statement st = service.db.prepare("SELECT totp_secret FROM users WHERE id = ?");
     st.bind(me.userId);
@@ -100,7 +104,7 @@ Reply verify(Service& service, Call& call) {
         service.codeTries.failed(key, now);
         if (service.codeTries.locked(key, now)) {
             revokeToken(service, me.tokenId); // this sign-in has had its chances
-            throw tooManyTries("Too many wrong codes. Sign in again in 15 minutes.");
+            throw tooManyTries(tooMany);
         }
         const char* message = "That code is not right. Check your authenticator app and try again.";
         throw ApiError(422, "invalid_code", message, {{"code", message}});

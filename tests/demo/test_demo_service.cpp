@@ -4,7 +4,9 @@
 #include "demo_fixture.h"
 
 #include "secrets.h"
+#include "seed.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHttpMultiPart>
@@ -371,6 +373,25 @@ private slots:
         QCOMPARE(held.status, 429);
         own.shiftClock(16 * 60);
         QCOMPARE(own.post(open, {{"pin", "2468"}}, parent).status, 200);
+    }
+
+    void guessingCodesIsHeldBack() {
+        DemoService own({QStringLiteral("--allow-faults")});
+        QVERIFY2(own.start(), own.problem());
+        const std::string first = own.signIn("tunde@orlavi.test", "super-admin-2025");
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(own.post("/auth/verify", {{"code", "abcdef"}}, first).status, 422);
+        QCOMPARE(own.post("/auth/verify", {{"code", "abcdef"}}, first).status, 429);
+        QCOMPARE(own.get("/me", first).status, 401); // that sign-in is over
+
+        // A fresh sign-in gets no new tries until the wait is over.
+        const std::string second = own.signIn("tunde@orlavi.test", "super-admin-2025");
+        QCOMPARE(own.post("/auth/verify", {{"code", own.totp("tunde@orlavi.test")}}, second).status, 429);
+        own.shiftClock(16 * 60);
+        const std::string third = own.signIn("tunde@orlavi.test", "super-admin-2025");
+        const long long serviceNow = QDateTime::currentSecsSinceEpoch() + 16 * 60;
+        const std::string code = demo::totpCode(demo::kDefaultTotpSecret, serviceNow);
+        QCOMPARE(own.post("/auth/verify", {{"code", code}}, third).status, 200);
     }
 
     void registrationFieldErrors_data() {
