@@ -217,7 +217,7 @@ QWidget* AccountPage::_deviceRow(const Record& device, const Loader::Reload& rel
     } else {
         signOut = new QPushButton(u"Sign out"_s);
         signOut->setObjectName(u"device-sign-out"_s);
-        signOut->setProperty("text", true);
+        signOut->setFlat(true);
         signOut->setCursor(Qt::PointingHandCursor);
         connect(signOut, &QPushButton::clicked, this,
                 [this, device, reload, signOut] { _signOutDevice(device, reload, signOut); });
@@ -230,9 +230,11 @@ QWidget* AccountPage::_deviceRow(const Record& device, const Loader::Reload& rel
 QCoro::Task<> AccountPage::_signOutDevice(Record device, Loader::Reload reload, QWidget* button) {
     QPointer<AccountPage> self = this;
     QPointer<QWidget> pressed = button;
-    const bool agreed = co_await confirm(this, {.title = u"Sign out that device?"_s,
-                                                .body = device.s("device_name") + u" will need to sign in again."_s,
-                                                .action = u"Sign out"_s});
+    // Named, not a temporary in the co_await expression (g++ 12 destroys those twice).
+    const ConfirmText ask{.title = u"Sign out that device?"_s,
+                          .body = device.s("device_name") + u" will need to sign in again."_s,
+                          .action = u"Sign out"_s};
+    const bool agreed = co_await confirm(this, ask);
     if (!agreed || !self)
         co_return;
     // One revoke at a time for a row.
@@ -257,9 +259,10 @@ QCoro::Task<> AccountPage::_signOutDevice(Record device, Loader::Reload reload, 
 
 QCoro::Task<> AccountPage::_signOutHere() {
     QPointer<AccountPage> self = this;
-    const bool agreed = co_await confirm(this, {.title = u"Sign out?"_s,
-                                                .body = u"You will need your email and password to sign in again."_s,
-                                                .action = u"Sign out"_s});
+    const ConfirmText ask{.title = u"Sign out?"_s,
+                          .body = u"You will need your email and password to sign in again."_s,
+                          .action = u"Sign out"_s};
+    const bool agreed = co_await confirm(this, ask);
     if (!agreed || !self)
         co_return;
     co_await d->session->signOut();

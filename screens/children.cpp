@@ -492,11 +492,13 @@ QCoro::Task<> openChildProfile(QWidget* context, Session* session, Record child)
     QPointer<QWidget> page = context;
     QPointer<Session> owner = session;
     const QString name = child.s("name");
-    const std::optional<QString> pin = co_await askSecret(
-        context, {.title = u"Open "_s + name + u"'s profile"_s,
-                  .body = u"Enter "_s + name + u"'s profile PIN. A parent's password is needed to come back."_s,
-                  .label = u"PIN"_s,
-                  .digits = true});
+    // A named value, not a temporary in the co_await expression: g++ 12 destroys
+    // such temporaries twice.
+    const SecretText ask{.title = u"Open "_s + name + u"'s profile"_s,
+                         .body = u"Enter "_s + name + u"'s profile PIN. A parent's password is needed to come back."_s,
+                         .label = u"PIN"_s,
+                         .digits = true};
+    const std::optional<QString> pin = co_await askSecret(context, ask);
     // The page may have gone while the dialog was open (the window closed): send nothing then.
     if (!pin || pin->isEmpty() || !page || !owner)
         co_return;

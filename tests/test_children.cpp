@@ -1,0 +1,585 @@
+// The children list, one child's page and opening a child's profile on this
+// computer, from the service's answers to what the parent sees and what is sent.
+
+#include "screens/children.h"
+
+#include "api/api.h"
+#include "app/config.h"
+#include "screens/live.h"
+#include "session/session.h"
+#include "support/clock.h"
+#include "support/fake_platform.h"
+#include "support/harness.h"
+#include "support/scripted_server.h"
+#include "support/visible_text.h"
+#include "ui/dialogs.h"
+#include "ui/loader.h"
+#include "ui/page_stack.h"
+#include "ui/pill.h"
+#include "ui/row_list.h"
+#include "ui/section.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray _data(const Json& data) { return QByteArray::fromStdString(Json{{"data", data}}.dump()); }
+QByteArray _data(const char* json) { return _data(Json::parse(json)); }
+
+QByteArray _error(const char* code, const char* message) {
+    return QByteArray::fromStdString(Json{{"error", {{"code", code}, {"message", message}}}}.dump());
+}
+
+// Child 7 with everything but the lists, which each case adds.
+Json _child(const Json& more = Json::object()) {
+    Json child = Json::parse(R"({"name": "Ada Obi", "level": "Secondary", "class_year": "Year 9",
+        "schools": [{"class": "9B", "school": "North High"}]})");
+    child.update(more);
+    return child;
+}
+
+bool _loaded(QWidget* page) {
+    auto* loader = page->findChild<Loader*>();
+    return loader && QTest::qWaitFor([loader] { return loader->state() != Loader::State::loading; }, 5000);
+}
+
+QWidget* _section(QWidget* page, const QString& name) { return page->findChild<Section*>(name); }
+
+} // namespace
+
+class TestChildren : public QObject {
+    Q_OBJECT
+
+private:
+    TestClock* clock_ = nullptr;
+    FakePlatform* platform_ = nullptr;
+    ScriptedServer* server_ = nullptr;
+    Session* session_ = nullptr;
+    QWidget* window_ = nullptr;
+    PageStack* stack_ = nullptr;
+
+    ChildrenPage* _childrenPage(const QByteArray& answer) {
+        server_->on("GET", "/api/v1/children", 200, answer);
+        auto* page = new ChildrenPage(session_);
+        stack_->setRoot(page);
+        return _loaded(page) ? page : nullptr;
+    }
+
+    ChildPage* _childPage(const Json& child) {
+        server_->on("GET", "/api/v1/children/7", 200, _data(child));
+        openChildPage(stack_->root(), session_, Record(Json{{"id", 7}, {"name", "Ada Obi"}}));
+        auto* page = stack_->findChild<ChildPage*>();
+        return page && _loaded(page) ? page : nullptr;
+    }
+
+    // The page's Section named `name`: its rows' texts, one list per row.
+    static QList<QStringList> _rows(QWidget* page, const QString& name) {
+        QList<QStringList> rows;
+        if (auto* section = page->findChild<Section*>(name))
+            for (QWidget* row : section->rows())
+                rows.append(visibleTexts(row));
+        return rows;
+    }
+
+    static QStringList _dialogTexts(QWidget* window) {
+        Dialog* dialog = Dialog::current(window);
+        return dialog ? visibleTexts(dialog->card()) : QStringList();
+    }
+
+private slots:
+    void init() {
+        clock_ = new TestClock(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
+        platform_ = new FakePlatform;
+        server_ = new ScriptedServer;
+        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
+        Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
+        setNoticeDuration(60'000);
+        window_ = new QWidget;
+        window_->resize(980, 660);
+        stack_ = new PageStack(window_);
+        stack_->resize(980, 660);
+        stack_->setRoot(new QLabel(u"Home"_s));
+        window_->show();
+    }
+    void cleanup() {
+        delete window_;
+        delete session_;
+        delete server_;
+        delete platform_;
+        delete clock_;
+        setNoticeDuration(0);
+    }
+
+    // --- the children list ---
+
+    void childRows_data() {
+        QTest::addColumn<QByteArray>("child");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("openProfile");
+        QTest::newRow("PIN, no login of its own: Open profile")
+            << QByteArray(R"({"id": 7, "name": "Ada Obi", "relationship": "Daughter", "level": "Secondary",
+                 "class_year": "Year 9", "has_pin": true, "own_login": false})")
+            << QStringList{u"A"_s, u"Ada Obi"_s, u"Open profile"_s, u"Daughter · Secondary · Year 9"_s} << true;
+        QTest::newRow("PIN and a login of its own: no button")
+            << QByteArray(R"({"id": 7, "name": "Ada Obi", "relationship": "Son", "has_pin": true, "own_login": true})")
+            << QStringList{u"A"_s, u"Ada Obi"_s, u"Son"_s} << false;
+        QTest::newRow("no has_pin: no button")
+            << QByteArray(R"({"id": 7, "name": "ben", "level": "Primary"})")
+            << QStringList{u"b"_s, u"ben"_s, u"Primary"_s} << false;
+        QTest::newRow("has_pin given as text does not count")
+            << QByteArray(R"({"id": 7, "name": "Ada", "has_pin": "true"})") << QStringList{u"A"_s, u"Ada"_s} << false;
+        QTest::newRow("empty name: ? and an empty title")
+            << QByteArray(R"({"id": 7, "name": "", "relationship": "", "level": "", "class_year": "Year 2",
+                 "has_pin": true})")
+            << QStringList{u"?"_s, u"Open profile"_s, u"Year 2"_s} << true;
+        QTest::newRow("null name") << QByteArray(R"({"id": 7, "name": null})") << QStringList{u"?"_s} << false;
+    }
+    // A row reads its avatar and name, what sits at the name's height on the right,
+    // then the line under the name.
+    void childRows() {
+        QFETCH(QByteArray, child);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, openProfile);
+        ChildrenPage* page = _childrenPage("{\"data\": [" + child + "]}");
+        QVERIFY(page);
+        QCOMPARE(_rows(page, u"children"_s), QList<QStringList>{texts});
+        QCOMPARE(page->findChild<QPushButton*>(u"open-profile"_s) != nullptr, openProfile);
+    }
+
+    void childrenPageShape() {
+        ChildrenPage* page = _childrenPage(_data(R"([{"id": 1, "name": "Ada"}, {"id": 2, "name": "Ben"}])"));
+        QVERIFY(page);
+        QCOMPARE(visibleTexts(page), (QStringList{u"Your children"_s,
+                                                   u"Their classes, work, marks, missed classes and school fees."_s,
+                                                   u"Children"_s, u"A"_s, u"Ada"_s, u"B"_s, u"Ben"_s}));
+        QCOMPARE(server_->requestsTo(u"/api/v1/children"_s).size(), 1);
+        QVERIFY(server_->last().query.isEmpty());
+    }
+
+    void childrenEmptyOrBroken_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("text");
+        const QString empty = u"No children linked yet. You can add a child on learn.example.org."_s;
+        QTest::newRow("empty list") << _data("[]") << empty;
+        QTest::newRow("null data") << _data(Json()) << empty;
+        QTest::newRow("no data") << QByteArray("{}") << empty;
+        QTest::newRow("items that are not maps are skipped") << _data("[1, \"x\", null]") << empty;
+        QTest::newRow("a map is not a list") << _data(R"({"id": 1})") << u"Something went wrong. Try again."_s;
+    }
+    void childrenEmptyOrBroken() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, text);
+        ChildrenPage* page = _childrenPage(answer);
+        QVERIFY(page);
+        QVERIFY2(showsText(page, text), qPrintable(visibleText(page)));
+    }
+
+    void childrenFailureShowsMessageAndRetries() {
+        server_->once("GET", "/api/v1/children", 503, _error("server", "Down for a moment."));
+        ChildrenPage* page = _childrenPage(_data(R"([{"id": 1, "name": "Ada"}])"));
+        QVERIFY(page);
+        QVERIFY2(showsText(page, u"Down for a moment."_s),
+                 qPrintable(visibleText(page)));
+        page->findChild<QPushButton*>(u"retry"_s)->click();
+        QTRY_VERIFY(showsText(page, u"Ada"_s));
+    }
+
+    void rowOpensChildPage() {
+        ChildrenPage* page = _childrenPage(_data(R"([{"id": 7, "name": "Ada", "has_pin": true}])"));
+        QVERIFY(page);
+        server_->on("GET", "/api/v1/children/7", 200, _data(_child()));
+        auto* row = page->findChild<QWidget*>(u"child-row"_s);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(60, row->height() / 2));
+        QTRY_COMPARE(stack_->depth(), 1);
+        QCOMPARE(window_->findChild<QLabel*>(u"page-title-bar-title"_s)->text(), u"Child"_s);
+        auto* child = stack_->findChild<ChildPage*>();
+        QVERIFY(child && _loaded(child));
+        QVERIFY(showsText(child, u"Ada Obi"_s));
+        QVERIFY(Dialog::current(window_) == nullptr);
+    }
+
+    void openProfileAsksForThePinAndOpensNoPage() {
+        ChildrenPage* page = _childrenPage(_data(R"([{"id": 7, "name": "Ada", "has_pin": true}])"));
+        QVERIFY(page);
+        page->findChild<QPushButton*>(u"open-profile"_s)->click();
+        QTRY_VERIFY(Dialog::current(window_));
+        QCOMPARE(Dialog::current(window_)->objectName(), u"ask-secret"_s);
+        QCOMPARE(stack_->depth(), 0);
+        QVERIFY(server_->requestsTo(u"/api/v1/children/7"_s).isEmpty());
+    }
+
+    // --- one child ---
+
+    void childHeading_data() {
+        QTest::addColumn<QByteArray>("child");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("level, year and each school")
+            << _data(_child({{"schools", Json::parse(R"([{"class": "9B", "school": "North High"},
+                 {"class": "Chess", "school": "Town Club"}])")}}))
+            << QStringList{u"Ada Obi"_s, u"Secondary · Year 9 · 9B at North High · Chess at Town Club"_s};
+        QTest::newRow("empty level and year are left out")
+            << _data(_child({{"level", ""}, {"class_year", nullptr}}))
+            << QStringList{u"Ada Obi"_s, u"9B at North High"_s};
+        QTest::newRow("not a map: empty title, no subtitle") << _data("[1]") << QStringList{};
+    }
+    void childHeading() {
+        QFETCH(QByteArray, child);
+        QFETCH(QStringList, texts);
+        server_->on("GET", "/api/v1/children/7", 200, child);
+        openChildPage(stack_->root(), session_, Record(Json{{"id", 7}}));
+        auto* page = stack_->findChild<ChildPage*>();
+        QVERIFY(page && _loaded(page));
+        QStringList heading;
+        for (const char* name : {"page-title", "page-subtitle"})
+            if (auto* label = page->findChild<QLabel*>(QString::fromLatin1(name)); label && label->isVisibleTo(page))
+                if (!label->text().isEmpty())
+                    heading.append(label->text());
+        QCOMPARE(heading, texts);
+    }
+
+    void emptySectionsAndNoMissedClasses_data() {
+        QTest::addColumn<QByteArray>("child");
+        QTest::newRow("empty lists") << _data(_child({{"missed_classes", Json::array()}, {"live", Json::array()},
+                                                      {"work", Json::array()}, {"fees", Json::array()}}));
+        QTest::newRow("absent lists") << _data(_child());
+        QTest::newRow("not a map at all") << _data("\"Ada\"");
+    }
+    void emptySectionsAndNoMissedClasses() {
+        QFETCH(QByteArray, child);
+        server_->on("GET", "/api/v1/children/7", 200, child);
+        openChildPage(stack_->root(), session_, Record(Json{{"id", 7}}));
+        auto* page = stack_->findChild<ChildPage*>();
+        QVERIFY(page && _loaded(page));
+        const QStringList texts = visibleTexts(page);
+        QVERIFY2(!texts.contains(u"Missed classes"_s), qPrintable(texts.join(u'\n')));
+        const QStringList tail{u"Upcoming live classes"_s, u"None booked."_s, u"Work"_s, u"No work set yet."_s,
+                               u"School fees"_s, u"No invoices."_s};
+        QCOMPARE(texts.mid(texts.size() - tail.size()), tail);
+    }
+
+    void listOfTheWrongShapeFailsTheLoad() {
+        server_->on("GET", "/api/v1/children/7", 200, _data(_child({{"work", "none"}})));
+        openChildPage(stack_->root(), session_, Record(Json{{"id", 7}}));
+        auto* page = stack_->findChild<ChildPage*>();
+        QVERIFY(page && _loaded(page));
+        QVERIFY2(showsText(page, u"Something went wrong. Try again."_s), qPrintable(visibleText(page)));
+    }
+
+    void missedClasses() {
+        ChildPage* page = _childPage(_child({{"missed_classes", Json::parse(R"([
+            {"id": 31, "class_title": "Year 9 Maths", "missed_at": "2025-03-03T09:00:00"},
+            {"id": 32, "class_title": "Art", "missed_at": null}])")}}));
+        QVERIFY(page);
+        QCOMPARE(_rows(page, u"missed-classes"_s),
+                 (QList<QStringList>{{u"Year 9 Maths"_s, u"Mon 3 Mar, 9:00 am"_s, u"Give a reason"_s},
+                                     {u"Art"_s, u"Give a reason"_s}}));
+        auto* section = page->findChild<Section*>(u"missed-classes"_s);
+        QCOMPARE(section->titleLabel()->text(), u"Missed classes"_s);
+        auto* row = qobject_cast<RowWidget*>(section->rows().first());
+        QCOMPARE(row->row().pillTone, PillTone::warn);
+        QCOMPARE(row->row().iconColor, toneColors(PillTone::warn).text);
+        // Sits right under the heading, before the live classes.
+        const QStringList texts = visibleTexts(page);
+        QVERIFY(texts.indexOf(u"Missed classes"_s) < texts.indexOf(u"Upcoming live classes"_s));
+    }
+
+    void missedClassOpensAbsenceAndReloadsAfter() {
+        ChildPage* page = _childPage(_child({{"missed_classes", Json::parse(R"([
+            {"id": 31, "class_title": "Year 9 Maths", "missed_at": "2025-03-03T09:00:00"}])")}}));
+        QVERIFY(page);
+        server_->on("GET", "/api/v1/absences/31", 200,
+                    _data(R"({"class_title": "Year 9 Maths", "label": "Reason needed", "open": false})"));
+        auto* row = page->findChild<RowWidget*>(u"missed-class-row"_s);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
+        QTRY_COMPARE(stack_->depth(), 2);
+        QCOMPARE(window_->findChild<QLabel*>(u"page-title-bar-title"_s)->text(), u"Missed class"_s);
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/absences/31"_s).size(), 1);
+        QCOMPARE(server_->requestsTo(u"/api/v1/children/7"_s).size(), 1);
+
+        server_->on("GET", "/api/v1/children/7", 200, _data(_child({{"name", "Ada Reloaded"}})));
+        stack_->back();
+        QTRY_COMPARE(stack_->depth(), 1);
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/children/7"_s).size(), 2);
+        QVERIFY(_loaded(page));
+        QTRY_VERIFY2(showsText(page, u"Ada Reloaded"_s), qPrintable(visibleText(page)));
+        QVERIFY(!showsText(page, u"Missed classes"_s));
+    }
+
+    void liveClassesAreLiveTiles() {
+        ChildPage* page = _childPage(_child({{"live", Json::parse(R"([
+            {"id": 4, "school_slug": "north", "title": "Fractions", "status": "scheduled",
+             "starts_at": "2025-03-05T10:00:00", "duration_minutes": 45, "class": "9B", "host": "Mr Lee"},
+            {"id": 5, "title": "Poems", "status": "cancelled"}])")}}));
+        QVERIFY(page);
+        auto* section = page->findChild<Section*>(u"live-classes"_s);
+        QCOMPARE(section->rowCount(), 2);
+        QVERIFY(qobject_cast<LiveTile*>(section->rows().at(0)));
+        QCOMPARE(qobject_cast<LiveTile*>(section->rows().at(0))->record().s("title"), u"Fractions"_s);
+        QVERIFY(showsText(section, u"Cancelled"_s));
+    }
+
+    void workRows_data() {
+        QTest::addColumn<QByteArray>("work");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("trailing"); // "score" or the pill's tone
+        // The clock reads 12:00 on Tue 4 Mar 2025.
+        QTest::newRow("score 0 wins over handed in and overdue")
+            << QByteArray(R"({"title": "Essay", "class": "9B", "school": "North High",
+                 "due_at": "2025-03-01T09:00:00", "score": 0, "handed_in": true, "late": true})")
+            << QStringList{u"Essay"_s, u"9B · North High · Due Sat 1 Mar, 9:00 am"_s, u"0"_s} << u"score"_s;
+        QTest::newRow("score as text form") << QByteArray(R"({"title": "Quiz", "score": 7.5})")
+                                            << QStringList{u"Quiz"_s, u"7.5"_s} << u"score"_s;
+        QTest::newRow("handed in late") << QByteArray(R"({"title": "Essay", "score": null, "handed_in": true,
+                 "late": true, "due_at": "2025-03-01T09:00:00"})")
+                                        << QStringList{u"Essay"_s, u"Due Sat 1 Mar, 9:00 am"_s, u"Handed in late"_s}
+                                        << u"info"_s;
+        QTest::newRow("handed in") << QByteArray(R"({"title": "Essay", "handed_in": true})")
+                                   << QStringList{u"Essay"_s, u"Handed in"_s} << u"info"_s;
+        QTest::newRow("due a minute ago") << QByteArray(R"({"title": "Essay", "score": null, "handed_in": false,
+                 "due_at": "2025-03-04T11:59:00"})")
+                                          << QStringList{u"Essay"_s, u"Due Tue 4 Mar, 11:59 am"_s, u"Not handed in"_s}
+                                          << u"bad"_s;
+        QTest::newRow("due a minute ahead") << QByteArray(R"({"title": "Essay", "due_at": "2025-03-04T12:01:00"})")
+                                            << QStringList{u"Essay"_s, u"Due Tue 4 Mar, 12:01 pm"_s, u"To do"_s}
+                                            << u"warn"_s;
+        QTest::newRow("no due date: no Due part, to do")
+            << QByteArray(R"({"title": "Essay", "class": "9B", "due_at": null})")
+            << QStringList{u"Essay"_s, u"9B"_s, u"To do"_s} << u"warn"_s;
+        QTest::newRow("unreadable due date counts as none")
+            << QByteArray(R"({"title": "Essay", "due_at": "soon"})") << QStringList{u"Essay"_s, u"To do"_s}
+            << u"warn"_s;
+    }
+    void workRows() {
+        QFETCH(QByteArray, work);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, trailing);
+        ChildPage* page = _childPage(_child({{"work", Json::array({Json::parse(work.toStdString())})}}));
+        QVERIFY(page);
+        QCOMPARE(_rows(page, u"work"_s), QList<QStringList>{texts});
+        auto* row = page->findChild<RowWidget*>(u"work-row"_s);
+        if (trailing == u"score"_s) {
+            auto* score = row->findChild<QLabel*>(u"score"_s);
+            QVERIFY(score);
+            QVERIFY(score->font().bold());
+            QVERIFY(!row->findChild<Pill*>());
+        } else {
+            auto* pill = row->findChild<Pill*>();
+            QVERIFY(pill);
+            const QMap<QString, PillTone> tones{
+                {u"info"_s, PillTone::info}, {u"bad"_s, PillTone::bad}, {u"warn"_s, PillTone::warn}};
+            QCOMPARE(pill->tone(), tones.value(trailing));
+        }
+    }
+
+    void feeRows_data() {
+        QTest::addColumn<QByteArray>("fee");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<PillTone>("tone");
+        QTest::newRow("paid, with term")
+            << QByteArray(R"({"id": 12, "number": "INV-12", "term": "Spring 2025", "school": "North High",
+                 "due_on": "2025-03-31", "balance": {"text": "£0.00"}, "total": {"text": "£450.00"},
+                 "status_label": "Paid", "status": "paid"})")
+            << QStringList{u"INV-12 · Spring 2025"_s, u"North High · Due 31 Mar 2025 · Balance £0.00"_s,
+                           u"£450.00"_s, u"Paid"_s}
+            << PillTone::good;
+        QTest::newRow("partial, empty term: the bare number")
+            << QByteArray(R"({"number": "INV-13", "term": "", "school": "North High", "due_on": "2025-04-30",
+                 "balance": {"text": "$10"}, "total": {"text": "$40"}, "status_label": "Part paid",
+                 "status": "partial"})")
+            << QStringList{u"INV-13"_s, u"North High · Due 30 Apr 2025 · Balance $10"_s, u"$40"_s, u"Part paid"_s}
+            << PillTone::info;
+        QTest::newRow("overdue, balance not a map: nothing behind Balance")
+            << QByteArray(R"({"number": "INV-14", "school": "North High", "due_on": "2025-01-31",
+                 "balance": 120, "total": {"text": "€120"}, "status_label": "Overdue", "status": "overdue"})")
+            << QStringList{u"INV-14"_s, u"North High · Due 31 Jan 2025 · Balance "_s, u"€120"_s, u"Overdue"_s}
+            << PillTone::bad;
+        QTest::newRow("unpaid is warn; empty parts keep their neighbours")
+            << QByteArray(R"({"number": "INV-15", "status_label": "Unpaid", "status": "unpaid"})")
+            << QStringList{u"INV-15"_s, u" · Due  · Balance "_s, u"Unpaid"_s} << PillTone::warn;
+        QTest::newRow("no status: warn, empty label")
+            << QByteArray(R"({"number": "INV-16", "total": {"text": "£5"}})")
+            << QStringList{u"INV-16"_s, u" · Due  · Balance "_s, u"£5"_s} << PillTone::warn;
+    }
+    void feeRows() {
+        QFETCH(QByteArray, fee);
+        QFETCH(QStringList, texts);
+        QFETCH(PillTone, tone);
+        ChildPage* page = _childPage(_child({{"fees", Json::array({Json::parse(fee.toStdString())})}}));
+        QVERIFY(page);
+        QCOMPARE(_rows(page, u"fees"_s), QList<QStringList>{texts});
+        QCOMPARE(page->findChild<RowWidget*>(u"fee-row"_s)->findChild<Pill*>()->tone(), tone);
+    }
+
+    void invoiceTones_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<PillTone>("tone");
+        QTest::newRow("paid") << u"paid"_s << PillTone::good;
+        QTest::newRow("partial") << u"partial"_s << PillTone::info;
+        QTest::newRow("overdue") << u"overdue"_s << PillTone::bad;
+        QTest::newRow("unpaid") << u"unpaid"_s << PillTone::warn;
+        QTest::newRow("other case") << u"Paid"_s << PillTone::warn;
+        QTest::newRow("empty") << QString() << PillTone::warn;
+    }
+    void invoiceTones() {
+        QFETCH(QString, status);
+        QFETCH(PillTone, tone);
+        QCOMPARE(invoiceTone(status), tone);
+    }
+
+    void feeOpensInvoiceWithoutReloadingAfter() {
+        ChildPage* page = _childPage(_child({{"fees", Json::parse(R"([{"id": 12, "number": "INV-12"}])")}}));
+        QVERIFY(page);
+        server_->on("GET", "/api/v1/children/7/invoices/12", 200, _data(R"({"number": "INV-12"})"));
+        auto* row = page->findChild<RowWidget*>(u"fee-row"_s);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
+        QTRY_COMPARE(stack_->depth(), 2);
+        QCOMPARE(window_->findChild<QLabel*>(u"page-title-bar-title"_s)->text(), u"Invoice"_s);
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/children/7/invoices/12"_s).size(), 1);
+        stack_->back();
+        QTRY_COMPARE(stack_->depth(), 1);
+        QTest::qWait(100);
+        QCOMPARE(server_->requestsTo(u"/api/v1/children/7"_s).size(), 1);
+        QVERIFY(showsText(page, u"INV-12"_s));
+    }
+
+    void workRowsDoNothing() {
+        ChildPage* page = _childPage(_child({{"work", Json::parse(R"([{"title": "Essay"}])")}}));
+        QVERIFY(page);
+        auto* row = page->findChild<RowWidget*>(u"work-row"_s);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
+        QTest::qWait(50);
+        QCOMPARE(stack_->depth(), 1);
+        QCOMPARE(server_->requests().size(), 1);
+    }
+
+    // --- opening a child's profile ---
+
+    void pinDialogTexts_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("named") << u"Ada"_s
+                               << QStringList{u"Open Ada's profile"_s,
+                                              u"Enter Ada's profile PIN. A parent's password is needed to come back."_s,
+                                              u"PIN"_s, u"Cancel"_s, u"Continue"_s};
+        QTest::newRow("empty name") << QString()
+                                    << QStringList{u"Open 's profile"_s,
+                                                   u"Enter 's profile PIN. A parent's password is needed to come back."_s,
+                                                   u"PIN"_s, u"Cancel"_s, u"Continue"_s};
+    }
+    void pinDialogTexts() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, texts);
+        openChildProfile(stack_->root(), session_, Record(Json{{"id", 7}, {"name", name.toStdString()}}));
+        QTRY_VERIFY(Dialog::current(window_));
+        QCOMPARE(_dialogTexts(window_), texts);
+        auto* field = Dialog::current(window_)->findChild<QLineEdit*>(u"secret"_s);
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        QVERIFY(field->inputMethodHints() & Qt::ImhPreferNumbers);
+    }
+
+    void cancelledOrEmptySendsNothing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << u"cancel"_s;
+        QTest::newRow("Continue with an empty field") << u"continue"_s;
+        QTest::newRow("Escape") << u"escape"_s;
+    }
+    void cancelledOrEmptySendsNothing() {
+        QFETCH(QString, how);
+        openChildProfile(stack_->root(), session_, Record(Json{{"id", 7}, {"name", "Ada"}}));
+        QTRY_VERIFY(Dialog::current(window_));
+        Dialog* dialog = Dialog::current(window_);
+        if (how == u"escape"_s)
+            QTest::keyClick(dialog->findChild<QLineEdit*>(u"secret"_s), Qt::Key_Escape);
+        else
+            dialog->findChild<QPushButton*>(how)->click();
+        QTRY_VERIFY(!Dialog::current(window_));
+        QTest::qWait(100);
+        QVERIFY(server_->requests().isEmpty());
+        QVERIFY(noticeTexts(window_).isEmpty());
+    }
+
+    void pinOpensTheChildsProfile() {
+        QCoro::waitFor(session_->adopt(u"parent-token"_s, Record(Json{{"id", 1}, {"name", "Pat Obi"}})));
+        server_->on("POST", "/api/v1/profiles/7/open", 200, _data(R"({"token": "child-token"})"));
+        server_->on("GET", "/api/v1/me", 200,
+                    _data(R"({"id": 70, "name": "Ada Obi", "acting_child_profile": true, "guardian_name": "Pat"})"));
+        openChildProfile(stack_->root(), session_, Record(Json{{"id", 7}, {"name", "Ada"}}));
+        QTRY_VERIFY(Dialog::current(window_));
+        auto* field = Dialog::current(window_)->findChild<QLineEdit*>(u"secret"_s);
+        QTest::keyClicks(field, u"0042"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(session_->childProfile());
+        QCOMPARE(session_->me()->s("name"), u"Ada Obi"_s);
+        const auto opened = server_->requestsTo(u"/api/v1/profiles/7/open"_s);
+        QCOMPARE(opened.size(), 1);
+        // The PIN goes as typed, a text, leading zeros kept.
+        QVERIFY2(opened.first().json() == Json({{"pin", "0042"}}), opened.first().body.constData());
+        QCOMPARE(opened.first().header("Authorization"), QByteArray("Bearer parent-token"));
+        QCOMPARE(platform_->store().values.value(u"parent_token"_s), u"parent-token"_s);
+        QCOMPARE(platform_->store().values.value(u"token"_s), u"child-token"_s);
+        QVERIFY(noticeTexts(window_).isEmpty());
+    }
+
+    void refusalIsANoticeAndTheParentStays_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("wrong PIN") << _error("invalid_pin", "That PIN is not right.") << 422
+                                   << u"That PIN is not right."_s;
+        QTest::newRow("too many tries") << _error("throttled", "Too many tries. Wait a minute.") << 429
+                                        << u"Too many tries. Wait a minute."_s;
+    }
+    void refusalIsANoticeAndTheParentStays() {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, status);
+        QFETCH(QString, notice);
+        QCoro::waitFor(session_->adopt(u"parent-token"_s, Record(Json{{"id", 1}, {"name", "Pat Obi"}})));
+        server_->on("POST", "/api/v1/profiles/7/open", status, answer);
+        openChildProfile(stack_->root(), session_, Record(Json{{"id", 7}, {"name", "Ada"}}));
+        QTRY_VERIFY(Dialog::current(window_));
+        auto* dialog = Dialog::current(window_);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(u"secret"_s), u"9999"_s);
+        dialog->findChild<QPushButton*>(u"continue"_s)->click();
+        QTRY_COMPARE(noticeTexts(window_), QStringList{notice});
+        QCOMPARE(session_->me()->s("name"), u"Pat Obi"_s);
+        QVERIFY(!platform_->store().values.contains(u"parent_token"_s));
+        QVERIFY(server_->requestsTo(u"/api/v1/me"_s).isEmpty());
+    }
+
+    void unreachableServiceIsANotice() {
+        server_->on("POST", "/api/v1/profiles/7/open", ScriptedServer::Answer::dropped());
+        openChildProfile(stack_->root(), session_, Record(Json{{"id", 7}, {"name", "Ada"}}));
+        QTRY_VERIFY(Dialog::current(window_));
+        auto* dialog = Dialog::current(window_);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(u"secret"_s), u"1234"_s);
+        dialog->findChild<QPushButton*>(u"continue"_s)->click();
+        QTRY_COMPARE(noticeTexts(window_),
+                     QStringList{u"Could not reach ORLAVI. Check your internet connection and try again."_s});
+    }
+
+    void noNoticeWhenThePageHasGone() {
+        ChildrenPage* page = _childrenPage(_data(R"([{"id": 7, "name": "Ada", "has_pin": true}])"));
+        QVERIFY(page);
+        server_->on("POST", "/api/v1/profiles/7/open",
+                    ScriptedServer::Answer::of(422, _error("invalid_pin", "That PIN is not right.")).after(300ms));
+        page->findChild<QPushButton*>(u"open-profile"_s)->click();
+        QTRY_VERIFY(Dialog::current(window_));
+        auto* dialog = Dialog::current(window_);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(u"secret"_s), u"1234"_s);
+        dialog->findChild<QPushButton*>(u"continue"_s)->click();
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/profiles/7/open"_s).size(), 1);
+        stack_->setRoot(new QLabel(u"Elsewhere"_s));
+        QTest::qWait(600);
+        QVERIFY(noticeTexts(window_).isEmpty());
+    }
+};
+
+ORLAVI_TEST_MAIN(TestChildren)
+#include "test_children.moc"
