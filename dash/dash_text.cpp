@@ -75,7 +75,7 @@ QString greeting(const QTime& localTime) {
 
 QString greeting() { return greeting(currentTime().time()); }
 
-PillSpec statusPillSpec(const QString& status) {
+PillLook statusPillLook(const QString& status) {
     QString label;
     if (status == u"info_requested") {
         label = u"More info asked"_s;
@@ -97,8 +97,8 @@ PillSpec statusPillSpec(const QString& status) {
 }
 
 Pill* statusPill(const QString& status, QWidget* parent) {
-    const PillSpec spec = statusPillSpec(status);
-    return new Pill(spec.label, spec.tone, parent);
+    const PillLook look = statusPillLook(status);
+    return new Pill(look.label, look.tone, parent);
 }
 
 QString firstName(const std::optional<Record>& user) {

@@ -21,12 +21,12 @@ QString compact(T number) {
 // A status word of the service as a pill's label and tone: "in_review" reads
 // "In review"; "info_requested" reads "More info asked". Tones match whole
 // words, case and all; anything unknown is neutral.
-struct PillSpec {
+struct PillLook {
     QString label;
     PillTone tone;
-    friend bool operator==(const PillSpec&, const PillSpec&) = default;
+    friend bool operator==(const PillLook&, const PillLook&) = default;
 };
-PillSpec statusPillSpec(const QString& status);
+PillLook statusPillLook(const QString& status);
 // The pill itself.
 Pill* statusPill(const QString& status, QWidget* parent = nullptr);
 

@@ -3,6 +3,7 @@
 
 #include "dash/dash_text.h"
 #include "support/clock.h"
+#include "support/harness.h"
 
 #include <QtTest>
 
@@ -109,9 +110,12 @@ void TestDashText::statusPill() {
     QFETCH(QString, status);
     QFETCH(QString, label);
     QFETCH(PillTone, tone);
-    const PillSpec spec = statusPillSpec(status);
-    QCOMPARE(spec.label, label);
-    QCOMPARE(spec.tone, tone);
+    const PillLook look = statusPillLook(status);
+    QCOMPARE(look.label, label);
+    QCOMPARE(look.tone, tone);
+    std::unique_ptr<Pill> pill(::statusPill(status));
+    QCOMPARE(pill->text(), label);
+    QCOMPARE(pill->tone(), tone);
 }
 
 void TestDashText::greetingAtBoundaries_data() {
@@ -158,5 +162,5 @@ void TestDashText::firstName() {
     QCOMPARE(::firstName(user), name);
 }
 
-QTEST_GUILESS_MAIN(TestDashText)
+ORLAVI_TEST_MAIN(TestDashText)
 #include "test_dash_text.moc"
