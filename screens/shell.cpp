@@ -1,6 +1,8 @@
 #include "screens/shell.h"
 
 #include "app/brand.h"
+#include "screens/account.h"
+#include "screens/children.h"
 #include "screens/home.h"
 #include "screens/live.h"
 #include "screens/shell_chrome.h"
@@ -33,6 +35,8 @@ const std::map<QString, RootMaker>& _rootPages() {
     static const std::map<QString, RootMaker> pages{
         {u"home"_s, [](const RootArgs& a) -> QWidget* { return new HomePage(a.session, a.shell); }},
         {u"live"_s, [](const RootArgs& a) -> QWidget* { return new LivePage(a.session, a.slug); }},
+        {u"children"_s, [](const RootArgs& a) -> QWidget* { return new ChildrenPage(a.session); }},
+        {u"account"_s, [](const RootArgs& a) -> QWidget* { return new AccountPage(a.session); }},
     };
     return pages;
 }
