@@ -4,6 +4,7 @@
 #include "app/config.h"
 #include "app/orlavi_app.h"
 #include "app/platform.h"
+#include "dash/gallery.h"
 #include "screens/shell.h"
 #include "session/session.h"
 #include "ui/loader.h"
@@ -24,6 +25,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QScrollArea>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -211,6 +213,7 @@ QCoro::Task<int> Tour::run() {
     for (const TourAccount& account : _accounts())
         co_await _account(account);
     co_await _offlineAndErrors();
+    co_await _gallery();
     co_return failures_;
 }
 
@@ -395,6 +398,31 @@ QCoro::Task<> Tour::_offlineAndErrors() {
         shell->state()->refresh();
     co_await _settle();
     co_await _shoot(u"error-panel"_s, u"A page whose service call failed: the error panel"_s, wideOnly);
+}
+
+QCoro::Task<> Tour::_gallery() {
+    // Every part of the dashboard kit with representative data, at full height.
+    delete window_;
+    window_ = new QWidget;
+    auto* layout = new QVBoxLayout(window_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(makeDashGallery(window_));
+    window_->show();
+    ++counter_;
+    QStringList files;
+    for (const int width : {1280, 980}) {
+        window_->resize(width, 820);
+        co_await _settle();
+        if (!window_)
+            co_return;
+        auto* area = window_->findChild<QScrollArea*>();
+        const QPixmap picture = area && area->widget() ? area->widget()->grab() : window_->grab();
+        const QString file = u"%1-dash-gallery-%2.png"_s.arg(counter_, 3, 10, QLatin1Char('0')).arg(width);
+        picture.save(QDir(outDir_).filePath(file));
+        files << file;
+    }
+    index_ << u"| %1 | The dashboard kit: every component with representative data, at full height |"_s.arg(
+        files.join(u", "_s));
 }
 
 void Tour::writeIndex() const {

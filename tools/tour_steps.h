@@ -35,6 +35,7 @@ private:
     // Pages opened on top of root pages, and other states worth a picture.
     QCoro::Task<> _extras(QString email, QString prefix);
     QCoro::Task<> _offlineAndErrors();
+    QCoro::Task<> _gallery();
 
     // A fresh window showing the app on a new session.
     void _newWindow();
