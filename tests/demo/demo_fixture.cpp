@@ -2,6 +2,9 @@
 
 #include <QDir>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 Json Answer::data() const {
     return body.is_object() && body.contains("data") ? body["data"] : Json();
 }
@@ -69,6 +72,8 @@ bool DemoService::launch(bool reset) {
     if (reset)
         arguments << QStringLiteral("--reset");
     arguments += extraArguments_;
+    // A test program that crashes takes its service with it.
+    process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.setStandardErrorFile(QProcess::nullDevice());
     process_.start(QStringLiteral(ORLAVI_DEMO_PROGRAM), arguments);
