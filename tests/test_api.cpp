@@ -154,6 +154,10 @@ private slots:
             row("field errors keep order and take text forms")
                 << Answer::of(422, R"({"error":{"code":7,"message":"No.","fields":{"z":3.0,"a":["x"]}}})")
                 << u"7"_s << u"No."_s << 422 << ApiException::Fields{{u"z"_s, u"3.0"_s}, {u"a"_s, u"[x]"_s}};
+            row("401 with an authentication challenge")
+                << Answer::of(401, R"({"error":{"code":"unauthenticated","message":"Sign in again."}})")
+                       .with("WWW-Authenticate", "Bearer realm=\"api\"")
+                << u"unauthenticated"_s << u"Sign in again."_s << 401 << ApiException::Fields{};
             row("500 with a message") << Answer::of(500, R"({"error":{"code":"boom","message":"Down for upkeep."}})")
                                       << u"boom"_s << u"Down for upkeep."_s << 500 << ApiException::Fields{};
             row("503 web page") << Answer::page(503) << u"error"_s << problemText << 503 << ApiException::Fields{};
