@@ -12,6 +12,7 @@
 #include "support/harness.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
+#include "support/wait.h"
 #include "ui/dialogs.h"
 #include "ui/loader.h"
 #include "ui/page_title.h"
@@ -22,9 +23,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -50,6 +53,35 @@ const char* twoDevices = R"([
      "last_used_at": "2025-03-04T10:00:00", "app_version": "2.1.0", "current": true},
     {"id": 5, "platform": "android", "device_name": "Family tablet", "signed_in_at": "2024-12-24T18:30:00",
      "last_used_at": "2025-03-02T12:00:00", "app_version": "", "current": false}])";
+
+// orlavi-demo on a free loopback port with a fresh database, for as long as it lives.
+class Demo {
+public:
+    Demo() {
+        process_.setProgram(QStringLiteral(ORLAVI_DEMO_BINARY));
+        process_.setArguments({u"--port"_s, u"0"_s, u"--db"_s, dir_.filePath(u"demo.db"_s), u"--reset"_s});
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
+        const QRegularExpression listening(u"listening on (http://[^\\s]+)"_s);
+        QByteArray said;
+        QTest::qWaitFor([&] {
+            said += process_.readAllStandardOutput();
+            site_ = listening.match(QString::fromUtf8(said)).captured(1);
+            return !site_.isEmpty() || process_.state() == QProcess::NotRunning;
+        }, 60000);
+    }
+    ~Demo() {
+        process_.terminate();
+        if (!process_.waitForFinished(10000))
+            process_.kill();
+    }
+    const QString& site() const { return site_; }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    QString site_;
+};
 
 } // namespace
 
@@ -403,6 +435,46 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(platform_->opener().opened,
                  opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
+    }
+
+    // --- end to end against orlavi-demo ---
+
+    void parentSignsAnotherDeviceOutAgainstTheDemo() {
+        Demo demo;
+        QVERIFY2(!demo.site().isEmpty(), "orlavi-demo did not start");
+        Session session(new Api(new QNetworkAccessManager, demo.site(), 20s));
+        TestWait::done(session.signIn(u"ngozi@orlavi.test"_s, u"parent-2025"_s));
+        auto* page = new AccountPage(&session, window_);
+        page->resize(window_->size());
+        page->show();
+        QVERIFY(_settled(page));
+        QCOMPARE(page->findChild<PageTitle*>()->titleLabel()->text(), u"Ngozi Bello"_s);
+        QVERIFY(showsText(page->findChild<ChildProfiles*>(), u"Tolu Bello"_s));
+
+        // This computer's sign-in is the current one; the others can be signed out.
+        QList<QStringList> rows = _rows(page, u"devices"_s);
+        QVERIFY(rows.size() >= 2);
+        QVERIFY2(rows.first().contains(u"This PC"_s), qPrintable(rows.first().join(u" | "_s)));
+        int target = -1;
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows.at(i).contains(u"Office laptop"_s))
+                target = i;
+        QVERIFY(target > 0);
+        auto* row = page->findChild<Section*>(u"devices"_s)->rows().at(target);
+        row->findChild<QPushButton*>(u"device-sign-out"_s)->click();
+        QTRY_COMPARE(_dialog().value(1), u"Office laptop will need to sign in again."_s);
+        _answer(u"action"_s);
+
+        QTRY_VERIFY(_settled(page) && !showsText(page, u"Office laptop"_s));
+        const QList<QStringList> after = _rows(page, u"devices"_s);
+        QCOMPARE(after.size(), rows.size() - 1);
+        QVERIFY(!showsText(page, u"Office laptop"_s));
+        QVERIFY(showsText(page, u"This PC"_s));
+        // Fetched afresh, the list still does not show it.
+        TestWait::done(page->findChild<Loader*>(u"account-loader"_s)->reload());
+        QVERIFY(_settled(page));
+        QVERIFY(!showsText(page, u"Office laptop"_s));
+        QVERIFY(noticeTexts(window_).isEmpty());
     }
 };
 
