@@ -231,7 +231,8 @@ QCoro::Task<> Tour::_signedOut() {
     co_await _shoot(u"sign-up-chooser"_s, u"Registration: the chooser"_s);
     QStringList kinds;
     for (auto* widget : window_->findChildren<QWidget*>())
-        if (widget->objectName().startsWith(u"kind-"_s) && !kinds.contains(widget->objectName()))
+        if (widget->objectName().startsWith(u"kind-"_s) && widget->objectName() != u"kind-icon"_s &&
+            !kinds.contains(widget->objectName()))
             kinds << widget->objectName();
     for (const QString& kind : kinds) {
         if (!_click(kind))
