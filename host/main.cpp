@@ -1,5 +1,104 @@
+// The `orlavi` program: reads its configuration, opens the one window and shows
+// the app in it. Closing the window ends the program.
+
+#include "app/brand.h"
+#include "app/orlavi_app.h"
+#include "app/start.h"
+#include "host/platform_services.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace {
+
+// For the start-up benchmark: with ORLAVI_EXIT_AFTER_FIRST_FRAME set, print one
+// line once the window's first frame is on screen and quit.
+class FirstFrameReporter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && !done_) {
+            done_ = true;
+            QTimer::singleShot(0, this, [] {
+                std::printf("first-frame\n");
+                std::fflush(stdout);
+                QApplication::exit(0);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool done_ = false;
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("ORLAVI"));
+    QApplication::setOrganizationName(QStringLiteral("ORLAVI"));
+    QApplication::setApplicationVersion(QStringLiteral(ORLAVI_VERSION));
+    QApplication::setApplicationDisplayName(QStringLiteral("ORLAVI"));
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("ORLAVI desktop: the online school platform's desktop app."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption siteOption(
+        QStringLiteral("site"),
+        QStringLiteral("The platform's site address, such as https://learn.example.org "
+                       "(else $ORLAVI_SITE, else the settings file, else %1).")
+            .arg(QLatin1String(Start::defaultSite)),
+        QStringLiteral("address"));
+    const QCommandLineOption emailOption(
+        QStringLiteral("support-email"),
+        QStringLiteral("The support e-mail address for the help link (else $ORLAVI_SUPPORT_EMAIL, else the "
+                       "settings file, else %1).")
+            .arg(QLatin1String(Start::defaultSupportEmail)),
+        QStringLiteral("address"));
+    parser.addOption(siteOption);
+    parser.addOption(emailOption);
+    parser.process(app);
+
+    const QSettings settings;
+    const AppConfig config = Start::resolveConfig(
+        parser.isSet(siteOption) ? std::optional(parser.value(siteOption)) : std::nullopt,
+        parser.isSet(emailOption) ? std::optional(parser.value(emailOption)) : std::nullopt,
+        QProcessEnvironment::systemEnvironment(), settings);
+
+    Brand::apply(app);
+
+    const QString problem = Start::siteProblem(config.site);
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "orlavi: %s\n", qPrintable(problem));
+        auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("ORLAVI"), problem, QMessageBox::Close);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(box, &QMessageBox::finished, &app, [] { QApplication::exit(2); });
+        box->open();
+        return QApplication::exec();
+    }
+    Config::set(config);
+    registerPlatformServices();
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("ORLAVI"));
+    window.setMinimumSize(980, 660);
+    window.resize(1280, 820);
+    auto* root = new OrlaviApp(Start::makeSession(&window), &window);
+    window.setCentralWidget(root);
+    window.show();
+    if (qEnvironmentVariableIsSet("ORLAVI_EXIT_AFTER_FIRST_FRAME"))
+        window.windowHandle()->installEventFilter(new FirstFrameReporter(&window));
+    return QApplication::exec();
 }
