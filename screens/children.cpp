@@ -74,8 +74,10 @@ public:
         row->setSpacing(RowMetrics::iconGap);
         if (leading)
             row->addWidget(leading, 0, Qt::AlignVCenter);
+        // Title and subtitle sit together in the middle of the row, as in painted rows.
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
+        texts->addStretch(1);
         texts->addWidget(title);
         if (!subtitle.isEmpty()) {
             auto* sub = _text(subtitle, Brand::body(13), Brand::muted);
@@ -83,6 +85,7 @@ public:
             sub->setWordWrap(true);
             texts->addWidget(sub);
         }
+        texts->addStretch(1);
         row->addLayout(texts, 1);
         if (trailing)
             row->addWidget(trailing, 0, Qt::AlignVCenter);
