@@ -6,6 +6,9 @@
 
 #include "api/api.h"
 #include "app/config.h"
+#include "app/orlavi_app.h"
+#include "screens/children.h"
+#include "screens/shell.h"
 #include "session/session.h"
 #include "support/clock.h"
 #include "support/fake_platform.h"
@@ -23,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -64,7 +68,8 @@ public:
         process_.start();
         const QRegularExpression listening(u"listening on (http://[^\\s]+)"_s);
         QByteArray said;
-        QTest::qWaitFor([&] {
+        // An empty site() afterwards tells the test that the service did not start.
+        (void)QTest::qWaitFor([&] {
             said += process_.readAllStandardOutput();
             site_ = listening.match(QString::fromUtf8(said)).captured(1);
             return !site_.isEmpty() || process_.state() == QProcess::NotRunning;
@@ -122,6 +127,18 @@ private:
             for (QWidget* row : section->rows())
                 rows.append(visibleTexts(row));
         return rows;
+    }
+    static QStringList _dialogTexts(QWidget* window) {
+        Dialog* dialog = Dialog::current(window);
+        return dialog ? visibleTexts(dialog->card()) : QStringList();
+    }
+    // The secret dialog in front of `window`: `typed` into its field, then Continue.
+    static void _type(QWidget* window, const QString& typed) {
+        Dialog* dialog = Dialog::current(window);
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(u"secret"_s), typed);
+        dialog->findChild<QPushButton*>(u"continue"_s)->click();
+        QTRY_VERIFY(!Dialog::current(window));
     }
     QStringList _dialog() const {
         Dialog* dialog = Dialog::current(window_);
@@ -475,6 +492,71 @@ private slots:
         QVERIFY(_settled(page));
         QVERIFY(!showsText(page, u"Office laptop"_s));
         QVERIFY(noticeTexts(window_).isEmpty());
+    }
+
+    // The parent hands the computer to a child and gets it back with the password.
+    void childProfileAndBackAgainstTheDemo() {
+        Demo demo;
+        QVERIFY2(!demo.site().isEmpty(), "orlavi-demo did not start");
+        Session session(new Api(new QNetworkAccessManager, demo.site(), 20s));
+        TestWait::done(session.restore()); // nothing stored yet: ready, signed out
+        TestWait::done(session.signIn(u"ngozi@orlavi.test"_s, u"parent-2025"_s));
+        QVERIFY(session.me() && session.isParent());
+        const QVariant parentId = QString::fromStdString(session.me()->value("id")->dump());
+
+        OrlaviApp app(&session);
+        app.resize(1280, 820);
+        app.show();
+        QPointer<Shell> parentShell = app.findChild<Shell*>();
+        QVERIFY(parentShell);
+        parentShell->state()->go(u"children"_s);
+        ChildrenPage* children = nullptr;
+        QTRY_VERIFY((children = parentShell->findChild<ChildrenPage*>()) && _settled(children));
+        // Tolu has a PIN and no login of her own; her sister Kemi signs in herself.
+        QCOMPARE(children->findChildren<QPushButton*>(u"open-profile"_s).size(), 1);
+        QVERIFY(showsText(children, u"Kemi Bello"_s));
+
+        children->findChild<QPushButton*>(u"open-profile"_s)->click();
+        QTRY_COMPARE(_dialogTexts(&app).value(0), u"Open Tolu Bello's profile"_s);
+        _type(&app, u"2468"_s);
+        QTRY_VERIFY(session.childProfile());
+        QCOMPARE(session.me()->s("name"), u"Tolu Bello"_s);
+        QVERIFY(platform_->store().values.contains(u"parent_token"_s));
+
+        // A fresh shell for the child: the purple banner, no sign-out.
+        QTRY_VERIFY(!parentShell);
+        QPointer<Shell> childShell = app.findChild<Shell*>();
+        QVERIFY(childShell);
+        QCOMPARE(childShell->state()->page(), u"home"_s);
+        auto* banner = childShell->findChild<QWidget*>(u"child-banner"_s);
+        QVERIFY(banner && banner->isVisible());
+        QVERIFY2(showsText(banner, u"You are using Tolu Bello's profile."_s), qPrintable(visibleText(banner)));
+        auto* signOut = childShell->findChild<QWidget*>(u"sign-out"_s);
+        QVERIFY(!signOut || !signOut->isVisible());
+
+        // A wrong parent password keeps the child's profile and says why.
+        childShell->findChild<QPushButton*>(u"back-to-parent"_s)->click();
+        QTRY_VERIFY(Dialog::current(&app));
+        _type(&app, u"not-the-password"_s);
+        QTRY_COMPARE(noticeTexts(&app), QStringList{u"That password is not right."_s});
+        QVERIFY(session.childProfile());
+        QCOMPARE(app.findChild<Shell*>(), childShell.data());
+
+        // The right one brings back the parent's own home.
+        childShell->findChild<QPushButton*>(u"back-to-parent"_s)->click();
+        QTRY_VERIFY(Dialog::current(&app));
+        _type(&app, u"parent-2025"_s);
+        QTRY_VERIFY(session.me() && !session.childProfile());
+        QCOMPARE(session.me()->s("name"), u"Ngozi Bello"_s);
+        QCOMPARE(QVariant(QString::fromStdString(session.me()->value("id")->dump())), parentId);
+        QTRY_VERIFY(!childShell);
+        auto* backShell = app.findChild<Shell*>();
+        QVERIFY(backShell);
+        QCOMPARE(backShell->state()->page(), u"home"_s);
+        QVERIFY(!backShell->findChild<QWidget*>(u"child-banner"_s) ||
+                !backShell->findChild<QWidget*>(u"child-banner"_s)->isVisible());
+        QVERIFY(backShell->findChild<QWidget*>(u"sign-out"_s)->isVisible());
+        QVERIFY(!platform_->store().values.contains(u"parent_token"_s));
     }
 };
 

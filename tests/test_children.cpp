@@ -5,16 +5,13 @@
 
 #include "api/api.h"
 #include "app/config.h"
-#include "app/orlavi_app.h"
 #include "screens/live.h"
-#include "screens/shell.h"
 #include "session/session.h"
 #include "support/clock.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
-#include "support/wait.h"
 #include "ui/dialogs.h"
 #include "ui/loader.h"
 #include "ui/page_stack.h"
@@ -25,11 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
-#include <QPointer>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -55,44 +48,6 @@ Json _child(const Json& more = Json::object()) {
 bool _loaded(QWidget* page) {
     auto* loader = page->findChild<Loader*>();
     return loader && QTest::qWaitFor([loader] { return loader->state() != Loader::State::loading; }, 5000);
-}
-
-// orlavi-demo on a free loopback port with a fresh database, for as long as it lives.
-class Demo {
-public:
-    Demo() {
-        process_.setProgram(QStringLiteral(ORLAVI_DEMO_BINARY));
-        process_.setArguments({u"--port"_s, u"0"_s, u"--db"_s, dir_.filePath(u"demo.db"_s), u"--reset"_s});
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        const QRegularExpression listening(u"listening on (http://[^\\s]+)"_s);
-        QByteArray said;
-        QTest::qWaitFor([&] {
-            said += process_.readAllStandardOutput();
-            site_ = listening.match(QString::fromUtf8(said)).captured(1);
-            return !site_.isEmpty() || process_.state() == QProcess::NotRunning;
-        }, 60000);
-    }
-    ~Demo() {
-        process_.terminate();
-        if (!process_.waitForFinished(10000))
-            process_.kill();
-    }
-    const QString& site() const { return site_; }
-
-private:
-    QTemporaryDir dir_;
-    QProcess process_;
-    QString site_;
-};
-
-// The dialog in front of `window`: its field typed into, then `button` pressed.
-void _answer(QWidget* window, const QString& typed, const QString& button = u"continue"_s) {
-    Dialog* dialog = Dialog::current(window);
-    QVERIFY(dialog);
-    QTest::keyClicks(dialog->findChild<QLineEdit*>(u"secret"_s), typed);
-    dialog->findChild<QPushButton*>(button)->click();
-    QTRY_VERIFY(!Dialog::current(window));
 }
 
 } // namespace
@@ -621,73 +576,6 @@ private slots:
         stack_->setRoot(new QLabel(u"Elsewhere"_s));
         QTest::qWait(600);
         QVERIFY(noticeTexts(window_).isEmpty());
-    }
-
-    // --- end to end against orlavi-demo ---
-
-    // The parent hands the computer to a child and gets it back with the password.
-    void childProfileAndBackAgainstTheDemo() {
-        Demo demo;
-        QVERIFY2(!demo.site().isEmpty(), "orlavi-demo did not start");
-        Session session(new Api(new QNetworkAccessManager, demo.site(), 20s));
-        TestWait::done(session.restore()); // nothing stored yet: ready, signed out
-        TestWait::done(session.signIn(u"ngozi@orlavi.test"_s, u"parent-2025"_s));
-        QVERIFY(session.me() && session.isParent());
-        const QVariant parentId = QString::fromStdString(session.me()->value("id")->dump());
-
-        OrlaviApp app(&session);
-        app.resize(1280, 820);
-        app.show();
-        QPointer<Shell> parentShell = app.findChild<Shell*>();
-        QVERIFY(parentShell);
-        parentShell->state()->go(u"children"_s);
-        ChildrenPage* children = nullptr;
-        QTRY_VERIFY((children = parentShell->findChild<ChildrenPage*>()) && _loaded(children));
-        // Tolu has a PIN and no login of her own; her sister Kemi signs in herself.
-        QCOMPARE(children->findChildren<QPushButton*>(u"open-profile"_s).size(), 1);
-        QVERIFY(showsText(children, u"Kemi Bello"_s));
-
-        children->findChild<QPushButton*>(u"open-profile"_s)->click();
-        QTRY_COMPARE(_dialogTexts(&app).value(0), u"Open Tolu Bello's profile"_s);
-        _answer(&app, u"2468"_s);
-        QTRY_VERIFY(session.childProfile());
-        QCOMPARE(session.me()->s("name"), u"Tolu Bello"_s);
-        QVERIFY(platform_->store().values.contains(u"parent_token"_s));
-
-        // A fresh shell for the child: the purple banner, no sign-out.
-        QTRY_VERIFY(!parentShell);
-        QPointer<Shell> childShell = app.findChild<Shell*>();
-        QVERIFY(childShell);
-        QCOMPARE(childShell->state()->page(), u"home"_s);
-        auto* banner = childShell->findChild<QWidget*>(u"child-banner"_s);
-        QVERIFY(banner && banner->isVisible());
-        QVERIFY2(showsText(banner, u"You are using Tolu Bello's profile."_s), qPrintable(visibleText(banner)));
-        auto* signOut = childShell->findChild<QWidget*>(u"sign-out"_s);
-        QVERIFY(!signOut || !signOut->isVisible());
-
-        // A wrong parent password keeps the child's profile and says why.
-        childShell->findChild<QPushButton*>(u"back-to-parent"_s)->click();
-        QTRY_VERIFY(Dialog::current(&app));
-        _answer(&app, u"not-the-password"_s);
-        QTRY_COMPARE(noticeTexts(&app), QStringList{u"That password is not right."_s});
-        QVERIFY(session.childProfile());
-        QCOMPARE(app.findChild<Shell*>(), childShell.data());
-
-        // The right one brings back the parent's own home.
-        childShell->findChild<QPushButton*>(u"back-to-parent"_s)->click();
-        QTRY_VERIFY(Dialog::current(&app));
-        _answer(&app, u"parent-2025"_s);
-        QTRY_VERIFY(session.me() && !session.childProfile());
-        QCOMPARE(session.me()->s("name"), u"Ngozi Bello"_s);
-        QCOMPARE(QVariant(QString::fromStdString(session.me()->value("id")->dump())), parentId);
-        QTRY_VERIFY(!childShell);
-        auto* backShell = app.findChild<Shell*>();
-        QVERIFY(backShell);
-        QCOMPARE(backShell->state()->page(), u"home"_s);
-        QVERIFY(!backShell->findChild<QWidget*>(u"child-banner"_s) ||
-                !backShell->findChild<QWidget*>(u"child-banner"_s)->isVisible());
-        QVERIFY(backShell->findChild<QWidget*>(u"sign-out"_s)->isVisible());
-        QVERIFY(!platform_->store().values.contains(u"parent_token"_s));
     }
 };
 
