@@ -37,7 +37,7 @@ QLabel* _text(const QString& text, const QFont& font, const QColor& color) {
     return label;
 }
 
-// A page's one column: the Loader fills it, pull-down runs the Loader's reload.
+// The page's own layout: the Loader fills it edge to edge.
 QVBoxLayout* _bare(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -289,7 +289,6 @@ ChildrenPage::~ChildrenPage() { delete d; }
 QWidget* ChildrenPage::_build(const QList<Record>& children, Loader::Reload reload) {
     QList<QWidget*> rows;
     for (const Record& child : children) {
-        QWidget* trailing = nullptr;
         QList<QWidget*> parts;
         if (child.b("has_pin") && !child.b("own_login")) {
             auto* open = new QPushButton(u"Open profile"_s);
@@ -300,12 +299,11 @@ QWidget* ChildrenPage::_build(const QList<Record>& children, Loader::Reload relo
             parts.append(open);
         }
         parts.append(Brand::iconLabel(u"chevron_right"_s, Brand::muted, 20));
-        trailing = _trailing(parts);
 
         const QString name = child.s("name");
         auto* row = new LabelRow(new Avatar(name), _rowTitle(name),
                                  _joined({child.s("relationship"), child.s("level"), child.s("class_year")}),
-                                 trailing);
+                                 _trailing(parts));
         row->setObjectName(u"child-row"_s);
         row->setClickable(true);
         connect(row, &LabelRow::clicked, this, [this, child] { openChildPage(this, d->session, child); });
