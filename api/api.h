@@ -5,11 +5,15 @@
 // throws exactly one ApiException.
 //
 //   const JsonRef data = co_await api.get(u"/home"_s);
-//   const Record page = co_await api.getFull(u"/admin/users"_s, {{u"page"_s, u"2"_s}});
-//   co_await api.post(u"/notifications/read"_s, Json{{"ids", {1, 2}}});
-//   co_await api.postFiles(path, {{u"body"_s, text}}, u"work[]"_s, files,
-//                          [](qint64 sent, qint64 total) { ... });
+//   Api::Query query{{u"page"_s, u"2"_s}};
+//   const Record page = co_await api.getFull(u"/admin/users"_s, query);
+//   Json body{{"ids", {1, 2}}};
+//   co_await api.post(u"/notifications/read"_s, std::move(body));
+//   co_await api.postFiles(path, fields, u"work[]"_s, files, onProgress);
 //   const QByteArray bytes = co_await api.download(link);
+//
+// Name braced lists, JSON bodies and lambdas before the co_await: g++ 12
+// mishandles such temporaries inside a co_await expression.
 
 #include "api/api_exception.h"
 #include "api/json.h"

@@ -211,9 +211,11 @@ void TopBar::sync() {
 
 QCoro::Task<> TopBar::_signOut() {
     QPointer<TopBar> self = this;
-    const bool sure = co_await confirm(this, {.title = u"Sign out?"_s,
-                                              .body = u"You will need your email and password to sign in again."_s,
-                                              .action = u"Sign out"_s});
+    // Named first: g++ 12 destroys a braced temporary in a co_await expression twice.
+    ConfirmText text{.title = u"Sign out?"_s,
+                     .body = u"You will need your email and password to sign in again."_s,
+                     .action = u"Sign out"_s};
+    const bool sure = co_await confirm(this, std::move(text));
     if (!self || !sure)
         co_return;
     co_await state_->session()->signOut();
@@ -462,10 +464,10 @@ QCoro::Task<> ChildBanner::_back() {
     if (busy_)
         co_return;
     QPointer<ChildBanner> self = this;
-    const std::optional<QString> password =
-        co_await askSecret(this, {.title = u"Back to the parent account"_s,
-                                  .body = u"A parent enters their ORLAVI password to leave this profile."_s,
-                                  .label = u"Parent password"_s});
+    SecretText text{.title = u"Back to the parent account"_s,
+                    .body = u"A parent enters their ORLAVI password to leave this profile."_s,
+                    .label = u"Parent password"_s};
+    const std::optional<QString> password = co_await askSecret(this, std::move(text));
     if (!self || !password || password->isEmpty())
         co_return;
     busy_ = true;

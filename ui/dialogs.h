@@ -4,9 +4,13 @@
 // around them); they never run a nested event loop: the functions open them and
 // await their `finished` signal.
 //
-//   if (!co_await confirm(this, {.title = u"Sign out?"_s, .body = ..., .action = u"Sign out"_s}))
-//       co_return;
-//   const auto pin = co_await askSecret(this, {.title = ..., .body = ..., .label = u"PIN"_s, .digits = true});
+//   ConfirmText text{.title = u"Sign out?"_s, .body = ..., .action = u"Sign out"_s};
+//   const bool sure = co_await confirm(this, std::move(text));
+//   SecretText ask{.title = ..., .body = ..., .label = u"PIN"_s, .digits = true};
+//   const auto pin = co_await askSecret(this, std::move(ask));
+//
+// Name the texts first: g++ 12 destroys a braced temporary inside a co_await
+// expression twice.
 //   toast(this, u"Account reactivated."_s);
 //
 // Tests answer a dialog by finding it in the window (Dialog::current(window), or
