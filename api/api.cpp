@@ -1,4 +1,5 @@
 #include "api/api.h"
+#include "api/log.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QHostInfo>
@@ -339,6 +340,8 @@ QCoro::Task<Api::RawAnswer> Api::_guard(Starter start) {
         answer.headers = reply->rawHeaderPairs();
         answer.body = reply->readAll();
         answer.sentAuthorization = reply->request().rawHeader("Authorization");
+        // The path only: neither the query (searches), the headers nor the body.
+        qCDebug(lcApi) << reply->operation() << reply->url().path() << "answered" << code;
         co_return answer;
     }
 }
@@ -376,5 +379,6 @@ void Api::_throwFor(const RawAnswer& answer) {
     if (answer.status == 401 && token_ && answer.sentAuthorization == "Bearer " + token_->toUtf8() && onExpired)
         onExpired();
 
+    qCDebug(lcApi) << "failure" << answer.status << code << message;
     throw ApiException(code, message, answer.status, fields);
 }

@@ -1,6 +1,6 @@
 #include "dash/bar_chart.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "dash/tone.h"
 
 #include <QMouseEvent>

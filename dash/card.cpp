@@ -1,6 +1,6 @@
 #include "dash/card.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "dash/tone.h"
 
 #include <QChildEvent>

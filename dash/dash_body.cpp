@@ -1,6 +1,6 @@
 #include "dash/dash_body.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "dash/labels.h"
 #include "dash/layouts.h"
 

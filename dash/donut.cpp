@@ -1,6 +1,6 @@
 #include "dash/donut.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "dash/dash_text.h"
 #include "dash/labels.h"
 #include "dash/layouts.h"

@@ -1,6 +1,6 @@
 #include "dash/gallery.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "dash/dash.h"
 
 #include <QBoxLayout>

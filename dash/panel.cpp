@@ -1,6 +1,6 @@
 #include "dash/panel.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "dash/labels.h"
 #include "dash/tone.h"
 

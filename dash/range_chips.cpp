@@ -1,6 +1,6 @@
 #include "dash/range_chips.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "dash/layouts.h"
 
 #include <QFocusEvent>

@@ -1,9 +1,9 @@
 // The `orlavi` program: reads its configuration, opens the one window and shows
 // the app in it. Closing the window ends the program.
 
-#include "app/brand.h"
-#include "app/orlavi_app.h"
-#include "app/start.h"
+#include "ui/theme.h"
+#include "screens/orlavi_app.h"
+#include "screens/start.h"
 #include "host/platform_services.h"
 
 #include <QApplication>

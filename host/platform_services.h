@@ -2,7 +2,7 @@
 // The host's real platform services: the system credential store, the native
 // file chooser, the URL opener.
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 class KeychainStore : public CredentialStore {
 public:

@@ -1,6 +1,6 @@
 #include "screens/absence.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "session/session.h"
 #include "ui/page_stack.h"
 #include "ui/ui.h"

@@ -1,9 +1,9 @@
 #include "screens/account.h"
 
 #include "api/api_exception.h"
-#include "app/brand.h"
-#include "app/config.h"
-#include "app/platform.h"
+#include "ui/theme.h"
+#include "platform/config.h"
+#include "platform/platform.h"
 #include "screens/children.h"
 #include "session/session.h"
 #include "ui/ui.h"

@@ -1,8 +1,8 @@
 #include "screens/children.h"
 
 #include "api/api_exception.h"
-#include "app/brand.h"
-#include "app/config.h"
+#include "ui/theme.h"
+#include "platform/config.h"
 #include "screens/absence.h"
 #include "screens/live.h"
 #include "session/session.h"

@@ -2,8 +2,8 @@
 
 #include "api/api_exception.h"
 #include "api/json.h"
-#include "app/brand.h"
-#include "app/config.h"
+#include "ui/theme.h"
+#include "platform/config.h"
 #include "dash/dash_body.h"
 #include "dash/dash_text.h"
 #include "dash/kpi.h"

@@ -1,6 +1,6 @@
 #include "screens/shell.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "screens/account.h"
 #include "screens/children.h"
 #include "screens/home.h"

@@ -1,7 +1,7 @@
 #include "screens/shell_chrome.h"
 
 #include "api/api_exception.h"
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "session/session.h"
 #include "ui/dialogs.h"
 #include "ui/error_panel.h"

@@ -1,6 +1,7 @@
 #include "screens/sign_in.h"
+#include "screens/log.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "screens/sign_up.h"
 #include "session/session.h"
 
@@ -185,7 +186,8 @@ QCoro::Task<> SignInPage::_submit() {
     } catch (const ApiException& e) {
         failure = e.message();
         fields = e.fields();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcScreens) << "failed:" << e.what();
         failure = kCouldNotSignIn;
     }
     // On success the gate has usually replaced this page already.
@@ -297,7 +299,8 @@ QCoro::Task<> CodePage::_submit() {
         co_await session->verify(codeField_->text());
     } catch (const ApiException& e) {
         failure = e.message();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcScreens) << "failed:" << e.what();
         failure = kCouldNotSignIn;
     }
     if (!self)

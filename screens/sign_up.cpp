@@ -1,7 +1,8 @@
 #include "screens/sign_up.h"
+#include "screens/log.h"
 
-#include "app/brand.h"
-#include "app/platform.h"
+#include "ui/theme.h"
+#include "platform/platform.h"
 #include "session/session.h"
 #include "ui/dialogs.h"
 #include "ui/error_panel.h"
@@ -268,7 +269,8 @@ QCoro::Task<> SignUpPage::_load() {
         loaded = SignUpOptions::read(asMap(data));
     } catch (const ApiException& e) {
         failure = e.message();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcScreens) << "failed:" << e.what();
         failure = kSomethingWrong;
     }
     if (!self)
@@ -649,7 +651,8 @@ QCoro::Task<> SignUpPage::_pickDoc() {
     types << u"pdf"_s << u"jpg"_s << u"jpeg"_s << u"png"_s;
     try {
         files = co_await chooser->choose(this, types, false);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcScreens) << "failed:" << e.what();
         files.clear();
     }
     if (!self)
@@ -714,7 +717,8 @@ QCoro::Task<> SignUpPage::_submit() {
         }
     } catch (const ApiException& e) {
         failure = e;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcScreens) << "failed:" << e.what();
         failure = ApiException(u"error"_s, kSomethingWrong, 0);
     }
     if (!self)

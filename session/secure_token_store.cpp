@@ -1,6 +1,7 @@
 #include "session/secure_token_store.h"
+#include "session/log.h"
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -65,7 +66,8 @@ QCoro::Task<std::optional<QString>> SecureTokenStore::read(QString key) {
             std::optional<QString> value = co_await store->read(key);
             if (value)
                 co_return value;
-        } catch (const CredentialStoreError&) {
+        } catch (const CredentialStoreError& e) {
+            qCDebug(lcSession) << "credential store could not be read:" << e.what();
             // Falls through to the file of older versions.
         }
     }
@@ -81,7 +83,8 @@ QCoro::Task<> SecureTokenStore::write(QString key, std::optional<QString> value)
             try {
                 co_await store->write(key, *value);
                 stored = true;
-            } catch (const CredentialStoreError&) {
+            } catch (const CredentialStoreError& e) {
+                qCDebug(lcSession) << "credential store could not be written, keeping the sign-in for this run:" << e.what();
             }
         }
         if (stored) {

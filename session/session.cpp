@@ -1,4 +1,5 @@
 #include "session/session.h"
+#include "session/log.h"
 
 #include <QPointer>
 
@@ -99,6 +100,7 @@ QCoro::Task<> Session::restore() {
             }
         }
     }
+    qCDebug(lcSession) << "restored:" << (me_ ? "signed in" : needsCode_ ? "code needed" : offline_ ? "offline" : "signed out");
     ready_ = true;
     emit changed();
 }
@@ -118,6 +120,7 @@ QCoro::Task<> Session::signIn(QString email, QString password) {
         co_return;
     needsCode_ = answer.b("mfa_required");
     me_ = needsCode_ ? std::nullopt : answer.obj("user");
+    qCDebug(lcSession) << "signed in" << (needsCode_ ? "and waiting for the two-step code" : "");
     notice_.reset();
     emit changed();
 }
@@ -244,6 +247,7 @@ void Session::_expired() {
         return; // nobody was signed in, as during restore
     if (signingOut_ || expiring_)
         return; // already on the way out; overlapping 401s are one expiry
+    qCDebug(lcSession) << "the token in use expired";
     notice_ = u"You have been signed out. Please sign in again."_s;
     expiring_ = true;
     // The caller gets its error first; the switch follows on the next turn of the event loop.

@@ -1,7 +1,7 @@
 #include "screens/absence.h"
 
 #include "api/api.h"
-#include "app/config.h"
+#include "platform/config.h"
 #include "session/session.h"
 #include "support/clock.h"
 #include "support/fake_platform.h"

@@ -5,8 +5,8 @@
 #include "screens/account.h"
 
 #include "api/api.h"
-#include "app/config.h"
-#include "app/orlavi_app.h"
+#include "platform/config.h"
+#include "screens/orlavi_app.h"
 #include "screens/children.h"
 #include "screens/shell.h"
 #include "session/session.h"

@@ -4,7 +4,7 @@
 #include "support/harness.h"
 #include "support/visible_text.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "ui/error_panel.h"
 #include "ui/page_body.h"
 #include "ui/page_title.h"

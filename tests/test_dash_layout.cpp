@@ -1,7 +1,7 @@
 // The dashboard kit's layout: body, header, figure grid and cards, split
 // columns, panels, meters and period chips; and pictures of the gallery.
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "dash/dash.h"
 #include "dash/gallery.h"
 #include "dash/labels.h"

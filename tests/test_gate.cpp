@@ -1,5 +1,5 @@
 #include "api/api.h"
-#include "app/orlavi_app.h"
+#include "screens/orlavi_app.h"
 #include "session/session.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"

@@ -1,8 +1,8 @@
 #include "screens/live.h"
 
 #include "api/api.h"
-#include "app/brand.h"
-#include "app/config.h"
+#include "ui/theme.h"
+#include "platform/config.h"
 #include "session/session.h"
 #include "support/clock.h"
 #include "support/fake_platform.h"

@@ -1,5 +1,5 @@
 #include "api/api.h"
-#include "app/config.h"
+#include "platform/config.h"
 #include "screens/sign_in.h"
 #include "screens/sign_up.h"
 #include "session/session.h"

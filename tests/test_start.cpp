@@ -1,4 +1,4 @@
-#include "app/start.h"
+#include "screens/start.h"
 
 #include <QTemporaryDir>
 #include <QTest>

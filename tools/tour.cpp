@@ -6,9 +6,9 @@
 
 #include "tour_steps.h"
 
-#include "app/brand.h"
-#include "app/config.h"
-#include "app/orlavi_app.h"
+#include "ui/theme.h"
+#include "platform/config.h"
+#include "screens/orlavi_app.h"
 #include "session/session.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "tour_steps.h"
 
 #include "api/api.h"
-#include "app/config.h"
-#include "app/orlavi_app.h"
-#include "app/platform.h"
+#include "platform/config.h"
+#include "screens/orlavi_app.h"
+#include "platform/platform.h"
 #include "dash/gallery.h"
 #include "screens/shell.h"
 #include "session/session.h"

@@ -1,6 +1,6 @@
 #include "ui/dialogs.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "ui/text_color.h"
 
 #include <QCoro/QCoroSignal>

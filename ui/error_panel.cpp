@@ -1,6 +1,7 @@
 #include "ui/error_panel.h"
+#include "ui/log.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "ui/pill.h"
 
 #include <QHBoxLayout>
@@ -68,8 +69,10 @@ QCoro::Task<> ErrorPanel::_retry() {
     const Retry retry = onRetry_;
     try {
         co_await retry();
-    } catch (...) {
+    } catch (const std::exception& e) {
         // What a retry shows when it fails is the retry's own business.
+        qCDebug(lcUi) << "retry failed:" << e.what();
+    } catch (...) {
     }
     if (!self)
         co_return;

@@ -1,4 +1,5 @@
 #include "ui/loader.h"
+#include "ui/log.h"
 
 #include "api/api_exception.h"
 #include "ui/error_panel.h"
@@ -70,8 +71,13 @@ QCoro::Task<> Loader::_run(quint64 generation, QCoro::Task<std::any> fetching) {
     try {
         value = co_await std::move(fetching);
     } catch (const ApiException& e) {
+        qCDebug(lcUi) << "load failed:" << e.status() << e.code() << e.message();
         failure = e.message();
+    } catch (const std::exception& e) {
+        qCDebug(lcUi) << "load failed:" << e.what();
+        failure = QStringLiteral("Something went wrong. Try again.");
     } catch (...) {
+        qCDebug(lcUi) << "load failed with an unknown exception";
         failure = QStringLiteral("Something went wrong. Try again.");
     }
 
@@ -93,9 +99,14 @@ void Loader::_showValue() {
     QWidget* built = nullptr;
     try {
         built = build_ ? build_(value_, reloader()) : nullptr;
-    } catch (...) {
+    } catch (const std::exception& e) {
         // A page that cannot be built from the answer (a list where a map was
         // expected) is a failed load, not a crash.
+        qCDebug(lcUi) << "page could not be built from the answer:" << e.what();
+        _showError(QStringLiteral("Something went wrong. Try again."));
+        return;
+    } catch (...) {
+        qCDebug(lcUi) << "page could not be built from the answer";
         _showError(QStringLiteral("Something went wrong. Try again."));
         return;
     }

@@ -1,6 +1,6 @@
 #include "ui/page_stack.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>

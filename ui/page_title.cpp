@@ -1,6 +1,6 @@
 #include "ui/page_title.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "ui/text_color.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "ui/pill.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

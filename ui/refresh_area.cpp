@@ -1,6 +1,7 @@
 #include "ui/refresh_area.h"
+#include "ui/log.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 
 #include <QKeySequence>
 #include <QPainter>
@@ -127,8 +128,10 @@ QCoro::Task<> RefreshArea::_runRefresh() {
     const Refresh refresh = onRefresh_;
     try {
         co_await refresh();
-    } catch (...) {
+    } catch (const std::exception& e) {
         // The refresh shows its own failures (a Loader shows its error panel).
+        qCDebug(lcUi) << "refresh failed:" << e.what();
+    } catch (...) {
     }
     // A refresh often replaces the page, this area included.
     if (!self)

@@ -1,6 +1,6 @@
 #include "ui/row_list.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "ui/section.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "ui/text_color.h"
 #include "ui/row_list.h"
 

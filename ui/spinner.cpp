@@ -1,6 +1,6 @@
 #include "ui/spinner.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 
 #include <QPainter>
 

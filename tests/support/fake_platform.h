@@ -12,7 +12,7 @@
 //
 // The credential store answers on a later turn of the event loop, as a real one does.
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 #include <QList>
 #include <QMap>

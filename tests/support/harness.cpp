@@ -1,6 +1,6 @@
 #include "support/harness.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 
 #include <QStandardPaths>
 

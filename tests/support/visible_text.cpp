@@ -1,6 +1,6 @@
 #include "support/visible_text.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "ui/painted_text.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "app/orlavi_app.h"
+#include "screens/orlavi_app.h"
 
 #include "screens/shell.h"
 #include "screens/sign_in.h"

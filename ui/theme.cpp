@@ -1,4 +1,4 @@
-#include "app/brand.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,6 +1,8 @@
 #pragma once
 // Values given at start: the site address and the support e-mail address.
 
+#include "orlavi_export.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -10,11 +12,11 @@ struct AppConfig {
 };
 
 namespace Config {
-const AppConfig& current();
-void set(AppConfig config);
+ORLAVI_EXPORT const AppConfig& current();
+ORLAVI_EXPORT void set(AppConfig config);
 
 // The site's web address for `path` ("/forgot-password"): the page opened in the browser.
-QUrl webUrl(const QString& path);
+ORLAVI_EXPORT QUrl webUrl(const QString& path);
 // The site's host name, as shown in texts ("learn.example.org").
-QString siteHost();
+ORLAVI_EXPORT QString siteHost();
 } // namespace Config

@@ -4,6 +4,7 @@
 // it is used, never the start.
 
 #include "api/upload_file.h"
+#include "orlavi_export.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -56,7 +57,7 @@ public:
 };
 
 // The registry of platform services, filled by the host (or a test) at start.
-class Platform {
+class ORLAVI_EXPORT Platform {
 public:
     static CredentialStore* credentialStore();
     static FileChooser* fileChooser();

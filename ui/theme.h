@@ -3,6 +3,8 @@
 // the icon font and the application style sheet. Pages ask for these, never for
 // colour literals of their own.
 
+#include "orlavi_export.h"
+
 #include <QColor>
 #include <QFont>
 #include <QIcon>
@@ -29,7 +31,7 @@ inline const QColor divider{0xE9, 0xEB, 0xF3};    // dividers between rows
 
 // Loads the bundled fonts (Inter, Plus Jakarta Sans as "Jakarta", Material Icons).
 // Safe to call more than once; tests call it too so text metrics match the program's.
-void loadFonts();
+ORLAVI_EXPORT void loadFonts();
 
 // Font roles. `Jakarta` is for the titles of page headers only.
 QString bodyFamily();
@@ -44,7 +46,7 @@ QFont iconFont(int pixelSize = 24);
 QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidget* parent = nullptr);
 
 // Applies the theme (fonts, palette, style sheet) to the whole application.
-void apply(QApplication& app);
+ORLAVI_EXPORT void apply(QApplication& app);
 
 // "#RRGGBB" for style sheets.
 inline QString css(const QColor& c) { return c.name(QColor::HexRgb); }

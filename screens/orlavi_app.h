@@ -5,6 +5,8 @@
 // changes (for the shell: when the user's id changes), so a notification that
 // leaves the state as it was keeps what is typed and the shell's current page.
 
+#include "orlavi_export.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -12,7 +14,7 @@
 class QStackedLayout;
 class Session;
 
-class OrlaviApp : public QWidget {
+class ORLAVI_EXPORT OrlaviApp : public QWidget {
     Q_OBJECT
 public:
     enum class View { starting, offline, code, signedOut, signedIn };

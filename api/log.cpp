@@ -1,0 +1,3 @@
+#include "api/log.h"
+
+Q_LOGGING_CATEGORY(lcApi, "orlavi.api", QtWarningMsg)

@@ -1,0 +1,2 @@
+// Must not build: the session sits below the user interface.
+#include "ui/theme.h"
