@@ -20,12 +20,15 @@ const std::shared_ptr<const Json>& _emptyObject() {
 QString _fractionText(double value) {
     if (std::isnan(value) || std::isinf(value))
         return QStringLiteral("null");
-    // Shortest text that reads back as the same double, always with a point.
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    // Shortest text that reads back as the same double, always with a point:
+    // plain decimals from 1e-6 up to below 1e21, an exponent beyond them.
+    const double magnitude = std::fabs(value);
+    const bool plain = magnitude == 0.0 || (magnitude >= 1e-6 && magnitude < 1e21);
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, value,
+                             plain ? std::chars_format::fixed : std::chars_format::scientific);
     std::string text(buf, res.ptr);
-    const bool hasExponent = text.find('e') != std::string::npos;
-    if (hasExponent) {
+    if (!plain) {
         // 1e+20 -> 1.0e+20 keeps the point so the text still reads as a fraction.
         auto e = text.find('e');
         std::string mantissa = text.substr(0, e);

@@ -11,6 +11,7 @@
 #include <QCoro/QCoroFuture>
 
 #include <cstdio>
+#include <memory>
 #include <qt6keychain/keychain.h>
 
 KeychainStore::KeychainStore(QString service) : service_(std::move(service)) {}
@@ -55,6 +56,21 @@ QCoro::Task<> KeychainStore::remove(QString key) {
 
 namespace {
 
+// Hears how a file dialog ended. The dialog is not deleted on close: Qt would
+// queue its deletion before emitting `finished`, and a resumption queued to the
+// dialog would be dropped with it. This waiter outlives the dialog's answer, and
+// the dialog is deleted after its files have been read.
+class FileDialogWaiter : public QObject {
+    Q_OBJECT
+public:
+    explicit FileDialogWaiter(QFileDialog* dialog) {
+        connect(dialog, &QDialog::finished, this, [this](int result) { emit ended(result); }, Qt::QueuedConnection);
+        connect(dialog, &QObject::destroyed, this, [this] { emit ended(QDialog::Rejected); }, Qt::QueuedConnection);
+    }
+signals:
+    void ended(int result);
+};
+
 QList<UploadFile> _readFiles(const QStringList& paths) {
     QList<UploadFile> files;
     for (const QString& path : paths) {
@@ -70,7 +86,6 @@ QList<UploadFile> _readFiles(const QStringList& paths) {
 
 QCoro::Task<QList<UploadFile>> DialogFileChooser::choose(QWidget* parent, QStringList extensions, bool multiple) {
     QPointer<QFileDialog> dialog = new QFileDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (!extensions.isEmpty()) {
         QStringList patterns;
@@ -78,13 +93,18 @@ QCoro::Task<QList<UploadFile>> DialogFileChooser::choose(QWidget* parent, QStrin
             patterns << QStringLiteral("*.") + ext << QStringLiteral("*.") + ext.toUpper();
         dialog->setNameFilter(QStringLiteral("Files (%1)").arg(patterns.join(u' ')));
     }
+    const std::unique_ptr<FileDialogWaiter> waiter = std::make_unique<FileDialogWaiter>(dialog);
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-    if (!dialog || result != QDialog::Accepted)
+    const int result = co_await qCoro(waiter.get(), &FileDialogWaiter::ended);
+    if (!dialog)
         co_return {};
-    const QStringList paths = dialog->selectedFiles();
+    const QStringList paths = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    dialog->deleteLater();
+    if (paths.isEmpty())
+        co_return {};
     // Whole contents are read off the interface thread: a scan can be large.
-    co_return co_await QtConcurrent::run(_readFiles, paths);
+    QList<UploadFile> files = co_await QtConcurrent::run(_readFiles, paths);
+    co_return files;
 }
 
 QCoro::Task<bool> DesktopUrlOpener::open(QUrl url) { co_return QDesktopServices::openUrl(url); }
@@ -106,3 +126,5 @@ void registerPlatformServices() {
         std::fprintf(stderr, "orlavi: the URL opener is not available: %s\n", e.what());
     }
 }
+
+#include "platform_services.moc"

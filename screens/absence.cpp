@@ -253,9 +253,10 @@ void AbsencePage::_close() {
         stack->back();
 }
 
-QCoro::Task<> openAbsencePage(QWidget* from, Session* session, qint64 id) {
+QCoro::Task<bool> openAbsencePage(QWidget* from, Session* session, qint64 id) {
     PageStack* stack = PageStack::of(from);
     if (!stack)
-        co_return;
-    co_await stack->push(new AbsencePage(session, id), AbsencePage::title());
+        co_return false;
+    const bool back = co_await stack->push(new AbsencePage(session, id), AbsencePage::title());
+    co_return back;
 }

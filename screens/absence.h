@@ -2,10 +2,11 @@
 // The reason for a missed class: its state and, while the school still accepts
 // one, the school's reasons, a note and "Send reason".
 //
-// Opened on top of the home page or a child page; the opener reloads when it closes:
+// Opened on top of the home page or a child page; the opener reloads when it
+// closes by its back action (true), not when the user went back to the first page:
 //
-//   co_await openAbsencePage(this, session, missed.i("id"));
-//   if (!self) co_return;
+//   const bool back = co_await openAbsencePage(this, session, missed.i("id"));
+//   if (!self || !back) co_return;
 //   reload();
 
 #include "api/json.h"
@@ -38,5 +39,6 @@ private:
 };
 
 // Pushes an AbsencePage for the missed class `id` on the page stack that holds
-// `from`; completes when it has closed (sent, or the back action).
-QCoro::Task<> openAbsencePage(QWidget* from, Session* session, qint64 id);
+// `from`; completes when it has closed: true when sent or by the back action,
+// false when dropped on the way back to the first page.
+QCoro::Task<bool> openAbsencePage(QWidget* from, Session* session, qint64 id);

@@ -409,8 +409,8 @@ QWidget* ChildPage::_build(const Data& data, Loader::Reload reload) {
 
 QCoro::Task<> ChildPage::_openAbsence(qint64 id, Loader::Reload reload) {
     QPointer<ChildPage> self = this;
-    co_await openAbsencePage(this, d->session, id);
-    if (!self)
+    const bool back = co_await openAbsencePage(this, d->session, id);
+    if (!self || !back)
         co_return;
     co_await reload();
 }

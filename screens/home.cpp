@@ -259,10 +259,11 @@ QLabel* _rowSubtitle(const QString& text) {
 }
 
 // Rows stacked in an unpadded panel, with 8 pixels after the last.
-QWidget* _rowList(const QList<QWidget*>& rows) {
+// `inset`: added at both sides, for rows whose own padding is smaller than the panels' 22.
+QWidget* _rowList(const QList<QWidget*>& rows, int inset = 0) {
     auto* list = new QWidget;
     auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 8);
+    column->setContentsMargins(inset, 0, inset, 8);
     column->setSpacing(0);
     for (QWidget* row : rows)
         column->addWidget(row);
@@ -421,7 +422,7 @@ QWidget* HomePage::_workAndLive(const Answer& a) {
         QList<QWidget*> tiles;
         for (const Record& item : a.live.mid(0, maxLiveTiles))
             tiles << new LiveTile(item);
-        liveBody = _rowList(tiles);
+        liveBody = _rowList(tiles, rowMargin - RowMetrics::paddingX); // the live page's rows, in line with the others
     }
     auto* livePanel = new Panel(u"Upcoming live classes"_s, {}, liveBody,
                                 _viewAll(u"View all"_s, u"live-view-all"_s, u"live"_s), false);
@@ -495,8 +496,8 @@ void HomePage::_go(const QString& key, std::optional<QString> schoolSlug) {
 
 QCoro::Task<> HomePage::_openAbsence(qint64 id) {
     QPointer<HomePage> self = this;
-    co_await openAbsencePage(this, session_, id);
-    if (!self)
+    const bool back = co_await openAbsencePage(this, session_, id);
+    if (!self || !back) // dropped by going back to the first page: nothing reloads
         co_return;
     co_await loader_->reload();
 }

@@ -23,6 +23,14 @@ OrlaviApp::View _viewOf(const Session& s) {
     return OrlaviApp::View::signedIn;
 }
 
+// The notice in force, or the default sentence when there is none (or it is blank).
+QString _offlineMessage(const Session& s) {
+    const auto& notice = s.notice();
+    if (notice && !notice->trimmed().isEmpty())
+        return *notice;
+    return QStringLiteral("Could not reach ORLAVI.");
+}
+
 QWidget* _centred(QWidget* child) {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
@@ -47,8 +55,12 @@ void OrlaviApp::_sync() {
     QString key = QString::number(int(view));
     if (view == View::signedIn)
         key += u':' + textOf(session_->me()->value("id").json());
-    if (current_ && key == shownKey_)
+    if (current_ && key == shownKey_) {
+        // Still offline after a retry: the panel stays, with the sentence now in force.
+        if (auto* panel = qobject_cast<ErrorPanel*>(current_.data()); panel && view == View::offline)
+            panel->setMessage(_offlineMessage(*session_));
         return;
+    }
     shownKey_ = key;
     view_ = view;
     QWidget* next = _build(view);
@@ -69,8 +81,7 @@ QWidget* OrlaviApp::_build(View view) {
         return page;
     }
     case View::offline: {
-        const auto& notice = session_->notice();
-        const QString message = notice ? *notice : QStringLiteral("Could not reach ORLAVI.");
+        const QString message = _offlineMessage(*session_);
         QPointer<Session> session = session_;
         // Retrying keeps this panel until restore has finished and notified.
         auto* panel = new ErrorPanel(message, [session]() -> QCoro::Task<> {

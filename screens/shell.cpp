@@ -61,11 +61,11 @@ QWidget* _unavailable() {
 
 } // namespace
 
-QWidget* _root(const QString& key, const QString& slug, Session* session, ShellState* shell) {
+QWidget* rootPage(const QString& key, const QString& slug, Session* session, ShellState* shell) {
     QString entry = key;
     QString pageSlug = slug;
     if (key == u"home"_s) {
-        const QString kind = shell->_homeKind();
+        const QString kind = shell->homeKind();
         entry = kind == u"admin"_s ? u"admin.overview"_s : kind == u"learner"_s ? u"home"_s : kind;
     }
     if (entry.startsWith(u"school:"_s)) {
@@ -97,6 +97,7 @@ struct Shell::Private {
     QVBoxLayout* pageColumn = nullptr;
     QWidget* pageArea = nullptr; // a PageStack, or the no-school panel
     QString areaName;
+    QString userId; // whose shell this is: another user's record gets a shell of its own
     bool building = false;
     bool again = false;
 };
@@ -105,6 +106,8 @@ Shell::Shell(Session* session, QWidget* parent)
     : QWidget(parent), d(new Private), state_(new ShellState(session, this)) {
     setObjectName(u"shell"_s);
     setAutoFillBackground(true);
+    if (session->me())
+        d->userId = textOf(session->me()->value("id").json());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -149,8 +152,11 @@ void Shell::resizeEvent(QResizeEvent* event) {
 }
 
 void Shell::_build() {
-    // Nobody signed in any more: the root gate is about to replace this shell.
-    if (!state_->session()->me())
+    // Nobody signed in any more, or someone else (a child's profile opened, the
+    // parent back): the root gate is replacing this shell, which must not build
+    // pages, or fetch, for a user that is not its own.
+    const auto& me = state_->session()->me();
+    if (!me || textOf(me->value("id").json()) != d->userId)
         return;
     if (d->building) {
         // A page built just now moved on (go() from its constructor): build again after this one.
@@ -158,14 +164,15 @@ void Shell::_build() {
         return;
     }
     d->building = true;
-    const ShellState::Plan plan = state_->_plan();
+    const NavigationPlan plan = state_->plan();
 
     d->topBar->sync();
     d->banner->sync();
     d->sidebar->sync(plan.groups, plan.current.key, compact());
-    d->picker->sync(plan.showPicker ? state_->_schoolsFor() : QList<Record>(), plan.slug);
+    d->picker->sync(plan.showPicker ? plan.schools : QList<Record>(), plan.slug);
 
-    const QString name = plan.noSchool ? u"no-school:"_s + plan.areaName : plan.areaName;
+    const QString areaName = state_->areaName(plan);
+    const QString name = plan.noSchool ? u"no-school:"_s + areaName : areaName;
     if (name != d->areaName || !d->pageArea) {
         d->areaName = name;
         if (d->pageArea) {
@@ -175,12 +182,12 @@ void Shell::_build() {
         }
         if (plan.noSchool) {
             d->pageArea = ShellChrome::noSchoolPanel();
-            state_->_setPageArea(nullptr);
+            state_->setPageArea(nullptr);
         } else {
             auto* stack = new PageStack;
             stack->setObjectName(u"page-area"_s);
-            stack->setRoot(_root(plan.current.key, plan.slug.value_or(QString()), state_->session(), state_));
-            state_->_setPageArea(stack);
+            stack->setRoot(rootPage(plan.current.key, plan.slug.value_or(QString()), state_->session(), state_));
+            state_->setPageArea(stack);
             d->pageArea = stack;
         }
         d->pageColumn->addWidget(d->pageArea, 1);

@@ -18,13 +18,15 @@
 // A page moves to another root page with `a.shell->go(u"assignments"_s, slug)`,
 // and opens pages on top of itself through the page stack of its page area:
 //
-//   co_await PageStack::of(this)->push(new AssignmentPage(...), u"Assignment"_s);
-//   // closed again: reload
+//   const bool back = co_await PageStack::of(this)->push(new AssignmentPage(...), u"Assignment"_s);
+//   if (back) ... // closed by its back action: reload (false: the user went back
+//                 // to the first page through the sidebar, nothing reloads)
 //
 // A refresh, a new page key or a new school starts the page area afresh (the
 // root page is built again and fetches again); anything else keeps it.
 
 #include "api/json.h"
+#include "screens/navigation.h"
 #include "ui/page_stack.h"
 
 #include <QDateTime>
@@ -51,26 +53,14 @@ struct RootArgs {
 };
 using RootMaker = std::function<QWidget*(const RootArgs&)>;
 
-// The navigation model of one signed-in user: the current page key, the chosen
-// school, the refresh stamp, and what the user's roles and permissions show.
+// The navigation state of one signed-in user: the current page key, the chosen
+// school and the refresh stamp. What they show for the user's record is the
+// navigation plan (screens/navigation.h).
 class ShellState : public QObject {
     Q_OBJECT
 public:
-    // A sidebar entry.
-    struct Item {
-        QString key;
-        QString label;
-        QString icon; // Material icon name
-        bool needsSchool = false;
-        qint64 badge = 0;
-        bool operator==(const Item&) const = default;
-    };
-    // A titled group of sidebar entries.
-    struct Group {
-        QString title;
-        QList<Item> items;
-        bool operator==(const Group&) const = default;
-    };
+    using Item = NavItem;
+    using Group = NavGroup;
 
     explicit ShellState(Session* session, QObject* parent = nullptr);
 
@@ -92,37 +82,22 @@ public:
     // The school picker's callback; an empty choice is ignored.
     void chooseSchool(const QString& slug);
 
-    // The user record (the empty map when signed out) and what it allows.
+    // The user record (the empty map when signed out) and its words for the top bar.
     Record me() const;
-    QStringList _roles() const;
-    QStringList _platform() const;
-    bool _can(const QString& permission) const;
-    bool isAdmin() const;
-    bool isTeacher() const;
-    QList<Record> _consoleSchools() const;
-    QString _homeKind() const;
-    QString consoleLabel() const;
-    QString roleName() const;
-    QList<Record> _schoolsFor() const;
-    std::optional<QString> slug() const;
-    QList<Group> _groups() const;
+    QString homeKind() const { return ::homeKind(me()); }
+    QString consoleLabel() const { return ::consoleLabel(me()); }
+    QString roleName() const { return ::roleName(me()); }
 
-    // One build's decisions, for the shell's widgets.
-    struct Plan {
-        QList<Group> groups;
-        Item current;
-        std::optional<QString> slug; // set only when the current item needs a school
-        QString areaName;            // key ":" slug ":" refreshCount
-        bool showPicker = false;
-        bool noSchool = false; // needs a school and the user has none
-    };
-    // Computes the plan and settles `page` on the current item's key.
-    Plan _plan();
+    // The plan for the current page and school; settles `page` on the key of the
+    // item that shows (home when the one asked for is not offered).
+    NavigationPlan plan();
+    // The identity of the page area for `plan` (it includes the refresh count).
+    QString areaName(const NavigationPlan& plan) const { return pageAreaName(plan, refreshCount_); }
 
     // The page area on show (null before the first build); pages reach it with
     // PageStack::of(this) as well.
     PageStack* pageArea() const { return pageArea_; }
-    void _setPageArea(PageStack* area) { pageArea_ = area; }
+    void setPageArea(PageStack* area) { pageArea_ = area; }
 
 signals:
     // The state changed: the shell rebuilds.
@@ -139,9 +114,9 @@ private:
     QPointer<PageStack> pageArea_;
 };
 
-// The page for a page key (after `home` has been resolved), or the neutral
-// "not available" panel when no page is registered for it.
-QWidget* _root(const QString& key, const QString& slug, Session* session, ShellState* shell);
+// The page for a page key (`home` resolved by the user's kind of home), or the
+// neutral "not available" panel when no page is registered for it.
+QWidget* rootPage(const QString& key, const QString& slug, Session* session, ShellState* shell);
 
 // Count badges: the number, or "999+" above 999.
 QString badgeText(qint64 count);

@@ -59,14 +59,18 @@ QToolButton* _iconButton(const QString& icon, const QColor& colour, const QStrin
 QColor selectedFill() { return _mix(Brand::red, 0.08); }
 QColor selectedOutline() { return _mix(Brand::red, 0.28); }
 
+int badgeWidth(qint64 count) {
+    const QFontMetrics fm(_badgeFont());
+    return qMax(16, fm.horizontalAdvance(badgeText(count)) + 10);
+}
+
 void paintBadge(QPainter& painter, QPoint topRight, qint64 count) {
     if (count < 1)
         return;
     const QString text = badgeText(count);
     const QFont font = _badgeFont();
-    const QFontMetrics fm(font);
     const int h = 16;
-    const int w = qMax(h, fm.horizontalAdvance(text) + 10);
+    const int w = badgeWidth(count);
     const QRect box(topRight.x() - w, topRight.y(), w, h);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -289,7 +293,13 @@ void NavTile::paintEvent(QPaintEvent*) {
         painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
                          painter.fontMetrics().elidedText(item_.label, Qt::ElideRight, label.width()));
     }
-    paintBadge(painter, QPoint(icon.right() + 10, icon.top() - 6), item_.badge);
+    // On the icon's top right corner, growing to the right so that the icon stays
+    // in sight; inside the tile when it is narrow.
+    if (item_.badge >= 1) {
+        const int w = badgeWidth(item_.badge);
+        const int left = qMax(0, qMin(icon.right() - 5, width() - w - 1));
+        paintBadge(painter, QPoint(left + w, icon.top() - 6), item_.badge);
+    }
 }
 
 // --- Sidebar ------------------------------------------------------------------
@@ -327,15 +337,14 @@ void Sidebar::sync(const QList<ShellState::Group>& groups, const QString& curren
     bool first = true;
     for (const ShellState::Group& group : groups) {
         if (compact) {
-            if (!first) {
-                auto* divider = new QFrame(content);
-                divider->setObjectName(u"group-divider"_s);
-                divider->setFixedHeight(1);
-                divider->setStyleSheet(u"background: %1;"_s.arg(Brand::css(Brand::divider)));
-                column->addSpacing(6);
-                column->addWidget(divider);
-                column->addSpacing(7);
-            }
+            // In place of every group's title, the first one's too.
+            auto* divider = new QFrame(content);
+            divider->setObjectName(u"group-divider"_s);
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(u"background: %1;"_s.arg(Brand::css(Brand::divider)));
+            column->addSpacing(first ? 0 : 6);
+            column->addWidget(divider);
+            column->addSpacing(7);
         } else {
             auto* title = new QLabel(group.title, content);
             title->setObjectName(u"group-title"_s);

@@ -30,6 +30,8 @@ QColor selectedOutline();
 // Paints a count badge (the number, "999+" above 999) whose top-right corner
 // sits at `topRight`.
 void paintBadge(QPainter& painter, QPoint topRight, qint64 count);
+// The width of that badge for `count`.
+int badgeWidth(qint64 count);
 
 // A label that cuts its text with an ellipsis when it has too little room;
 // text() keeps the whole text.

@@ -4,6 +4,7 @@
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "ui/dialogs.h"
+#include "ui/steady_scroll.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QScrollArea>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -167,6 +169,7 @@ AuthFrame::AuthFrame(QWidget* content, int maxWidth, QWidget* top, QWidget* pare
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    keepContentSteady(scroll_);
     pane->addWidget(scroll_, 1);
 
     auto* inner = new ScrollColumn;
@@ -290,6 +293,26 @@ QWidget* AuthField::takeEditor() {
 
 // ---------------------------------------------------------------- AuthStyle
 
+// ---------------------------------------------------------------- CentredField
+
+CentredField::CentredField(QWidget* parent) : QLineEdit(parent) { setAlignment(Qt::AlignCenter); }
+
+void CentredField::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    if (!hasFocus() || !text().isEmpty() || placeholderText().isEmpty())
+        return;
+    // The same place and colour as Qt's own placeholder when the field is not focused.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    const QMargins margins = textMargins();
+    area = area.marginsRemoved(margins).adjusted(2, 1, -2, -1); // Qt's horizontal and vertical margins
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(area, int(Qt::AlignCenter), fontMetrics().elidedText(placeholderText(), Qt::ElideRight, area.width()));
+}
+
 namespace AuthStyle {
 
 QWidget* title(const QString& title, const QString& line, QWidget* parent) {
@@ -299,6 +322,7 @@ QWidget* title(const QString& title, const QString& line, QWidget* parent) {
     column->setSpacing(6);
     auto* heading = new QLabel(title, block);
     heading->setObjectName(u"auth-title"_s);
+    heading->setTextFormat(Qt::PlainText); // titles may carry the service's words
     heading->setWordWrap(true);
     QFont font = Brand::heading(26, QFont::ExtraBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
@@ -308,6 +332,7 @@ QWidget* title(const QString& title, const QString& line, QWidget* parent) {
     if (!line.isEmpty()) {
         auto* sub = new QLabel(line, block);
         sub->setObjectName(u"auth-subtitle"_s);
+        sub->setTextFormat(Qt::PlainText);
         sub->setWordWrap(true);
         sub->setFont(Brand::body(14.5));
         sub->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::muted)));

@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 
 class QAction;
@@ -84,6 +85,17 @@ private:
     QVBoxLayout* layout_;
     QWidget* editor_;
     QLabel* error_;
+};
+
+// A line edit with its text centred (the six-digit code) that keeps showing its
+// placeholder while it has focus and is empty; Qt hides the placeholder of a
+// centred field as soon as it is focused.
+class CentredField : public QLineEdit {
+public:
+    explicit CentredField(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 namespace AuthStyle {

@@ -94,6 +94,8 @@ SignInPage::SignInPage(Session* session, QWidget* parent) : QWidget(parent), ses
 
     auto* forgot = AuthStyle::linkButton(u"Forgot password?"_s, content);
     forgot->setObjectName(u"forgot-password"_s);
+    // Its text ends where the fields end.
+    forgot->setStyleSheet(u"QPushButton { padding-left: 8px; padding-right: 0; }"_s);
     column->addWidget(forgot, 0, Qt::AlignRight);
 
     column->addWidget(_dividerWithWords(u"New to ORLAVI?"_s, content));
@@ -216,8 +218,8 @@ void SignInPage::sync() {
                 return error_ && v == *error_ ? QString() : v;
         return QString();
     };
+    // Only the email has a line of its own; any other field's error reads in the banner.
     emailBox_->setError(fieldError(u"email"_s));
-    passwordBox_->setError(fieldError(u"password"_s));
 
     passwordField_->setEchoMode(showPassword_ ? QLineEdit::Normal : QLineEdit::Password);
     AuthStyle::setEyeShown(eye_, showPassword_);
@@ -241,12 +243,11 @@ CodePage::CodePage(Session* session, QWidget* parent) : QWidget(parent), session
     banner_ = new AuthFrame::Banner(content);
     column->addWidget(banner_);
 
-    codeField_ = new QLineEdit(content);
+    codeField_ = new CentredField(content);
     codeField_->setObjectName(u"code"_s);
     codeField_->setAccessibleName(u"Code"_s);
     codeField_->setPlaceholderText(u"000000"_s);
     codeField_->setMaxLength(7); // six digits, or two groups of three with a space
-    codeField_->setAlignment(Qt::AlignCenter);
     codeField_->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
     QFont digits = Brand::body(28, QFont::DemiBold);
     digits.setLetterSpacing(QFont::AbsoluteSpacing, 10);

@@ -39,12 +39,11 @@ public:
     SignUpPage* signUpPage() const;
     AuthFrame* frame() const { return frame_; }
 
-    QCoro::Task<> _submit();
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QCoro::Task<> _submit();
     void _closeSignUp();
     void _flipPassword();
     void sync();
@@ -75,12 +74,11 @@ public:
 
     AuthFrame* frame() const { return frame_; }
 
-    QCoro::Task<> _submit();
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QCoro::Task<> _submit();
     QCoro::Task<> _useDifferentAccount();
     void sync();
 

@@ -60,21 +60,6 @@ QString _documentHint(const QString& kind) {
     return u"A letter authorising you to register the organisation."_s;
 }
 
-QString _editorText(const QWidget* editor) {
-    if (auto* line = qobject_cast<const QLineEdit*>(editor))
-        return line->text();
-    if (auto* box = qobject_cast<const QPlainTextEdit*>(editor))
-        return box->toPlainText();
-    return {};
-}
-
-QString _fieldError(const ApiException::Fields& errors, const QString& key) {
-    for (const auto& [k, v] : errors)
-        if (k == key)
-            return v;
-    return {};
-}
-
 QLabel* _mutedLine(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
@@ -153,6 +138,7 @@ public:
         auto* words = new QVBoxLayout;
         words->setSpacing(2);
         auto* title = new QLabel(kind.title, this);
+        title->setTextFormat(Qt::PlainText);
         title->setFont(Brand::body(15, QFont::DemiBold));
         title->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::ink)));
         title->setWordWrap(true);
@@ -160,6 +146,7 @@ public:
         words->addWidget(title);
         if (!kind.summary.isEmpty()) {
             auto* summary = new QLabel(kind.summary, this);
+            summary->setTextFormat(Qt::PlainText);
             summary->setFont(Brand::body(13));
             summary->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::muted)));
             summary->setWordWrap(true);
@@ -277,8 +264,8 @@ QCoro::Task<> SignUpPage::_load() {
         co_return;
     loading_ = false;
     if (loaded) {
-        options_ = std::move(loaded);
-        if (options_->open)
+        form_.emplace(std::move(*loaded));
+        if (form_->options().open)
             _buildChooser();
     } else {
         loadError_ = failure;
@@ -294,7 +281,7 @@ void SignUpPage::_buildChooser() {
     column->setSpacing(12);
     column->addWidget(AuthStyle::title(u"Create an account"_s, u"Who is this account for?"_s, chooser_));
     column->addSpacing(12);
-    for (const SignUpKind& kind : options_->kinds) {
+    for (const SignUpKind& kind : form_->options().kinds) {
         auto* card = new KindCard(kind, chooser_);
         const QString code = kind.kind;
         connect(card, &QAbstractButton::clicked, this, [this, code] { chooseKind(code); });
@@ -306,30 +293,31 @@ void SignUpPage::_buildChooser() {
 }
 
 void SignUpPage::chooseKind(const QString& kind) {
-    if (busy_ || !options_ || !options_->open)
+    if (busy_ || !form_ || !form_->options().open)
         return;
-    kind_ = kind;
-    error_.reset();
-    fieldErrors_.clear();
+    form_->setKind(kind);
     _buildForm();
     sync();
     frame_->scrollArea()->verticalScrollBar()->setValue(0);
     // The first field of the form takes the keyboard.
-    for (QWidget* w = form_->nextInFocusChain(); w && w != form_; w = w->nextInFocusChain())
-        if (form_->isAncestorOf(w) && w->focusPolicy() & Qt::TabFocus && w->isVisibleTo(form_)) {
+    for (QWidget* w : std::as_const(tabOrder_))
+        if (w->isVisibleTo(formWidget_)) {
             w->setFocus();
             break;
         }
 }
 
 void SignUpPage::_back() {
-    if (busy_)
-        return;
-    if (!kind_) {
+    if (busy_) {
+        // Leaving abandons the request under way: its answer is dropped.
+        busy_ = false;
+        ++attempt_;
+    }
+    if (!kind()) {
         emit closed();
         return;
     }
-    kind_.reset();
+    form_->setKind(std::nullopt);
     sync();
     frame_->scrollArea()->verticalScrollBar()->setValue(0);
     if (chooser_)
@@ -346,6 +334,7 @@ void SignUpPage::_buildForm() {
             editor->hide();
         }
     textBoxes_.clear();
+    tabOrder_.clear();
     drops_.clear();
     tickBoxes_.clear();
     tickErrors_.clear();
@@ -356,22 +345,22 @@ void SignUpPage::_buildForm() {
     submit_ = nullptr;
     progress_ = nullptr;
     progressText_ = nullptr;
-    delete form_;
+    delete formWidget_;
 
-    const QString kind = *kind_;
+    const QString kind = *form_->kind();
     const bool needsDoc = needsDocument(kind);
-    form_ = new QWidget(frame_->content());
-    form_->setObjectName(u"sign-up-form"_s);
-    auto* form = new QVBoxLayout(form_);
+    formWidget_ = new QWidget(frame_->content());
+    formWidget_->setObjectName(u"sign-up-form"_s);
+    auto* form = new QVBoxLayout(formWidget_);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(16);
 
-    form->addWidget(AuthStyle::title(options_->titleOf(kind) + u" account"_s,
+    form->addWidget(AuthStyle::title(form_->options().titleOf(kind) + u" account"_s,
                                      needsDoc ? u"We check every application before it goes live. This usually takes a "
                                                 u"working day or two."_s
                                               : u"It takes a minute."_s,
-                                     form_));
-    formError_ = new AuthFrame::Banner(form_);
+                                     formWidget_));
+    formError_ = new AuthFrame::Banner(formWidget_);
     formError_->setObjectName(u"form-error"_s);
     form->addWidget(formError_);
 
@@ -401,12 +390,19 @@ void SignUpPage::_buildForm() {
                link.arg(u"privacy"_s, Brand::css(Brand::blue), u"privacy notice"_s) + u"."_s);
 
     form->addSpacing(8);
-    submit_ = AuthStyle::primaryButton(QString(), form_);
+    submit_ = AuthStyle::primaryButton(QString(), formWidget_);
     submit_->setObjectName(u"create-account"_s);
     connect(submit_, &QPushButton::clicked, this, [this] { _submit(); });
     form->addWidget(submit_);
+    tabOrder_ << submit_;
+    // Tab follows the screen, not the order in which the (kept) editors were made.
+    QWidget* previous = backButton_;
+    for (QWidget* w : std::as_const(tabOrder_)) {
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
 
-    progress_ = new QProgressBar(form_);
+    progress_ = new QProgressBar(formWidget_);
     progress_->setObjectName(u"upload-progress"_s);
     progress_->setRange(0, 1000);
     progress_->setTextVisible(false);
@@ -416,16 +412,16 @@ void SignUpPage::_buildForm() {
                                  Brand::css(Brand::divider), Brand::css(Brand::blue)));
     progress_->hide();
     form->addWidget(progress_);
-    progressText_ = AuthStyle::helpLine(QString(), form_);
+    progressText_ = AuthStyle::helpLine(QString(), formWidget_);
     progressText_->setObjectName(u"upload-progress-text"_s);
     progressText_->hide();
     form->addWidget(progressText_);
 
-    column_->addWidget(form_);
+    column_->addWidget(formWidget_);
 }
 
 void SignUpPage::_kindFields(QVBoxLayout* form) {
-    const QString kind = *kind_;
+    const QString kind = *form_->kind();
     if (kind == u"learner"_s) {
         _heading(form, u"Learning"_s);
         _drop(form, u"education_level"_s, u"What are you learning at the moment?"_s);
@@ -461,21 +457,23 @@ void SignUpPage::_kindFields(QVBoxLayout* form) {
 
 void SignUpPage::_heading(QVBoxLayout* form, const QString& text) {
     form->addSpacing(8);
-    form->addWidget(AuthStyle::heading(text, form_));
+    form->addWidget(AuthStyle::heading(text, formWidget_));
 }
 
 QWidget* SignUpPage::_editor(const QString& key, Qt::InputMethodHints hints, int lines, bool secret) {
-    for (const auto& [k, editor] : std::as_const(texts_))
-        if (k == key)
-            return editor;
+    form_->addText(key);
+    if (QWidget* editor = editors_.value(key))
+        return editor;
     QWidget* editor;
     if (lines > 1) {
         auto* box = new QPlainTextEdit(this);
         box->setTabChangesFocus(true);
         box->setFixedHeight(box->fontMetrics().lineSpacing() * lines + 22);
+        connect(box, &QPlainTextEdit::textChanged, this, [this, key, box] { form_->setText(key, box->toPlainText()); });
         editor = box;
     } else {
         auto* line = new QLineEdit(this);
+        connect(line, &QLineEdit::textChanged, this, [this, key](const QString& text) { form_->setText(key, text); });
         line->setMinimumHeight(44);
         if (secret) {
             line->setEchoMode(QLineEdit::Password);
@@ -495,7 +493,7 @@ QWidget* SignUpPage::_editor(const QString& key, Qt::InputMethodHints hints, int
         editor = line;
     }
     editor->setObjectName(u"su-"_s + key);
-    texts_.append({key, editor});
+    editors_.insert(key, editor);
     return editor;
 }
 
@@ -503,8 +501,9 @@ AuthField* SignUpPage::_text(QVBoxLayout* form, const QString& key, const QStrin
                              Qt::InputMethodHints hints, int lines, bool secret) {
     QWidget* editor = _editor(key, hints, lines, secret);
     editor->setAccessibleName(label);
-    auto* box = new AuthField(label, editor, help, form_);
+    auto* box = new AuthField(label, editor, help, formWidget_);
     textBoxes_.insert(key, box);
+    tabOrder_ << editor;
     form->addWidget(box);
     return box;
 }
@@ -516,15 +515,13 @@ AuthField* SignUpPage::_drop(QVBoxLayout* form, const QString& key, const QStrin
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(12);
-    auto* box = new AuthField(label, combo, {}, form_);
+    auto* box = new AuthField(label, combo, {}, formWidget_);
     drops_.append({key, combo, box});
+    tabOrder_ << combo;
     connect(combo, &QComboBox::currentIndexChanged, this, [this, key, combo](int index) {
         if (syncing_)
             return;
-        _setChoice(key, index < 0 ? std::nullopt : std::optional<QString>(combo->itemData(index).toString()));
-        // Another stage has other classes.
-        if (key == u"child_level"_s)
-            _setChoice(u"child_class"_s, std::nullopt);
+        form_->choose(key, index < 0 ? std::nullopt : std::optional<QString>(combo->itemData(index).toString()));
         sync();
     });
     form->addWidget(box);
@@ -532,10 +529,12 @@ AuthField* SignUpPage::_drop(QVBoxLayout* form, const QString& key, const QStrin
 }
 
 void SignUpPage::_check(QVBoxLayout* form, const QString& key, const QString& text) {
-    auto* tick = new TickBox(key, text, form_);
+    auto* tick = new TickBox(key, text, formWidget_);
+    tabOrder_ << tick->box;
     if (key == u"terms"_s) {
         tick->label->setTextFormat(Qt::RichText);
         tick->label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        tabOrder_ << tick->label;
         connect(tick->label, &QLabel::linkActivated, this, [this](const QString& link) {
             openSitePage(this, link == u"terms"_s ? u"/terms"_s : u"/privacy"_s);
         });
@@ -545,24 +544,19 @@ void SignUpPage::_check(QVBoxLayout* form, const QString& key, const QString& te
     tickBoxes_.insert(key, tick->box);
     tickErrors_.insert(key, tick->error);
     connect(tick->box, &QCheckBox::toggled, this, [this, key](bool on) {
-        if (syncing_)
-            return;
-        for (auto& [k, v] : checks_)
-            if (k == key) {
-                v = on;
-                return;
-            }
-        checks_.append({key, on});
+        if (!syncing_)
+            form_->setChecked(key, on);
     });
     form->addWidget(tick);
 }
 
 void SignUpPage::_documentRow(QVBoxLayout* form) {
     _heading(form, u"Supporting document"_s);
-    if (*kind_ == u"professional"_s)
+    const QString kind = *form_->kind();
+    if (kind == u"professional"_s)
         _drop(form, u"doc_type"_s, u"Document type"_s);
 
-    auto* block = new QWidget(form_);
+    auto* block = new QWidget(formWidget_);
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -574,6 +568,7 @@ void SignUpPage::_documentRow(QVBoxLayout* form) {
     docButton_->setCursor(Qt::PointingHandCursor);
     docButton_->setAutoDefault(false);
     connect(docButton_, &QPushButton::clicked, this, [this] { _pickDoc(); });
+    tabOrder_ << docButton_;
     row->addWidget(docButton_);
     docName_ = _mutedLine(QString(), block);
     docName_->setObjectName(u"document-name"_s);
@@ -582,56 +577,8 @@ void SignUpPage::_documentRow(QVBoxLayout* form) {
     column->addLayout(row);
     docError_ = AuthStyle::errorLine(block);
     column->addWidget(docError_);
-    column->addWidget(AuthStyle::helpLine(_documentHint(*kind_), block));
+    column->addWidget(AuthStyle::helpLine(_documentHint(kind), block));
     form->addWidget(block);
-}
-
-QList<SignUpChoice> SignUpPage::_dropOptions(const QString& key) const {
-    if (!options_)
-        return {};
-    if (key == u"education_level"_s)
-        return options_->learnerLevels;
-    if (key == u"child_level"_s)
-        return options_->childLevelChoices();
-    if (key == u"child_class"_s) {
-        QList<SignUpChoice> classes;
-        if (const auto level = _choice(u"child_level"_s))
-            for (const QString& name : options_->classesOf(*level))
-                classes.append({name, name});
-        return classes;
-    }
-    if (key == u"relationship"_s)
-        return options_->relationships;
-    if (key == u"category"_s)
-        return kind_ == u"school"_s ? options_->schoolCategories : options_->orgCategories;
-    if (key == u"state"_s)
-        return options_->states;
-    if (key == u"doc_type"_s)
-        return options_->docTypes;
-    return {};
-}
-
-std::optional<QString> SignUpPage::_choice(const QString& key) const {
-    for (const auto& [k, v] : choices_)
-        if (k == key)
-            return v;
-    return std::nullopt;
-}
-
-void SignUpPage::_setChoice(const QString& key, std::optional<QString> value) {
-    for (auto& [k, v] : choices_)
-        if (k == key) {
-            v = std::move(value);
-            return;
-        }
-    choices_.append({key, std::move(value)});
-}
-
-bool SignUpPage::_checked(const QString& key) const {
-    for (const auto& [k, v] : checks_)
-        if (k == key)
-            return v;
-    return false;
 }
 
 // ---------------------------------------------------------------- actions
@@ -658,43 +605,22 @@ QCoro::Task<> SignUpPage::_pickDoc() {
     if (!self)
         co_return;
     picking_ = false;
-    if (!files.isEmpty()) {
-        document_ = files.first();
+    if (!files.isEmpty() && form_) {
+        form_->setDocument(files.first());
         sync();
     }
 }
 
-Api::Fields SignUpPage::_requestFields() const {
-    Api::Fields fields;
-    if (kind_)
-        fields.append({u"kind"_s, *kind_});
-    for (const auto& [key, editor] : texts_) {
-        const QString text = _editorText(editor);
-        // Passwords go exactly as typed: a space may be part of one.
-        fields.append({key, key.contains(u"password"_s) ? text : text.trimmed()});
-    }
-    for (const auto& [key, value] : choices_)
-        if (value)
-            fields.append({key, *value});
-    for (const auto& [key, ticked] : checks_)
-        if (ticked)
-            fields.append({key, u"1"_s});
-    fields.append({u"device_name"_s, Api::deviceName()});
-    fields.append({u"platform"_s, u"macos"_s});
-    fields.append({u"app_version"_s, u"2.1.0"_s});
-    return fields;
-}
-
 QCoro::Task<> SignUpPage::_submit() {
-    if (busy_ || !kind_)
+    if (busy_ || !kind())
         co_return;
     busy_ = true;
-    error_.reset();
-    fieldErrors_.clear();
+    const quint64 attempt = ++attempt_;
+    form_->clearErrors();
     sync();
 
-    const Api::Fields fields = _requestFields();
-    const bool multipart = needsDocument(*kind_) && document_.has_value();
+    const Api::Fields fields = form_->requestFields();
+    const bool multipart = form_->sendsDocument();
     QPointer<SignUpPage> self = this;
     Session* session = session_;
     std::optional<Record> answer;
@@ -706,7 +632,7 @@ QCoro::Task<> SignUpPage::_submit() {
                     self->_showProgress(sent, total);
             };
             QList<UploadFile> files;
-            files.append(*document_);
+            files.append(*form_->document());
             answer = asMap(co_await session->api().postFiles(u"/auth/register"_s, fields, u"document"_s, files,
                                                                progress));
         } else {
@@ -721,12 +647,12 @@ QCoro::Task<> SignUpPage::_submit() {
         qCDebug(lcScreens) << "failed:" << e.what();
         failure = ApiException(u"error"_s, kSomethingWrong, 0);
     }
-    if (!self)
+    // The page is gone, or the person left the form while the request ran.
+    if (!self || attempt != self->attempt_)
         co_return;
 
     if (failure) {
-        fieldErrors_ = failure->fields();
-        error_ = fieldErrors_.isEmpty() ? failure->message() : u"Please check the highlighted fields."_s;
+        form_->setFailure(*failure);
         busy_ = false;
         sync();
         frame_->scrollArea()->verticalScrollBar()->setValue(0);
@@ -799,10 +725,11 @@ void SignUpPage::_showProgress(qint64 sent, qint64 total) {
 // ---------------------------------------------------------------- sync
 
 void SignUpPage::sync() {
-    const bool open = options_ && options_->open;
-    spinnerHolder_->setVisible(!options_ && !loadError_);
+    const bool open = form_ && form_->options().open;
+    const std::optional<QString> kind = this->kind();
+    spinnerHolder_->setVisible(!form_ && !loadError_);
 
-    if (loadError_ && !options_) {
+    if (loadError_ && !form_) {
         if (!loadPanel_ || loadPanel_->message() != *loadError_) {
             if (loadPanel_) {
                 loadPanel_->hide();
@@ -817,31 +744,31 @@ void SignUpPage::sync() {
         loadPanel_->hide();
     }
 
-    paused_->setVisible(options_ && !options_->open);
+    paused_->setVisible(form_ && !form_->options().open);
     if (chooser_)
-        chooser_->setVisible(open && !kind_);
-    if (form_)
-        form_->setVisible(open && kind_);
-    frame_->setMaxWidth(open && kind_ ? kFormWidth : open ? kChooserWidth : kLoadWidth);
+        chooser_->setVisible(open && !kind);
+    if (formWidget_)
+        formWidget_->setVisible(open && kind);
+    frame_->setMaxWidth(open && kind ? kFormWidth : open ? kChooserWidth : kLoadWidth);
 
-    backButton_->setText(kind_ ? u"Choose a different account"_s : u"Back to sign in"_s);
-    backButton_->setEnabled(!busy_);
+    // Enabled while a request runs too: leaving abandons it.
+    backButton_->setText(kind ? u"Choose a different account"_s : u"Back to sign in"_s);
 
-    if (!form_ || !kind_)
+    if (!formWidget_ || !kind)
         return;
 
     syncing_ = true;
-    formError_->setMessage(error_.value_or(QString()), PillTone::bad);
+    formError_->setMessage(form_->error().value_or(QString()), PillTone::bad);
     for (auto it = textBoxes_.cbegin(); it != textBoxes_.cend(); ++it)
-        it.value()->setError(_fieldError(fieldErrors_, it.key()));
-    for (const auto& [key, editor] : std::as_const(texts_))
+        it.value()->setError(form_->fieldError(it.key()));
+    for (QWidget* editor : std::as_const(editors_))
         if (auto* line = qobject_cast<QLineEdit*>(editor); line && line->property("secret").toBool())
             line->setEchoMode(showPassword_ ? QLineEdit::Normal : QLineEdit::Password);
     for (QAction* eye : std::as_const(eyes_))
         AuthStyle::setEyeShown(eye, showPassword_);
 
     for (const Drop& drop : std::as_const(drops_)) {
-        const QList<SignUpChoice> options = _dropOptions(drop.key);
+        const QList<SignUpChoice> options = form_->choicesFor(drop.key);
         bool same = drop.combo->count() == options.size();
         for (int i = 0; same && i < options.size(); ++i)
             same = drop.combo->itemData(i).toString() == options[i].code && drop.combo->itemText(i) == options[i].label;
@@ -851,31 +778,32 @@ void SignUpPage::sync() {
                 drop.combo->addItem(option.label, option.code);
         }
         // The chosen value shows only while it is one of the options.
-        const auto chosen = _choice(drop.key);
+        const auto chosen = form_->choice(drop.key);
         drop.combo->setCurrentIndex(chosen ? drop.combo->findData(*chosen) : -1);
-        drop.box->setError(_fieldError(fieldErrors_, drop.key));
+        drop.box->setError(form_->fieldError(drop.key));
         if (drop.key == u"child_class"_s)
             drop.box->setVisible(!options.isEmpty());
     }
 
     for (auto it = tickBoxes_.cbegin(); it != tickBoxes_.cend(); ++it) {
-        it.value()->setChecked(_checked(it.key()));
+        it.value()->setChecked(form_->checked(it.key()));
         QLabel* error = tickErrors_.value(it.key());
-        error->setText(_fieldError(fieldErrors_, it.key()));
+        error->setText(form_->fieldError(it.key()));
         error->setVisible(!error->text().isEmpty());
     }
 
     if (docButton_) {
-        docButton_->setText(document_ ? u"Change file"_s : u"Choose a file"_s);
+        const auto& document = form_->document();
+        docButton_->setText(document ? u"Change file"_s : u"Choose a file"_s);
         docButton_->setEnabled(!busy_);
-        docName_->setText(document_ ? u"%1 (%2)"_s.arg(document_->name, fileSize(document_->size()))
-                                    : u"PDF, JPG or PNG"_s);
-        docError_->setText(_fieldError(fieldErrors_, u"document"_s));
+        docName_->setText(document ? u"%1 (%2)"_s.arg(document->name, fileSize(document->size()))
+                                   : u"PDF, JPG or PNG"_s);
+        docError_->setText(form_->fieldError(u"document"_s));
         docError_->setVisible(!docError_->text().isEmpty());
     }
 
     submit_->setText(busy_                   ? u"Creating your account..."_s
-                     : needsDocument(*kind_) ? u"Send application"_s
+                     : needsDocument(*kind)  ? u"Send application"_s
                                              : u"Create account"_s);
     submit_->setEnabled(!busy_);
     if (!busy_) {

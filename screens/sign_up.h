@@ -6,9 +6,12 @@
 // new user; after the success dialog the page closes and hands both to
 // Session::adopt, and the root gate shows the shell.
 //
-// Every typed value, choice, tick and document lives as long as the page, so
-// going back to the chooser and picking another kind keeps what was typed; the
-// request carries the fields of every kind shown during the visit.
+// What is typed, chosen and ticked lives in a SignUpForm (screens/sign_up_form.h)
+// for the whole visit, so going back to the chooser and picking another kind
+// keeps what was typed; the request carries the fields of every kind shown.
+//
+// The person can leave while the request runs (the back button, Escape); its
+// answer is then dropped.
 //
 // Object names: "auth-back" (the back button), "kind-<code>" (the chooser's
 // cards), "su-<key>" (every field, drop-down and tick box), "su-document" (the
@@ -18,6 +21,7 @@
 #include "api/api_exception.h"
 #include "api/upload_file.h"
 #include "screens/sign_frame.h"
+#include "screens/sign_up_form.h"
 #include "screens/sign_up_options.h"
 
 #include <QCoro/QCoroTask>
@@ -46,28 +50,26 @@ public:
     ~SignUpPage() override;
 
     AuthFrame* frame() const { return frame_; }
-    const std::optional<SignUpOptions>& options() const { return options_; }
-    const std::optional<QString>& kind() const { return kind_; }
-    const std::optional<UploadFile>& document() const { return document_; }
+    // What the person has put in so far; null until the options have loaded.
+    const SignUpForm* form() const { return form_ ? &*form_ : nullptr; }
+    std::optional<QString> kind() const { return form_ ? form_->kind() : std::optional<QString>(); }
     bool busy() const { return busy_; }
 
     // What choosing a kind's card does.
     void chooseKind(const QString& kind);
-
-    QCoro::Task<> _load();
-    // "Back to sign in" closes the page; "Choose a different account" returns to
-    // the chooser, keeping everything typed.
-    void _back();
-    QCoro::Task<> _pickDoc();
-    QCoro::Task<> _submit();
-    // The request's fields, in the order they are sent.
-    Api::Fields _requestFields() const;
 
 signals:
     // The page is done (back to sign-in, or registered); whoever opened it closes it.
     void closed();
 
 private:
+    QCoro::Task<> _load();
+    // "Back to sign in" closes the page; "Choose a different account" returns to
+    // the chooser, keeping everything typed. A request under way is abandoned.
+    void _back();
+    QCoro::Task<> _pickDoc();
+    QCoro::Task<> _submit();
+
     class KindCard;
     class TickBox;
     struct Drop {
@@ -86,10 +88,6 @@ private:
     void _heading(QVBoxLayout* form, const QString& text);
     void _documentRow(QVBoxLayout* form);
     QWidget* _editor(const QString& key, Qt::InputMethodHints hints, int lines, bool secret);
-    QList<SignUpChoice> _dropOptions(const QString& key) const;
-    std::optional<QString> _choice(const QString& key) const;
-    void _setChoice(const QString& key, std::optional<QString> value);
-    bool _checked(const QString& key) const;
     void _showProgress(qint64 sent, qint64 total);
     QCoro::Task<> _welcome(Record answer);
     void sync();
@@ -103,24 +101,20 @@ private:
     QPointer<ErrorPanel> loadPanel_;
     QWidget* paused_;
     QWidget* chooser_ = nullptr;
-    QWidget* form_ = nullptr;
+    QWidget* formWidget_ = nullptr;
 
-    std::optional<SignUpOptions> options_;
+    std::optional<SignUpForm> form_; // set once the options have loaded
     std::optional<QString> loadError_;
-    std::optional<QString> kind_;
-    // One editor per text field, in the order the fields were first shown.
-    QList<QPair<QString, QWidget*>> texts_;
-    QList<QPair<QString, std::optional<QString>>> choices_;
-    QList<QPair<QString, bool>> checks_;
-    std::optional<UploadFile> document_;
+    // One editor per text field, kept for the whole visit.
+    QHash<QString, QWidget*> editors_;
     bool busy_ = false;
+    quint64 attempt_ = 0; // counts requests, so that an abandoned one's answer is dropped
     bool loading_ = false;
     bool picking_ = false;
     bool showPassword_ = false;
-    std::optional<QString> error_;
-    ApiException::Fields fieldErrors_;
 
-    // The widgets of the form on show.
+    // The widgets of the form on show; `tabOrder_` in the order they are on screen.
+    QList<QWidget*> tabOrder_;
     AuthFrame::Banner* formError_ = nullptr;
     QHash<QString, AuthField*> textBoxes_;
     QList<Drop> drops_;

@@ -1,10 +1,12 @@
 #include "api/api.h"
 #include "screens/orlavi_app.h"
+#include "screens/shell.h"
 #include "session/session.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
+#include "ui/error_panel.h"
 
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -16,6 +18,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QByteArray learner = R"({"data":{"id":7,"name":"Ada Lovelace","roles":["learner"],"institutions":[]}})";
+const QByteArray parentAccount = R"({"data":{"id":5,"name":"Jane Smith","roles":["guardian"],
+    "personal_permissions":["guardian.children"],"institutions":[]}})";
+const char* childProfile = R"({"id":21,"name":"Tom Smith","guardian_name":"Jane Smith","roles":["learner"],
+    "acting_child_profile":true,"institutions":[]})";
 const QByteArray other = R"({"data":{"id":8,"name":"Grace Hopper","roles":["learner"],"institutions":[]}})";
 } // namespace
 
@@ -72,6 +78,34 @@ private slots:
         QTRY_COMPARE(gate->view(), OrlaviApp::View::signedIn);
     }
 
+    void aRetryThatStaysOfflineShowsTheNoticeInForce() {
+        platform->store().values[u"token"_s] = u"t1"_s;
+        server->on("GET", "/api/v1/me", ScriptedServer::Answer::dropped());
+        start();
+        QTRY_COMPARE(gate->view(), OrlaviApp::View::offline);
+        auto* panel = qobject_cast<ErrorPanel*>(gate->current());
+        QVERIFY(panel);
+        QCOMPARE(panel->message(), u"Could not reach ORLAVI. Check your internet connection and try again."_s);
+
+        server->on("GET", "/api/v1/me", 503, R"({"error":{"code":"upkeep","message":"Down for upkeep until 14:00."}})");
+        panel->retryButton()->click();
+        QVERIFY(!panel->retryButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->retryButton()->isEnabled(), 20000);
+        QCOMPARE(gate->current(), panel); // still the same panel, with the new sentence
+        QCOMPARE(gate->view(), OrlaviApp::View::offline);
+        QCOMPARE(panel->message(), u"Down for upkeep until 14:00."_s);
+    }
+
+    void anEmptyNoticeReadsTheDefaultSentence() {
+        platform->store().values[u"token"_s] = u"t1"_s;
+        server->on("GET", "/api/v1/me", 503, R"({"error":{"code":"upkeep","message":""}})");
+        start();
+        QTRY_COMPARE(gate->view(), OrlaviApp::View::offline);
+        auto* panel = qobject_cast<ErrorPanel*>(gate->current());
+        QVERIFY(panel);
+        QCOMPARE(panel->message(), u"Could not reach ORLAVI."_s);
+    }
+
     void codeAwaited() {
         platform->store().values[u"token"_s] = u"t1"_s;
         server->on("GET", "/api/v1/me", 403,
@@ -98,6 +132,39 @@ private slots:
         session->refresh();
         QTRY_VERIFY(gate->current() != shell.data());
         QCOMPARE(gate->view(), OrlaviApp::View::signedIn);
+    }
+
+    void aReplacedShellStopsReacting() {
+        // The parent opens a child's profile from the children page: the child
+        // gets a fresh shell, and the parent's shell builds nothing for the child.
+        platform->store().values[u"token"_s] = u"t1"_s;
+        server->on("GET", "/api/v1/me", 200, parentAccount);
+        start();
+        QTRY_COMPARE(gate->view(), OrlaviApp::View::signedIn);
+        QPointer<Shell> old = qobject_cast<Shell*>(gate->current());
+        QVERIFY(old);
+        old->state()->go(u"children"_s);
+        QCOMPARE(old->state()->page(), u"children"_s);
+        QPointer<QWidget> oldRoot = old->state()->pageArea()->root();
+
+        QString oldPageAfter;
+        QPointer<QWidget> oldRootAfter;
+        const auto watching = connect(session, &Session::changed, this, [&] {
+            if (old) {
+                oldPageAfter = old->state()->page();
+                oldRootAfter = old->state()->pageArea() ? old->state()->pageArea()->root() : nullptr;
+            }
+        });
+        QCoro::waitFor(session->adopt(u"child-token"_s, Record(Json::parse(childProfile))));
+        disconnect(watching);
+        QVERIFY(gate->current() != old.data());
+        QCOMPARE(oldPageAfter, u"children"_s);
+        QCOMPARE(oldRootAfter.data(), oldRoot.data());
+        // One GET /home for the child, from the child's own shell.
+        QTRY_COMPARE(server->requestsTo(u"/api/v1/home"_s).size(), 2);
+        QTRY_VERIFY(!old);
+        QCoreApplication::processEvents();
+        QCOMPARE(server->requestsTo(u"/api/v1/home"_s).size(), 2);
     }
 
     void aNotificationThatChangesNothingKeepsWhatIsTyped() {

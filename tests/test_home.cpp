@@ -429,6 +429,22 @@ private slots:
         QTRY_COMPARE(home_->loader()->state(), Loader::State::ready);
     }
 
+    void backToTheFirstPageReloadsNothing() {
+        // Selecting the current sidebar item drops the pages on top of home.
+        server_->on("GET", "/api/v1/absences/31", 200,
+                    R"({"data": {"class_title": "Year 9 Maths", "open": true, "reasons": {"sick": "Ill"}}})");
+        QVERIFY(_show(_learner()));
+        _click(home_->findChildren<QWidget*>(u"missed-row"_s).first());
+        QTRY_COMPARE(stack_->depth(), 1);
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/absences/31"_s).size(), 1);
+
+        stack_->popToRoot();
+        QCoreApplication::processEvents();
+        QCOMPARE(stack_->depth(), 0);
+        QCOMPARE(home_->loader()->state(), Loader::State::ready); // no reload started
+        QCOMPARE(server_->requestsTo(u"/api/v1/home"_s).size(), 1);
+    }
+
     void refreshAlsoReadsTheUserRecord_data() {
         QTest::addColumn<int>("meStatus");
         QTest::newRow("user record read") << 200;

@@ -17,6 +17,16 @@ private slots:
         QTest::newRow("shortest round trip") << "0.1" << "0.1";
         QTest::newRow("large with exponent") << "1e300" << "1.0e+300";
         QTest::newRow("small with exponent") << "1.5e-12" << "1.5e-12";
+        QTest::newRow("hundred thousand") << "100000.0" << "100000.0";
+        QTest::newRow("three million") << "3000000.0" << "3000000.0";
+        QTest::newRow("large fraction") << "123456789.25" << "123456789.25";
+        QTest::newRow("just below 1e21") << "9.99e20" << "999000000000000000000.0";
+        QTest::newRow("1e21 has exponent") << "1e21" << "1.0e+21";
+        QTest::newRow("negative large") << "-2.5e7" << "-25000000.0";
+        QTest::newRow("ten thousandth") << "0.0001" << "0.0001";
+        QTest::newRow("one millionth") << "1e-6" << "0.000001";
+        QTest::newRow("below a millionth has exponent") << "9.5e-7" << "9.5e-07";
+        QTest::newRow("zero fraction") << "0.0" << "0.0";
         QTest::newRow("false") << "false" << "false";
         QTest::newRow("null") << "null" << "null";
         QTest::newRow("list") << R"([1, "a", null])" << "[1, a, null]";

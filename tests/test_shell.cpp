@@ -135,12 +135,11 @@ void TestShellModel::fromRecord() {
     QFETCH(QString, role);
     QFETCH(QString, groups);
 
-    SignedIn user(Json::parse(record.toStdString()));
-    ShellState state(user.session.get());
-    QCOMPARE(state._homeKind(), home);
-    QCOMPARE(state.consoleLabel(), console);
-    QCOMPARE(state.roleName(), role);
-    QCOMPARE(describe(state._groups()), groups);
+    const Record me(Json::parse(record.toStdString()));
+    QCOMPARE(homeKind(me), home);
+    QCOMPARE(consoleLabel(me), console);
+    QCOMPARE(roleName(me), role);
+    QCOMPARE(describe(navigationPlan(me, u"home"_s, std::nullopt).groups), groups);
 }
 
 void TestShellModel::labelsAndIcons() {
@@ -150,9 +149,8 @@ void TestShellModel::labelsAndIcons() {
         "institutions":[
           {"type":"school","status":"approved","slug":"a","name":"Alpha","permissions":["inst.dashboard","inst.learning","inst.teaching"]},
           {"type":"school","status":"approved","slug":"b","name":"Beta","permissions":["inst.dashboard"]}]})"));
-    ShellState state(user.session.get());
     QStringList shown;
-    for (const auto& group : state._groups()) {
+    for (const auto& group : navigationPlan(*user.session->me(), u"home"_s, std::nullopt).groups) {
         QStringList items;
         for (const auto& item : group.items)
             items << item.label + u'/' + item.icon;
@@ -203,10 +201,7 @@ void TestShellModel::schoolPicker() {
     QFETCH(bool, picker);
     QFETCH(QString, slug);
 
-    SignedIn user(Json::parse(record.toStdString()));
-    ShellState state(user.session.get());
-    state.go(page);
-    const ShellState::Plan plan = state._plan();
+    const NavigationPlan plan = navigationPlan(Record(Json::parse(record.toStdString())), page, std::nullopt);
     QCOMPARE(plan.current.key, page);
     QCOMPARE(plan.showPicker, picker);
     QCOMPARE(plan.slug.value_or(QString()), slug);
@@ -221,18 +216,18 @@ void TestShellModel::schoolCarriesToCalendar() {
     ShellState state(user.session.get());
     state.select(u"assignments"_s);
     state.chooseSchool(u"south"_s);
-    QCOMPARE(state._plan().slug, u"south"_s);
+    QCOMPARE(state.plan().slug, u"south"_s);
     state.select(u"calendar"_s);
-    QCOMPARE(state._plan().slug, u"south"_s);
+    QCOMPARE(state.plan().slug, u"south"_s);
 
     // A school the user only belongs to on the calendar falls back to the first
     // learning school elsewhere, and comes back on the calendar.
     state.chooseSchool(u"east"_s);
-    QCOMPARE(state._plan().slug, u"east"_s);
+    QCOMPARE(state.plan().slug, u"east"_s);
     state.select(u"live"_s);
-    QCOMPARE(state._plan().slug, u"north"_s);
+    QCOMPARE(state.plan().slug, u"north"_s);
     state.select(u"calendar"_s);
-    QCOMPARE(state._plan().slug, u"east"_s);
+    QCOMPARE(state.plan().slug, u"east"_s);
 
     // An empty choice changes nothing.
     QSignalSpy changed(&state, &ShellState::changed);
@@ -247,14 +242,14 @@ void TestShellModel::unknownSlugFallsBackToFirstSchool() {
         {"type":"school","status":"approved","slug":"south","name":"South","permissions":["inst.learning"]}]})"));
     ShellState state(user.session.get());
     state.go(u"assignments"_s, u"nowhere"_s);
-    const auto plan = state._plan();
+    const auto plan = state.plan();
     QCOMPARE(plan.current.key, u"assignments"_s);
     QCOMPARE(plan.slug, u"north"_s);
     state.go(u"exams"_s, u"south"_s);
-    QCOMPARE(state._plan().slug, u"south"_s);
+    QCOMPARE(state.plan().slug, u"south"_s);
     // go without a slug keeps the one chosen before.
     state.go(u"live"_s);
-    QCOMPARE(state._plan().slug, u"south"_s);
+    QCOMPARE(state.plan().slug, u"south"_s);
 }
 
 void TestShellModel::unknownKeyTurnsHome() {
@@ -263,7 +258,7 @@ void TestShellModel::unknownKeyTurnsHome() {
     // Not offered to this user: no admin rights, no school.
     for (const QString& key : {u"admin.users"_s, u"assignments"_s, u"school:north"_s, u"nonsense"_s}) {
         state.go(key);
-        QCOMPARE(state._plan().current.key, u"home"_s);
+        QCOMPARE(state.plan().current.key, u"home"_s);
         QCOMPARE(state.page(), u"home"_s);
     }
 }
@@ -272,14 +267,14 @@ void TestShellModel::areaName() {
     SignedIn user(parse(R"({"id":1,"institutions":[
         {"type":"school","status":"approved","slug":"north","name":"North","permissions":["inst.learning"]}]})"));
     ShellState state(user.session.get());
-    QCOMPARE(state._plan().areaName, u"home::0"_s);
+    QCOMPARE(state.areaName(state.plan()), u"home::0"_s);
     state.go(u"assignments"_s);
-    QCOMPARE(state._plan().areaName, u"assignments:north:0"_s);
+    QCOMPARE(state.areaName(state.plan()), u"assignments:north:0"_s);
     state.refresh();
     state.refresh();
-    QCOMPARE(state._plan().areaName, u"assignments:north:2"_s);
+    QCOMPARE(state.areaName(state.plan()), u"assignments:north:2"_s);
     state.go(u"account"_s, u"north"_s);
-    QCOMPARE(state._plan().areaName, u"account::2"_s); // no school for a page that needs none
+    QCOMPARE(state.areaName(state.plan()), u"account::2"_s); // no school for a page that needs none
 }
 
 void TestShellModel::goRefreshAndSelect() {

@@ -150,7 +150,7 @@ void TestShellDemo::account() {
     shell.resize(1280, 820);
     shell.show();
     ShellState* state = shell.state();
-    QCOMPARE(state->_homeKind(), home);
+    QCOMPARE(state->homeKind(), home);
     QCOMPARE(state->page(), u"home"_s);
 
     auto* label = shell.findChild<QLabel*>(u"console-label"_s);

@@ -144,7 +144,7 @@ void TestShellFrame::pageAreaAfreshOnRefreshSchoolAndKey() {
     QCOMPARE(picker->currentText(), u"North High"_s);
     picker->activated(1);
     QTRY_VERIFY(!second);
-    QCOMPARE(f.state()->_plan().slug, u"south"_s);
+    QCOMPARE(f.state()->plan().slug, u"south"_s);
     QCOMPARE(picker->currentText(), u"South Academy"_s);
     QCOMPARE(f.area()->depth(), 0);
 
@@ -153,7 +153,7 @@ void TestShellFrame::pageAreaAfreshOnRefreshSchoolAndKey() {
     f.tile(u"live"_s)->click();
     QTRY_VERIFY(!third);
     QCOMPARE(f.state()->page(), u"live"_s);
-    QCOMPARE(f.state()->_plan().areaName, u"live:south:1"_s);
+    QCOMPARE(f.state()->areaName(f.state()->plan()), u"live:south:1"_s);
     QVERIFY(f.tile(u"live"_s)->isSelected());
     QVERIFY(!f.tile(u"assignments"_s)->isSelected());
 }
@@ -298,7 +298,7 @@ void TestShellFrame::schoolPickerOnlyWhereNeeded() {
     Frame one(childRecord);
     one.tile(u"assignments"_s)->click();
     QVERIFY(!one.find(u"school-strip"_s)->isVisible());
-    QCOMPARE(one.state()->_plan().slug, u"north"_s);
+    QCOMPARE(one.state()->plan().slug, u"north"_s);
 }
 
 void TestShellFrame::signOutAsksFirst() {

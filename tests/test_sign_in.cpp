@@ -134,7 +134,6 @@ private slots:
         QCOMPARE(button(u"sign-in"_s)->text(), u"Signing in..."_s);
         QVERIFY(!button(u"sign-in"_s)->isEnabled());
         QTest::keyClick(field(u"password"_s), Qt::Key_Return);
-        static_cast<SignInPage*>(page.get())->_submit();
 
         QTRY_COMPARE(button(u"sign-in"_s)->text(), u"Sign in"_s);
         QCOMPARE(server->requestsTo(u"/api/v1/auth/login").size(), 1);
@@ -147,19 +146,25 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("emailError");
+        QTest::addColumn<QString>("notShown");
         QTest::newRow("the same text as the message: once, in the banner")
             << QByteArray(R"({"error":{"code":"locked","message":"This account is locked.",)"
                           R"("fields":{"email":"This account is locked."}}})")
-            << "This account is locked." << "";
+            << "This account is locked." << "" << "";
         QTest::newRow("another text: under the field too")
             << QByteArray(R"({"error":{"code":"invalid","message":"Check the form.",)"
                           R"("fields":{"email":"Enter a valid email address."}}})")
-            << "Check the form." << "Enter a valid email address.";
+            << "Check the form." << "Enter a valid email address." << "";
+        QTest::newRow("the password's error: the banner only")
+            << QByteArray(R"({"error":{"code":"invalid","message":"Check the form.",)"
+                          R"("fields":{"password":"The password is too short."}}})")
+            << "Check the form." << "" << "The password is too short.";
     }
     void fieldErrors() {
         QFETCH(QByteArray, answer);
         QFETCH(QString, message);
         QFETCH(QString, emailError);
+        QFETCH(QString, notShown);
         server->on("POST", "/api/v1/auth/login", 422, answer);
         showSignIn();
         QTest::keyClicks(field(u"email"_s), u"ada@example.org"_s);
@@ -170,6 +175,9 @@ private slots:
         if (!emailError.isEmpty())
             QCOMPARE(timesShown(emailError), 1);
         QCOMPARE(field(u"email"_s)->property("error").toBool(), !emailError.isEmpty());
+        if (!notShown.isEmpty())
+            QCOMPARE(timesShown(notShown), 0);
+        QVERIFY(!field(u"password"_s)->property("error").toBool());
     }
 
     void expiryNoticeIsReplacedByAnError() {
@@ -270,6 +278,23 @@ private slots:
         QTest::keyClick(field(u"code"_s), Qt::Key_Return);
         QTRY_VERIFY(session->me().has_value());
         QCOMPARE(textOf(server->last().json()["code"]), u"123456"_s);
+    }
+
+    void codePlaceholderShowsInTheFocusedField() {
+        show(new CodePage(session.get()));
+        QLineEdit* code = field(u"code"_s);
+        QCOMPARE(QApplication::focusWidget(), code);
+        QCOMPARE(code->placeholderText(), u"000000"_s);
+        // The same field drawn with and without its placeholder: they differ only
+        // when the placeholder is drawn. The caret stays still while comparing.
+        const int flash = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        const QImage with = code->grab().toImage();
+        code->setPlaceholderText(QString());
+        const QImage without = code->grab().toImage();
+        QApplication::setCursorFlashTime(flash);
+        QVERIFY(code->hasFocus());
+        QVERIFY2(with != without, "the placeholder is hidden while the field has focus");
     }
 
     void wrongCodeShowsTheServiceMessage() {

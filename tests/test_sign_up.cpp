@@ -16,7 +16,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -82,7 +84,7 @@ class TestSignUp : public QObject {
         page->resize(window->size());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTRY_VERIFY(page->options().has_value());
+        QTRY_VERIFY(page->form());
     }
     void choose(const QString& kind) {
         child<QAbstractButton>(u"kind-"_s + kind)->click();
@@ -165,11 +167,11 @@ private slots:
         window->show();
         QTRY_VERIFY2(shows(u"Could not reach ORLAVI. Check your internet connection and try again."_s),
                      qPrintable(visibleText(window.get())));
-        QVERIFY(!page->options());
+        QVERIFY(!page->form());
         server->clearScript();
         server->on("GET", "/api/v1/auth/register-options", 200, options);
         button(u"retry"_s)->click();
-        QTRY_VERIFY(page->options().has_value());
+        QTRY_VERIFY(page->form());
         QVERIFY(shows(u"Who is this account for?"_s));
         QVERIFY(!shows(u"Could not reach ORLAVI. Check your internet connection and try again."_s));
     }
@@ -261,8 +263,8 @@ private slots:
 
         pick(drop(u"child_level"_s), u"Home school"_s);
         QVERIFY(!classes->isVisible());
-        QVERIFY(!page->_requestFields().contains({u"child_class"_s, u"Primary 2"_s}));
-        QVERIFY(page->_requestFields().contains({u"child_level"_s, u"12"_s}));
+        QVERIFY(!page->form()->requestFields().contains({u"child_class"_s, u"Primary 2"_s}));
+        QVERIFY(page->form()->requestFields().contains({u"child_level"_s, u"12"_s}));
     }
 
     void eyeShowsBothPasswords() {
@@ -369,7 +371,7 @@ private slots:
         pick(drop(u"state"_s), u"Oyo"_s);
         fillCommon();
         button(u"su-document"_s)->click();
-        QTRY_VERIFY(page->document().has_value());
+        QTRY_VERIFY(page->form()->document().has_value());
         QCOMPARE(platform->chooser().calls.first().extensions,
                  (QStringList{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s}));
         QVERIFY(!platform->chooser().calls.first().multiple);
@@ -410,7 +412,7 @@ private slots:
         QVERIFY(!page->kind());
         choose(u"learner"_s);
         QCOMPARE(line(u"name"_s)->text(), u"Ada"_s); // kept
-        const auto fields = page->_requestFields();
+        const auto fields = page->form()->requestFields();
         QCOMPARE(fields[0], qMakePair(u"kind"_s, u"learner"_s));
         QCOMPARE(fields[1], qMakePair(u"headline"_s, u"Tutor"_s));
     }
@@ -423,6 +425,115 @@ private slots:
         button(u"create-account"_s)->click();
         QTRY_COMPARE(child<QLabel>(u"form-error"_s)->text(), u"Too many attempts. Wait a minute."_s);
         QVERIFY(button(u"create-account"_s)->isEnabled());
+    }
+
+    // ---- leaving, the keyboard and the mouse wheel
+
+    void leavingWhileTheRequestRunsDropsItsAnswer_data() {
+        QTest::addColumn<bool>("escape"); // Escape, or the back button
+        QTest::newRow("back button") << false;
+        QTest::newRow("escape") << true;
+    }
+    void leavingWhileTheRequestRunsDropsItsAnswer() {
+        QFETCH(bool, escape);
+        server->on("POST", "/api/v1/auth/register", ScriptedServer::Answer::of(200, welcome).after(500ms));
+        open();
+        QNetworkAccessManager* network = session->api().findChild<QNetworkAccessManager*>();
+        QVERIFY(network);
+        QSignalSpy answered(network, &QNetworkAccessManager::finished);
+        choose(u"learner"_s);
+        button(u"create-account"_s)->click();
+        QCOMPARE(button(u"create-account"_s)->text(), u"Creating your account..."_s);
+        QVERIFY(button(u"auth-back"_s)->isEnabled());
+        if (escape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            button(u"auth-back"_s)->click();
+        QVERIFY(!page->kind()); // back at the chooser at once
+        QVERIFY(!page->busy());
+        QSignalSpy closed(page, &SignUpPage::closed);
+        button(u"auth-back"_s)->click(); // and on to sign-in
+        QCOMPARE(closed.size(), 1);
+
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
+        QCoreApplication::processEvents();
+        QVERIFY(!Dialog::current(window.get())); // no welcome for a form that was left
+        QVERIFY(!session->me());
+    }
+
+    void focusAndTabFollowTheScreen_data() {
+        QTest::addColumn<QString>("before"); // a kind shown first, whose editors are kept
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("tabs"); // from the first field on
+        QTest::newRow("parent after learner")
+            << "learner" << "guardian"
+            << QStringList{u"su-child_name"_s, u"su-child_level"_s, u"su-relationship"_s, u"su-name"_s,
+                           u"su-email"_s, u"su-phone"_s, u"su-password"_s, u"su-password_confirmation"_s,
+                           u"su-child_consent"_s, u"su-adult"_s, u"su-terms"_s};
+        QTest::newRow("organisation after school")
+            << "school" << "organisation"
+            << QStringList{u"su-org_name"_s, u"su-category"_s, u"su-state"_s, u"su-address"_s, u"su-org_email"_s,
+                           u"su-org_phone"_s, u"su-position"_s, u"su-name"_s, u"su-email"_s, u"su-phone"_s,
+                           u"su-password"_s, u"su-password_confirmation"_s, u"su-document"_s, u"su-adult"_s,
+                           u"su-terms"_s};
+    }
+    void focusAndTabFollowTheScreen() {
+        QFETCH(QString, before);
+        QFETCH(QString, kind);
+        QFETCH(QStringList, tabs);
+        open();
+        choose(before);
+        button(u"auth-back"_s)->click();
+        choose(kind);
+        QStringList visited;
+        for (int i = 0; i < tabs.size(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            visited << focus->objectName();
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        QCOMPARE(visited, tabs);
+    }
+
+    void theWheelScrollsPastADropDown() {
+        open();
+        choose(u"guardian"_s);
+        auto* stage = drop(u"child_level"_s);
+        pick(stage, u"Primary"_s);
+        QCOMPARE(stage->focusPolicy(), Qt::StrongFocus); // the wheel does not give it the focus
+        line(u"child_name"_s)->setFocus();
+        const QPoint middle(stage->width() / 2, stage->height() / 2);
+        QWheelEvent down(middle, stage->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(stage, &down);
+        QCOMPARE(stage->currentText(), u"Primary"_s); // unchanged, and the class kept
+        QVERIFY(!down.isAccepted());                  // passed on to the page, which scrolls
+
+        stage->setFocus(); // a focused drop-down takes the wheel
+        QWheelEvent again(middle, stage->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(stage, &again);
+        QCOMPARE(stage->currentText(), u"Home school"_s);
+    }
+
+    void serviceTextIsNotMarkup() {
+        QByteArray marked = options;
+        marked.replace(R"("title":"Learner")", R"("title":"<b>Learner</b>")");
+        marked.replace(R"("summary":"Teach independently.")", R"("summary":"Teach <i>independently</i>.")");
+        open(marked);
+        choose(u"learner"_s);
+        button(u"auth-back"_s)->click();
+        choose(u"learner"_s);
+        QStringList shown;
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (!label->text().contains(u"<b>"_s) && !label->text().contains(u"<i>"_s))
+                continue;
+            shown << label->text();
+            QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->text()));
+        }
+        shown.sort();
+        QCOMPARE(shown, (QStringList{u"<b>Learner</b>"_s, u"<b>Learner</b> account"_s,
+                                     u"Teach <i>independently</i>."_s}));
     }
 
     void reviewStillSignsIn() {

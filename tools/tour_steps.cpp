@@ -7,6 +7,7 @@
 #include "dash/gallery.h"
 #include "screens/shell.h"
 #include "session/session.h"
+#include "ui/dialogs.h"
 #include "ui/loader.h"
 #include "ui/page_stack.h"
 #include "ui/spinner.h"
@@ -25,7 +26,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QAbstractItemView>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -85,6 +88,17 @@ const QSize narrow(980, 660);
 const QList<QSize> wideOnly{wide};
 const QList<QSize> small{QSize(860, 660)};
 const QList<QSize> compactWidth{QSize(900, 660)};
+constexpr int tallest = 12000; // a tall picture is cut there
+
+// How far the visible scrolling areas of `window` still scroll.
+int _hiddenHeight(QWidget* window) {
+    int hidden = 0;
+    for (auto* area : window->findChildren<QAbstractScrollArea*>())
+        if (area->isVisible() && !qobject_cast<QAbstractItemView*>(area) &&
+            area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            hidden = std::max(hidden, area->verticalScrollBar()->maximum());
+    return hidden;
+}
 
 QString _slugName(QString text) {
     text.replace(QRegularExpression(u"[^A-Za-z0-9]+"_s), u"-"_s);
@@ -149,8 +163,54 @@ QCoro::Task<> Tour::_shoot(QString name, QString what, QList<QSize> sizes) {
         const QString file = u"%1-%2-%3.png"_s.arg(counter_, 3, 10, QLatin1Char('0')).arg(name).arg(size.width());
         window_->grab().save(QDir(outDir_).filePath(file));
         files << file;
+        if (files.size() == 1) { // the first size
+            const QString whole = u"%1-%2-%3-whole.png"_s.arg(counter_, 3, 10, QLatin1Char('0')).arg(name).arg(size.width());
+            const bool tall = co_await _shootWhole(size, whole);
+            if (tall)
+                files << whole;
+        }
     }
     index_ << u"| %1 | %2 |"_s.arg(files.join(u", "_s), what);
+}
+
+QCoro::Task<bool> Tour::_shootWhole(QSize size, QString file) {
+    if (!window_ || _hiddenHeight(window_) <= 0)
+        co_return false;
+    // Taller until nothing scrolls: content that wraps or grows may need a few steps.
+    QSize tall = size;
+    for (int step = 0; step < 4 && window_; ++step) {
+        const int hidden = _hiddenHeight(window_);
+        if (hidden <= 0 || tall.height() >= tallest)
+            break;
+        tall.setHeight(std::min(tallest, tall.height() + hidden));
+        window_->resize(tall);
+        co_await _settle();
+    }
+    if (!window_)
+        co_return false;
+    window_->grab().save(QDir(outDir_).filePath(file));
+    window_->resize(size);
+    co_await _settle();
+    co_return true;
+}
+
+QCoro::Task<> Tour::_signOutQuestion(QString prefix) {
+    if (!window_)
+        co_return;
+    auto* shell = window_->findChild<Shell*>();
+    if (!shell)
+        co_return;
+    shell->state()->go(u"home"_s);
+    co_await _settle();
+    if (!_click(u"sign-out"_s)) {
+        _fail(u"learner: no sign-out button in the top bar"_s);
+        co_return;
+    }
+    co_await _settle();
+    co_await _shoot(prefix + u"-sign-out-question"_s, u"learner: the question before signing out"_s, wideOnly);
+    if (!_click(u"cancel"_s))
+        _fail(u"learner: the sign-out question has no \"Cancel\""_s);
+    co_await _settle();
 }
 
 bool Tour::_click(const QString& objectName) {
@@ -283,7 +343,7 @@ QCoro::Task<> Tour::_rootPages(QString prefix) {
         co_return;
     }
     QPointer<ShellState> state = shell->state();
-    const auto groups = state->_groups();
+    const auto groups = state->plan().groups;
     co_await _settle();
     co_await _shoot(prefix + u"home"_s, prefix.chopped(1) + u": home"_s);
     for (const auto& group : groups)
@@ -322,8 +382,20 @@ QCoro::Task<> Tour::_extras(QString email, QString prefix) {
         } else {
             _fail(u"learner: could not send the reason \"Other\""_s);
         }
+        // A reason the service takes: the page closes with a notice.
+        setNoticeDuration(60'000);
+        if (_clickFirst(u"reason-"_s) && _click(u"send-reason"_s)) {
+            co_await _settle();
+            co_await QCoro::sleepFor(300ms);
+            co_await _shoot(prefix + u"-absence-sent"_s, u"learner: a reason sent, and the notice that says so"_s,
+                            wideOnly);
+        } else {
+            _fail(u"learner: could not send a reason"_s);
+        }
+        setNoticeDuration(0);
         if (auto* stack = window_->findChild<PageStack*>())
             stack->popToRoot();
+        co_await _signOutQuestion(prefix);
     } else if (email == u"ngozi@orlavi.test"_s) {
         state->go(u"children"_s);
         co_await _settle();

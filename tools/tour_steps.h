@@ -41,8 +41,14 @@ private:
     void _newWindow();
     // Waits until no spinner shows (at most a few seconds) and paints settle.
     QCoro::Task<> _settle();
-    // Saves the window at both sizes (or only at `sizes`) and lists it.
+    // Saves the window at both sizes (or only at `sizes`) and lists it; when the
+    // page scrolls at the first size, also one tall picture of all of it.
     QCoro::Task<> _shoot(QString name, QString what, QList<QSize> sizes = {});
+    // Grows the window until nothing in it scrolls and saves it as `file`; false
+    // when nothing scrolled at `size`.
+    QCoro::Task<bool> _shootWhole(QSize size, QString file);
+    // The question asked before signing out (answered "Cancel").
+    QCoro::Task<> _signOutQuestion(QString prefix);
     // Clicks the visible button-like widget named `objectName`; false when there is none.
     bool _click(const QString& objectName);
     bool _clickFirst(const QString& objectNamePrefix);

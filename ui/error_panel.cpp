@@ -46,9 +46,12 @@ ErrorPanel::ErrorPanel(const QString& message, Retry onRetry, QWidget* parent)
         retry_ = new QPushButton(QStringLiteral("Try again"), column);
         retry_->setObjectName(QStringLiteral("retry"));
         retry_->setCursor(Qt::PointingHandCursor);
+        // A fixed height, so the fully rounded ends (half the height) are kept:
+        // Qt draws square corners for a radius larger than half the height.
+        retry_->setFixedHeight(40);
         const ToneColors tonal = toneColors(PillTone::info);
         retry_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
-                                             "border-radius: 20px; padding: 10px 24px; font-weight: 600; }"
+                                             "border-radius: 20px; padding: 0 24px; font-weight: 600; }"
                                              "QPushButton:hover { background: #DCE4F8; }"
                                              "QPushButton:disabled { color: %3; }")
                                   .arg(Brand::css(tonal.background), Brand::css(tonal.text),
@@ -60,6 +63,8 @@ ErrorPanel::ErrorPanel(const QString& message, Retry onRetry, QWidget* parent)
 }
 
 QString ErrorPanel::message() const { return message_->text(); }
+
+void ErrorPanel::setMessage(const QString& message) { message_->setText(message); }
 
 QCoro::Task<> ErrorPanel::_retry() {
     QPointer<ErrorPanel> self = this;

@@ -20,6 +20,7 @@ public:
     explicit ErrorPanel(const QString& message, Retry onRetry = {}, QWidget* parent = nullptr);
 
     QString message() const;
+    void setMessage(const QString& message);
     QPushButton* retryButton() const { return retry_; } // objectName "retry"; null without onRetry
 
 private:

@@ -22,7 +22,7 @@ namespace {
 class Closer : public QObject {
     Q_OBJECT
 signals:
-    void closed();
+    void closed(bool byBack);
 };
 
 struct Entry {
@@ -95,7 +95,7 @@ PageStack::~PageStack() {
     auto entries = std::move(d->entries);
     for (auto& e : entries)
         if (e.closer) {
-            emit e.closer->closed();
+            emit e.closer->closed(false);
             e.closer->deleteLater();
         }
     delete d;
@@ -125,7 +125,7 @@ QWidget* PageStack::root() const { return d->root; }
 
 int PageStack::depth() const { return int(d->entries.size()); }
 
-QCoro::Task<> PageStack::push(QWidget* page, QString title) {
+QCoro::Task<bool> PageStack::push(QWidget* page, QString title) {
     auto* closer = new Closer;
     d->entries.push_back({page, title, closer});
     d->pages->addWidget(page);
@@ -134,8 +134,8 @@ QCoro::Task<> PageStack::push(QWidget* page, QString title) {
     d->titleBar->show();
     page->setFocus();
     emit depthChanged(depth());
-    QPointer<Closer> guard = closer;
-    co_await qCoro(closer, &Closer::closed);
+    const bool byBack = co_await qCoro(closer, &Closer::closed);
+    co_return byBack;
 }
 
 bool PageStack::eventFilter(QObject* watched, QEvent* event) {
@@ -150,7 +150,7 @@ bool PageStack::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void PageStack::_closeTop() {
+void PageStack::_closeTop(bool byBack) {
     if (d->entries.empty())
         return;
     Entry top = d->entries.back();
@@ -171,7 +171,7 @@ void PageStack::_closeTop() {
     }
     emit depthChanged(depth());
     if (top.closer) {
-        emit top.closer->closed();
+        emit top.closer->closed(byBack);
         top.closer->deleteLater();
     }
 }
@@ -190,12 +190,12 @@ QCoro::Task<> PageStack::back() {
         if (!ok || d->entries.empty() || d->entries.back().page != page)
             co_return;
     }
-    _closeTop();
+    _closeTop(true);
 }
 
 void PageStack::popToRoot() {
     while (!d->entries.empty())
-        _closeTop();
+        _closeTop(false);
 }
 
 #include "page_stack.moc"

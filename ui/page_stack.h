@@ -6,8 +6,14 @@
 //   co_await PageStack::of(this)->push(new ChildPage(session, child), title);
 //   // the child page has closed: reload
 //
-// push completes when the pushed page closes (back action, Escape, the mouse's
-// back button, or selecting the current sidebar item).
+// push completes when the pushed page closes: with true after its back action
+// (Escape, the mouse's back button, the back arrow), when the opener usually
+// reloads; with false when it was dropped with the others (selecting the current
+// sidebar item goes back to the first page, nothing reloaded) or the stack went
+// away. Openers reload only on true:
+//
+//   const bool back = co_await PageStack::of(this)->push(page, title);
+//   if (back) ... reload
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -33,8 +39,9 @@ public:
     int depth() const; // pages above the root
 
     // Shows `page` above the current top with a title bar (title and back action);
-    // takes ownership. Completes when the page has closed.
-    QCoro::Task<> push(QWidget* page, QString title);
+    // takes ownership. Completes when the page has closed: true after its back
+    // action, false when it was dropped by popToRoot or the stack's end.
+    QCoro::Task<bool> push(QWidget* page, QString title);
     // The back action for the top page (asks its BackGuard first).
     QCoro::Task<> back();
     // Closes every pushed page without asking, leaving the root as it is.
@@ -47,7 +54,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void _closeTop();
+    void _closeTop(bool byBack);
     struct Private;
     Private* d;
 };

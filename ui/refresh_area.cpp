@@ -1,6 +1,7 @@
 #include "ui/refresh_area.h"
 #include "ui/log.h"
 
+#include "ui/steady_scroll.h"
 #include "ui/theme.h"
 
 #include <QKeySequence>
@@ -77,6 +78,7 @@ RefreshArea::RefreshArea(QWidget* parent) : QScrollArea(parent), indicator_(new 
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    keepContentSteady(this);
     indicator_->hide();
 
     wheelIdle_.setSingleShot(true);

@@ -1,11 +1,21 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QWheelEvent>
+
+#include <cmath>
 
 namespace {
 
@@ -28,9 +38,100 @@ QString _load(const QString& resource, const QString& fallback) {
     return names.isEmpty() ? fallback : names.first();
 }
 
+// Tick boxes and radio buttons in the brand's blue, drawn the same on every system.
+class BrandStyle : public QProxyStyle {
+public:
+    BrandStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        switch (metric) {
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight:
+            return 18;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const bool enabled = option->state & State_Enabled;
+        const bool on = option->state & (State_On | State_NoChange);
+        const bool lit = option->state & (State_HasFocus | State_MouseOver);
+        const QColor accent = enabled ? Brand::blue : Brand::line;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(option->rect).adjusted(1, 1, -1, -1);
+        if (element == PE_IndicatorCheckBox) {
+            painter->setPen(QPen(on || lit ? accent : Brand::muted, 1.5));
+            painter->setBrush(on ? accent : Brand::surface);
+            painter->drawRoundedRect(box, 3.5, 3.5);
+            if (option->state & State_On) {
+                QPainterPath tick;
+                tick.moveTo(box.left() + box.width() * 0.24, box.top() + box.height() * 0.52);
+                tick.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.71);
+                tick.lineTo(box.left() + box.width() * 0.77, box.top() + box.height() * 0.31);
+                painter->setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                painter->setBrush(Qt::NoBrush);
+                painter->drawPath(tick);
+            } else if (option->state & State_NoChange) {
+                painter->setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+                painter->drawLine(QPointF(box.left() + 4, box.center().y()), QPointF(box.right() - 4, box.center().y()));
+            }
+        } else {
+            painter->setPen(QPen(on || lit ? accent : Brand::muted, 1.5));
+            painter->setBrush(Brand::surface);
+            painter->drawEllipse(box);
+            if (on) {
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(accent);
+                painter->drawEllipse(box.center(), box.width() * 0.27, box.height() * 0.27);
+            }
+        }
+        painter->restore();
+    }
+};
+
+// Rules for standard controls everywhere in the program:
+// - A drop-down takes the wheel only while it has the keyboard focus. Without
+//   the focus the wheel goes on to the page under it, which scrolls; a
+//   drop-down never takes the focus from the wheel either.
+// - A label shows its text as it is (much of it comes from the service); only
+//   a label set to Qt::RichText reads markup. Qt's own dialogs keep theirs.
+class ControlPolicy : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish) {
+            if (auto* combo = qobject_cast<QComboBox*>(watched); combo && combo->focusPolicy() == Qt::WheelFocus)
+                combo->setFocusPolicy(Qt::StrongFocus);
+            if (auto* label = qobject_cast<QLabel*>(watched);
+                label && label->textFormat() == Qt::AutoText && !qobject_cast<QDialog*>(label->window()))
+                label->setTextFormat(Qt::PlainText);
+        } else if (event->type() == QEvent::Wheel) {
+            auto* combo = qobject_cast<QComboBox*>(watched);
+            if (combo && !combo->hasFocus()) {
+                event->ignore(); // passed on to the parent
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 namespace Brand {
+
+
 
 void loadFonts() {
     static bool loaded = false;
@@ -105,6 +206,12 @@ QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidg
 void apply(QApplication& app) {
     loadFonts();
     app.setFont(body(14));
+    app.setStyle(new BrandStyle);
+    static QPointer<ControlPolicy> policy;
+    if (!policy) {
+        policy = new ControlPolicy(&app);
+        app.installEventFilter(policy);
+    }
 
     QPalette pal;
     pal.setColor(QPalette::Window, background);
@@ -151,6 +258,7 @@ QScrollArea > QWidget > QWidget { background: transparent; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
 QScrollBar::handle:vertical { background: #C5CAD9; border-radius: 4px; min-height: 32px; margin: 2px; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+QScrollBar[idle="true"]::handle:vertical { background: transparent; }
 QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
 QScrollBar::handle:horizontal { background: #C5CAD9; border-radius: 4px; min-width: 32px; margin: 2px; }
 QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }

@@ -1,0 +1,182 @@
+// The host's real file chooser (QFileDialog), driven as a person would: the
+// dialog is found among the top-level windows, a file is picked or the dialog is
+// cancelled, and whoever asked gets the answer and goes on.
+
+#include "api/api.h"
+#include "platform/config.h"
+#include "host/platform_services.h"
+#include "screens/sign_up.h"
+#include "session/session.h"
+#include "support/fake_platform.h"
+#include "support/harness.h"
+#include "support/scripted_server.h"
+#include "support/visible_text.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The file dialog on show, or null.
+QFileDialog* openFileDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+QFileDialog* waitForFileDialog() {
+    QFileDialog* dialog = nullptr;
+    [&] { QTRY_VERIFY_WITH_TIMEOUT((dialog = openFileDialog()) != nullptr, 20000); }();
+    return dialog;
+}
+
+// Runs one choose() and keeps its answer.
+struct Choice {
+    bool done = false;
+    QList<UploadFile> files;
+};
+
+QCoro::Task<> _choose(FileChooser* chooser, QWidget* parent, QStringList extensions, bool multiple, Choice* out) {
+    QList<UploadFile> files = co_await chooser->choose(parent, extensions, multiple);
+    out->files = std::move(files);
+    out->done = true;
+}
+
+const QByteArray options = R"({"data":{"open": true,
+  "kinds": [{"kind":"professional","title":"Educator","summary":"Teach independently."}],
+  "doc_types": {"certificate":"Teaching certificate"}}})";
+
+} // namespace
+
+class TestHostServices : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder;
+
+    QString writeFile(const QString& name, const QByteArray& contents) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(folder.isValid());
+        Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
+    }
+
+    void chooserAnswers_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("multiple");
+        QTest::addColumn<QStringList>("picked");
+        QTest::newRow("one file picked") << true << false << QStringList{u"scan.pdf"_s};
+        QTest::newRow("two files picked") << true << true << QStringList{u"a.png"_s, u"b.jpg"_s};
+        QTest::newRow("cancelled") << false << false << QStringList{u"scan.pdf"_s};
+    }
+    void chooserAnswers() {
+        QFETCH(bool, accept);
+        QFETCH(bool, multiple);
+        QFETCH(QStringList, picked);
+        QStringList paths;
+        for (const QString& name : picked)
+            paths << writeFile(name, name.toUtf8() + QByteArray(2000, 'x'));
+
+        DialogFileChooser chooser;
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        Choice choice;
+        const QStringList types{u"pdf"_s, u"png"_s, u"jpg"_s};
+        _choose(&chooser, &window, types, multiple, &choice);
+        QPointer<QFileDialog> dialog = waitForFileDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->fileMode(), multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        QVERIFY(dialog->nameFilters().join(u' ').contains(u"*.pdf"_s));
+        dialog->setDirectory(folder.path());
+        QStringList quoted;
+        for (const QString& name : picked)
+            quoted << u'"' + name + u'"';
+        dialog->selectFile(multiple ? quoted.join(u' ') : picked.first());
+        if (accept)
+            static_cast<QDialog*>(dialog.data())->accept(); // accept() is protected in QFileDialog
+        else
+            dialog->reject();
+
+        QTRY_VERIFY_WITH_TIMEOUT(choice.done, 20000);
+        if (!accept) {
+            QVERIFY(choice.files.isEmpty());
+        } else {
+            QCOMPARE(choice.files.size(), picked.size());
+            for (int i = 0; i < picked.size(); ++i) {
+                QCOMPARE(choice.files[i].name, picked[i]);
+                QCOMPARE(choice.files[i].bytes, picked[i].toUtf8() + QByteArray(2000, 'x'));
+            }
+        }
+        QTRY_VERIFY(!dialog); // not left behind
+        QVERIFY(!openFileDialog());
+    }
+
+    void registrationAttachesTheDocumentAndStaysUsable() {
+        FakePlatform platform;
+        Platform::setFileChooser(new DialogFileChooser);
+        ScriptedServer server;
+        server.on("GET", "/api/v1/auth/register-options", 200, options);
+        server.on("POST", "/api/v1/auth/register", 422,
+                  R"({"error":{"code":"invalid","message":"Check the form.","fields":{"name":"Enter your name."}}})");
+        Session session(new Api(new QNetworkAccessManager, server.url(), 5s));
+        QWidget window;
+        window.resize(1280, 820);
+        auto* page = new SignUpPage(&session, &window);
+        page->resize(window.size());
+        window.show();
+        QTRY_VERIFY(page->form());
+        window.findChild<QAbstractButton*>(u"kind-professional"_s)->click();
+        auto* fileButton = window.findChild<QPushButton*>(u"su-document"_s);
+        QVERIFY(fileButton);
+        const QString path = writeFile(u"certificate.pdf"_s, QByteArray(3000, 'c'));
+
+        // Cancelled: nothing attached, and the button answers again.
+        fileButton->click();
+        QPointer<QFileDialog> dialog = waitForFileDialog();
+        QVERIFY(dialog);
+        dialog->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog, 20000); // deleted once the chooser has answered
+        QVERIFY(!page->form()->document());
+
+        fileButton->click();
+        dialog = waitForFileDialog();
+        QVERIFY(dialog);
+        dialog->setDirectory(folder.path());
+        dialog->selectFile(u"certificate.pdf"_s);
+        static_cast<QDialog*>(dialog.data())->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(page->form()->document().has_value(), 20000);
+        QCOMPARE(page->form()->document()->name, u"certificate.pdf"_s);
+        QCOMPARE(page->form()->document()->bytes, QByteArray(3000, 'c'));
+        QVERIFY(showsText(&window, u"certificate.pdf (3 KB)"_s));
+
+        // The page goes on: typing and sending work.
+        auto* name = window.findChild<QLineEdit*>(u"su-name"_s);
+        QTest::keyClicks(name, u"Ada"_s);
+        QCOMPARE(name->text(), u"Ada"_s);
+        window.findChild<QPushButton*>(u"create-account"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(showsText(&window, u"Enter your name."_s), 20000);
+        QVERIFY(server.last().header("Content-Type").startsWith("multipart/form-data"));
+        Q_UNUSED(path);
+    }
+};
+
+ORLAVI_TEST_MAIN(TestHostServices)
+#include "test_host_services.moc"

@@ -1,0 +1,135 @@
+// The theme applied to the whole application: the rules every drop-down and
+// label follows, tick boxes in the brand's blue, scroll bars that keep their room.
+
+#include "ui/theme.h"
+#include "support/harness.h"
+#include "ui/steady_scroll.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool holdsColour(const QImage& image, const QColor& colour) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 6 && std::abs(c.green() - colour.green()) < 6 &&
+                std::abs(c.blue() - colour.blue()) < 6)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+class TestTheme : public QObject {
+    Q_OBJECT
+private slots:
+    void aDropDownWithoutFocusLeavesTheWheelToThePage() {
+        QScrollArea area;
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* field = new QLineEdit; // holds the focus
+        column->addWidget(field);
+        auto* combo = new QComboBox; // a plain one: the rule holds for every drop-down
+        combo->addItems({u"Nursery"_s, u"Primary"_s, u"Secondary"_s});
+        combo->setCurrentIndex(1);
+        column->addWidget(combo);
+        column->addSpacing(2000);
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        area.resize(400, 300);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QCOMPARE(combo->focusPolicy(), Qt::StrongFocus); // the wheel does not give it the focus
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+
+        const QPoint middle = combo->rect().center();
+        QWheelEvent notch(middle, combo->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &notch);
+        QCOMPARE(combo->currentIndex(), 1);
+        QVERIFY(!notch.isAccepted()); // goes on to the scroll area
+
+        combo->setFocus();
+        QTRY_VERIFY(combo->hasFocus());
+        QWheelEvent focused(middle, combo->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &focused);
+        QCOMPARE(combo->currentIndex(), 2);
+    }
+
+    void labelsShowTextAsItIs() {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* plain = new QLabel(u"<b>North</b> High"_s);
+        auto* rich = new QLabel(u"<a href=\"terms\">terms</a>"_s);
+        rich->setTextFormat(Qt::RichText); // asked for on purpose
+        column->addWidget(plain);
+        column->addWidget(rich);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(plain->textFormat(), Qt::PlainText);
+        QCOMPARE(rich->textFormat(), Qt::RichText);
+    }
+
+    void tickBoxesAndRadiosInBrandBlue_data() {
+        QTest::addColumn<bool>("radio");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("tick box, ticked") << false << true;
+        QTest::newRow("tick box, empty") << false << false;
+        QTest::newRow("radio, chosen") << true << true;
+        QTest::newRow("radio, not chosen") << true << false;
+    }
+    void tickBoxesAndRadiosInBrandBlue() {
+        QFETCH(bool, radio);
+        QFETCH(bool, checked);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        QAbstractButton* button = radio ? static_cast<QAbstractButton*>(new QRadioButton)
+                                        : static_cast<QAbstractButton*>(new QCheckBox);
+        button->setChecked(checked);
+        column->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        button->clearFocus();
+        const QImage picture = button->grab().toImage();
+        QCOMPARE(holdsColour(picture, Brand::blue), checked);
+    }
+
+    void anIdleScrollBarShowsNoHandle() {
+        // The bar keeps its room (the content does not move when the page grows)
+        // and is marked idle while there is nothing to scroll.
+        QScrollArea area;
+        auto* content = new QWidget;
+        content->setMinimumHeight(100);
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        area.resize(400, 300);
+        keepContentSteady(&area);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        const int width = area.viewport()->width();
+        QTRY_VERIFY(area.verticalScrollBar()->property("idle").toBool());
+        content->setMinimumHeight(1000);
+        QTRY_VERIFY(!area.verticalScrollBar()->property("idle").toBool());
+        QCOMPARE(area.viewport()->width(), width);
+    }
+};
+
+ORLAVI_TEST_MAIN(TestTheme)
+#include "test_theme.moc"
