@@ -90,12 +90,13 @@ void WorkSeeder::handedInFile(int64_t assignmentId, int64_t learnerId, const std
             assignmentId, learnerId, name, int64_t(bytes.size()), Blob{bytes}, at(-std::chrono::days(1)));
 }
 
-// A plain-text stand-in for a document of about `size` bytes.
+// A plain-text stand-in for a document of `size` bytes.
 std::string document(const std::string& title, size_t size) {
     std::string text = title + "\n\n";
     const std::string line = "Read each question carefully and show your working in full.\n";
     while (text.size() + line.size() <= size)
         text += line;
+    text.resize(size, '\n');
     return text;
 }
 

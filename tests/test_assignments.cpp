@@ -13,6 +13,7 @@
 #include "support/harness.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
+#include "support/wait.h"
 #include "ui/dialogs.h"
 #include "ui/loader.h"
 #include "ui/page_stack.h"
@@ -23,7 +24,12 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPlainTextEdit>
+#include <QDir>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -603,6 +609,104 @@ private slots:
         QTest::mouseClick(chips->chips().first(), Qt::LeftButton);
         QTRY_COMPARE(platform_->opener().opened.size(), 1);
         QCOMPARE(QFileInfo(platform_->opener().opened.first().toLocalFile()).fileName(), u"page1.png"_s);
+    }
+
+    // Against the real demo service: hand in two files, change the work removing
+    // one, and download a teacher's file twice (two files, nothing replaced).
+    void endToEndHandInChangeAndDownload() {
+        QTemporaryDir dir;
+        QProcess demo;
+        demo.start(QStringLiteral(ORLAVI_DEMO_BINARY), {u"--port"_s, u"0"_s, u"--db"_s, dir.filePath(u"demo.db"_s), u"--reset"_s});
+        QString site;
+        const QRegularExpression listening(u"listening on (http://\\S+)"_s);
+        QByteArray output;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         output += demo.readAllStandardOutput();
+                         const auto match = listening.match(QString::fromUtf8(output));
+                         site = match.hasMatch() ? match.captured(1) : QString();
+                         return !site.isEmpty() || demo.state() == QProcess::NotRunning;
+                     },
+                     60'000),
+                 "the demo service did not start");
+        QVERIFY2(!site.isEmpty(), output.constData());
+        auto stop = qScopeGuard([this, &demo] {
+            // The client's kept-alive connections go first, so that the service stops at once.
+            delete window_;
+            window_ = nullptr;
+            delete session_;
+            session_ = nullptr;
+            demo.terminate();
+            if (!demo.waitForFinished(10'000)) {
+                demo.kill();
+                demo.waitForFinished(5000);
+            }
+        });
+        delete clock_; // the demo's clock is the real one
+        clock_ = nullptr;
+        delete session_;
+        session_ = new Session(new Api(new QNetworkAccessManager, site, 20s));
+        TestWait::done(session_->signIn(u"ada@orlavi.test"_s, u"learner-2025"_s));
+        QVERIFY(session_->me());
+
+        auto* list = new AssignmentsPage(session_, u"greenfield-academy"_s);
+        stack_->setRoot(list);
+        QVERIFY(_loaded(list));
+        RowWidget* row = nullptr;
+        for (auto* candidate : list->findChildren<RowWidget*>(u"assignment-row"_s))
+            if (candidate->row().title == u"Map skills: Lagos"_s)
+                row = candidate;
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_VERIFY(stack_->findChild<AssignmentPage*>());
+        auto* page = stack_->findChild<AssignmentPage*>();
+        QVERIFY(_loaded(page));
+
+        // Two files handed in.
+        platform_->chooser().answers.append({UploadFile{u"map.jpg"_s, QByteArray(300 * 1024, 'm')},
+                                             UploadFile{u"key.txt"_s, "Red: roads."}});
+        QTest::mouseClick(_button(page, u"add-files"_s), Qt::LeftButton);
+        QTRY_COMPARE(page->findChild<HandInForm*>()->picked().size(), 2);
+        QTest::mouseClick(_button(page, u"hand-in"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(noticeTexts(window_), QStringList{u"Handed in. Well done."_s}, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<Section*>(u"your-work"_s), 20000);
+        QVERIFY(_loaded(page));
+        QTRY_VERIFY(showsText(page->findChild<Section*>(u"your-work"_s), u"map.jpg (300 KB)"_s));
+        QVERIFY(showsText(page->findChild<Section*>(u"your-work"_s), u"key.txt (11 B)"_s));
+
+        // Changed: the map taken out.
+        FileChip* map = nullptr;
+        QTRY_VERIFY(page->findChild<HandInForm*>() && !page->findChild<HandInForm*>()->findChildren<FileChip*>(u"file-chip"_s).isEmpty());
+        for (FileChip* chip : page->findChild<HandInForm*>()->findChildren<FileChip*>(u"file-chip"_s))
+            if (chip->text().startsWith(u"map.jpg"_s))
+                map = chip;
+        QVERIFY(map);
+        QTest::mouseClick(map->action(), Qt::LeftButton);
+        QTest::mouseClick(_button(page, u"hand-in"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(noticeTexts(window_).contains(u"Your changes have been handed in."_s), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<Section*>(u"your-work"_s) &&
+                                     showsText(page->findChild<Section*>(u"your-work"_s), u"Version 2"_s),
+                                 20000);
+        auto* work = page->findChild<Section*>(u"your-work"_s);
+        QVERIFY(!showsText(work, u"map.jpg (300 KB)"_s));
+        QVERIFY(showsText(work, u"key.txt (11 B)"_s));
+
+        // A teacher's file downloaded twice: two files, nothing replaced.
+        auto* teachers = page->findChild<Section*>(u"assignment-instructions"_s)->findChild<FileChips*>();
+        QVERIFY(teachers);
+        FileChip* guide = teachers->chips().first();
+        QCOMPARE(guide->text(), u"lagos-map.pdf (148 KB)"_s);
+        QTest::mouseClick(guide, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(platform_->opener().opened.size(), 1, 20000);
+        QTest::mouseClick(guide, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(platform_->opener().opened.size(), 2, 20000);
+        QTest::mouseClick(teachers->chips().at(1), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(platform_->opener().opened.size(), 3, 20000);
+        const QDir downloads(platform_->folders().downloads());
+        QCOMPARE(downloads.entryList(QDir::Files, QDir::Name),
+                 (QStringList{u"Week 3 _draft__ _notes_ _ answers____.txt"_s, u"lagos-map (1).pdf"_s, u"lagos-map.pdf"_s}));
+        QCOMPARE(QFileInfo(downloads.filePath(u"lagos-map.pdf"_s)).size(), 148 * 1024);
+        QCOMPARE(QFileInfo(downloads.filePath(u"lagos-map (1).pdf"_s)).size(), 148 * 1024);
     }
 };
 

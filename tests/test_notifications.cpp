@@ -221,7 +221,7 @@ private slots:
         QSignalSpy changed(session_, &Session::changed);
         QTest::mouseClick(_button(page, u"mark-all-read"_s), Qt::LeftButton);
         QTRY_COMPARE(session_->unread(), 0);
-        QCOMPARE(server_->last().json(), Json::object());
+        QVERIFY(server_->last().json() == Json::object());
         QTRY_VERIFY(!_button(page, u"mark-all-read"_s));
         for (int row = 0; row < 2; ++row) {
             QVERIFY(page->items().at(row).read);
@@ -269,7 +269,7 @@ private slots:
         _press(page, 0);
         if (posts) {
             QTRY_COMPARE(server_->requestsTo(u"/api/v1/notifications/read"_s).size(), 1);
-            QCOMPARE(server_->last().json(), (Json{{"ids", {9}}}));
+            QVERIFY2(server_->last().json() == (Json{{"ids", {9}}}), server_->last().json().dump().c_str());
             QTRY_VERIFY(page->items().first().read);
             QCOMPARE(session_->unread(), 4);
         }
