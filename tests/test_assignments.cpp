@@ -258,7 +258,7 @@ private slots:
         auto* row = page->findChild<RowWidget*>(u"assignment-row"_s);
         QTest::mouseClick(row, Qt::LeftButton);
         QTRY_COMPARE(stack_->depth(), 1);
-        QCOMPARE(server_->requestsTo(u"/api/v1/schools/north/assignments/5"_s).size(), 1);
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/schools/north/assignments/5"_s).size(), 1);
 
         server_->on("GET", "/api/v1/schools/north/assignments", 200,
                     _data(Json::parse(R"([{"id": 5, "title": "Fractions", "state": "submitted", "state_label": "Handed in"}])")));
@@ -339,7 +339,7 @@ private slots:
         auto* section = page->findChild<Section*>(u"your-work"_s);
         QVERIFY(section);
         QCOMPARE(visibleTexts(section), texts);
-        auto* pills = section->findChildren<Pill*>();
+        const auto pills = section->findChildren<Pill*>();
         for (Pill* pill : pills) {
             if (pill->text() == u"Late"_s)
                 QCOMPARE(pill->tone(), PillTone::warn);

@@ -79,17 +79,17 @@ private slots:
         const Answer answer = demo_.get(work(idOf(list_, "History timeline")), ada_);
         QCOMPARE(answer.status, 200);
         const Json a = answer.data();
-        QCOMPARE(a["max_score"], Json(50));
+        JSON_COMPARE(a["max_score"], Json(50));
         const Json& s = a["submission"];
-        QCOMPARE(s["revision"], Json(3));
-        QCOMPARE(s["marked"], Json(true));
-        QCOMPARE(s["score"], Json("44/50"));
-        QCOMPARE(s["can_change"], Json(false));
+        JSON_COMPARE(s["revision"], Json(3));
+        JSON_COMPARE(s["marked"], Json(true));
+        JSON_COMPARE(s["score"], Json("44/50"));
+        JSON_COMPARE(s["can_change"], Json(false));
         QVERIFY(!s["feedback"].get<std::string>().empty());
         QCOMPARE(s["files"].size(), size_t(1));
 
         const Json unreleased = demo_.get(work(idOf(list_, "Spelling test corrections")), ada_).data()["submission"];
-        QCOMPARE(unreleased["marked"], Json(true));
+        JSON_COMPARE(unreleased["marked"], Json(true));
         QVERIFY(unreleased["score"].is_null());
     }
 
@@ -108,22 +108,22 @@ private slots:
                                              {"work[]", std::string(1000, 'x'), "two.bin", "application/octet-stream"}},
                                             ada_);
         QCOMPARE(first.status, 200);
-        QCOMPARE(first.data()["resubmitted"], Json(false));
-        QCOMPARE(first.data()["late"], Json(false));
+        JSON_COMPARE(first.data()["resubmitted"], Json(false));
+        JSON_COMPARE(first.data()["late"], Json(false));
         Json sub = demo_.get(work(id), ada_).data()["submission"];
         QCOMPARE(sub["files"].size(), size_t(2));
-        QCOMPARE(sub["files"][0]["name"], Json("../one.txt"));
-        QCOMPARE(sub["can_change"], Json(true));
+        JSON_COMPARE(sub["files"][0]["name"], Json("../one.txt"));
+        JSON_COMPARE(sub["can_change"], Json(true));
         const int64_t one = sub["files"][0]["id"];
 
         const Answer change = demo_.postForm(
             work(id) + "/submit", {{"body", "", "", ""}, {"remove_file[0]", std::to_string(one), "", ""}}, ada_);
         QCOMPARE(change.status, 200);
-        QCOMPARE(change.data()["resubmitted"], Json(true));
+        JSON_COMPARE(change.data()["resubmitted"], Json(true));
         sub = demo_.get(work(id), ada_).data()["submission"];
-        QCOMPARE(sub["revision"], Json(2));
+        JSON_COMPARE(sub["revision"], Json(2));
         QCOMPARE(sub["files"].size(), size_t(1));
-        QCOMPARE(sub["files"][0]["name"], Json("two.bin"));
+        JSON_COMPARE(sub["files"][0]["name"], Json("two.bin"));
 
         // The kept file's bytes, under its name.
         httplib::Client client("127.0.0.1", demo_.port());
@@ -170,7 +170,7 @@ private slots:
         const Answer late =
             demo_.postForm(work(idOf(list_, "Comprehension passage")) + "/submit", {{"body", "Answers", "", ""}}, ada_);
         QCOMPARE(late.status, 200);
-        QCOMPARE(late.data()["late"], Json(true));
+        JSON_COMPARE(late.data()["late"], Json(true));
     }
 
     void alertsPageByPage() {
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(page.size(), size_t(30));
         const Json cursor = first.body["meta"]["next_before"];
         QVERIFY(cursor.is_number_integer());
-        QCOMPARE(cursor, page.back()["id"]);
+        JSON_COMPARE(cursor, page.back()["id"]);
         const Answer second = demo_.get("/notifications?before=" + std::to_string(cursor.get<int64_t>()), ada_);
         QCOMPARE(second.data().size(), size_t(30));
         QVERIFY(second.data()[0]["created_at"] <= page.back()["created_at"]);
@@ -213,11 +213,11 @@ private slots:
         QVERIFY(unreadId);
         const Answer one = demo_.post("/notifications/read", {{"ids", {unreadId}}}, kemi);
         QCOMPARE(one.status, 200);
-        QCOMPARE(one.data()["unread"], Json(2));
+        JSON_COMPARE(one.data()["unread"], Json(2));
         // Another account's alert is not touched.
-        QCOMPARE(demo_.post("/notifications/read", {{"ids", {unreadId}}}, ada_).data()["unread"], Json(12));
+        JSON_COMPARE(demo_.post("/notifications/read", {{"ids", {unreadId}}}, ada_).data()["unread"], Json(12));
         QCOMPARE(demo_.post("/notifications/read", {{"ids", "all"}}, kemi).status, 422);
-        QCOMPARE(demo_.post("/notifications/read", Json::object(), kemi).data()["unread"], Json(0));
+        JSON_COMPARE(demo_.post("/notifications/read", Json::object(), kemi).data()["unread"], Json(0));
     }
 };
 
