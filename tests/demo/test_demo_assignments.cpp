@@ -150,7 +150,11 @@ private slots:
         QVERIFY(result);
         QCOMPARE(result->status, 200);
         const std::string disposition = result->get_header_value("Content-Disposition");
-        QVERIFY2(disposition.find("filename*=UTF-8''Week%203%20%3Cdraft%3E") != std::string::npos, disposition.c_str());
+        // The quoted name escapes its quotes; the UTF-8 form is percent-encoded on the
+        // wire (this HTTP client decodes header values again).
+        QVERIFY2(disposition.find(R"(filename="Week 3 <draft>: \"notes\" / answers?*|\\.txt")") != std::string::npos,
+                 disposition.c_str());
+        QVERIFY2(disposition.find("filename*=UTF-8''Week 3 <draft>: \"notes\"") != std::string::npos, disposition.c_str());
         QCOMPARE(size_t(files[1]["size"].get<int64_t>()), result->body.size());
         // Without a sign-in, nothing.
         QCOMPARE(client.Get(files[1]["url"].get<std::string>())->status, 401);
