@@ -1,6 +1,6 @@
 #include "screens/assignments.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "screens/file_chips.h"
 #include "screens/hand_in.h"
 #include "session/session.h"

@@ -1,6 +1,6 @@
 #include "screens/file_chips.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "dash/layouts.h"
 #include "ui/downloads.h"
 #include "ui/format.h"

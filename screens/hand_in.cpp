@@ -1,7 +1,7 @@
 #include "screens/hand_in.h"
 
-#include "app/brand.h"
-#include "app/platform.h"
+#include "ui/theme.h"
+#include "platform/platform.h"
 #include "dash/layouts.h"
 #include "screens/file_chips.h"
 #include "session/session.h"

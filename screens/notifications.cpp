@@ -1,8 +1,8 @@
 #include "screens/notifications.h"
 
-#include "app/brand.h"
-#include "app/config.h"
-#include "app/platform.h"
+#include "ui/theme.h"
+#include "platform/config.h"
+#include "platform/platform.h"
 #include "session/session.h"
 #include "ui/ui.h"
 

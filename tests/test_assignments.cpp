@@ -4,7 +4,7 @@
 #include "screens/assignments.h"
 
 #include "api/api.h"
-#include "app/config.h"
+#include "platform/config.h"
 #include "screens/file_chips.h"
 #include "screens/hand_in.h"
 #include "session/session.h"

@@ -6,7 +6,7 @@
 #include "tour_steps.h"
 
 #include "api/json.h"
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "screens/shell.h"
 #include "ui/page_stack.h"
 #include "ui/refresh_area.h"
