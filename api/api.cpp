@@ -22,6 +22,10 @@ ApiException _offline() {
     return ApiException(u"offline"_s, u"Could not reach ORLAVI. Check your internet connection and try again."_s, 0);
 }
 
+ApiException _cancelled() {
+    return ApiException(u"cancelled"_s, u"Cancelled."_s, 0);
+}
+
 ApiException _badResponse(int status) {
     return ApiException(u"bad_response"_s,
                         u"ORLAVI sent an answer this app does not understand. Try again shortly."_s, status);
@@ -207,7 +211,7 @@ QCoro::Task<JsonRef> Api::post(QString path, Json body) {
 }
 
 QCoro::Task<JsonRef> Api::postFiles(QString path, Fields fields, QString fileField, QList<UploadFile> files,
-                                    Progress onProgress) {
+                                    Progress onProgress, QPointer<ApiCancel> cancel) {
     const QNetworkRequest request = _request(uri(path), _headers());
     Starter start = [=](QNetworkAccessManager& client, const QUrl& target) -> QNetworkReply* {
         auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -227,6 +231,8 @@ QCoro::Task<JsonRef> Api::postFiles(QString path, Fields fields, QString fileFie
         }
         QNetworkReply* reply = client.post(_aimed(request, target), form);
         form->setParent(reply);
+        if (cancel)
+            QObject::connect(cancel.data(), &ApiCancel::cancelled, reply, &QNetworkReply::abort);
         if (onProgress) {
             // Qt ends every upload with a report of 0 of 0, which would read as "nothing sent".
             QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [onProgress](qint64 sent, qint64 total) {
@@ -236,8 +242,16 @@ QCoro::Task<JsonRef> Api::postFiles(QString path, Fields fields, QString fileFie
         }
         return reply;
     };
-    const Record answer = co_await _send(std::move(start));
-    co_return answer.value("data");
+    if (cancel && cancel->isCancelled())
+        throw _cancelled();
+    try {
+        const Record answer = co_await _send(std::move(start));
+        co_return answer.value("data");
+    } catch (const ApiException&) {
+        if (cancel && cancel->isCancelled())
+            throw _cancelled();
+        throw;
+    }
 }
 
 QCoro::Task<QByteArray> Api::download(QString path) {
@@ -251,6 +265,30 @@ QCoro::Task<QByteArray> Api::download(QString path) {
     if (answer.status >= 400)
         _throwFor(answer);
     co_return answer.body;
+}
+
+QCoro::Task<> Api::downloadTo(QString path, Sink write) {
+    if (path.startsWith(_prefix))
+        path.remove(0, _prefix.size());
+    const QNetworkRequest request = _request(uri(path), _headers());
+    Starter start = [request, write](QNetworkAccessManager& client, const QUrl& target) {
+        QNetworkReply* reply = client.get(_aimed(request, target));
+        // Pieces of a successful answer go on as they come; a redirect's or a
+        // failure's body stays in the reply for _guard and _throwFor.
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, write] {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status < 200 || status > 299)
+                return;
+            if (!write(reply->readAll()))
+                reply->abort();
+        });
+        return reply;
+    };
+    const RawAnswer answer = co_await _guard(std::move(start));
+    if (answer.status >= 400)
+        _throwFor(answer);
+    if (!answer.body.isEmpty() && !write(answer.body))
+        throw _offline();
 }
 
 QString Api::deviceName() {

@@ -24,6 +24,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -34,6 +35,24 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
+// Lets whoever started a request call it off (a hand-in's "Cancel").
+class ApiCancel : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void cancel() {
+        cancelled_ = true;
+        emit cancelled();
+    }
+    bool isCancelled() const { return cancelled_; }
+
+signals:
+    void cancelled();
+
+private:
+    bool cancelled_ = false;
+};
+
 class Api : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +62,8 @@ public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
     // Bytes of the request body sent so far and in all (total is -1 while unknown).
     using Progress = std::function<void(qint64 sent, qint64 total)>;
+    // Takes the next piece of a download's body; false stops the download.
+    using Sink = std::function<bool(QByteArray piece)>;
 
     // A whole answer as it arrived: status, headers and body.
     struct RawAnswer {
@@ -92,10 +113,16 @@ public:
     QCoro::Task<JsonRef> post(QString path, Json body = Json::object());
     // One multipart/form-data POST: the text parts first, in order, then one part
     // per file under `fileField`. `onProgress` follows the upload when given.
+    // `cancel`, when given, calls the post off on its `cancelled` signal: the
+    // task then fails with the ApiException whose code is "cancelled".
     QCoro::Task<JsonRef> postFiles(QString path, Fields fields, QString fileField, QList<UploadFile> files,
-                                   Progress onProgress = {});
+                                   Progress onProgress = {}, QPointer<ApiCancel> cancel = {});
     // The answer's body as it came; `path` may start with "/api/v1" or not.
     QCoro::Task<QByteArray> download(QString path);
+    // The same, handed to `write` piece by piece as it arrives (only a successful
+    // answer's body), so that a large file is never held whole. A `write` that
+    // answers false ends the download, which then fails as "offline".
+    QCoro::Task<> downloadTo(QString path, Sink write);
 
     // The computer's network name for sign-in and registration ("Mac" when unknown).
     static QString deviceName();

@@ -10,6 +10,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace demo {
@@ -86,13 +87,23 @@ private:
     std::vector<std::string> parts_;
 };
 
-// What a handler gives back: the `data` member, `meta` for paged lists.
+// A body sent as it is rather than in the JSON envelope (a file download).
+struct RawBody {
+    std::string bytes;
+    std::string contentType;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// What a handler gives back: the `data` member, `meta` for paged lists, or a raw body.
 struct Reply {
     Reply(Json data = Json::object())
         : data(std::move(data)) {}
+    Reply(RawBody raw)
+        : raw(std::move(raw)) {}
     Json data;
     Json meta; // null: no meta member
     int status = 200;
+    std::optional<RawBody> raw;
 };
 
 } // namespace demo

@@ -152,6 +152,29 @@ bool removeDatabase(const std::string& path, std::string& error) {
     return true;
 }
 
+// Handed-in files live in a folder beside the database.
+std::string filesFolder(const std::string& db) { return db + ".files"; }
+
+// Removes the handed-in files of a database being reset: only the folder's plain
+// files, which the service named itself, and then the folder when it is empty.
+// A link where the folder should be is left alone.
+bool removeFiles(const std::string& db, std::string& error) {
+    namespace fs = std::filesystem;
+    const fs::path folder = filesFolder(db);
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(folder, ec)))
+        return true;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        std::error_code entryError;
+        if (entry.is_regular_file(entryError) && !entry.is_symlink(entryError) && !fs::remove(entry.path(), entryError)) {
+            error = "Cannot remove " + entry.path().string() + ": " + entryError.message() + ".";
+            return false;
+        }
+    }
+    fs::remove(folder, ec); // left in place when something else is in it
+    return true;
+}
+
 // Creates and fills a new database, or checks that an existing one is ours.
 bool prepareDatabase(demo::Database& db, const std::string& path, demo::TimePoint now, std::string& error) {
     const int version = demo::schemaVersion(db);
@@ -209,7 +232,7 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    if (options->reset && !removeDatabase(options->db, error))
+    if (options->reset && (!removeDatabase(options->db, error) || !removeFiles(options->db, error)))
         return fail(error);
 
     demo::ServiceClock clock;
@@ -226,7 +249,7 @@ int main(int argc, char** argv) {
         return fail(std::string("Cannot write the database ") + options->db + ": " + e.what() + ".");
     }
 
-    demo::Service service(*db, clock, demo::ServiceOptions{options->allowFaults});
+    demo::Service service(*db, clock, demo::ServiceOptions{options->allowFaults, filesFolder(options->db)});
     httplib::Server server;
     server.new_task_queue = [] { return new httplib::ThreadPool(24); };
     server.set_keep_alive_max_count(1000);

@@ -121,8 +121,12 @@ CREATE TABLE assignments (
     title TEXT NOT NULL,
     instructions TEXT NOT NULL DEFAULT '',
     due_at TEXT,
-    max_score INTEGER NOT NULL DEFAULT 100,
-    set_at TEXT NOT NULL
+    max_score INTEGER DEFAULT 100,
+    set_at TEXT NOT NULL,
+    subject TEXT NOT NULL DEFAULT '',
+    allow_late INTEGER NOT NULL DEFAULT 0,
+    submission_type TEXT NOT NULL DEFAULT 'both',
+    closed INTEGER NOT NULL DEFAULT 0
 );
 
 CREATE TABLE submissions (
@@ -132,8 +136,27 @@ CREATE TABLE submissions (
     handed_in_at TEXT NOT NULL,
     late INTEGER NOT NULL DEFAULT 0,
     score INTEGER,
+    revision INTEGER NOT NULL DEFAULT 1,
+    marked INTEGER NOT NULL DEFAULT 0,
+    released INTEGER NOT NULL DEFAULT 1,
+    feedback TEXT NOT NULL DEFAULT '',
     PRIMARY KEY (assignment_id, user_id)
 );
+
+-- The teacher's files of an assignment (user_id null) and the files a learner
+-- handed in. Handed-in bytes are kept on disk under a name the service makes
+-- (`stored`); the seed's files are kept in the database (`bytes`).
+CREATE TABLE work_files (
+    id INTEGER PRIMARY KEY,
+    assignment_id INTEGER NOT NULL REFERENCES assignments(id),
+    user_id INTEGER REFERENCES users(id),
+    name TEXT NOT NULL,
+    size INTEGER NOT NULL,
+    stored TEXT,
+    bytes BLOB,
+    added_at TEXT NOT NULL
+);
+CREATE INDEX work_files_by_assignment ON work_files(assignment_id, user_id);
 
 CREATE TABLE absence_reasons (
     institution_id INTEGER NOT NULL REFERENCES institutions(id),

@@ -1,4 +1,5 @@
 #include "seed.h"
+#include "seed_assignments.h"
 
 #include "secrets.h"
 
@@ -289,6 +290,7 @@ void Seeder::run() {
     people();
     family();
     timetable();
+    seedAssignments(db_, now_);
     alerts();
     fees();
     devices();

@@ -64,6 +64,8 @@ Service::Service(Database& db, ServiceClock& clock, ServiceOptions options)
     addRegistrationRoutes(*this);
     addLearningRoutes(*this);
     addFamilyRoutes(*this);
+    addAssignmentRoutes(*this);
+    addNotificationRoutes(*this);
 }
 
 void Service::get(const std::string& pattern, Access access, Handler handler) {
@@ -159,6 +161,14 @@ void Service::handleApi(const httplib::Request& request, httplib::Response& resp
             call.caller = authenticate(request, route->access);
         readBody(call);
         Reply reply = route->handler(call);
+        if (reply.raw) {
+            response.status = reply.status;
+            response.set_header("Cache-Control", "no-store");
+            for (const auto& [name, value] : reply.raw->headers)
+                response.set_header(name, value);
+            response.set_content(std::move(reply.raw->bytes), reply.raw->contentType);
+            return;
+        }
         Json body = {{"data", std::move(reply.data)}};
         if (!reply.meta.is_null())
             body["meta"] = std::move(reply.meta);

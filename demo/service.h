@@ -21,6 +21,8 @@ namespace demo {
 
 struct ServiceOptions {
     bool allowFaults = false;
+    // Where handed-in files are kept (created when missing); "" keeps none.
+    std::string filesFolder;
 };
 
 enum class Access {
@@ -43,6 +45,8 @@ public:
     void post(const std::string& pattern, Access access, Handler handler);
 
     std::string nowText() const { return isoTime(clock.now()); }
+
+    const ServiceOptions& options() const { return options_; }
 
     Database& db;
     ServiceClock& clock;
@@ -79,5 +83,7 @@ void addAuthRoutes(Service& service);
 void addRegistrationRoutes(Service& service);
 void addLearningRoutes(Service& service);
 void addFamilyRoutes(Service& service);
+void addAssignmentRoutes(Service& service);
+void addNotificationRoutes(Service& service);
 
 } // namespace demo

@@ -2,9 +2,11 @@
 
 #include "ui/theme.h"
 #include "screens/account.h"
+#include "screens/assignments.h"
 #include "screens/children.h"
 #include "screens/home.h"
 #include "screens/live.h"
+#include "screens/notifications.h"
 #include "screens/shell_chrome.h"
 #include "session/session.h"
 #include "ui/page_stack.h"
@@ -37,6 +39,8 @@ const std::map<QString, RootMaker>& _rootPages() {
         {u"live"_s, [](const RootArgs& a) -> QWidget* { return new LivePage(a.session, a.slug); }},
         {u"children"_s, [](const RootArgs& a) -> QWidget* { return new ChildrenPage(a.session); }},
         {u"account"_s, [](const RootArgs& a) -> QWidget* { return new AccountPage(a.session); }},
+        {u"assignments"_s, [](const RootArgs& a) -> QWidget* { return new AssignmentsPage(a.session, a.slug); }},
+        {u"notifications"_s, [](const RootArgs& a) -> QWidget* { return new NotificationsPage(a.session); }},
     };
     return pages;
 }

@@ -366,6 +366,7 @@ QCoro::Task<> Tour::_extras(QString email, QString prefix) {
         co_return;
     QPointer<ShellState> state = shell->state();
     if (email == u"ada@orlavi.test"_s) {
+        co_await _assignments(prefix);
         // A missed class from the home page, then a send that the service refuses.
         state->go(u"home"_s);
         co_await _settle();

@@ -35,6 +35,14 @@ private:
     // Pages opened on top of root pages, and other states worth a picture.
     QCoro::Task<> _extras(QString email, QString prefix);
     QCoro::Task<> _offlineAndErrors();
+    // A learner's work and alerts (tour_assignments.cpp).
+    QCoro::Task<> _assignments(QString prefix);
+    QCoro::Task<> _openAssignment(QString title, QString name, QString what);
+    void _backToList();
+    // Delays the service's next answer to `method` `path` ("*" for any path).
+    QCoro::Task<> _delayNext(QString method, QString path, int delayMs);
+    // The window at 1280 wide, and the page on top at its full height.
+    QCoro::Task<> _shootTall(QString name, QString what);
     QCoro::Task<> _gallery();
 
     // A fresh window showing the app on a new session.

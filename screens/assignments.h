@@ -1,0 +1,74 @@
+#pragma once
+// Work set by the teachers of one school: the list of the `assignments` key
+// ("To do", "Handed in and past") and the page of one assignment (instructions,
+// attachments, the learner's work with its mark and feedback, and handing in).
+//
+//   new AssignmentsPage(session, slug);                          // a root page
+//   co_await openAssignmentPage(this, session, slug, id);        // on top; then reload
+
+#include "api/json.h"
+#include "ui/pill.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class Session;
+
+// The pill tone of an assignment's state word: graded good, submitted and late
+// info, missing bad, due warn, anything else neutral.
+PillTone stateTone(const QString& state);
+
+// The list's two groups, each in the service's order: "To do" holds what is
+// due, and what is missing with the label "Overdue"; the rest is past.
+struct AssignmentGroups {
+    QList<Record> toDo;
+    QList<Record> past;
+};
+AssignmentGroups splitAssignments(const QList<Record>& items);
+
+// A row's subtitle: class, subject and "Due <when>", the empty ones left out.
+QString assignmentSubtitle(const Record& item);
+
+class AssignmentsPage : public QWidget {
+    Q_OBJECT
+public:
+    AssignmentsPage(Session* session, QString slug, QWidget* parent = nullptr);
+
+private:
+    QWidget* _build(const QList<Record>& items, std::function<QCoro::Task<>()> reload);
+    QWidget* _row(const Record& item, std::function<QCoro::Task<>()> reload);
+    QCoro::Task<> _open(qint64 id, std::function<QCoro::Task<>()> reload);
+
+    Session* session_;
+    QString slug_;
+};
+
+// The title line of an assignment's page: "Due <when>" or "No deadline",
+// "Out of N" when `max_score` is given, "Late work accepted".
+QString assignmentPageSubtitle(const Record& assignment);
+
+class AssignmentPage : public QWidget {
+    Q_OBJECT
+public:
+    AssignmentPage(Session* session, QString slug, qint64 id, QWidget* parent = nullptr);
+
+    // The title bar's text when the page is pushed: "Assignment".
+    static QString title();
+
+private:
+    QWidget* _build(const Record& assignment, std::function<QCoro::Task<>()> reload);
+    QWidget* _yourWork(const Record& submission);
+    QWidget* _handInPart(const Record& assignment, std::function<QCoro::Task<>()> reload);
+
+    Session* session_;
+    QString slug_;
+    qint64 id_;
+};
+
+// Pushes the page of assignment `id` on the page stack that holds `from`;
+// completes when it has closed.
+QCoro::Task<> openAssignmentPage(QWidget* from, Session* session, QString slug, qint64 id);

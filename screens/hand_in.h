@@ -1,0 +1,89 @@
+#pragma once
+// The hand-in part of an assignment's page: the text answer and/or files (as the
+// assignment's `submission_type` allows), the files already handed in with
+// remove and undo, newly picked files, and the one multipart post that hands it
+// all in. The post shows its progress and can be cancelled; everything typed and
+// picked stays when it fails.
+//
+//   new HandInForm(session, slug, assignment, loader->reloader());
+
+#include "api/api.h"
+#include "api/json.h"
+#include "api/upload_file.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class FileChips;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+class Section;
+class Session;
+
+class HandInForm : public QWidget {
+    Q_OBJECT
+public:
+    using Done = std::function<QCoro::Task<>()>;
+
+    HandInForm(Session* session, QString slug, Record assignment, Done onDone, QWidget* parent = nullptr);
+    ~HandInForm() override;
+
+    // The current hand-in (null when nothing is handed in) and the kind of work
+    // accepted: "text", "file", anything else both.
+    std::optional<Record> submission() const { return assignment_.obj("submission"); }
+    QString submissionType() const { return assignment_.s("submission_type"); }
+
+    // What the form holds now.
+    const QList<UploadFile>& picked() const { return picked_; }
+    const QList<qint64>& removed() const { return removed_; }
+    bool isBusy() const { return busy_; }
+
+    // Marks a handed-in file for removal, or takes the mark off again.
+    void toggleRemoved(qint64 id);
+    // Adds files through the platform's file chooser.
+    QCoro::Task<> pick();
+    // Hands in the text, the removals and the picked files as one post.
+    QCoro::Task<> submit();
+    // Calls off a hand-in that is being sent.
+    void cancel();
+
+    // The form fields of a hand-in: "body" always, then remove_file[k] in the
+    // order the files were marked.
+    static Api::Fields fieldsFor(const QString& body, const QList<qint64>& removed);
+
+private:
+    void _sync();
+    void _syncPicked();
+    void _progress(qint64 sent, qint64 total);
+
+    Session* session_;
+    QString slug_;
+    Record assignment_;
+    Done onDone_;
+
+    QList<UploadFile> picked_;
+    QList<qint64> removed_; // in the order marked
+    bool busy_ = false;
+    ApiException::Fields errors_; // of the last failed hand-in; "_" for a message alone
+    QPointer<ApiCancel> cancel_;
+
+    Section* section_ = nullptr;
+    QWidget* errorBox_ = nullptr;
+    QVBoxLayout* errorLines_ = nullptr;
+    QPlainTextEdit* body_ = nullptr;
+    QLabel* bodyError_ = nullptr;
+    FileChips* handedIn_ = nullptr;
+    QWidget* pickedRow_ = nullptr;
+    QPushButton* addFiles_ = nullptr;
+    QPushButton* send_ = nullptr;
+    QLabel* percent_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+};

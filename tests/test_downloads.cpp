@@ -1,0 +1,254 @@
+// Saving what the service sends: names made safe, files created without ever
+// replacing or following anything, and an attachment downloaded, told and opened.
+
+#include "ui/downloads.h"
+
+#include "api/api.h"
+#include "support/fake_platform.h"
+#include "support/harness.h"
+#include "support/scripted_server.h"
+#include "support/wait.h"
+#include "ui/dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray _read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void _write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+Record _file(const char* name, const char* url) { return Record(Json{{"id", 1}, {"name", name}, {"url", url}}); }
+
+} // namespace
+
+class TestDownloads : public QObject {
+    Q_OBJECT
+
+private:
+    FakePlatform* platform_ = nullptr;
+    ScriptedServer* server_ = nullptr;
+    Api* api_ = nullptr;
+    QWidget* window_ = nullptr;
+
+    QString _downloads() const { return platform_->folders().downloads(); }
+    QStringList _saved() const { return QDir(_downloads()).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name); }
+
+private slots:
+    void init() {
+        platform_ = new FakePlatform;
+        server_ = new ScriptedServer;
+        api_ = new Api(new QNetworkAccessManager, server_->url(), 10s);
+        api_->setToken(u"t1"_s);
+        setNoticeDuration(60'000);
+        window_ = new QWidget;
+        window_->resize(800, 600);
+        window_->show();
+    }
+    void cleanup() {
+        delete window_;
+        delete api_;
+        delete server_;
+        delete platform_;
+        setNoticeDuration(0);
+    }
+
+    // --- names ---
+
+    void cleanName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("clean");
+        QTest::newRow("slash and colon") << u"a/b:c.txt"_s << u"a_b_c.txt"_s;
+        QTest::newRow("all nine") << u"<>:\"/\\|?*.pdf"_s << u"_________.pdf"_s;
+        QTest::newRow("ordinary name unchanged") << u"Report (final) #2.pdf"_s << u"Report (final) #2.pdf"_s;
+        QTest::newRow("letters beyond ASCII unchanged") << u"Ọmọ ẹ̀kọ́ – notes.txt"_s << u"Ọmọ ẹ̀kọ́ – notes.txt"_s;
+        QTest::newRow("control characters") << u"line\nbreak\ttab\u0001\u007F.txt"_s << u"line_break_tab__.txt"_s;
+        QTest::newRow("empty") << QString() << u"download"_s;
+        QTest::newRow("dot") << u"."_s << u"download"_s;
+        QTest::newRow("dot dot") << u".."_s << u"download"_s;
+        QTest::newRow("trailing dots and spaces") << u"notes. . "_s << u"notes"_s;
+        QTest::newRow("only spaces") << u"   "_s << u"download"_s;
+        QTest::newRow("path climbing out") << u"../../.bashrc"_s << u".._.._.bashrc"_s;
+        QTest::newRow("hidden file kept") << u".profile"_s << u".profile"_s;
+    }
+    void cleanName() {
+        QFETCH(QString, name);
+        QFETCH(QString, clean);
+        QCOMPARE(cleanFileName(name), clean);
+    }
+
+    void longNamesKeepTheirExtension_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("ASCII") << QString(300, u'a') + u".pdf"_s << u"aaa.pdf"_s;
+        QTest::newRow("two bytes each") << QString(200, QChar(0x00E9)) + u".docx"_s << QString(3, QChar(0x00E9)) + u".docx"_s;
+        // A character outside the basic plane is never cut in half.
+        QTest::newRow("four bytes each") << QString::fromUcs4(std::u32string(100, U'\U0001F600').c_str()) + u".txt"_s
+                                         << QString::fromUcs4(U"\U0001F600") + u".txt"_s;
+        QTest::newRow("no extension") << QString(400, u'b') << u"bbb"_s;
+    }
+    void longNamesKeepTheirExtension() {
+        QFETCH(QString, name);
+        QFETCH(QString, ending);
+        const QString clean = cleanFileName(name);
+        QVERIFY2(clean.toUtf8().size() <= 255, qPrintable(QString::number(clean.toUtf8().size())));
+        QVERIFY(clean.toUtf8().size() > 240);
+        QVERIFY2(clean.endsWith(ending), qPrintable(clean.right(10)));
+        QVERIFY(QString::fromUtf8(clean.toUtf8()) == clean); // still whole characters
+        const QString numbered = numberedFileName(clean, 12);
+        QVERIFY(numbered.toUtf8().size() <= 255);
+        QVERIFY2(numbered.endsWith(u" (12)"_s + ending.mid(ending.indexOf(u'.') < 0 ? ending.size() : ending.indexOf(u'.'))),
+                 qPrintable(numbered.right(12)));
+    }
+
+    void numbered_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("numbered");
+        QTest::newRow("extension") << u"report.pdf"_s << 1 << u"report (1).pdf"_s;
+        QTest::newRow("second") << u"report.pdf"_s << 2 << u"report (2).pdf"_s;
+        QTest::newRow("no extension") << u"notes"_s << 1 << u"notes (1)"_s;
+        QTest::newRow("leading dot only") << u".profile"_s << 1 << u".profile (1)"_s;
+        QTest::newRow("last dot") << u"archive.tar.gz"_s << 3 << u"archive.tar (3).gz"_s;
+    }
+    void numbered() {
+        QFETCH(QString, name);
+        QFETCH(int, n);
+        QFETCH(QString, numbered);
+        QCOMPARE(numberedFileName(name, n), numbered);
+    }
+
+    // --- new files ---
+
+    void newFileNeverReplaces() {
+        QTemporaryDir dir;
+        _write(dir.filePath(u"report.pdf"_s), "first");
+        _write(dir.filePath(u"report (1).pdf"_s), "second");
+        std::unique_ptr<QFile> file = createNewFile(dir.path(), u"report.pdf"_s);
+        QVERIFY(file);
+        QCOMPARE(QFileInfo(file->fileName()).fileName(), u"report (2).pdf"_s);
+        QCOMPARE(_read(dir.filePath(u"report.pdf"_s)), QByteArray("first"));
+        QCOMPARE(_read(dir.filePath(u"report (1).pdf"_s)), QByteArray("second"));
+    }
+
+    void plantedLinkIsNeverFollowed_data() {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("link to a file elsewhere") << false;
+        QTest::newRow("link to nothing yet") << true;
+    }
+    void plantedLinkIsNeverFollowed() {
+        QFETCH(bool, dangling);
+        QTemporaryDir dir, elsewhere;
+        const QString target = elsewhere.filePath(u"victim"_s);
+        if (!dangling)
+            _write(target, "precious");
+        QVERIFY(QFile::link(target, dir.filePath(u"notes.txt"_s)));
+        std::unique_ptr<QFile> file = createNewFile(dir.path(), u"notes.txt"_s);
+        QVERIFY(file);
+        QCOMPARE(QFileInfo(file->fileName()).fileName(), u"notes (1).txt"_s);
+        file->write("downloaded");
+        file->close();
+        QCOMPARE(QFileInfo::exists(target), !dangling);
+        if (!dangling)
+            QCOMPARE(_read(target), QByteArray("precious"));
+        QVERIFY(QFileInfo(dir.filePath(u"notes.txt"_s)).isSymLink());
+    }
+
+    void folderThatRefusesGivesNothing() {
+        // A plain file where the folder should be refuses everyone, root included.
+        QTemporaryDir dir;
+        const QString notAFolder = dir.filePath(u"downloads"_s);
+        _write(notAFolder, "a file");
+        QVERIFY(!createNewFile(notAFolder, u"a.txt"_s));
+    }
+
+    // --- downloading ---
+
+    void downloadSavesTellsAndOpens() {
+        server_->on("GET", "/api/v1/files/9", ScriptedServer::Answer::of(200, "%PDF bytes").with("Content-Type", "application/pdf"));
+        TestWait::done(downloadFile(window_, api_, _file("a/b:c.txt", "/api/v1/files/9")));
+        const QString path = QDir(_downloads()).filePath(u"a_b_c.txt"_s);
+        QCOMPARE(_read(path), QByteArray("%PDF bytes"));
+        QCOMPARE(server_->last().path, u"/api/v1/files/9"_s);
+        QCOMPARE(server_->last().header("Authorization"), QByteArray("Bearer t1"));
+        QCOMPARE(noticeTexts(window_), QStringList{u"Saved to "_s + QDir::toNativeSeparators(path)});
+        QCOMPARE(platform_->opener().opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+    }
+
+    void sameFileTwiceGivesTwoNumberedFiles() {
+        server_->on("GET", "/api/v1/files/9", ScriptedServer::Answer::of(200, "one").with("Content-Type", "text/plain"));
+        _write(QDir(_downloads()).filePath(u"report.pdf"_s), "mine");
+        _write(QDir(_downloads()).filePath(u"report (1).pdf"_s), "mine too");
+        TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9")));
+        TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/files/9")));
+        QCOMPARE(_saved(), (QStringList{u"report (1).pdf"_s, u"report (2).pdf"_s, u"report (3).pdf"_s, u"report.pdf"_s}));
+        QCOMPARE(_read(QDir(_downloads()).filePath(u"report.pdf"_s)), QByteArray("mine"));
+        QCOMPARE(_read(QDir(_downloads()).filePath(u"report (2).pdf"_s)), QByteArray("one"));
+        QCOMPARE(_read(QDir(_downloads()).filePath(u"report (3).pdf"_s)), QByteArray("one"));
+    }
+
+    void largeFileArrivesWhole() {
+        QByteArray big(12 * 1024 * 1024, '\0');
+        for (qsizetype k = 0; k < big.size(); ++k)
+            big[k] = char(k * 7 % 251);
+        server_->on("GET", "/api/v1/files/big", ScriptedServer::Answer::of(200, big).with("Content-Type", "application/octet-stream"));
+        TestWait::done(downloadFile(window_, api_, _file("big.bin", "/api/v1/files/big")));
+        QCOMPARE(_read(QDir(_downloads()).filePath(u"big.bin"_s)) == big, true);
+    }
+
+    void failedDownloadLeavesNoFile_data() {
+        QTest::addColumn<ScriptedServer::Answer>("answer");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("service error") << ScriptedServer::Answer::of(404, R"({"error": {"code": "not_found", "message": "We could not find that file."}})")
+                                       << u"We could not find that file."_s;
+        QTest::newRow("connection dropped") << ScriptedServer::Answer::dropped()
+                                            << u"Could not reach ORLAVI. Check your internet connection and try again."_s;
+    }
+    void failedDownloadLeavesNoFile() {
+        QFETCH(ScriptedServer::Answer, answer);
+        QFETCH(QString, notice);
+        server_->on("GET", "/api/v1/files/9", answer);
+        TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9")));
+        QCOMPARE(_saved(), QStringList());
+        QCOMPARE(noticeTexts(window_), QStringList{notice});
+        QVERIFY(platform_->opener().opened.isEmpty());
+    }
+
+    void unwritableDownloadsFolderSaysSo() {
+        QVERIFY(QDir(_downloads()).removeRecursively());
+        _write(_downloads(), "a file where the folder should be");
+        server_->on("GET", "/api/v1/files/9", ScriptedServer::Answer::of(200, "x").with("Content-Type", "text/plain"));
+        TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9")));
+        QCOMPARE(noticeTexts(window_), QStringList{u"Could not save the file to your Downloads folder."_s});
+        QVERIFY(platform_->opener().opened.isEmpty());
+        QVERIFY(server_->requests().isEmpty()); // nothing fetched for a file that cannot be saved
+    }
+
+    void pageGoneSaysNothing() {
+        server_->on("GET", "/api/v1/files/9",
+                    ScriptedServer::Answer::of(200, "late").with("Content-Type", "text/plain").after(200ms));
+        auto* context = new QWidget(window_);
+        auto task = downloadFile(context, api_, _file("late.txt", "/api/v1/files/9"));
+        delete context;
+        TestWait::done(std::move(task));
+        QCOMPARE(_read(QDir(_downloads()).filePath(u"late.txt"_s)), QByteArray("late"));
+        QCOMPARE(noticeTexts(window_), QStringList());
+    }
+};
+
+ORLAVI_TEST_MAIN(TestDownloads)
+#include "test_downloads.moc"

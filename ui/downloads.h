@@ -1,0 +1,42 @@
+#pragma once
+// Saving files that the service sends: names made safe for this computer, new
+// files that never replace or follow anything already there, and the download
+// of an attachment into the Downloads folder.
+//
+//   const QString name = cleanFileName(record.s("name"));   // "a/b:c.txt" -> "a_b_c.txt"
+//   downloadFile(this, &session->api(), fileRecord);       // saves, tells, opens
+
+#include "api/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <memory>
+
+class Api;
+class QFile;
+class QWidget;
+
+// A file name from the service made safe to create here: each of < > : " / \ | ? *
+// and every control character becomes "_"; trailing dots and spaces are dropped;
+// an empty name (or "." or "..") becomes "download"; a name longer than 255 bytes
+// in UTF-8 is shortened before its extension.
+QString cleanFileName(const QString& name);
+
+// The n-th other name tried when `name` is taken: "report (2).pdf" for
+// "report.pdf", "notes (1)" for "notes", ".profile (1)" for ".profile"; kept
+// within 255 bytes like cleanFileName. `name` is the cleaned name, never an
+// earlier candidate.
+QString numberedFileName(const QString& name, int n);
+
+// Creates and opens for writing a new file in `folder` named `name` (already
+// cleaned), or its next free numbered name. Never replaces a file and never
+// follows a link planted under the name. Null when no file could be created.
+// Blocking file work: run it off the interface thread.
+std::unique_ptr<QFile> createNewFile(const QString& folder, const QString& name);
+
+// Saves one attachment record ({name, url, ...}) into the Downloads folder (the
+// temporary folder when there is none), says "Saved to <path>" and opens it.
+// The body is written as it arrives, off the interface thread; a download that
+// fails leaves no file behind. Notices only while `context` is still there.
+QCoro::Task<> downloadFile(QWidget* context, Api* api, Record file);
