@@ -150,8 +150,8 @@ QWidget* AssignmentsPage::_row(const Record& item, Loader::Reload reload) {
 
 QCoro::Task<> AssignmentsPage::_open(qint64 id, Loader::Reload reload) {
     QPointer<AssignmentsPage> self = this;
-    co_await openAssignmentPage(this, session_, slug_, id);
-    if (!self)
+    const bool back = co_await openAssignmentPage(this, session_, slug_, id);
+    if (!self || !back) // dropped with the stack: the sidebar went back to the first page as it was
         co_return;
     co_await reload();
 }
@@ -291,9 +291,10 @@ QWidget* AssignmentPage::_handInPart(const Record& assignment, Loader::Reload re
     return section;
 }
 
-QCoro::Task<> openAssignmentPage(QWidget* from, Session* session, QString slug, qint64 id) {
+QCoro::Task<bool> openAssignmentPage(QWidget* from, Session* session, QString slug, qint64 id) {
     PageStack* stack = PageStack::of(from);
     if (!stack)
-        co_return;
-    co_await stack->push(new AssignmentPage(session, std::move(slug), id), AssignmentPage::title());
+        co_return false;
+    const bool back = co_await stack->push(new AssignmentPage(session, std::move(slug), id), AssignmentPage::title());
+    co_return back;
 }

@@ -4,7 +4,8 @@
 // attachments, the learner's work with its mark and feedback, and handing in).
 //
 //   new AssignmentsPage(session, slug);                          // a root page
-//   co_await openAssignmentPage(this, session, slug, id);        // on top; then reload
+//   if (co_await ...) is miscompiled by g++ 12: await into a named local first.
+//   const bool back = co_await openAssignmentPage(this, session, slug, id); // on top; reload when back
 
 #include "api/json.h"
 #include "ui/pill.h"
@@ -71,4 +72,4 @@ private:
 
 // Pushes the page of assignment `id` on the page stack that holds `from`;
 // completes when it has closed.
-QCoro::Task<> openAssignmentPage(QWidget* from, Session* session, QString slug, qint64 id);
+QCoro::Task<bool> openAssignmentPage(QWidget* from, Session* session, QString slug, qint64 id);
