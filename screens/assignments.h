@@ -4,7 +4,6 @@
 // attachments, the learner's work with its mark and feedback, and handing in).
 //
 //   new AssignmentsPage(session, slug);                          // a root page
-//   if (co_await ...) is miscompiled by g++ 12: await into a named local first.
 //   const bool back = co_await openAssignmentPage(this, session, slug, id); // on top; reload when back
 
 #include "api/json.h"
