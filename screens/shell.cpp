@@ -2,10 +2,13 @@
 
 #include "ui/theme.h"
 #include "screens/account.h"
+#include "screens/calendar.h"
 #include "screens/children.h"
 #include "screens/home.h"
 #include "screens/live.h"
+#include "screens/school_dash.h"
 #include "screens/shell_chrome.h"
+#include "screens/teaching.h"
 #include "session/session.h"
 #include "ui/page_stack.h"
 
@@ -37,6 +40,9 @@ const std::map<QString, RootMaker>& _rootPages() {
         {u"live"_s, [](const RootArgs& a) -> QWidget* { return new LivePage(a.session, a.slug); }},
         {u"children"_s, [](const RootArgs& a) -> QWidget* { return new ChildrenPage(a.session); }},
         {u"account"_s, [](const RootArgs& a) -> QWidget* { return new AccountPage(a.session); }},
+        {u"calendar"_s, [](const RootArgs& a) -> QWidget* { return new CalendarPage(a.session, a.slug); }},
+        {u"school:"_s, [](const RootArgs& a) -> QWidget* { return new SchoolDashboardPage(a.session, a.slug); }},
+        {u"teaching"_s, [](const RootArgs& a) -> QWidget* { return new TeachingPage(a.session); }},
     };
     return pages;
 }
