@@ -1,6 +1,7 @@
 #include "seed.h"
 
 #include "secrets.h"
+#include "seed_dashboards.h"
 
 #include <nlohmann/json.hpp>
 
@@ -817,6 +818,7 @@ void Seeder::activity() {
 
 void seed(Database& db, TimePoint now, const SeedOptions& options) {
     Seeder(db, now, options).run();
+    seedDashboards(db, now);
 }
 
 } // namespace demo

@@ -64,6 +64,8 @@ Service::Service(Database& db, ServiceClock& clock, ServiceOptions options)
     addRegistrationRoutes(*this);
     addLearningRoutes(*this);
     addFamilyRoutes(*this);
+    addCalendarRoutes(*this);
+    addDashboardRoutes(*this);
 }
 
 void Service::get(const std::string& pattern, Access access, Handler handler) {

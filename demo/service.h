@@ -79,5 +79,7 @@ void addAuthRoutes(Service& service);
 void addRegistrationRoutes(Service& service);
 void addLearningRoutes(Service& service);
 void addFamilyRoutes(Service& service);
+void addCalendarRoutes(Service& service);
+void addDashboardRoutes(Service& service);
 
 } // namespace demo
