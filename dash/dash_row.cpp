@@ -1,6 +1,6 @@
 #include "dash/dash_row.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "dash/dash_text.h"
 #include "dash/labels.h"
 

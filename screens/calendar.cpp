@@ -1,6 +1,6 @@
 #include "screens/calendar.h"
 
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "session/session.h"
 #include "ui/ui.h"
 

@@ -1,8 +1,8 @@
 #include "screens/school_dash.h"
 
-#include "app/brand.h"
-#include "app/config.h"
-#include "app/platform.h"
+#include "ui/theme.h"
+#include "platform/config.h"
+#include "platform/platform.h"
 #include "dash/bar_chart.h"
 #include "dash/dash_body.h"
 #include "dash/dash_row.h"

@@ -1,7 +1,7 @@
 #include "screens/teaching.h"
 
-#include "app/brand.h"
-#include "app/config.h"
+#include "ui/theme.h"
+#include "platform/config.h"
 #include "dash/dash_body.h"
 #include "dash/dash_row.h"
 #include "dash/dash_text.h"

@@ -1,7 +1,7 @@
 #include "screens/calendar.h"
 
 #include "api/api.h"
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "session/session.h"
 #include "support/clock.h"
 #include "support/fake_platform.h"

@@ -1,7 +1,7 @@
 #include "screens/school_dash.h"
 
 #include "api/api.h"
-#include "app/config.h"
+#include "platform/config.h"
 #include "dash/bar_chart.h"
 #include "dash/dash_body.h"
 #include "dash/kpi.h"

@@ -1,7 +1,7 @@
 #include "screens/teaching.h"
 
 #include "api/api.h"
-#include "app/config.h"
+#include "platform/config.h"
 #include "dash/dash_body.h"
 #include "dash/dash_row.h"
 #include "dash/kpi.h"
