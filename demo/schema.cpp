@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "seed_dashboards.h"
+
 #include <string>
 
 namespace demo {
@@ -256,6 +258,7 @@ int schemaVersion(Database& db) {
 
 void createSchema(Database& db) {
     db.exec(kSchema);
+    db.exec(dashboardsSchema());
     db.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
 }
 

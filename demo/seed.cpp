@@ -2,6 +2,7 @@
 #include "seed_assignments.h"
 
 #include "secrets.h"
+#include "seed_dashboards.h"
 
 #include <nlohmann/json.hpp>
 
@@ -819,6 +820,7 @@ void Seeder::activity() {
 
 void seed(Database& db, TimePoint now, const SeedOptions& options) {
     Seeder(db, now, options).run();
+    seedDashboards(db, now);
 }
 
 } // namespace demo

@@ -66,6 +66,8 @@ Service::Service(Database& db, ServiceClock& clock, ServiceOptions options)
     addFamilyRoutes(*this);
     addAssignmentRoutes(*this);
     addNotificationRoutes(*this);
+    addCalendarRoutes(*this);
+    addDashboardRoutes(*this);
 }
 
 void Service::get(const std::string& pattern, Access access, Handler handler) {

@@ -85,5 +85,7 @@ void addLearningRoutes(Service& service);
 void addFamilyRoutes(Service& service);
 void addAssignmentRoutes(Service& service);
 void addNotificationRoutes(Service& service);
+void addCalendarRoutes(Service& service);
+void addDashboardRoutes(Service& service);
 
 } // namespace demo

@@ -7,7 +7,10 @@
 #include "screens/home.h"
 #include "screens/live.h"
 #include "screens/notifications.h"
+#include "screens/calendar.h"
+#include "screens/school_dash.h"
 #include "screens/shell_chrome.h"
+#include "screens/teaching.h"
 #include "session/session.h"
 #include "ui/page_stack.h"
 
@@ -41,6 +44,9 @@ const std::map<QString, RootMaker>& _rootPages() {
         {u"account"_s, [](const RootArgs& a) -> QWidget* { return new AccountPage(a.session); }},
         {u"assignments"_s, [](const RootArgs& a) -> QWidget* { return new AssignmentsPage(a.session, a.slug); }},
         {u"notifications"_s, [](const RootArgs& a) -> QWidget* { return new NotificationsPage(a.session); }},
+        {u"calendar"_s, [](const RootArgs& a) -> QWidget* { return new CalendarPage(a.session, a.slug); }},
+        {u"school:"_s, [](const RootArgs& a) -> QWidget* { return new SchoolDashboardPage(a.session, a.slug); }},
+        {u"teaching"_s, [](const RootArgs& a) -> QWidget* { return new TeachingPage(a.session); }},
     };
     return pages;
 }

@@ -8,6 +8,7 @@
 #include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/visible_text.h"
+#include "ui/loader.h"
 
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
@@ -30,9 +31,13 @@ private slots:
     void cleanupTestCase();
     void account_data();
     void account();
+    void dashboards_data();
+    void dashboards();
 
 private:
     QString _code(const QString& email);
+    // A signed-in session of a demo account without a two-step code.
+    std::unique_ptr<Session> _signIn(const QString& email, const QString& password);
 
     QTemporaryDir dir_;
     QProcess demo_;
@@ -176,6 +181,79 @@ void TestShellDemo::account() {
     QCoreApplication::processEvents();
     QCOMPARE(sidebar->width(), 76);
     QCOMPARE(sidebar->findChildren<ShellChrome::NavTile*>().size(), tiles.size());
+}
+
+std::unique_ptr<Session> TestShellDemo::_signIn(const QString& email, const QString& password) {
+    auto session = std::make_unique<Session>(new Api(new QNetworkAccessManager, site_, 20s));
+    try {
+        QCoro::waitFor(session->signIn(email, password));
+    } catch (const ApiException& e) {
+        qWarning("sign-in failed: %s", qPrintable(e.message()));
+        return nullptr;
+    }
+    return session;
+}
+
+// Staff, owners and teachers land on their own dashboard, loaded from the demo.
+void TestShellDemo::dashboards_data() {
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("key"); // "" for the home page, else the page chosen after it
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("shows");
+    QTest::newRow("school admin") << u"funmi@orlavi.test"_s << u"school-admin-2025"_s << QString()
+                                  << u"school-dashboard-page"_s
+                                  << QStringList{u"Good morning, Funmi"_s, u"Manage on the website"_s, u"STUDENTS"_s};
+    QTest::newRow("proprietor, first school")
+        << u"chidi@orlavi.test"_s << u"two-schools-2025"_s << QString() << u"school-dashboard-page"_s
+        << QStringList{u"Riverside College"_s, u"SCHOOL FEES"_s};
+    QTest::newRow("proprietor, second school")
+        << u"chidi@orlavi.test"_s << u"two-schools-2025"_s << u"school:harmattan-hills"_s << u"school-dashboard-page"_s
+        << QStringList{u"Harmattan Hills School"_s, u"Primary 3 Green"_s};
+    QTest::newRow("owner of a pending school")
+        << u"musa@orlavi.test"_s << u"pending-2025"_s << QString() << u"school-dashboard-page"_s
+        << QStringList{u"Sunrise Montessori"_s, u"Your application is pending."_s};
+    QTest::newRow("owner asked for more information")
+        << u"bola@orlavi.test"_s << u"info-needed-2025"_s << QString() << u"school-dashboard-page"_s
+        << QStringList{u"Palmgrove Academy"_s, u"Your application is info requested."_s};
+    QTest::newRow("teacher") << u"daniel@orlavi.test"_s << u"teacher-2025"_s << QString() << u"teaching-page"_s
+                             << QStringList{u"Your teaching at Greenfield Academy."_s, u"JSS 2 Gold · Greenfield Academy"_s};
+    QTest::newRow("teacher's calendar") << u"daniel@orlavi.test"_s << u"teacher-2025"_s << u"calendar"_s
+                                        << u"calendar-page"_s
+                                        << QStringList{u"School events, terms, live classes, tests and work due."_s};
+    QTest::newRow("parent's calendar") << u"ngozi@orlavi.test"_s << u"parent-2025"_s << u"calendar"_s
+                                       << u"calendar-page"_s
+                                       << QStringList{u"School events, terms, live classes, tests and work due."_s};
+}
+
+void TestShellDemo::dashboards() {
+    QFETCH(QString, email);
+    QFETCH(QString, password);
+    QFETCH(QString, key);
+    QFETCH(QString, page);
+    QFETCH(QStringList, shows);
+
+    FakePlatform platform;
+    std::unique_ptr<Session> session = _signIn(email, password);
+    QVERIFY(session && session->me());
+    Shell shell(session.get());
+    shell.resize(1280, 820);
+    shell.show();
+    if (!key.isEmpty())
+        shell.state()->go(key);
+    QTRY_VERIFY_WITH_TIMEOUT(shell.findChild<QWidget*>(page), 20000);
+    QVERIFY(!shell.findChild<QWidget*>(u"page-unavailable"_s));
+    auto* shown = shell.findChild<QWidget*>(page);
+    QTRY_VERIFY_WITH_TIMEOUT(shown->findChild<Loader*>() &&
+                                 shown->findChild<Loader*>()->state() == Loader::State::ready,
+                             20000);
+    const QString text = visibleText(shown);
+    for (const QString& expected : shows) {
+        if (expected.startsWith(u"Good "_s)) // the greeting follows the clock
+            QVERIFY2(text.contains(u", Funmi"_s), qPrintable(text));
+        else
+            QVERIFY2(text.contains(expected), qPrintable(expected + u" not in:\n"_s + text));
+    }
 }
 
 ORLAVI_TEST_MAIN(TestShellDemo)

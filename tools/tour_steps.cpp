@@ -365,6 +365,9 @@ QCoro::Task<> Tour::_extras(QString email, QString prefix) {
     if (!shell)
         co_return;
     QPointer<ShellState> state = shell->state();
+    co_await _dashboards(email, prefix);
+    if (!state)
+        co_return;
     if (email == u"ada@orlavi.test"_s) {
         co_await _assignments(prefix);
         // A missed class from the home page, then a send that the service refuses.

@@ -34,6 +34,9 @@ private:
     QCoro::Task<> _rootPages(QString prefix);
     // Pages opened on top of root pages, and other states worth a picture.
     QCoro::Task<> _extras(QString email, QString prefix);
+    // The calendar's months and the dashboards at their whole height (tour_dashboards.cpp).
+    QCoro::Task<> _dashboards(QString email, QString prefix);
+    QCoro::Task<> _tallDashboard(QString name, QString what);
     QCoro::Task<> _offlineAndErrors();
     // A learner's work and alerts (tour_assignments.cpp).
     QCoro::Task<> _assignments(QString prefix);

@@ -1,0 +1,48 @@
+#pragma once
+// The school calendar of the `calendar` key: one month of events, terms,
+// holidays, live classes, tests and work due, as a section per day.
+
+#include "api/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QColor>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class Loader;
+class Session;
+
+// "2025-04-09": the date as the service writes calendar days.
+QString _ymd(const QDate& date);
+
+// The colour of an entry's category; an unknown category is orange.
+QColor catColour(const QString& cat);
+
+class CalendarPage : public QWidget {
+    Q_OBJECT
+public:
+    CalendarPage(Session* session, QString slug, QWidget* parent = nullptr);
+
+    // The first day of the month shown.
+    QDate month() const { return month_; }
+    // Shows the month that `day` lies in, fetching it afresh.
+    void showMonth(const QDate& day);
+
+    // The subtitle lines of an entry row: the items joined with " · ", then the
+    // description's lines; at most three, the last cut with an ellipsis.
+    static QStringList subtitleOf(const Record& entry);
+
+private:
+    void _load();
+    QWidget* _build(const QList<Record>& entries, std::function<QCoro::Task<>()> reload);
+    QWidget* _title();
+
+    Session* session_;
+    QString slug_;
+    QDate month_;
+    Loader* loader_ = nullptr;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// The school dashboard of the `school:{slug}` key: the state of a school's
+// application, or the running school's figures, fees, charts, classes, live
+// classes and recent activity. Running the school happens on the web site.
+
+#include "api/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class KpiCard;
+class Loader;
+class Session;
+
+// One figure card of a dashboard's "kpis" list: its icon and tone by "key", the
+// value (an en dash when absent) with its "suffix", the "label" and the "note".
+KpiCard* kpiCardFor(const Record& item);
+
+// Opens `address` in the system browser when it is an http(s) address with a
+// host; anything else is not opened. A refusal shows nothing.
+void openWebPage(const QUrl& address);
+
+class SchoolDashboardPage : public QWidget {
+    Q_OBJECT
+public:
+    SchoolDashboardPage(Session* session, QString slug, QWidget* parent = nullptr);
+
+    struct Answer;
+
+private:
+    QWidget* _build(const Answer& answer, std::function<QCoro::Task<>()> reload);
+    QWidget* _application(const Answer& answer);
+    QWidget* _running(const Answer& answer, std::function<QCoro::Task<>()> reload);
+
+    Session* session_;
+    QString slug_;
+};
