@@ -129,7 +129,7 @@ void DonutRing::paintEvent(QPaintEvent*) {
     pen.setCapStyle(Qt::FlatCap);
     p.setBrush(Qt::NoBrush);
     if (ring.empty) {
-        pen.setColor(DashColours::chartGrid);
+        pen.setColor(Brand::divider);
         p.setPen(pen);
         p.drawEllipse(ring.circle);
     }

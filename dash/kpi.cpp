@@ -105,7 +105,7 @@ void ToneIconBox::paintEvent(QPaintEvent*) {
 // ---- KpiCard ----
 
 KpiCard::KpiCard(const QString& icon, const Tone& tone, const QString& value, const QString& label,
-                 const QStringList& notes, const std::optional<Record>& change, std::function<void()> onTap,
+                 const QStringList& notes, const std::optional<FigureChange>& change, std::function<void()> onTap,
                  QWidget* parent)
     : Card(parent)
     , onTap_(std::move(onTap)) {
@@ -118,7 +118,7 @@ KpiCard::KpiCard(const QString& icon, const Tone& tone, const QString& value, co
     top->addWidget(new ToneIconBox(icon, tone, this));
     top->addStretch(1);
     if (change) {
-        auto* chip = new ChangeChip(change->s("dir"), change->s("text"), this);
+        auto* chip = new ChangeChip(change->dir, change->text, this);
         chip->setObjectName(u"kpi-change"_s);
         top->addWidget(chip, 0, Qt::AlignVCenter);
     }
@@ -136,7 +136,7 @@ KpiCard::KpiCard(const QString& icon, const Tone& tone, const QString& value, co
 
     for (const QString& note : notes) {
         column->addSpacing(3);
-        column->addWidget(DashText::label(note, Brand::body(12), DashColours::faint, true, this));
+        column->addWidget(DashText::label(note, Brand::body(12), Brand::faint, true, this));
     }
     column->addStretch(1);
 

@@ -1,7 +1,7 @@
 #pragma once
 // Figure cards and their grid.
 
-#include "api/json.h"
+#include "ui/shapes.h"
 #include "dash/card.h"
 #include "dash/tone.h"
 #include "ui/painted_text.h"
@@ -65,7 +65,7 @@ class KpiCard : public DashKit::Card {
     Q_OBJECT
 public:
     KpiCard(const QString& icon, const Tone& tone, const QString& value, const QString& label,
-            const QStringList& notes = {}, const std::optional<Record>& change = std::nullopt,
+            const QStringList& notes = {}, const std::optional<FigureChange>& change = std::nullopt,
             std::function<void()> onTap = {}, QWidget* parent = nullptr);
 
     bool isTappable() const { return bool(onTap_); }

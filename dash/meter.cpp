@@ -39,7 +39,7 @@ void MeterBar::paintEvent(QPaintEvent*) {
     const qreal radius = height() / 2.0;
     QPainterPath track;
     track.addRoundedRect(QRectF(rect()), radius, radius);
-    p.fillPath(track, DashColours::track);
+    p.fillPath(track, Brand::track);
     const qreal filled = filledWidth();
     if (filled <= 0)
         return;

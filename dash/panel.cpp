@@ -72,7 +72,7 @@ EmptyNote::EmptyNote(const QString& text, const QString& icon, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 26, 0, 26);
     column->setSpacing(0);
-    column->addWidget(Brand::iconLabel(icon, DashColours::lightIcon, 30, this), 0, Qt::AlignHCenter);
+    column->addWidget(Brand::iconLabel(icon, Brand::lightIcon, 30, this), 0, Qt::AlignHCenter);
     column->addSpacing(8);
     auto* note = DashText::label(text, Brand::body(14), Brand::muted, true, this);
     note->setAlignment(Qt::AlignHCenter);

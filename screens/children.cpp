@@ -55,9 +55,9 @@ public:
         setAlignment(Qt::AlignCenter);
         setFixedSize(40, 40);
         setFont(Brand::body(16, QFont::Bold));
-        const ToneColors colors = toneColors(PillTone::good);
+        const Tone colors = Tone::good;
         setStyleSheet(u"QLabel#avatar { background: %1; color: %2; border-radius: 20px; }"_s.arg(
-            Brand::css(colors.background), Brand::css(colors.text)));
+            Brand::css(colors.bg), Brand::css(colors.fg)));
     }
 };
 
@@ -166,7 +166,11 @@ QCoro::Task<QList<Record>> _fetchChildren(Session* session) {
 // fails the load instead of half-building the page.
 struct ChildPage::Data {
     Record child;
-    QList<Record> schools, missed, live, work, fees;
+    QList<Record> schools;
+    QList<MissedClass> missed;
+    QList<LiveClass> live;
+    QList<WorkItem> work;
+    QList<InvoiceRow> fees;
 };
 
 namespace {
@@ -175,33 +179,32 @@ QCoro::Task<ChildPage::Data> _fetchChild(Session* session, qint64 id) {
     const Record child = asMap(co_await session->api().get(u"/children/%1"_s.arg(id)));
     co_return ChildPage::Data{child,
                         child.list("schools"),
-                        child.list("missed_classes"),
-                        child.list("live"),
-                        child.list("work"),
-                        child.list("fees")};
+                        readAll<MissedClass>(child.list("missed_classes")),
+                        readAll<LiveClass>(child.list("live")),
+                        readAll<WorkItem>(child.list("work")),
+                        readAll<InvoiceRow>(child.list("fees"))};
 }
 
-QWidget* _workTrailing(const Record& work) {
-    if (const auto score = work.sn("score")) {
-        auto* label = _text(*score, Brand::body(15, QFont::Bold), toneColors(PillTone::good).text);
+QWidget* _workTrailing(const WorkItem& work) {
+    if (work.score) {
+        auto* label = _text(*work.score, Brand::body(15, QFont::Bold), Tone::good.fg);
         label->setObjectName(u"score"_s);
         return label;
     }
-    if (work.b("handed_in"))
-        return new Pill(work.b("late") ? u"Handed in late"_s : u"Handed in"_s, PillTone::info);
-    const auto due = parseTime(work.sn("due_at"));
+    if (work.handedIn)
+        return new Pill(work.late ? u"Handed in late"_s : u"Handed in"_s, Tone::info);
+    const auto due = parseTime(work.dueAt);
     if (due && *due < currentTime())
-        return new Pill(u"Not handed in"_s, PillTone::bad);
-    return new Pill(u"To do"_s, PillTone::warn);
+        return new Pill(u"Not handed in"_s, Tone::bad);
+    return new Pill(u"To do"_s, Tone::warn);
 }
 
-RowWidget* _workRow(const Record& work) {
+RowWidget* _workRow(const WorkItem& work) {
     Row row;
     row.icon = u"assignment"_s;
-    row.title = work.s("title");
-    const auto dueAt = work.sn("due_at");
-    const QString due = parseTime(dueAt) ? u"Due "_s + when(dueAt) : QString();
-    row.subtitles = {_joined({work.s("class"), work.s("school"), due})};
+    row.title = work.title;
+    const QString due = parseTime(work.dueAt) ? u"Due "_s + when(work.dueAt) : QString();
+    row.subtitles = {_joined({work.className, work.school, due})};
     auto* widget = new RowWidget(row, _workTrailing(work));
     widget->setObjectName(u"work-row"_s);
     return widget;
@@ -236,7 +239,7 @@ QWidget* _amountRow(const QString& label, const QString& amount, bool strong, co
 QWidget* _paymentRow(const Record& payment) {
     const bool reversed = payment.b("reversed");
     QLabel* icon = reversed ? Brand::iconLabel(u"undo"_s, Brand::muted, RowMetrics::iconSize)
-                            : Brand::iconLabel(u"check_circle"_s, toneColors(PillTone::good).text,
+                            : Brand::iconLabel(u"check_circle"_s, Tone::good.fg,
                                                RowMetrics::iconSize);
     QLabel* title = _rowTitle(u"Receipt "_s + payment.s("receipt_no"));
     if (reversed) {
@@ -246,7 +249,7 @@ QWidget* _paymentRow(const Record& payment) {
     }
     const QString subtitle = dayText(payment.sn("paid_on")) + u" · "_s + payment.s("method").replace(u'_', u' ') +
                              (reversed ? u" · Reversed by the school"_s : QString());
-    auto* amount = _text(moneyText(payment.value("amount")), Brand::body(15, QFont::DemiBold), Brand::text);
+    auto* amount = _text(Money::read(payment.value("amount")).text, Brand::body(15, QFont::DemiBold), Brand::text);
     amount->setObjectName(u"amount"_s);
     auto* row = new LabelRow(icon, title, subtitle, amount);
     row->setObjectName(reversed ? u"payment-row-reversed"_s : u"payment-row"_s);
@@ -254,18 +257,6 @@ QWidget* _paymentRow(const Record& payment) {
 }
 
 } // namespace
-
-PillTone invoiceTone(const QString& status) {
-    if (status == u"paid"_s)
-        return PillTone::good;
-    if (status == u"partial"_s)
-        return PillTone::info;
-    if (status == u"overdue"_s)
-        return PillTone::bad;
-    return PillTone::warn;
-}
-
-QString moneyText(const JsonRef& value) { return Record(value).s("text"); }
 
 // --- ChildrenPage ---
 
@@ -349,18 +340,18 @@ QWidget* ChildPage::_build(const Data& data, Loader::Reload reload) {
 
     if (!data.missed.isEmpty()) {
         QList<QWidget*> rows;
-        for (const Record& missed : data.missed) {
+        for (const MissedClass& missed : data.missed) {
             Row row;
             row.icon = u"event_busy"_s;
-            row.iconColor = toneColors(PillTone::warn).text;
-            row.title = missed.s("class_title");
-            row.subtitles = {when(missed.sn("missed_at"))};
+            row.iconColor = Tone::warn.fg;
+            row.title = missed.classTitle;
+            row.subtitles = {when(missed.missedAt)};
             row.pillLabel = u"Give a reason"_s;
-            row.pillTone = PillTone::warn;
+            row.pillTone = Tone::warn;
             auto* widget = new RowWidget(row);
             widget->setObjectName(u"missed-class-row"_s);
             widget->setClickable(true);
-            const qint64 id = missed.i("id");
+            const qint64 id = missed.id;
             connect(widget, &RowWidget::clicked, this, [this, id, reload] { _openAbsence(id, reload); });
             rows.append(widget);
         }
@@ -370,34 +361,32 @@ QWidget* ChildPage::_build(const Data& data, Loader::Reload reload) {
     }
 
     QList<QWidget*> live;
-    for (const Record& record : data.live)
-        live.append(new LiveTile(record));
+    for (const LiveClass& item : data.live)
+        live.append(new LiveTile(item));
     auto* liveSection = new Section(u"Upcoming live classes"_s, live, u"None booked."_s);
     liveSection->setObjectName(u"live-classes"_s);
     body->add(liveSection);
 
     QList<QWidget*> work;
-    for (const Record& item : data.work)
+    for (const WorkItem& item : data.work)
         work.append(_workRow(item));
     auto* workSection = new Section(u"Work"_s, work, u"No work set yet."_s);
     workSection->setObjectName(u"work"_s);
     body->add(workSection);
 
     QList<QWidget*> fees;
-    for (const Record& fee : data.fees) {
+    for (const InvoiceRow& fee : data.fees) {
         Row row;
         row.icon = u"receipt_long"_s;
-        const QString term = fee.s("term");
-        row.title = fee.s("number") + (term.isEmpty() ? QString() : u" · "_s + term);
-        row.subtitles = {fee.s("school") + u" · Due "_s + dayText(fee.sn("due_on")) + u" · Balance "_s +
-                         moneyText(fee.value("balance"))};
-        auto* total = _text(moneyText(fee.value("total")), Brand::body(15, QFont::DemiBold), Brand::text);
+        row.title = fee.number + (fee.term.isEmpty() ? QString() : u" · "_s + fee.term);
+        row.subtitles = {fee.school + u" · Due "_s + dayText(fee.dueOn) + u" · Balance "_s + fee.balance.text};
+        auto* total = _text(fee.total.text, Brand::body(15, QFont::DemiBold), Brand::text);
         total->setObjectName(u"total"_s);
-        auto* pill = new Pill(fee.s("status_label"), invoiceTone(fee.s("status")));
+        auto* pill = new Pill(fee.statusLabel, invoiceTone(fee.status));
         auto* widget = new RowWidget(row, _trailing({total, pill}));
         widget->setObjectName(u"fee-row"_s);
         widget->setClickable(true);
-        const qint64 id = fee.i("id");
+        const qint64 id = fee.id;
         connect(widget, &RowWidget::clicked, this, [this, id] { _openInvoice(id); });
         fees.append(widget);
     }
@@ -457,12 +446,12 @@ QWidget* InvoicePage::_build(const Record& invoice, Loader::Reload reload) {
 
     QList<QWidget*> summary;
     for (const Record& line : lines)
-        summary.append(_amountRow(line.s("label"), moneyText(line.value("amount")), false, Brand::text,
+        summary.append(_amountRow(line.s("label"), Money::read(line.value("amount")).text, false, Brand::text,
                                   u"invoice-line"_s));
-    summary.append(_amountRow(u"Total"_s, moneyText(invoice.value("total")), true, Brand::text, u"invoice-total"_s));
-    summary.append(_amountRow(u"Paid"_s, moneyText(invoice.value("paid")), false, Brand::text, u"invoice-paid"_s));
-    summary.append(_amountRow(u"Still to pay"_s, moneyText(invoice.value("balance")), true,
-                              toneColors(PillTone::warn).text, u"invoice-balance"_s));
+    summary.append(_amountRow(u"Total"_s, Money::read(invoice.value("total")).text, true, Brand::text, u"invoice-total"_s));
+    summary.append(_amountRow(u"Paid"_s, Money::read(invoice.value("paid")).text, false, Brand::text, u"invoice-paid"_s));
+    summary.append(_amountRow(u"Still to pay"_s, Money::read(invoice.value("balance")).text, true,
+                              Tone::warn.fg, u"invoice-balance"_s));
     auto* forSection = new Section(u"What it is for"_s, summary);
     forSection->setObjectName(u"invoice-lines"_s);
 

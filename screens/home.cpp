@@ -17,6 +17,7 @@
 #include "session/session.h"
 #include "ui/ui.h"
 #include "ui/painted_text.h"
+#include "ui/shapes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,11 +36,11 @@ using namespace Qt::StringLiterals;
 struct HomePage::Answer {
     Record user;
     QList<Record> enrolments;
-    QList<Record> live;
-    QList<Record> due;
-    QList<Record> missed;
+    QList<LiveClass> live;
+    QList<WorkItem> due;
+    QList<MissedClass> missed;
     QList<Record> children;
-    QList<Record> notifications;
+    QList<Alert> notifications;
 };
 
 namespace {
@@ -61,19 +62,19 @@ QCoro::Task<> _refreshAll(Loader::Reload reload, QPointer<Session> session) {
 }
 
 // Work due in less than 48 whole hours, past due included; no readable time, not counted.
-int _dueSoon(const QList<Record>& due, const QDateTime& now) {
+int _dueSoon(const QList<WorkItem>& due, const QDateTime& now) {
     int count = 0;
-    for (const Record& item : due)
-        if (const auto at = parseTime(item.sn("due_at")); at && now.secsTo(*at) / 3600 < soonHours)
+    for (const WorkItem& item : due)
+        if (const auto at = parseTime(item.dueAt); at && now.secsTo(*at) / 3600 < soonHours)
             ++count;
     return count;
 }
 
 // Live classes that start on the present local day.
-int _liveToday(const QList<Record>& live, const QDateTime& now) {
+int _liveToday(const QList<LiveClass>& live, const QDateTime& now) {
     int count = 0;
-    for (const Record& item : live)
-        if (const auto at = parseTime(item.sn("starts_at")); at && at->date() == now.date())
+    for (const LiveClass& item : live)
+        if (const auto at = parseTime(item.startsAt); at && at->date() == now.date())
             ++count;
     return count;
 }
@@ -276,11 +277,11 @@ QCoro::Task<HomePage::Answer> HomePage::_fetch(Api* api) {
     Answer a;
     a.user = data.obj("user").value_or(Record());
     a.enrolments = data.list("enrolments");
-    a.live = data.list("live");
-    a.due = data.list("due");
-    a.missed = data.list("missed_classes");
+    a.live = readAll<LiveClass>(data.list("live"));
+    a.due = readAll<WorkItem>(data.list("due"));
+    a.missed = readAll<MissedClass>(data.list("missed_classes"));
     a.children = data.list("children");
-    a.notifications = data.list("notifications");
+    a.notifications = readAll<Alert>(data.list("notifications"));
     co_return a;
 }
 
@@ -372,13 +373,13 @@ QWidget* HomePage::_kpis(const Answer& a) {
 
 QWidget* HomePage::_missedPanel(const Answer& a) {
     QList<QWidget*> rows;
-    for (const Record& item : a.missed) {
-        QString line = when(item.sn("missed_at"));
-        if (const auto replyBy = item.sn("reply_by"))
-            line += u" · reply by "_s + when(replyBy);
-        const qint64 id = item.i("id");
-        auto* row = new HomeRow(_badge(u"event_busy"_s, Tone::orange, false), _rowTitle(item.s("class_title")),
-                                _rowSubtitle(line), new Pill(u"Reason needed"_s, PillTone::warn),
+    for (const MissedClass& item : a.missed) {
+        QString line = when(item.missedAt);
+        if (item.replyBy)
+            line += u" · reply by "_s + when(item.replyBy);
+        const qint64 id = item.id;
+        auto* row = new HomeRow(_badge(u"event_busy"_s, Tone::orange, false), _rowTitle(item.classTitle),
+                                _rowSubtitle(line), new Pill(u"Reason needed"_s, Tone::warn),
                                 [this, id] { _openAbsence(id); });
         row->setObjectName(u"missed-row"_s);
         rows << row;
@@ -395,15 +396,14 @@ QWidget* HomePage::_workAndLive(const Answer& a) {
         dueBody = new EmptyNote(u"Nothing due. Well done."_s, u"task_alt"_s);
     } else {
         QList<QWidget*> rows;
-        for (const Record& item : a.due) {
-            const auto dueAt = item.sn("due_at");
-            const bool deadline = dueAt && !dueAt->isEmpty();
-            auto* when = _label(deadline ? u"Due "_s + relative(dueAt) : u"No deadline"_s,
+        for (const WorkItem& item : a.due) {
+            const bool deadline = item.dueAt && !item.dueAt->isEmpty();
+            auto* when = _label(deadline ? u"Due "_s + relative(item.dueAt) : u"No deadline"_s,
                                 Brand::body(13, QFont::DemiBold), Brand::text);
             when->setObjectName(u"due-when"_s);
-            const QString slug = item.s("school_slug");
-            auto* row = new HomeRow(_badge(u"assignment"_s, Tone::amber, false), _rowTitle(item.s("title")),
-                                    _rowSubtitle(item.s("class")), when,
+            const QString slug = item.schoolSlug;
+            auto* row = new HomeRow(_badge(u"assignment"_s, Tone::amber, false), _rowTitle(item.title),
+                                    _rowSubtitle(item.className), when,
                                     [this, slug] { _go(u"assignments"_s, slug); });
             row->setObjectName(u"due-row"_s);
             rows << row;
@@ -419,7 +419,7 @@ QWidget* HomePage::_workAndLive(const Answer& a) {
         liveBody = new EmptyNote(u"No live classes booked yet."_s, u"videocam_off"_s);
     } else {
         QList<QWidget*> tiles;
-        for (const Record& item : a.live.mid(0, maxLiveTiles))
+        for (const LiveClass& item : a.live.mid(0, maxLiveTiles))
             tiles << new LiveTile(item);
         liveBody = _rowList(tiles);
     }
@@ -457,16 +457,16 @@ QWidget* HomePage::_alertsPanel(const Answer& a) {
         body = new EmptyNote(u"No alerts yet."_s, u"notifications_none"_s);
     } else {
         QList<QWidget*> rows;
-        for (const Record& alert : a.notifications) {
-            const bool read = alert.b("read");
+        for (const Alert& alert : a.notifications) {
+            const bool read = alert.read;
             auto* icon = read ? Brand::iconLabel(u"notifications_none"_s, Brand::muted, 22)
                               : Brand::iconLabel(u"notifications_active"_s, Brand::blue, 22);
-            const QString text = alert.s("body");
+            const QString& text = alert.body;
             QWidget* bodyText = nullptr;
             if (!text.isEmpty())
                 bodyText = new ClampedText(text, Brand::body(13), Brand::muted, 2);
-            auto* time = _label(relative(alert.sn("created_at")), Brand::body(12), Brand::muted);
-            auto* row = new HomeRow(icon, _rowTitle(alert.s("title"), read ? QFont::Medium : QFont::Bold), bodyText,
+            auto* time = _label(relative(alert.createdAt), Brand::body(12), Brand::muted);
+            auto* row = new HomeRow(icon, _rowTitle(alert.title, read ? QFont::Medium : QFont::Bold), bodyText,
                                     time);
             row->setObjectName(read ? u"alert-row-read"_s : u"alert-row-unread"_s);
             rows << row;

@@ -165,10 +165,10 @@ TopBar::TopBar(ShellState* state, QWidget* parent) : QWidget(parent), state_(sta
     row->addWidget(alerts_);
     row->addSpacing(6);
 
-    const ToneColors green = toneColors(PillTone::good);
+    const Tone green = Tone::good;
     chip_ = new QPushButton(this);
     chip_->setObjectName(u"account-chip"_s);
-    chip_->setIcon(Brand::icon(u"verified_user"_s, green.text, 18));
+    chip_->setIcon(Brand::icon(u"verified_user"_s, green.fg, 18));
     chip_->setIconSize(QSize(18, 18));
     chip_->setCursor(Qt::PointingHandCursor);
     chip_->setFont(Brand::body(13, QFont::DemiBold));
@@ -176,8 +176,8 @@ TopBar::TopBar(ShellState* state, QWidget* parent) : QWidget(parent), state_(sta
     chip_->setStyleSheet(u"QPushButton#account-chip { background: %1; color: %2; border: 1px solid %3;"
                          " border-radius: 10px; padding: 6px 12px 6px 9px; font-weight: 600; }"
                          "QPushButton#account-chip:hover { border-color: %2; }"_s.arg(
-                             Brand::css(green.background), Brand::css(green.text),
-                             Brand::css(_mix(green.text, 0.25))));
+                             Brand::css(green.bg), Brand::css(green.fg),
+                             Brand::css(_mix(green.fg, 0.25))));
     row->addWidget(chip_);
 
     signOut_ = _iconButton(u"lock"_s, Brand::red, u"Sign out"_s, u"sign-out"_s, this);

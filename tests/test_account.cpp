@@ -219,9 +219,9 @@ private slots:
         QCOMPARE(_rows(page, u"schools"_s), rows);
         for (QWidget* row : page->findChild<Section*>(u"schools"_s)->rows()) {
             const Row& shown = qobject_cast<RowWidget*>(row)->row();
-            QCOMPARE(shown.iconColor, toneColors(PillTone::info).text);
+            QCOMPARE(shown.iconColor, Tone::info.fg);
             if (!shown.pillLabel.isEmpty())
-                QCOMPARE(shown.pillTone, PillTone::neutral);
+                QCOMPARE(shown.pillTone, Tone::neutral);
         }
     }
 
@@ -317,7 +317,7 @@ private slots:
         auto rows = page->findChild<Section*>(u"devices"_s)->rows();
         const Row& here = qobject_cast<RowWidget*>(rows.at(0))->row();
         QCOMPARE(here.icon, u"desktop_windows"_s);
-        QCOMPARE(here.pillTone, PillTone::info);
+        QCOMPARE(here.pillTone, Tone::info);
         QVERIFY(!rows.at(0)->findChild<QPushButton*>());
         QCOMPARE(qobject_cast<RowWidget*>(rows.at(1))->row().icon, u"devices_other"_s);
     }

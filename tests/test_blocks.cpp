@@ -68,7 +68,7 @@ Row row(const QString& title, QStringList subtitles = {}, const QString& pill = 
     r.title = title;
     r.subtitles = std::move(subtitles);
     r.pillLabel = pill;
-    r.pillTone = PillTone::warn;
+    r.pillTone = Tone::warn;
     return r;
 }
 
@@ -253,16 +253,16 @@ private slots:
     }
 
     void pillPaintsItsTone_data() {
-        QTest::addColumn<PillTone>("tone");
+        QTest::addColumn<Tone>("tone");
         QTest::addColumn<QColor>("background");
-        QTest::newRow("good") << PillTone::good << QColor(0xE6F4EE);
-        QTest::newRow("warn") << PillTone::warn << QColor(0xFEF0E7);
-        QTest::newRow("bad") << PillTone::bad << QColor(0xFDEBEC);
-        QTest::newRow("info") << PillTone::info << QColor(0xE8EDFB);
-        QTest::newRow("neutral") << PillTone::neutral << QColor(0xF4F5FA);
+        QTest::newRow("good") << Tone::good << QColor(0xE6F4EE);
+        QTest::newRow("warn") << Tone::warn << QColor(0xFEF0E7);
+        QTest::newRow("bad") << Tone::bad << QColor(0xFDEBEC);
+        QTest::newRow("info") << Tone::info << QColor(0xE8EDFB);
+        QTest::newRow("neutral") << Tone::neutral << QColor(0xF4F5FA);
     }
     void pillPaintsItsTone() {
-        QFETCH(PillTone, tone);
+        QFETCH(Tone, tone);
         QFETCH(QColor, background);
         Pill pill(u"Pending"_s, tone);
         pill.resize(pill.sizeHint());

@@ -281,8 +281,8 @@ private slots:
         auto* section = page->findChild<Section*>(u"missed-classes"_s);
         QCOMPARE(section->titleLabel()->text(), u"Missed classes"_s);
         auto* row = qobject_cast<RowWidget*>(section->rows().first());
-        QCOMPARE(row->row().pillTone, PillTone::warn);
-        QCOMPARE(row->row().iconColor, toneColors(PillTone::warn).text);
+        QCOMPARE(row->row().pillTone, Tone::warn);
+        QCOMPARE(row->row().iconColor, Tone::warn.fg);
         // Sits right under the heading, before the live classes.
         const QStringList texts = visibleTexts(page);
         QVERIFY(texts.indexOf(u"Missed classes"_s) < texts.indexOf(u"Upcoming live classes"_s));
@@ -319,7 +319,7 @@ private slots:
         auto* section = page->findChild<Section*>(u"live-classes"_s);
         QCOMPARE(section->rowCount(), 2);
         QVERIFY(qobject_cast<LiveTile*>(section->rows().at(0)));
-        QCOMPARE(qobject_cast<LiveTile*>(section->rows().at(0))->record().s("title"), u"Fractions"_s);
+        QCOMPARE(qobject_cast<LiveTile*>(section->rows().at(0))->live().title, u"Fractions"_s);
         QVERIFY(showsText(section, u"Cancelled"_s));
     }
 
@@ -370,8 +370,8 @@ private slots:
         } else {
             auto* pill = row->findChild<Pill*>();
             QVERIFY(pill);
-            const QMap<QString, PillTone> tones{
-                {u"info"_s, PillTone::info}, {u"bad"_s, PillTone::bad}, {u"warn"_s, PillTone::warn}};
+            const QMap<QString, Tone> tones{
+                {u"info"_s, Tone::info}, {u"bad"_s, Tone::bad}, {u"warn"_s, Tone::warn}};
             QCOMPARE(pill->tone(), tones.value(trailing));
         }
     }
@@ -379,36 +379,36 @@ private slots:
     void feeRows_data() {
         QTest::addColumn<QByteArray>("fee");
         QTest::addColumn<QStringList>("texts");
-        QTest::addColumn<PillTone>("tone");
+        QTest::addColumn<Tone>("tone");
         QTest::newRow("paid, with term")
             << QByteArray(R"({"id": 12, "number": "INV-12", "term": "Spring 2025", "school": "North High",
                  "due_on": "2025-03-31", "balance": {"text": "£0.00"}, "total": {"text": "£450.00"},
                  "status_label": "Paid", "status": "paid"})")
             << QStringList{u"INV-12 · Spring 2025"_s, u"North High · Due 31 Mar 2025 · Balance £0.00"_s,
                            u"£450.00"_s, u"Paid"_s}
-            << PillTone::good;
+            << Tone::good;
         QTest::newRow("partial, empty term: the bare number")
             << QByteArray(R"({"number": "INV-13", "term": "", "school": "North High", "due_on": "2025-04-30",
                  "balance": {"text": "$10"}, "total": {"text": "$40"}, "status_label": "Part paid",
                  "status": "partial"})")
             << QStringList{u"INV-13"_s, u"North High · Due 30 Apr 2025 · Balance $10"_s, u"$40"_s, u"Part paid"_s}
-            << PillTone::info;
+            << Tone::info;
         QTest::newRow("overdue, balance not a map: nothing behind Balance")
             << QByteArray(R"({"number": "INV-14", "school": "North High", "due_on": "2025-01-31",
                  "balance": 120, "total": {"text": "€120"}, "status_label": "Overdue", "status": "overdue"})")
             << QStringList{u"INV-14"_s, u"North High · Due 31 Jan 2025 · Balance "_s, u"€120"_s, u"Overdue"_s}
-            << PillTone::bad;
+            << Tone::bad;
         QTest::newRow("unpaid is warn; empty parts keep their neighbours")
             << QByteArray(R"({"number": "INV-15", "status_label": "Unpaid", "status": "unpaid"})")
-            << QStringList{u"INV-15"_s, u" · Due  · Balance "_s, u"Unpaid"_s} << PillTone::warn;
+            << QStringList{u"INV-15"_s, u" · Due  · Balance "_s, u"Unpaid"_s} << Tone::warn;
         QTest::newRow("no status: warn, empty label")
             << QByteArray(R"({"number": "INV-16", "total": {"text": "£5"}})")
-            << QStringList{u"INV-16"_s, u" · Due  · Balance "_s, u"£5"_s} << PillTone::warn;
+            << QStringList{u"INV-16"_s, u" · Due  · Balance "_s, u"£5"_s} << Tone::warn;
     }
     void feeRows() {
         QFETCH(QByteArray, fee);
         QFETCH(QStringList, texts);
-        QFETCH(PillTone, tone);
+        QFETCH(Tone, tone);
         ChildPage* page = _childPage(_child({{"fees", Json::array({Json::parse(fee.toStdString())})}}));
         QVERIFY(page);
         QCOMPARE(_rows(page, u"fees"_s), QList<QStringList>{texts});
@@ -417,17 +417,17 @@ private slots:
 
     void invoiceTones_data() {
         QTest::addColumn<QString>("status");
-        QTest::addColumn<PillTone>("tone");
-        QTest::newRow("paid") << u"paid"_s << PillTone::good;
-        QTest::newRow("partial") << u"partial"_s << PillTone::info;
-        QTest::newRow("overdue") << u"overdue"_s << PillTone::bad;
-        QTest::newRow("unpaid") << u"unpaid"_s << PillTone::warn;
-        QTest::newRow("other case") << u"Paid"_s << PillTone::warn;
-        QTest::newRow("empty") << QString() << PillTone::warn;
+        QTest::addColumn<Tone>("tone");
+        QTest::newRow("paid") << u"paid"_s << Tone::good;
+        QTest::newRow("partial") << u"partial"_s << Tone::info;
+        QTest::newRow("overdue") << u"overdue"_s << Tone::bad;
+        QTest::newRow("unpaid") << u"unpaid"_s << Tone::warn;
+        QTest::newRow("other case") << u"Paid"_s << Tone::warn;
+        QTest::newRow("empty") << QString() << Tone::warn;
     }
     void invoiceTones() {
         QFETCH(QString, status);
-        QFETCH(PillTone, tone);
+        QFETCH(Tone, tone);
         QCOMPARE(invoiceTone(status), tone);
     }
 

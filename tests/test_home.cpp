@@ -300,8 +300,8 @@ private slots:
         QCOMPARE(_card(u"kpi-live"_s).first(), u"8"_s);
         const QList<LiveTile*> tiles = _find(u"home-live"_s)->findChildren<LiveTile*>();
         QCOMPARE(tiles.size(), 6);
-        QCOMPARE(tiles.first()->record().s("title"), u"Class 1"_s);
-        QCOMPARE(tiles.last()->record().s("title"), u"Class 6"_s);
+        QCOMPARE(tiles.first()->live().title, u"Class 1"_s);
+        QCOMPARE(tiles.last()->live().title, u"Class 6"_s);
     }
 
     void emptyLearnerPanels() {

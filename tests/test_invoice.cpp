@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(_subtitle(page), u"North High · Spring 2025 · Issued 1 Mar 2025 · Due 31 Mar 2025"_s);
         auto* status = page->findChild<Pill*>(u"invoice-status"_s);
         QCOMPARE(status->text(), u"Part paid"_s);
-        QCOMPARE(status->tone(), PillTone::info);
+        QCOMPARE(status->tone(), Tone::info);
         QCOMPARE(page->findChild<Section*>(u"invoice-lines"_s)->titleLabel()->text(), u"What it is for"_s);
         QCOMPARE(_rows(page, u"invoice-lines"_s), (QList<QStringList>{{u"Tuition"_s, u"£400.00"_s},
                                                                        {u"School trip"_s, u"£50.00"_s},
@@ -135,7 +135,7 @@ private slots:
         QVERIFY(amount("invoice-total")->font().bold());
         QVERIFY(!amount("invoice-paid")->font().bold());
         QVERIFY(amount("invoice-balance")->font().bold());
-        QVERIFY(amount("invoice-balance")->styleSheet().contains(toneColors(PillTone::warn).text.name()));
+        QVERIFY(amount("invoice-balance")->styleSheet().contains(Tone::warn.fg.name()));
 
         auto* kept = page->findChild<QWidget*>(u"payment-row"_s)->findChild<QLabel*>(u"row-title"_s);
         auto* reversed = page->findChild<QWidget*>(u"payment-row-reversed"_s)->findChild<QLabel*>(u"row-title"_s);
@@ -147,25 +147,25 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("label");
-        QTest::addColumn<PillTone>("tone");
+        QTest::addColumn<Tone>("tone");
         QTest::newRow("no term: three parts")
             << _invoice(R"({"term": "", "status": "paid", "status_label": "Paid"})")
-            << u"North High · Issued 1 Mar 2025 · Due 31 Mar 2025"_s << u"Paid"_s << PillTone::good;
+            << u"North High · Issued 1 Mar 2025 · Due 31 Mar 2025"_s << u"Paid"_s << Tone::good;
         QTest::newRow("overdue") << _invoice(R"({"status": "overdue", "status_label": "Overdue"})")
                                  << u"North High · Spring 2025 · Issued 1 Mar 2025 · Due 31 Mar 2025"_s
-                                 << u"Overdue"_s << PillTone::bad;
+                                 << u"Overdue"_s << Tone::bad;
         QTest::newRow("another word: warn") << _invoice(R"({"status": "unpaid", "status_label": "Unpaid"})")
                                             << u"North High · Spring 2025 · Issued 1 Mar 2025 · Due 31 Mar 2025"_s
-                                            << u"Unpaid"_s << PillTone::warn;
+                                            << u"Unpaid"_s << Tone::warn;
         QTest::newRow("no status, no label: warn and empty")
             << _invoice(R"({"status": null, "status_label": null, "school": "", "issued_on": null})")
-            << u"Spring 2025 · Issued  · Due 31 Mar 2025"_s << QString() << PillTone::warn;
+            << u"Spring 2025 · Issued  · Due 31 Mar 2025"_s << QString() << Tone::warn;
     }
     void subtitleAndStatus() {
         QFETCH(QByteArray, answer);
         QFETCH(QString, subtitle);
         QFETCH(QString, label);
-        QFETCH(PillTone, tone);
+        QFETCH(Tone, tone);
         InvoicePage* page = _open(answer);
         QVERIFY(page);
         QCOMPARE(_subtitle(page), subtitle);

@@ -136,7 +136,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(bool, redButton);
 
-        auto* tile = new LiveTile(_record(json));
+        auto* tile = new LiveTile(LiveClass::read(_record(json)));
         std::unique_ptr<QWidget> holder(_show(tile));
         QCOMPARE(visibleTexts(tile), texts);
         QCOMPARE(tile->row().icon, icon);
@@ -153,10 +153,10 @@ private slots:
     }
 
     void pillTones() {
-        auto* ended = new LiveTile(_record(_with(R"("status": "ended")")));
-        auto* cancelled = new LiveTile(_record(_with(R"("status": "cancelled")")));
-        QCOMPARE(ended->row().pillTone, PillTone::neutral);
-        QCOMPARE(cancelled->row().pillTone, PillTone::bad);
+        auto* ended = new LiveTile(LiveClass::read(_record(_with(R"("status": "ended")"))));
+        auto* cancelled = new LiveTile(LiveClass::read(_record(_with(R"("status": "cancelled")"))));
+        QCOMPARE(ended->row().pillTone, Tone::neutral);
+        QCOMPARE(cancelled->row().pillTone, Tone::bad);
         delete ended;
         delete cancelled;
     }
@@ -177,13 +177,13 @@ private slots:
     void roomAddress() {
         QFETCH(QByteArray, json);
         QFETCH(QString, address);
-        const QUrl url = liveRoomUrl(_record(json));
+        const QUrl url = liveRoomUrl(LiveClass::read(_record(json)));
         QCOMPARE(url.toString(QUrl::FullyEncoded), address);
         QCOMPARE(url.host(), u"learn.example.org"_s);
     }
 
     void joinOpensTheRoom() {
-        auto* tile = new LiveTile(_record(_with(R"("status": "live", "can_join": true)")));
+        auto* tile = new LiveTile(LiveClass::read(_record(_with(R"("status": "live", "can_join": true)"))));
         std::unique_ptr<QWidget> holder(_show(tile));
         QTest::mouseClick(tile->findChild<QPushButton*>(u"join-live"_s), Qt::LeftButton);
         QTRY_COMPARE(platform_->opener().opened.size(), 1);
@@ -194,7 +194,7 @@ private slots:
 
     void refusedBrowserSaysSo() {
         platform_->opener().refuse = true;
-        auto* tile = new LiveTile(_record(_with(R"("status": "live", "can_join": true)")));
+        auto* tile = new LiveTile(LiveClass::read(_record(_with(R"("status": "live", "can_join": true)"))));
         std::unique_ptr<QWidget> holder(_show(tile));
         QTest::mouseClick(tile->findChild<QPushButton*>(u"join-live"_s), Qt::LeftButton);
         QTRY_COMPARE(noticeTexts(tile), QStringList{u"Could not open your web browser."_s});
@@ -206,7 +206,7 @@ private slots:
         window.resize(600, 400);
         window.show();
         auto* context = new QWidget(&window);
-        joinLive(context, _record(_with({})));
+        joinLive(context, LiveClass::read(_record(_with({}))));
         delete context;
         QTRY_COMPARE(platform_->opener().opened.size(), 1);
         QTest::qWait(50);

@@ -36,7 +36,8 @@ Row rowAt(const QModelIndex& index) {
     row.subtitles = index.data(RowRole::subtitles).toStringList();
     row.trailingText = index.data(RowRole::trailingText).toString();
     row.pillLabel = index.data(RowRole::pillLabel).toString();
-    row.pillTone = PillTone(index.data(RowRole::pillTone).toInt());
+    if (const QVariant tone = index.data(RowRole::pillTone); tone.canConvert<Tone>())
+        row.pillTone = tone.value<Tone>();
     row.trailingIcon = index.data(RowRole::trailingIcon).toString();
     row.key = index.data(RowRole::key);
     return row;
@@ -89,7 +90,7 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
     case RowRole::pillLabel:
         return row.pillLabel;
     case RowRole::pillTone:
-        return int(row.pillTone);
+        return QVariant::fromValue(row.pillTone);
     case RowRole::trailingIcon:
         return row.trailingIcon;
     case RowRole::key:

@@ -26,7 +26,7 @@ struct Row {
     QStringList subtitles;  // one muted line each; empty ones are dropped
     QString trailingText;   // muted text at the right
     QString pillLabel;      // a pill at the right when not empty
-    PillTone pillTone = PillTone::neutral;
+    Tone pillTone = Tone::neutral;
     QString trailingIcon;   // a small grey icon at the far right ("open_in_new", "chevron_right")
     QVariant key;           // what the page needs to act on the row (an id)
 };
@@ -41,7 +41,7 @@ enum : int {
     subtitles,                 // QStringList
     trailingText,              // QString
     pillLabel,                 // QString
-    pillTone,                  // int (PillTone)
+    pillTone,                  // Tone
     trailingIcon,              // QString
     key,                       // QVariant
 };
