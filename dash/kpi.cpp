@@ -12,7 +12,6 @@
 
 using namespace Qt::StringLiterals;
 using DashKit::Card;
-using DashKit::ElidedLabel;
 
 namespace {
 
@@ -130,13 +129,13 @@ KpiCard::KpiCard(const QString& icon, const Tone& tone, const QString& value, co
     column->addWidget(value_);
 
     column->addSpacing(4);
-    auto* labelText = DashText::label(label, Brand::body(13.5, QFont::Medium), Brand::muted, true, this);
+    auto* labelText = textLabel(label, Brand::body(13.5, QFont::Medium), Brand::muted, true, this);
     labelText->setObjectName(u"kpi-label"_s);
     column->addWidget(labelText);
 
     for (const QString& note : notes) {
         column->addSpacing(3);
-        column->addWidget(DashText::label(note, Brand::body(12), Brand::faint, true, this));
+        column->addWidget(textLabel(note, Brand::body(12), Brand::faint, true, this));
     }
     column->addStretch(1);
 

@@ -12,9 +12,7 @@
 #include <functional>
 #include <optional>
 
-namespace DashKit {
 class ElidedLabel;
-}
 
 // The change of a figure against the period before: a north-east arrow in green
 // for "up", a south-east arrow in red for "down", the text alone in grey
@@ -70,7 +68,7 @@ public:
 
     bool isTappable() const { return bool(onTap_); }
     bool isPressed() const { return pressed_; }
-    DashKit::ElidedLabel* valueLabel() const { return value_; }
+    ElidedLabel* valueLabel() const { return value_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -84,7 +82,7 @@ private:
     void _syncWash();
 
     std::function<void()> onTap_;
-    DashKit::ElidedLabel* value_;
+    ElidedLabel* value_;
     bool hovered_ = false;
     bool pressed_ = false;
 };

@@ -11,8 +11,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,14 +27,6 @@ QString _joined(const QStringList& parts, const QString& separator = u" · "_s) 
     return kept.join(separator);
 }
 
-QLabel* _text(const QString& text, const QFont& font, const QColor& color) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(color)));
-    return label;
-}
-
 // The page's own layout: the Loader fills it edge to edge.
 QVBoxLayout* _bare(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
@@ -45,98 +35,19 @@ QVBoxLayout* _bare(QWidget* page) {
     return layout;
 }
 
-// The first character of the child's name as written, or "?".
-class Avatar : public QLabel {
-public:
-    explicit Avatar(const QString& name) {
-        setObjectName(u"avatar"_s);
-        setText(name.isEmpty() ? u"?"_s : name.left(name.at(0).isHighSurrogate() ? 2 : 1));
-        setTextFormat(Qt::PlainText);
-        setAlignment(Qt::AlignCenter);
-        setFixedSize(40, 40);
-        setFont(Brand::body(16, QFont::Bold));
-        const Tone colors = Tone::good;
-        setStyleSheet(u"QLabel#avatar { background: %1; color: %2; border-radius: 20px; }"_s.arg(
-            Brand::css(colors.bg), Brand::css(colors.fg)));
+// A row of widgets: the subtitle muted and wrapping under the title.
+RowWidget* _widgetRow(QWidget* leading, QLabel* title, const QString& subtitle, QWidget* trailing) {
+    QLabel* sub = nullptr;
+    if (!subtitle.isEmpty()) {
+        sub = textLabel(subtitle, TextRole::subtitle);
+        sub->setObjectName(u"row-subtitle"_s);
+        sub->setWordWrap(true);
     }
-};
-
-// A row made of widgets, for rows whose leading part or title a painted row
-// cannot show (an avatar, a struck-through receipt). Same metrics as RowWidget.
-class LabelRow : public QWidget {
-    Q_OBJECT
-public:
-    LabelRow(QWidget* leading, QLabel* title, const QString& subtitle, QWidget* trailing) {
-        setAttribute(Qt::WA_StyledBackground);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(RowMetrics::paddingX, 10, RowMetrics::paddingX, 10);
-        row->setSpacing(RowMetrics::iconGap);
-        if (leading)
-            row->addWidget(leading, 0, Qt::AlignVCenter);
-        // Title and subtitle sit together in the middle of the row, as in painted rows.
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addStretch(1);
-        texts->addWidget(title);
-        if (!subtitle.isEmpty()) {
-            auto* sub = _text(subtitle, Brand::body(13), Brand::muted);
-            sub->setObjectName(u"row-subtitle"_s);
-            sub->setWordWrap(true);
-            texts->addWidget(sub);
-        }
-        texts->addStretch(1);
-        row->addLayout(texts, 1);
-        if (trailing)
-            row->addWidget(trailing, 0, Qt::AlignVCenter);
-        setMinimumHeight(subtitle.isEmpty() ? RowMetrics::oneLine : RowMetrics::twoLines);
-    }
-
-    void setClickable(bool clickable) {
-        clickable_ = clickable;
-        setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
-        setAttribute(Qt::WA_Hover, clickable);
-    }
-
-signals:
-    void clicked();
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (clickable_ && (underMouse() || hasFocus())) {
-            QPainter p(this);
-            p.fillRect(rect(), Brand::background);
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (clickable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            emit clicked();
-        QWidget::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (clickable_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-                           event->key() == Qt::Key_Space)) {
-            emit clicked();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-    void enterEvent(QEnterEvent* event) override {
-        update();
-        QWidget::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override {
-        update();
-        QWidget::leaveEvent(event);
-    }
-
-private:
-    bool clickable_ = false;
-};
+    return new RowWidget({leading, title, sub, trailing});
+}
 
 QLabel* _rowTitle(const QString& text) {
-    auto* title = _text(text, Brand::body(15, QFont::DemiBold), Brand::text);
+    auto* title = textLabel(text, TextRole::title);
     title->setObjectName(u"row-title"_s);
     return title;
 }
@@ -187,7 +98,7 @@ QCoro::Task<ChildPage::Data> _fetchChild(Session* session, qint64 id) {
 
 QWidget* _workTrailing(const WorkItem& work) {
     if (work.score) {
-        auto* label = _text(*work.score, Brand::body(15, QFont::Bold), Tone::good.fg);
+        auto* label = textLabel(*work.score, Brand::body(15, QFont::Bold), Tone::good.fg, false);
         label->setObjectName(u"score"_s);
         return label;
     }
@@ -226,10 +137,9 @@ QWidget* _amountRow(const QString& label, const QString& amount, bool strong, co
     layout->setContentsMargins(RowMetrics::paddingX, strong ? 14 : 9, RowMetrics::paddingX, strong ? 14 : 9);
     layout->setSpacing(RowMetrics::trailingGap);
     const QFont font = Brand::body(strong ? 15 : 14, strong ? QFont::Bold : QFont::Normal);
-    auto* left = _text(label, font, Brand::text);
-    left->setWordWrap(true);
+    auto* left = textLabel(label, font, Brand::text, true);
     layout->addWidget(left, 1);
-    auto* right = _text(amount, font, amountColor);
+    auto* right = textLabel(amount, font, amountColor, false);
     right->setObjectName(u"amount"_s);
     right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(right, 0);
@@ -249,9 +159,9 @@ QWidget* _paymentRow(const Record& payment) {
     }
     const QString subtitle = dayText(payment.sn("paid_on")) + u" · "_s + payment.s("method").replace(u'_', u' ') +
                              (reversed ? u" · Reversed by the school"_s : QString());
-    auto* amount = _text(Money::read(payment.value("amount")).text, Brand::body(15, QFont::DemiBold), Brand::text);
+    auto* amount = textLabel(Money::read(payment.value("amount")).text, Brand::body(15, QFont::DemiBold), Brand::text, false);
     amount->setObjectName(u"amount"_s);
-    auto* row = new LabelRow(icon, title, subtitle, amount);
+    auto* row = _widgetRow(icon, title, subtitle, amount);
     row->setObjectName(reversed ? u"payment-row-reversed"_s : u"payment-row"_s);
     return row;
 }
@@ -292,12 +202,12 @@ QWidget* ChildrenPage::_build(const QList<Record>& children, Loader::Reload relo
         parts.append(Brand::iconLabel(u"chevron_right"_s, Brand::muted, 20));
 
         const QString name = child.s("name");
-        auto* row = new LabelRow(new Avatar(name), _rowTitle(name),
-                                 _joined({child.s("relationship"), child.s("level"), child.s("class_year")}),
-                                 _trailing(parts));
+        auto* row = _widgetRow(initialBadge(name), _rowTitle(name),
+                               _joined({child.s("relationship"), child.s("level"), child.s("class_year")}),
+                               _trailing(parts));
         row->setObjectName(u"child-row"_s);
         row->setClickable(true);
-        connect(row, &LabelRow::clicked, this, [this, child] { openChildPage(this, d->session, child); });
+        connect(row, &RowWidget::clicked, this, [this, child] { openChildPage(this, d->session, child); });
         rows.append(row);
     }
     auto* section = new Section(u"Children"_s, rows,
@@ -380,7 +290,7 @@ QWidget* ChildPage::_build(const Data& data, Loader::Reload reload) {
         row.icon = u"receipt_long"_s;
         row.title = fee.number + (fee.term.isEmpty() ? QString() : u" · "_s + fee.term);
         row.subtitles = {fee.school + u" · Due "_s + dayText(fee.dueOn) + u" · Balance "_s + fee.balance.text};
-        auto* total = _text(fee.total.text, Brand::body(15, QFont::DemiBold), Brand::text);
+        auto* total = textLabel(fee.total.text, Brand::body(15, QFont::DemiBold), Brand::text, false);
         total->setObjectName(u"total"_s);
         auto* pill = new Pill(fee.statusLabel, invoiceTone(fee.status));
         auto* widget = new RowWidget(row, _trailing({total, pill}));
@@ -461,10 +371,9 @@ QWidget* InvoicePage::_build(const Record& invoice, Loader::Reload reload) {
     auto* paymentSection = new Section(u"Payments received"_s, paid, u"No payments recorded yet."_s);
     paymentSection->setObjectName(u"payments"_s);
 
-    auto* note = _text(u"Payments are recorded by the school. Ask the school office about how to pay."_s,
-                       Brand::body(13), Brand::muted);
+    auto* note = textLabel(u"Payments are recorded by the school. Ask the school office about how to pay."_s,
+                           TextRole::muted);
     note->setObjectName(u"invoice-note"_s);
-    note->setWordWrap(true);
 
     return new PageBody({title, forSection, paymentSection, note}, 720, std::move(reload));
 }
@@ -500,4 +409,3 @@ QCoro::Task<> openChildProfile(QWidget* context, Session* session, Record child)
     }
 }
 
-#include "children.moc"

@@ -6,6 +6,7 @@
 #include "ui/dialogs.h"
 #include "ui/error_panel.h"
 #include "ui/format.h"
+#include "ui/elided_label.h"
 #include "ui/pill.h"
 
 #include <QComboBox>
@@ -77,21 +78,6 @@ void paintBadge(QPainter& painter, QPoint topRight, qint64 count) {
     painter.setFont(font);
     painter.drawText(box, Qt::AlignCenter, text);
     painter.restore();
-}
-
-// --- ElidedLabel --------------------------------------------------------------
-
-QSize ElidedLabel::minimumSizeHint() const {
-    const QSize hint = QLabel::minimumSizeHint();
-    return QSize(qMin(hint.width(), fontMetrics().horizontalAdvance(u"MMM…"_s)), hint.height());
-}
-
-void ElidedLabel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(palette().color(QPalette::WindowText));
-    const QRect area = contentsRect();
-    painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
 }
 
 // --- BadgeButton --------------------------------------------------------------
