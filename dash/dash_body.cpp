@@ -21,7 +21,7 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         title_ = textLabel(title, DashText::spaced(Brand::heading(28, QFont::ExtraBold), -0.6), Brand::ink,
-                                 true, this);
+                           true, this);
         title_->setObjectName(u"dash-title"_s);
         column->addWidget(title_);
         if (!subtitle.isEmpty()) {

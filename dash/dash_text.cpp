@@ -85,13 +85,11 @@ PillLook statusPillLook(const QString& status) {
         label[0] = label[0].toUpper();
     }
     static const QHash<QString, Tone> tones{
-        {u"approved"_s, Tone::good},        {u"active"_s, Tone::good},
-        {u"paid"_s, Tone::good},            {u"completed"_s, Tone::good},
-        {u"graded"_s, Tone::good},          {u"pending"_s, Tone::warn},
-        {u"info_requested"_s, Tone::warn},  {u"scheduled"_s, Tone::warn},
-        {u"unpaid"_s, Tone::warn},          {u"rejected"_s, Tone::bad},
-        {u"suspended"_s, Tone::bad},        {u"cancelled"_s, Tone::bad},
-        {u"overdue"_s, Tone::bad},          {u"live"_s, Tone::info},
+        {u"approved"_s, Tone::good},       {u"active"_s, Tone::good},    {u"paid"_s, Tone::good},
+        {u"completed"_s, Tone::good},      {u"graded"_s, Tone::good},    {u"pending"_s, Tone::warn},
+        {u"info_requested"_s, Tone::warn}, {u"scheduled"_s, Tone::warn}, {u"unpaid"_s, Tone::warn},
+        {u"rejected"_s, Tone::bad},        {u"suspended"_s, Tone::bad},  {u"cancelled"_s, Tone::bad},
+        {u"overdue"_s, Tone::bad},         {u"live"_s, Tone::info},
     };
     return {label, tones.value(status, Tone::neutral)};
 }

@@ -104,8 +104,8 @@ void ToneIconBox::paintEvent(QPaintEvent*) {
 // ---- KpiCard ----
 
 KpiCard::KpiCard(const QString& icon, const Tone& tone, const QString& value, const QString& label,
-                 const QStringList& notes, const std::optional<FigureChange>& change, std::function<void()> onTap,
-                 QWidget* parent)
+                 const QStringList& notes, const std::optional<FigureChange>& change,
+                 std::function<void()> onTap, QWidget* parent)
     : Card(parent)
     , onTap_(std::move(onTap)) {
     auto* column = new QVBoxLayout(this);

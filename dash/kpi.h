@@ -1,10 +1,10 @@
 #pragma once
 // Figure cards and their grid.
 
-#include "ui/shapes.h"
 #include "dash/card.h"
 #include "dash/tone.h"
 #include "ui/painted_text.h"
+#include "ui/shapes.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -26,7 +26,7 @@ Panel::Panel(const QString& title, const QString& subtitle, QWidget* child, QWid
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
     auto* titleLabel = textLabel(title.toUpper(), DashText::spaced(Brand::body(13.5, QFont::ExtraBold), 0.6),
-                                       Brand::ink, true, this);
+                                 Brand::ink, true, this);
     titleLabel->setObjectName(u"panel-title"_s);
     titles->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {

@@ -37,19 +37,8 @@ QVBoxLayout* _bare(QWidget* page) {
 
 // A row of widgets: the subtitle muted and wrapping under the title.
 RowWidget* _widgetRow(QWidget* leading, QLabel* title, const QString& subtitle, QWidget* trailing) {
-    QLabel* sub = nullptr;
-    if (!subtitle.isEmpty()) {
-        sub = textLabel(subtitle, TextRole::subtitle);
-        sub->setObjectName(u"row-subtitle"_s);
-        sub->setWordWrap(true);
-    }
-    return new RowWidget({leading, title, sub, trailing});
-}
-
-QLabel* _rowTitle(const QString& text) {
-    auto* title = textLabel(text, TextRole::title);
-    title->setObjectName(u"row-title"_s);
-    return title;
+    return new RowWidget(
+        {leading, title, subtitle.isEmpty() ? nullptr : RowWidget::subtitleLabel(subtitle), trailing});
 }
 
 // Widgets side by side at the right of a row.
@@ -89,11 +78,11 @@ namespace {
 QCoro::Task<ChildPage::Data> _fetchChild(Session* session, qint64 id) {
     const Record child = asMap(co_await session->api().get(u"/children/%1"_s.arg(id)));
     co_return ChildPage::Data{child,
-                        child.list("schools"),
-                        readAll<MissedClass>(child.list("missed_classes")),
-                        readAll<LiveClass>(child.list("live")),
-                        readAll<WorkItem>(child.list("work")),
-                        readAll<InvoiceRow>(child.list("fees"))};
+                              child.list("schools"),
+                              readAll<MissedClass>(child.list("missed_classes")),
+                              readAll<LiveClass>(child.list("live")),
+                              readAll<WorkItem>(child.list("work")),
+                              readAll<InvoiceRow>(child.list("fees"))};
 }
 
 QWidget* _workTrailing(const WorkItem& work) {
@@ -149,9 +138,8 @@ QWidget* _amountRow(const QString& label, const QString& amount, bool strong, co
 QWidget* _paymentRow(const Record& payment) {
     const bool reversed = payment.b("reversed");
     QLabel* icon = reversed ? Brand::iconLabel(u"undo"_s, Brand::muted, RowMetrics::iconSize)
-                            : Brand::iconLabel(u"check_circle"_s, Tone::good.fg,
-                                               RowMetrics::iconSize);
-    QLabel* title = _rowTitle(u"Receipt "_s + payment.s("receipt_no"));
+                            : Brand::iconLabel(u"check_circle"_s, Tone::good.fg, RowMetrics::iconSize);
+    QLabel* title = RowWidget::titleLabel(u"Receipt "_s + payment.s("receipt_no"));
     if (reversed) {
         QFont struck = title->font();
         struck.setStrikeOut(true);
@@ -159,7 +147,8 @@ QWidget* _paymentRow(const Record& payment) {
     }
     const QString subtitle = dayText(payment.sn("paid_on")) + u" · "_s + payment.s("method").replace(u'_', u' ') +
                              (reversed ? u" · Reversed by the school"_s : QString());
-    auto* amount = textLabel(Money::read(payment.value("amount")).text, Brand::body(15, QFont::DemiBold), Brand::text, false);
+    auto* amount = textLabel(Money::read(payment.value("amount")).text, Brand::body(15, QFont::DemiBold),
+                             Brand::text, false);
     amount->setObjectName(u"amount"_s);
     auto* row = _widgetRow(icon, title, subtitle, amount);
     row->setObjectName(reversed ? u"payment-row-reversed"_s : u"payment-row"_s);
@@ -202,7 +191,7 @@ QWidget* ChildrenPage::_build(const QList<Record>& children, Loader::Reload relo
         parts.append(Brand::iconLabel(u"chevron_right"_s, Brand::muted, 20));
 
         const QString name = child.s("name");
-        auto* row = _widgetRow(initialBadge(name), _rowTitle(name),
+        auto* row = _widgetRow(initialBadge(name), RowWidget::titleLabel(name),
                                _joined({child.s("relationship"), child.s("level"), child.s("class_year")}),
                                _trailing(parts));
         row->setObjectName(u"child-row"_s);
@@ -289,7 +278,8 @@ QWidget* ChildPage::_build(const Data& data, Loader::Reload reload) {
         Row row;
         row.icon = u"receipt_long"_s;
         row.title = fee.number + (fee.term.isEmpty() ? QString() : u" · "_s + fee.term);
-        row.subtitles = {fee.school + u" · Due "_s + dayText(fee.dueOn) + u" · Balance "_s + fee.balance.text};
+        row.subtitles = {fee.school + u" · Due "_s + dayText(fee.dueOn) + u" · Balance "_s +
+                         fee.balance.text};
         auto* total = textLabel(fee.total.text, Brand::body(15, QFont::DemiBold), Brand::text, false);
         total->setObjectName(u"total"_s);
         auto* pill = new Pill(fee.statusLabel, invoiceTone(fee.status));
@@ -358,8 +348,10 @@ QWidget* InvoicePage::_build(const Record& invoice, Loader::Reload reload) {
     for (const Record& line : lines)
         summary.append(_amountRow(line.s("label"), Money::read(line.value("amount")).text, false, Brand::text,
                                   u"invoice-line"_s));
-    summary.append(_amountRow(u"Total"_s, Money::read(invoice.value("total")).text, true, Brand::text, u"invoice-total"_s));
-    summary.append(_amountRow(u"Paid"_s, Money::read(invoice.value("paid")).text, false, Brand::text, u"invoice-paid"_s));
+    summary.append(_amountRow(u"Total"_s, Money::read(invoice.value("total")).text, true, Brand::text,
+                              u"invoice-total"_s));
+    summary.append(_amountRow(u"Paid"_s, Money::read(invoice.value("paid")).text, false, Brand::text,
+                              u"invoice-paid"_s));
     summary.append(_amountRow(u"Still to pay"_s, Money::read(invoice.value("balance")).text, true,
                               Tone::warn.fg, u"invoice-balance"_s));
     auto* forSection = new Section(u"What it is for"_s, summary);
@@ -408,4 +400,3 @@ QCoro::Task<> openChildProfile(QWidget* context, Session* session, Record child)
             toast(page, error.message());
     }
 }
-

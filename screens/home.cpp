@@ -92,17 +92,10 @@ RowWidget* _row(RowWidget::Parts parts, const QString& name) {
 }
 
 QLabel* _rowTitle(const QString& text, QFont::Weight weight = QFont::DemiBold) {
-    auto* label = textLabel(text, TextRole::title);
+    auto* label = RowWidget::titleLabel(text);
     QFont font = label->font();
     font.setWeight(weight);
     label->setFont(font);
-    label->setObjectName(u"row-title"_s);
-    return label;
-}
-
-QLabel* _rowSubtitle(const QString& text) {
-    auto* label = textLabel(text, TextRole::subtitle);
-    label->setObjectName(u"row-subtitle"_s);
     return label;
 }
 
@@ -162,10 +155,11 @@ QWidget* HomePage::_build(const Answer& a) {
     if (!a.children.isEmpty())
         children << _childrenPanel(a);
     if (a.enrolments.isEmpty() && a.children.isEmpty()) {
-        auto* text = textLabel(u"When a school adds you to a class, your classes, work and tests will show here. "
-                                     u"Parents can add a child on "_s +
-                                         Config::siteHost() + u"."_s,
-                                     Brand::body(14), Brand::text, true);
+        auto* text =
+            textLabel(u"When a school adds you to a class, your classes, work and tests will show here. "
+                      u"Parents can add a child on "_s +
+                          Config::siteHost() + u"."_s,
+                      Brand::body(14), Brand::text, true);
         auto* panel = new Panel(u"Getting started"_s, {}, text, nullptr, true);
         panel->setObjectName(u"home-getting-started"_s);
         children << panel;
@@ -225,8 +219,8 @@ QWidget* HomePage::_missedPanel(const Answer& a) {
         if (item.replyBy)
             line += u" · reply by "_s + when(item.replyBy);
         const qint64 id = item.id;
-        auto* row = _row({iconBadge(u"event_busy"_s, Tone::orange), _rowTitle(item.classTitle), _rowSubtitle(line),
-                          new Pill(u"Reason needed"_s, Tone::warn)},
+        auto* row = _row({iconBadge(u"event_busy"_s, Tone::orange), _rowTitle(item.classTitle),
+                          RowWidget::subtitleLabel(line), new Pill(u"Reason needed"_s, Tone::warn)},
                          u"missed-row"_s);
         row->setClickable(true);
         connect(row, &RowWidget::clicked, this, [this, id] { _openAbsence(id); });
@@ -251,7 +245,7 @@ QWidget* HomePage::_workAndLive(const Answer& a) {
             when->setObjectName(u"due-when"_s);
             const QString slug = item.schoolSlug;
             auto* row = _row({iconBadge(u"assignment"_s, Tone::amber), _rowTitle(item.title),
-                              _rowSubtitle(item.className), when},
+                              RowWidget::subtitleLabel(item.className), when},
                              u"due-row"_s);
             row->setClickable(true);
             connect(row, &RowWidget::clicked, this, [this, slug] { _go(u"assignments"_s, slug); });
@@ -288,7 +282,7 @@ QWidget* HomePage::_childrenPanel(const Answer& a) {
         QStringList details{child.s("level"), child.s("class_year")};
         details.removeAll(QString());
         auto* row = _row({initialBadge(name, Tone::green), _rowTitle(name),
-                          details.isEmpty() ? nullptr : _rowSubtitle(details.join(u" · "_s)),
+                          details.isEmpty() ? nullptr : RowWidget::subtitleLabel(details.join(u" · "_s)),
                           Brand::iconLabel(u"chevron_right"_s, Brand::muted, 22)},
                          u"child-row"_s);
         row->setClickable(true);
@@ -314,12 +308,14 @@ QWidget* HomePage::_alertsPanel(const Answer& a) {
             const QString& text = alert.body;
             ElidedLabel* bodyText = nullptr;
             if (!text.isEmpty()) {
-                bodyText = new ElidedLabel(text, textFont(TextRole::subtitle), textColour(TextRole::subtitle));
+                bodyText =
+                    new ElidedLabel(text, textFont(TextRole::subtitle), textColour(TextRole::subtitle));
                 bodyText->setMaxLines(2);
             }
             auto* time = textLabel(relative(alert.createdAt), Brand::body(12), Brand::muted, false);
-            auto* row = _row({icon, _rowTitle(alert.title, read ? QFont::Medium : QFont::Bold), bodyText, time},
-                             read ? u"alert-row-read"_s : u"alert-row-unread"_s);
+            auto* row =
+                _row({icon, _rowTitle(alert.title, read ? QFont::Medium : QFont::Bold), bodyText, time},
+                     read ? u"alert-row-read"_s : u"alert-row-unread"_s);
             rows << row;
         }
         body = _rowList(rows);

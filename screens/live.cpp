@@ -82,7 +82,8 @@ QList<QWidget*> _tiles(const QList<LiveClass>& classes) {
 // --- LiveTile ---
 
 LiveTile::LiveTile(LiveClass live, QWidget* parent)
-    : RowWidget(_rowFor(live), _joinButton(live), parent), live_(std::move(live)) {
+    : RowWidget(_rowFor(live), _joinButton(live), parent)
+    , live_(std::move(live)) {
     setObjectName(u"live-tile"_s);
     if (auto* button = qobject_cast<QPushButton*>(trailingWidget()))
         connect(button, &QPushButton::clicked, this, [this] { joinLive(this, live_); });
@@ -133,7 +134,8 @@ LivePage::LivePage(Session* session, QString slug, QWidget* parent)
     layout->addWidget(loader);
 }
 
-QWidget* LivePage::_build(const QList<LiveClass>& upcoming, const QList<LiveClass>& recent, Loader::Reload reload) {
+QWidget* LivePage::_build(const QList<LiveClass>& upcoming, const QList<LiveClass>& recent,
+                          Loader::Reload reload) {
     auto* title = new PageTitle(u"Live classes"_s,
                                 u"Joining opens the class on "_s + Config::siteHost() + u" in your browser."_s);
     auto* coming = new Section(u"Coming up"_s, _tiles(upcoming), u"No live classes booked."_s);

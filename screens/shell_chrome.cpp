@@ -4,9 +4,9 @@
 #include "ui/theme.h"
 #include "session/session.h"
 #include "ui/dialogs.h"
+#include "ui/elided_label.h"
 #include "ui/error_panel.h"
 #include "ui/format.h"
-#include "ui/elided_label.h"
 #include "ui/pill.h"
 
 #include <QComboBox>
@@ -162,8 +162,7 @@ TopBar::TopBar(ShellState* state, QWidget* parent) : QWidget(parent), state_(sta
     chip_->setStyleSheet(u"QPushButton#account-chip { background: %1; color: %2; border: 1px solid %3;"
                          " border-radius: 10px; padding: 6px 12px 6px 9px; font-weight: 600; }"
                          "QPushButton#account-chip:hover { border-color: %2; }"_s.arg(
-                             Brand::css(green.bg), Brand::css(green.fg),
-                             Brand::css(_mix(green.fg, 0.25))));
+                             Brand::css(green.bg), Brand::css(green.fg), Brand::css(_mix(green.fg, 0.25))));
     row->addWidget(chip_);
 
     signOut_ = _iconButton(u"lock"_s, Brand::red, u"Sign out"_s, u"sign-out"_s, this);

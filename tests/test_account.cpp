@@ -10,10 +10,8 @@
 #include "screens/children.h"
 #include "screens/shell.h"
 #include "session/session.h"
-#include "support/clock.h"
-#include "support/fake_platform.h"
 #include "support/harness.h"
-#include "support/scripted_server.h"
+#include "support/page_fixture.h"
 #include "support/visible_text.h"
 #include "support/wait.h"
 #include "ui/dialogs.h"
@@ -25,7 +23,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -37,9 +34,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray _data(const Json& data) { return QByteArray::fromStdString(Json{{"data", data}}.dump()); }
-QByteArray _data(const char* json) { return _data(Json::parse(json)); }
 
 // A parent who is also a teacher.
 Json _parent(const Json& more = Json::object()) {
@@ -90,18 +84,12 @@ private:
 
 } // namespace
 
-class TestAccount : public QObject {
+class TestAccount : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    TestClock* clock_ = nullptr;
-    FakePlatform* platform_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
-    QWidget* window_ = nullptr;
-
-    AccountPage* _open(const Json& me, const QByteArray& devices = _data(twoDevices),
-                       const QByteArray& profiles = _data("[]")) {
+    AccountPage* _open(const Json& me, const QByteArray& devices = dataAnswer(twoDevices),
+                       const QByteArray& profiles = dataAnswer("[]")) {
         QCoro::waitFor(session_->adopt(u"user-token"_s, Record(me)));
         server_->on("GET", "/api/v1/sessions", 200, devices);
         server_->on("GET", "/api/v1/profiles", 200, profiles);
@@ -144,7 +132,7 @@ private:
         Dialog* dialog = Dialog::current(window_);
         return dialog ? visibleTexts(dialog->card()) : QStringList();
     }
-    void _answer(const QString& button) {
+    void dataAnswer(const QString& button) {
         Dialog* dialog = Dialog::current(window_);
         QVERIFY(dialog);
         dialog->findChild<QPushButton*>(button)->click();
@@ -152,28 +140,12 @@ private:
     }
 
 private slots:
-    void init() {
-        clock_ = new TestClock(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
-        platform_ = new FakePlatform;
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
-        Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
-        setNoticeDuration(60'000);
-        window_ = new QWidget;
-        window_->resize(980, 820);
-        window_->show();
-    }
-    void cleanup() {
-        delete window_;
-        delete session_;
-        delete server_;
-        delete platform_;
-        delete clock_;
-        setNoticeDuration(0);
-    }
+    void init() { setUp({.window = {980, 820}, .stack = false}); }
+    void cleanup() { tearDown(); }
 
     void wholePageOfAParent() {
-        AccountPage* page = _open(_parent(), _data(twoDevices), _data(R"([{"id": 7, "name": "Ada", "level": "Year 9"}])"));
+        AccountPage* page = _open(_parent(), dataAnswer(twoDevices),
+                                  dataAnswer(R"([{"id": 7, "name": "Ada", "level": "Year 9"}])"));
         QVERIFY(page);
         QCOMPARE(page->findChild<PageTitle*>()->titleLabel()->text(), u"Pat Obi"_s);
         QCOMPARE(page->findChild<PageTitle*>()->subtitleLabel()->text(), u"pat@example.org"_s);
@@ -243,8 +215,9 @@ private slots:
     }
 
     void profiles() {
-        AccountPage* page = _open(_parent(), _data(twoDevices),
-                                  _data(R"([{"id": 7, "name": "Ada", "level": "Year 9"}, {"id": 8, "name": "Ben"}])"));
+        AccountPage* page =
+            _open(_parent(), dataAnswer(twoDevices),
+                  dataAnswer(R"([{"id": 7, "name": "Ada", "level": "Year 9"}, {"id": 8, "name": "Ben"}])"));
         QVERIFY(page);
         QCOMPARE(server_->requestsTo(u"/api/v1/profiles"_s).size(), 1);
         auto* block = page->findChild<ChildProfiles*>();
@@ -252,13 +225,13 @@ private slots:
                                                                   {u"Ben"_s, u"Open profile"_s}}));
         block->findChildren<QPushButton*>(u"open-profile"_s).at(1)->click();
         QTRY_COMPARE(_dialog().value(0), u"Open Ben's profile"_s);
-        _answer(u"cancel"_s);
+        dataAnswer(u"cancel"_s);
         QTest::qWait(50);
         QVERIFY(server_->requestsTo(u"/api/v1/profiles/8/open"_s).isEmpty());
     }
 
     void emptyProfilesTakeNoRoom() {
-        AccountPage* page = _open(_parent(), _data(twoDevices), _data("[]"));
+        AccountPage* page = _open(_parent(), dataAnswer(twoDevices), dataAnswer("[]"));
         QVERIFY(page);
         QCOMPARE(server_->requestsTo(u"/api/v1/profiles"_s).size(), 1);
         QVERIFY(!page->findChild<ChildProfiles*>()->isVisibleTo(page));
@@ -269,9 +242,9 @@ private slots:
 
     void profilesFailureShowsItsPanelWithRetry() {
         QCoro::waitFor(session_->adopt(u"user-token"_s, Record(_parent())));
-        server_->on("GET", "/api/v1/sessions", 200, _data(twoDevices));
+        server_->on("GET", "/api/v1/sessions", 200, dataAnswer(twoDevices));
         server_->once("GET", "/api/v1/profiles", 403, R"({"error": {"code": "forbidden", "message": "Not yours."}})");
-        server_->on("GET", "/api/v1/profiles", 200, _data(R"([{"id": 7, "name": "Ada"}])"));
+        server_->on("GET", "/api/v1/profiles", 200, dataAnswer(R"([{"id": 7, "name": "Ada"}])"));
         auto* page = new AccountPage(session_, window_);
         page->resize(window_->size());
         page->show();
@@ -298,8 +271,8 @@ private slots:
         QFETCH(QByteArray, more);
         QFETCH(bool, profiles);
         QFETCH(bool, signOut);
-        AccountPage* page =
-            _open(_parent(Json::parse(more.toStdString())), _data(twoDevices), _data(R"([{"id": 7, "name": "Ada"}])"));
+        AccountPage* page = _open(_parent(Json::parse(more.toStdString())), dataAnswer(twoDevices),
+                                  dataAnswer(R"([{"id": 7, "name": "Ada"}])"));
         QVERIFY(page);
         QCOMPARE(page->findChild<ChildProfiles*>() != nullptr, profiles);
         QCOMPARE(server_->requestsTo(u"/api/v1/profiles"_s).size(), profiles ? 1 : 0);
@@ -323,7 +296,8 @@ private slots:
     }
 
     void onlyThisPc() {
-        AccountPage* page = _open(_parent(), _data(R"([{"id": 4, "platform": "macos", "device_name": "Mac",
+        AccountPage* page =
+            _open(_parent(), dataAnswer(R"([{"id": 4, "platform": "macos", "device_name": "Mac",
             "signed_in_at": null, "last_used_at": null, "current": true}])"));
         QVERIFY(page);
         QCOMPARE(_rows(page, u"devices"_s),
@@ -332,7 +306,7 @@ private slots:
     }
 
     void noDevices() {
-        AccountPage* page = _open(_parent(), _data(Json()));
+        AccountPage* page = _open(_parent(), dataAnswer(Json()));
         QVERIFY(page);
         QVERIFY(showsText(page->findChild<Section*>(u"devices"_s), u"No app sign-ins."_s));
     }
@@ -340,8 +314,8 @@ private slots:
     void devicesFailureHidesTheWholePage() {
         QCoro::waitFor(session_->adopt(u"user-token"_s, Record(_parent())));
         server_->once("GET", "/api/v1/sessions", 400, R"({"error": {"code": "x", "message": "Devices are resting."}})");
-        server_->on("GET", "/api/v1/sessions", 200, _data(twoDevices));
-        server_->on("GET", "/api/v1/profiles", 200, _data("[]"));
+        server_->on("GET", "/api/v1/sessions", 200, dataAnswer(twoDevices));
+        server_->on("GET", "/api/v1/profiles", 200, dataAnswer("[]"));
         auto* page = new AccountPage(session_, window_);
         page->resize(window_->size());
         page->show();
@@ -355,15 +329,16 @@ private slots:
     }
 
     void signOutAnotherDevice() {
-        AccountPage* page = _open(_parent(), _data(twoDevices), _data(R"([{"id": 7, "name": "Ada"}])"));
+        AccountPage* page =
+            _open(_parent(), dataAnswer(twoDevices), dataAnswer(R"([{"id": 7, "name": "Ada"}])"));
         QVERIFY(page);
         server_->on("POST", "/api/v1/sessions/5/revoke", 200, R"({"data": null})");
         page->findChild<QPushButton*>(u"device-sign-out"_s)->click();
         QTRY_VERIFY(Dialog::current(window_));
         QCOMPARE(_dialog(), (QStringList{u"Sign out that device?"_s, u"Family tablet will need to sign in again."_s,
                                          u"Cancel"_s, u"Sign out"_s}));
-        server_->on("GET", "/api/v1/sessions", 200, _data(Json::array({Json::parse(twoDevices).at(0)})));
-        _answer(u"action"_s);
+        server_->on("GET", "/api/v1/sessions", 200, dataAnswer(Json::array({Json::parse(twoDevices).at(0)})));
+        dataAnswer(u"action"_s);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/sessions"_s).size(), 2);
         const auto revoked = server_->requestsTo(u"/api/v1/sessions/5/revoke"_s);
         QCOMPARE(revoked.size(), 1);
@@ -388,7 +363,7 @@ private slots:
         const qsizetype before = server_->requests().size();
         page->findChild<QPushButton*>(button)->click();
         QTRY_VERIFY(Dialog::current(window_));
-        _answer(u"cancel"_s);
+        dataAnswer(u"cancel"_s);
         QTest::qWait(100);
         QCOMPARE(server_->requests().size(), before);
         QVERIFY(session_->me());
@@ -402,7 +377,7 @@ private slots:
         auto* button = page->findChild<QPushButton*>(u"device-sign-out"_s);
         button->click();
         QTRY_VERIFY(Dialog::current(window_));
-        _answer(u"action"_s);
+        dataAnswer(u"action"_s);
         QTRY_COMPARE(noticeTexts(window_), QStringList{u"That sign-in has already ended."_s});
         QCOMPARE(server_->requestsTo(u"/api/v1/sessions"_s).size(), 1);
         QVERIFY(showsText(page, u"Family tablet"_s));
@@ -417,7 +392,7 @@ private slots:
         QTRY_VERIFY(Dialog::current(window_));
         QCOMPARE(_dialog(), (QStringList{u"Sign out?"_s, u"You will need your email and password to sign in again."_s,
                                          u"Cancel"_s, u"Sign out"_s}));
-        _answer(u"action"_s);
+        dataAnswer(u"action"_s);
         QTRY_VERIFY(!session_->me());
         QCOMPARE(server_->requestsTo(u"/api/v1/auth/logout"_s).size(), 1);
         QVERIFY(!platform_->store().values.contains(u"token"_s));
@@ -480,7 +455,7 @@ private slots:
         auto* row = page->findChild<Section*>(u"devices"_s)->rows().at(target);
         row->findChild<QPushButton*>(u"device-sign-out"_s)->click();
         QTRY_COMPARE(_dialog().value(1), u"Office laptop will need to sign in again."_s);
-        _answer(u"action"_s);
+        dataAnswer(u"action"_s);
 
         QTRY_VERIFY(_settled(page) && !showsText(page, u"Office laptop"_s));
         const QList<QStringList> after = _rows(page, u"devices"_s);

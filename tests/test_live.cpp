@@ -4,15 +4,12 @@
 #include "ui/theme.h"
 #include "platform/config.h"
 #include "session/session.h"
-#include "support/clock.h"
-#include "support/fake_platform.h"
 #include "support/harness.h"
-#include "support/scripted_server.h"
+#include "support/page_fixture.h"
 #include "support/visible_text.h"
 #include "ui/dialogs.h"
 #include "ui/loader.h"
 
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTest>
 
@@ -35,15 +32,10 @@ QByteArray _with(const QByteArray& more) {
 
 } // namespace
 
-class TestLive : public QObject {
+class TestLive : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    TestClock* clock_ = nullptr;
-    FakePlatform* platform_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
-
     QWidget* _show(QWidget* page) {
         page->resize(1280, 820);
         page->show();
@@ -62,21 +54,10 @@ private:
 
 private slots:
     void init() {
-        clock_ = new TestClock(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
-        platform_ = new FakePlatform;
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
+        setUp({.window = {}});
         session_->api().setToken(u"t1"_s);
-        Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
-        setNoticeDuration(60'000);
     }
-    void cleanup() {
-        delete session_;
-        delete server_;
-        delete platform_;
-        delete clock_;
-        setNoticeDuration(0);
-    }
+    void cleanup() { tearDown(); }
 
     // --- the row ---
 

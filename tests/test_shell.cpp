@@ -4,7 +4,7 @@
 #include "screens/shell.h"
 #include "support/clock.h"
 #include "support/harness.h"
-#include "test_shell_fixture.h"
+#include "support/page_fixture.h"
 
 #include <QtTest>
 
@@ -136,7 +136,7 @@ void TestShellModel::fromRecord() {
     QFETCH(QString, groups);
 
     SignedIn user(Json::parse(record.toStdString()));
-    ShellState state(user.session.get());
+    ShellState state(user.session_);
     QCOMPARE(state._homeKind(), home);
     QCOMPARE(state.consoleLabel(), console);
     QCOMPARE(state.roleName(), role);
@@ -150,7 +150,7 @@ void TestShellModel::labelsAndIcons() {
         "institutions":[
           {"type":"school","status":"approved","slug":"a","name":"Alpha","permissions":["inst.dashboard","inst.learning","inst.teaching"]},
           {"type":"school","status":"approved","slug":"b","name":"Beta","permissions":["inst.dashboard"]}]})"));
-    ShellState state(user.session.get());
+    ShellState state(user.session_);
     QStringList shown;
     for (const auto& group : state._groups()) {
         QStringList items;
@@ -204,7 +204,7 @@ void TestShellModel::schoolPicker() {
     QFETCH(QString, slug);
 
     SignedIn user(Json::parse(record.toStdString()));
-    ShellState state(user.session.get());
+    ShellState state(user.session_);
     state.go(page);
     const ShellState::Plan plan = state._plan();
     QCOMPARE(plan.current.key, page);
@@ -218,7 +218,7 @@ void TestShellModel::schoolCarriesToCalendar() {
         {"type":"school","status":"approved","slug":"north","name":"North","permissions":["inst.learning"]},
         {"type":"school","status":"approved","slug":"south","name":"South","permissions":["inst.learning"]},
         {"type":"school","status":"approved","slug":"east","name":"East","permissions":["inst.teaching"]}]})"));
-    ShellState state(user.session.get());
+    ShellState state(user.session_);
     state.select(u"assignments"_s);
     state.chooseSchool(u"south"_s);
     QCOMPARE(state._plan().slug, u"south"_s);
@@ -245,7 +245,7 @@ void TestShellModel::unknownSlugFallsBackToFirstSchool() {
     SignedIn user(parse(R"({"id":1,"institutions":[
         {"type":"school","status":"approved","slug":"north","name":"North","permissions":["inst.learning"]},
         {"type":"school","status":"approved","slug":"south","name":"South","permissions":["inst.learning"]}]})"));
-    ShellState state(user.session.get());
+    ShellState state(user.session_);
     state.go(u"assignments"_s, u"nowhere"_s);
     const auto plan = state._plan();
     QCOMPARE(plan.current.key, u"assignments"_s);
@@ -259,7 +259,7 @@ void TestShellModel::unknownSlugFallsBackToFirstSchool() {
 
 void TestShellModel::unknownKeyTurnsHome() {
     SignedIn user(parse(R"({"id":1,"roles":["learner"]})"));
-    ShellState state(user.session.get());
+    ShellState state(user.session_);
     // Not offered to this user: no admin rights, no school.
     for (const QString& key : {u"admin.users"_s, u"assignments"_s, u"school:north"_s, u"nonsense"_s}) {
         state.go(key);
@@ -271,7 +271,7 @@ void TestShellModel::unknownKeyTurnsHome() {
 void TestShellModel::areaName() {
     SignedIn user(parse(R"({"id":1,"institutions":[
         {"type":"school","status":"approved","slug":"north","name":"North","permissions":["inst.learning"]}]})"));
-    ShellState state(user.session.get());
+    ShellState state(user.session_);
     QCOMPARE(state._plan().areaName, u"home::0"_s);
     state.go(u"assignments"_s);
     QCOMPARE(state._plan().areaName, u"assignments:north:0"_s);
@@ -285,7 +285,7 @@ void TestShellModel::areaName() {
 void TestShellModel::goRefreshAndSelect() {
     TestClock clock(QDateTime(QDate(2025, 3, 4), QTime(9, 5, 7)));
     SignedIn user(parse(R"({"id":1})"));
-    ShellState state(user.session.get());
+    ShellState state(user.session_);
     QCOMPARE(state.refreshedAt(), clock.now());
     QCOMPARE(state.page(), u"home"_s);
     QCOMPARE(state.refreshCount(), 0);

@@ -10,7 +10,9 @@ constexpr int padX = 10;
 constexpr int padY = 3;
 } // namespace
 
-Pill::Pill(const QString& label, const Tone& tone, QWidget* parent) : QLabel(label, parent), tone_(tone) {
+Pill::Pill(const QString& label, const Tone& tone, QWidget* parent)
+    : QLabel(label, parent)
+    , tone_(tone) {
     setObjectName(QStringLiteral("pill"));
     setFont(font());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -29,7 +31,7 @@ QSize Pill::sizeFor(const QString& label) {
 }
 
 void Pill::paint(QPainter* painter, const QPoint& topLeft, const QString& label, const Tone& tone) {
-        const QRectF rect(topLeft, sizeFor(label));
+    const QRectF rect(topLeft, sizeFor(label));
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);

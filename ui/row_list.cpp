@@ -18,7 +18,9 @@ QFont _titleFont(bool strong) {
         font.setWeight(QFont::Normal);
     return font;
 }
-QFont _subtitleFont() { return textFont(TextRole::subtitle); }
+QFont _subtitleFont() {
+    return textFont(TextRole::subtitle);
+}
 constexpr int trailingIconSize = 18;
 
 QStringList _lines(const QStringList& subtitles) {
@@ -288,7 +290,9 @@ RowWidget::RowWidget(Row row, QWidget* trailing, QWidget* parent)
         layout->addWidget(trailing_, 0, Qt::AlignVCenter);
 }
 
-RowWidget::RowWidget(Parts parts, QWidget* parent) : QWidget(parent), trailing_(parts.trailing) {
+RowWidget::RowWidget(Parts parts, QWidget* parent)
+    : QWidget(parent)
+    , trailing_(parts.trailing) {
     using namespace RowMetrics;
     setObjectName(QStringLiteral("row"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -312,6 +316,19 @@ RowWidget::RowWidget(Parts parts, QWidget* parent) : QWidget(parent), trailing_(
     if (trailing_)
         layout->addWidget(trailing_, 0, Qt::AlignVCenter);
     setMinimumHeight(heightFor(parts.subtitle ? 1 : 0));
+}
+
+QLabel* RowWidget::titleLabel(const QString& text) {
+    auto* label = textLabel(text, TextRole::title);
+    label->setObjectName(QStringLiteral("row-title"));
+    return label;
+}
+
+QLabel* RowWidget::subtitleLabel(const QString& text) {
+    auto* label = textLabel(text, TextRole::subtitle);
+    label->setObjectName(QStringLiteral("row-subtitle"));
+    label->setWordWrap(true);
+    return label;
 }
 
 void RowWidget::setRow(Row row) {
@@ -346,7 +363,9 @@ QSize RowWidget::sizeHint() const {
     return {320, height};
 }
 
-QStringList RowWidget::paintedTexts() const { return _painted() ? rowTexts(row_) : QStringList(); }
+QStringList RowWidget::paintedTexts() const {
+    return _painted() ? rowTexts(row_) : QStringList();
+}
 
 void RowWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -13,6 +13,7 @@
 #include "ui/pill.h"
 
 #include <QAbstractListModel>
+#include <QLabel>
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <QVariant>
@@ -147,7 +148,7 @@ class RowWidget : public QWidget, public PaintsText {
     Q_OBJECT
 public:
     struct Parts {
-        QWidget* leading = nullptr;  // a badge, an avatar, an icon
+        QWidget* leading = nullptr; // a badge, an avatar, an icon
         QWidget* title = nullptr;
         QWidget* subtitle = nullptr; // under the title
         QWidget* trailing = nullptr;
@@ -155,6 +156,11 @@ public:
 
     explicit RowWidget(Row row, QWidget* trailing = nullptr, QWidget* parent = nullptr);
     explicit RowWidget(Parts parts, QWidget* parent = nullptr);
+
+    // The title and subtitle of a row of widgets, in the painted rows' fonts
+    // (objectNames "row-title" and "row-subtitle"). The subtitle wraps.
+    static QLabel* titleLabel(const QString& text);
+    static QLabel* subtitleLabel(const QString& text);
 
     // The painted row (empty for a row of widgets).
     void setRow(Row row);

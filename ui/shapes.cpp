@@ -4,15 +4,17 @@
 
 using namespace Qt::StringLiterals;
 
-Money Money::read(const JsonRef& value) { return {Record(value).s("text")}; }
+Money Money::read(const JsonRef& value) {
+    return {Record(value).s("text")};
+}
 
 MissedClass MissedClass::read(const Record& r) {
     return {r.i("id"), r.s("class_title"), r.sn("missed_at"), r.sn("reply_by")};
 }
 
 WorkItem WorkItem::read(const Record& r) {
-    return {r.i("id"),        r.s("title"),  r.s("class"),    r.s("school"), r.s("school_slug"),
-            r.sn("due_at"),   r.sn("score"), r.b("handed_in"), r.b("late")};
+    return {r.i("id"),      r.s("title"),  r.s("class"),     r.s("school"), r.s("school_slug"),
+            r.sn("due_at"), r.sn("score"), r.b("handed_in"), r.b("late")};
 }
 
 LiveClass LiveClass::read(const Record& r) {
@@ -56,9 +58,13 @@ SchoolMembership SchoolMembership::read(const Record& r) {
     return {r.s("name"), r.s("slug"), r.s("status"), roles};
 }
 
-Alert Alert::read(const Record& r) { return {r.i("id"), r.s("title"), r.s("body"), r.b("read"), r.sn("created_at")}; }
+Alert Alert::read(const Record& r) {
+    return {r.i("id"), r.s("title"), r.s("body"), r.b("read"), r.sn("created_at")};
+}
 
-FigureChange FigureChange::read(const Record& r) { return {r.s("dir"), r.s("text")}; }
+FigureChange FigureChange::read(const Record& r) {
+    return {r.s("dir"), r.s("text")};
+}
 
 QString firstName(const std::optional<Record>& user) {
     if (!user)

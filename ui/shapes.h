@@ -27,9 +27,9 @@ struct Money {
 // A class the learner missed and still has to explain (or has explained).
 struct MissedClass {
     qint64 id = 0;
-    QString classTitle;                // "class_title"
-    std::optional<QString> missedAt;   // "missed_at"
-    std::optional<QString> replyBy;    // "reply_by"
+    QString classTitle;              // "class_title"
+    std::optional<QString> missedAt; // "missed_at"
+    std::optional<QString> replyBy;  // "reply_by"
 
     static MissedClass read(const Record& record);
 };
@@ -38,12 +38,12 @@ struct MissedClass {
 struct WorkItem {
     qint64 id = 0;
     QString title;
-    QString className;                 // "class"
+    QString className; // "class"
     QString school;
-    QString schoolSlug;                // "school_slug"
-    std::optional<QString> dueAt;      // "due_at"
-    std::optional<QString> score;      // the mark as the service wrote it
-    bool handedIn = false;             // "handed_in"
+    QString schoolSlug;           // "school_slug"
+    std::optional<QString> dueAt; // "due_at"
+    std::optional<QString> score; // the mark as the service wrote it
+    bool handedIn = false;        // "handed_in"
     bool late = false;
 
     static WorkItem read(const Record& record);
@@ -53,13 +53,13 @@ struct WorkItem {
 struct LiveClass {
     qint64 id = 0;
     QString title;
-    QString status;                    // "live", "ended", "cancelled" or a class still to come
-    std::optional<QString> startsAt;   // "starts_at"
-    qint64 durationMinutes = 0;        // "duration_minutes"
-    QString className;                 // "class"
+    QString status;                  // "live", "ended", "cancelled" or a class still to come
+    std::optional<QString> startsAt; // "starts_at"
+    qint64 durationMinutes = 0;      // "duration_minutes"
+    QString className;               // "class"
     QString host;
-    QString schoolSlug;                // "school_slug"
-    bool canJoin = false;              // "can_join"
+    QString schoolSlug;   // "school_slug"
+    bool canJoin = false; // "can_join"
 
     bool isLive() const { return status == QStringLiteral("live"); }
 
@@ -72,11 +72,11 @@ struct InvoiceRow {
     QString number;
     QString term;
     QString school;
-    std::optional<QString> dueOn;      // "due_on"
+    std::optional<QString> dueOn; // "due_on"
     Money total;
     Money balance;
-    QString status;                    // "paid", "partial", "overdue", ...
-    QString statusLabel;               // "status_label": the pill's text
+    QString status;      // "paid", "partial", "overdue", ...
+    QString statusLabel; // "status_label": the pill's text
 
     static InvoiceRow read(const Record& record);
 };
@@ -89,8 +89,8 @@ Tone invoiceTone(const QString& status);
 struct SchoolMembership {
     QString name;
     QString slug;
-    QString status;                    // "approved", "pending", "info_requested", ...
-    QString roleNames;                 // "role_names": a list of names joined with ", ", or the one text
+    QString status;    // "approved", "pending", "info_requested", ...
+    QString roleNames; // "role_names": a list of names joined with ", ", or the one text
 
     static SchoolMembership read(const Record& record);
 };
@@ -101,14 +101,14 @@ struct Alert {
     QString title;
     QString body;
     bool read = false;
-    std::optional<QString> createdAt;  // "created_at"
+    std::optional<QString> createdAt; // "created_at"
 
     static Alert read(const Record& record);
 };
 
 // The change of a headline figure against the period before: {"dir": "up", "text": "+4.2%"}.
 struct FigureChange {
-    QString dir;                       // "up", "down" or "flat"
+    QString dir; // "up", "down" or "flat"
     QString text;
 
     static FigureChange read(const Record& record);
@@ -118,8 +118,7 @@ struct FigureChange {
 QString firstName(const std::optional<Record>& user);
 
 // Every record of a list read as one shape.
-template <typename Shape, typename Records>
-QList<Shape> readAll(const Records& records) {
+template <typename Shape, typename Records> QList<Shape> readAll(const Records& records) {
     QList<Shape> shapes;
     shapes.reserve(records.size());
     for (const auto& record : records)

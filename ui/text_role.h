@@ -29,6 +29,7 @@ QColor textColour(TextRole role);
 // A label in `role`'s font and colour (wrapping where the role does).
 QLabel* textLabel(const QString& text, TextRole role, QWidget* parent = nullptr);
 // A label in `font` and `colour`; `wrap` lets it take several lines.
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& colour, bool wrap, QWidget* parent = nullptr);
+QLabel* textLabel(const QString& text, const QFont& font, const QColor& colour, bool wrap,
+                  QWidget* parent = nullptr);
 // Changes a label's text colour (the colour a style sheet rule of its own gives it).
 void setLabelColour(QLabel* label, const QColor& colour);
