@@ -4,9 +4,7 @@
 //
 // Opened on top of the home page or a child page; the opener reloads when it closes:
 //
-//   co_await openAbsencePage(this, session, missed.i("id"));
-//   if (!self) co_return;
-//   reload();
+//   QCoro::connect(openAbsencePage(this, session, missed.id), this, [this] { reload(); });
 
 #include "api/json.h"
 

@@ -223,8 +223,8 @@ QCoro::Task<> AccountPage::_signOutDevice(Record device, Loader::Reload reload, 
     const ConfirmText ask{.title = u"Sign out that device?"_s,
                           .body = device.s("device_name") + u" will need to sign in again."_s,
                           .action = u"Sign out"_s};
-    const bool agreed = co_await confirm(this, ask);
-    if (!agreed || !self)
+    const bool agreed = co_await whileShown(this, confirm(this, ask));
+    if (!agreed)
         co_return;
     // One revoke at a time for a row.
     if (pressed)
@@ -247,12 +247,11 @@ QCoro::Task<> AccountPage::_signOutDevice(Record device, Loader::Reload reload, 
 }
 
 QCoro::Task<> AccountPage::_signOutHere() {
-    QPointer<AccountPage> self = this;
     const ConfirmText ask{.title = u"Sign out?"_s,
                           .body = u"You will need your email and password to sign in again."_s,
                           .action = u"Sign out"_s};
-    const bool agreed = co_await confirm(this, ask);
-    if (!agreed || !self)
+    const bool agreed = co_await whileShown(this, confirm(this, ask));
+    if (!agreed)
         co_return;
     co_await d->session->signOut();
 }

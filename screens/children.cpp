@@ -296,12 +296,8 @@ QWidget* ChildPage::_build(const Data& data, Loader::Reload reload) {
     return body;
 }
 
-QCoro::Task<> ChildPage::_openAbsence(qint64 id, Loader::Reload reload) {
-    QPointer<ChildPage> self = this;
-    co_await openAbsencePage(this, d->session, id);
-    if (!self)
-        co_return;
-    co_await reload();
+void ChildPage::_openAbsence(qint64 id, Loader::Reload reload) {
+    QCoro::connect(openAbsencePage(this, d->session, id), this, [reload] { reload(); });
 }
 
 QCoro::Task<> ChildPage::_openInvoice(qint64 invoiceId) {
@@ -389,9 +385,9 @@ QCoro::Task<> openChildProfile(QWidget* context, Session* session, Record child)
                          .body = u"Enter "_s + name + u"'s profile PIN. A parent's password is needed to come back."_s,
                          .label = u"PIN"_s,
                          .digits = true};
-    const std::optional<QString> pin = co_await askSecret(context, ask);
-    // The page may have gone while the dialog was open (the window closed): send nothing then.
-    if (!pin || pin->isEmpty() || !page || !owner)
+    // The page may go while the dialog is open (the window closed): nothing is sent then.
+    const std::optional<QString> pin = co_await whileShown(context, askSecret(context, ask));
+    if (!pin || pin->isEmpty() || !owner)
         co_return;
     try {
         co_await owner->openChild(child.i("id"), *pin);

@@ -44,7 +44,7 @@ public:
 private:
     QWidget* _build(const Data& data, Loader::Reload reload);
     // The absence page on top; the page reloads when it closes.
-    QCoro::Task<> _openAbsence(qint64 id, Loader::Reload reload);
+    void _openAbsence(qint64 id, Loader::Reload reload);
     QCoro::Task<> _openInvoice(qint64 invoiceId);
 
     struct Private;

@@ -340,10 +340,6 @@ void HomePage::_go(const QString& key, std::optional<QString> schoolSlug) {
         shell_->go(key, std::move(schoolSlug));
 }
 
-QCoro::Task<> HomePage::_openAbsence(qint64 id) {
-    QPointer<HomePage> self = this;
-    co_await openAbsencePage(this, session_, id);
-    if (!self)
-        co_return;
-    co_await loader_->reload();
+void HomePage::_openAbsence(qint64 id) {
+    QCoro::connect(openAbsencePage(this, session_, id), this, [this] { loader_->reload(); });
 }

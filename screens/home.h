@@ -36,7 +36,7 @@ private:
     QWidget* _alertsPanel(const Answer& answer);
     QWidget* _viewAll(const QString& text, const QString& objectName, const QString& key);
     void _go(const QString& key, std::optional<QString> schoolSlug = std::nullopt);
-    QCoro::Task<> _openAbsence(qint64 id);
+    void _openAbsence(qint64 id);
 
     Session* session_;
     QPointer<ShellState> shell_;

@@ -17,3 +17,4 @@
 #include "ui/shapes.h"
 #include "ui/spinner.h"
 #include "ui/text_role.h"
+#include "ui/while_shown.h"
