@@ -425,11 +425,12 @@ ChildBanner::ChildBanner(Session* session, QWidget* parent) : QWidget(parent), s
     button_ = new QPushButton(this);
     button_->setObjectName(u"back-to-parent"_s);
     button_->setCursor(Qt::PointingHandCursor);
-    button_->setStyleSheet(u"QPushButton#back-to-parent { background: transparent; color: white;"
-                           " border: 1px solid white; border-radius: 8px; padding: 7px 14px; font-weight: 600; }"
-                           "QPushButton#back-to-parent:hover { background: rgba(255, 255, 255, 0.14); }"
-                           "QPushButton#back-to-parent:disabled { color: rgba(255, 255, 255, 0.6);"
-                           " border-color: rgba(255, 255, 255, 0.6); }"_s);
+    const QColor white = Brand::surface;
+    button_->setStyleSheet(u"QPushButton#back-to-parent { background: transparent; color: %1;"
+                           " border: 1px solid %1; border-radius: 8px; padding: 7px 14px; font-weight: 600; }"
+                           "QPushButton#back-to-parent:hover { background: %2; }"
+                           "QPushButton#back-to-parent:disabled { color: %3; border-color: %3; }"_s.arg(
+                               Brand::css(white), Brand::css(white, 0.14), Brand::css(white, 0.6)));
     row->addWidget(button_);
     hide();
     connect(button_, &QPushButton::clicked, this, [this] { _back(); });

@@ -32,6 +32,7 @@ inline const QColor faint{0x8A, 0x90, 0xA6};      // notes under figures, chart 
 inline const QColor lightIcon{0xB4, 0xB9, 0xCC};  // the icon of an empty note
 inline const QColor track{0xED, 0xEF, 0xF6};      // the unfilled part of meters
 inline const QColor shade{0xF4, 0xF5, 0xFA};      // quiet fills: neutral pills and chips
+inline const QColor scrim{0x00, 0x00, 0x00, 82};  // behind a dialog
 
 // The tones' own colours: a strong one for text and icons, a soft one for fills.
 inline const QColor green{0x12, 0x62, 0x45};
@@ -68,6 +69,10 @@ ORLAVI_EXPORT void apply(QApplication& app);
 
 // "#RRGGBB" for style sheets.
 inline QString css(const QColor& c) { return c.name(QColor::HexRgb); }
+// "rgba(r, g, b, a)" for style sheets: the colour at `opacity` (0 to 1).
+inline QString css(const QColor& c, qreal opacity) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
+}
 
 } // namespace Brand
 
