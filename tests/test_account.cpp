@@ -23,6 +23,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -109,17 +110,6 @@ private:
             },
             5000);
     }
-    static QList<QStringList> _rows(QWidget* page, const QString& name) {
-        QList<QStringList> rows;
-        if (auto* section = page->findChild<Section*>(name))
-            for (QWidget* row : section->rows())
-                rows.append(visibleTexts(row));
-        return rows;
-    }
-    static QStringList _dialogTexts(QWidget* window) {
-        Dialog* dialog = Dialog::current(window);
-        return dialog ? visibleTexts(dialog->card()) : QStringList();
-    }
     // The secret dialog in front of `window`: `typed` into its field, then Continue.
     static void _type(QWidget* window, const QString& typed) {
         Dialog* dialog = Dialog::current(window);
@@ -155,7 +145,7 @@ private slots:
                 sections.append(section->titleLabel()->text());
         QCOMPARE(sections, (QStringList{u"Your schools"_s, u"Children's profiles on this PC"_s,
                                         u"Signed in on these devices"_s, u"More"_s}));
-        QCOMPARE(_rows(page, u"more"_s), (QList<QStringList>{{u"Open learn.example.org"_s,
+        QCOMPARE(sectionRows(page, u"more"_s), (QList<QStringList>{{u"Open learn.example.org"_s,
                                                                u"For things the app does not do yet"_s},
                                                               {u"Help and support"_s, u"help@example.org"_s},
                                                               {u"App version"_s, u"2.1.0"_s}}));
@@ -188,7 +178,7 @@ private slots:
         QFETCH(QList<QStringList>, rows);
         AccountPage* page = _open(_parent({{"institutions", Json::parse(institutions.toStdString())}}));
         QVERIFY(page);
-        QCOMPARE(_rows(page, u"schools"_s), rows);
+        QCOMPARE(sectionRows(page, u"schools"_s), rows);
         for (QWidget* row : page->findChild<Section*>(u"schools"_s)->rows()) {
             const Row& shown = qobject_cast<RowWidget*>(row)->row();
             QCOMPARE(shown.iconColor, Tone::info.fg);
@@ -221,7 +211,7 @@ private slots:
         QVERIFY(page);
         QCOMPARE(server_->requestsTo(u"/api/v1/profiles"_s).size(), 1);
         auto* block = page->findChild<ChildProfiles*>();
-        QCOMPARE(_rows(block, u"section"_s), (QList<QStringList>{{u"Ada"_s, u"Year 9"_s, u"Open profile"_s},
+        QCOMPARE(sectionRows(block, u"section"_s), (QList<QStringList>{{u"Ada"_s, u"Year 9"_s, u"Open profile"_s},
                                                                   {u"Ben"_s, u"Open profile"_s}}));
         block->findChildren<QPushButton*>(u"open-profile"_s).at(1)->click();
         QTRY_COMPARE(_dialog().value(0), u"Open Ben's profile"_s);
@@ -282,7 +272,7 @@ private slots:
     void devices() {
         AccountPage* page = _open(_parent());
         QVERIFY(page);
-        QCOMPARE(_rows(page, u"devices"_s),
+        QCOMPARE(sectionRows(page, u"devices"_s),
                  (QList<QStringList>{
                      {u"Study PC"_s, u"Signed in Mon 3 Mar · Last used 2 hours ago · App 2.1.0"_s, u"This PC"_s},
                      // No app version: the subtitle ends after the last use.
@@ -300,7 +290,7 @@ private slots:
             _open(_parent(), dataAnswer(R"([{"id": 4, "platform": "macos", "device_name": "Mac",
             "signed_in_at": null, "last_used_at": null, "current": true}])"));
         QVERIFY(page);
-        QCOMPARE(_rows(page, u"devices"_s),
+        QCOMPARE(sectionRows(page, u"devices"_s),
                  (QList<QStringList>{{u"Mac"_s, u"Signed in  · Last used "_s, u"This PC"_s}}));
         QVERIFY(page->findChildren<QPushButton*>(u"device-sign-out"_s).isEmpty());
     }
@@ -345,7 +335,7 @@ private slots:
         QCOMPARE(revoked.first().method, QByteArray("POST"));
         QVERIFY2(revoked.first().json() == Json::object(), revoked.first().body.constData());
         QVERIFY(_settled(page));
-        QCOMPARE(_rows(page, u"devices"_s).size(), 1);
+        QCOMPARE(sectionRows(page, u"devices"_s).size(), 1);
         QVERIFY(!showsText(page, u"Family tablet"_s));
         // The page was built again, the profiles block with it.
         QCOMPARE(server_->requestsTo(u"/api/v1/profiles"_s).size(), 2);
@@ -444,7 +434,7 @@ private slots:
         QVERIFY(showsText(page->findChild<ChildProfiles*>(), u"Tolu Bello"_s));
 
         // This computer's sign-in is the current one; the others can be signed out.
-        QList<QStringList> rows = _rows(page, u"devices"_s);
+        QList<QStringList> rows = sectionRows(page, u"devices"_s);
         QVERIFY(rows.size() >= 2);
         QVERIFY2(rows.first().contains(u"This PC"_s), qPrintable(rows.first().join(u" | "_s)));
         int target = -1;
@@ -458,7 +448,7 @@ private slots:
         dataAnswer(u"action"_s);
 
         QTRY_VERIFY(_settled(page) && !showsText(page, u"Office laptop"_s));
-        const QList<QStringList> after = _rows(page, u"devices"_s);
+        const QList<QStringList> after = sectionRows(page, u"devices"_s);
         QCOMPARE(after.size(), rows.size() - 1);
         QVERIFY(!showsText(page, u"Office laptop"_s));
         QVERIFY(showsText(page, u"This PC"_s));
@@ -492,7 +482,7 @@ private slots:
         QVERIFY(showsText(children, u"Kemi Bello"_s));
 
         children->findChild<QPushButton*>(u"open-profile"_s)->click();
-        QTRY_COMPARE(_dialogTexts(&app).value(0), u"Open Tolu Bello's profile"_s);
+        QTRY_COMPARE(dialogTexts(&app).value(0), u"Open Tolu Bello's profile"_s);
         _type(&app, u"2468"_s);
         QTRY_VERIFY(session.childProfile());
         QCOMPARE(session.me()->s("name"), u"Tolu Bello"_s);

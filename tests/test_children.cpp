@@ -55,20 +55,6 @@ private:
         return page && waitLoaded(page) ? page : nullptr;
     }
 
-    // The page's Section named `name`: its rows' texts, one list per row.
-    static QList<QStringList> _rows(QWidget* page, const QString& name) {
-        QList<QStringList> rows;
-        if (auto* section = page->findChild<Section*>(name))
-            for (QWidget* row : section->rows())
-                rows.append(visibleTexts(row));
-        return rows;
-    }
-
-    static QStringList _dialogTexts(QWidget* window) {
-        Dialog* dialog = Dialog::current(window);
-        return dialog ? visibleTexts(dialog->card()) : QStringList();
-    }
-
 private slots:
     void init() { setUp({.root = u"Home"_s}); }
     void cleanup() { tearDown(); }
@@ -105,7 +91,7 @@ private slots:
         QFETCH(bool, openProfile);
         ChildrenPage* page = _childrenPage("{\"data\": [" + child + "]}");
         QVERIFY(page);
-        QCOMPARE(_rows(page, u"children"_s), QList<QStringList>{texts});
+        QCOMPARE(sectionRows(page, u"children"_s), QList<QStringList>{texts});
         QCOMPARE(page->findChild<QPushButton*>(u"open-profile"_s) != nullptr, openProfile);
     }
 
@@ -237,7 +223,7 @@ private slots:
             {"id": 31, "class_title": "Year 9 Maths", "missed_at": "2025-03-03T09:00:00"},
             {"id": 32, "class_title": "Art", "missed_at": null}])")}}));
         QVERIFY(page);
-        QCOMPARE(_rows(page, u"missed-classes"_s),
+        QCOMPARE(sectionRows(page, u"missed-classes"_s),
                  (QList<QStringList>{{u"Year 9 Maths"_s, u"Mon 3 Mar, 9:00 am"_s, u"Give a reason"_s},
                                      {u"Art"_s, u"Give a reason"_s}}));
         auto* section = page->findChild<Section*>(u"missed-classes"_s);
@@ -323,7 +309,7 @@ private slots:
         QFETCH(QString, trailing);
         ChildPage* page = _childPage(_child({{"work", Json::array({Json::parse(work.toStdString())})}}));
         QVERIFY(page);
-        QCOMPARE(_rows(page, u"work"_s), QList<QStringList>{texts});
+        QCOMPARE(sectionRows(page, u"work"_s), QList<QStringList>{texts});
         auto* row = page->findChild<RowWidget*>(u"work-row"_s);
         if (trailing == u"score"_s) {
             auto* score = row->findChild<QLabel*>(u"score"_s);
@@ -375,7 +361,7 @@ private slots:
         QFETCH(Tone, tone);
         ChildPage* page = _childPage(_child({{"fees", Json::array({Json::parse(fee.toStdString())})}}));
         QVERIFY(page);
-        QCOMPARE(_rows(page, u"fees"_s), QList<QStringList>{texts});
+        QCOMPARE(sectionRows(page, u"fees"_s), QList<QStringList>{texts});
         QCOMPARE(page->findChild<RowWidget*>(u"fee-row"_s)->findChild<Pill*>()->tone(), tone);
     }
 
@@ -440,7 +426,7 @@ private slots:
         QFETCH(QStringList, texts);
         openChildProfile(stack_->root(), session_, Record(Json{{"id", 7}, {"name", name.toStdString()}}));
         QTRY_VERIFY(Dialog::current(window_));
-        QCOMPARE(_dialogTexts(window_), texts);
+        QCOMPARE(dialogTexts(window_), texts);
         auto* field = Dialog::current(window_)->findChild<QLineEdit*>(u"secret"_s);
         QCOMPARE(field->echoMode(), QLineEdit::Password);
         QVERIFY(field->inputMethodHints() & Qt::ImhPreferNumbers);

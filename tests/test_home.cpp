@@ -18,6 +18,7 @@
 #include "ui/page_stack.h"
 
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>

@@ -3,6 +3,7 @@
 #include "api/api.h"
 #include "ui/theme.h"
 #include "platform/config.h"
+#include "api/json.h"
 #include "session/session.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"

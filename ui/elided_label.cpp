@@ -1,6 +1,8 @@
 #include "ui/elided_label.h"
 
 #include <QPainter>
+
+#include <algorithm>
 #include <QTextLayout>
 
 ElidedLabel::ElidedLabel(QWidget* parent)

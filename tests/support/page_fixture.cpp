@@ -6,9 +6,11 @@
 #include "support/clock.h"
 #include "support/fake_platform.h"
 #include "support/scripted_server.h"
+#include "support/visible_text.h"
 #include "ui/dialogs.h"
 #include "ui/loader.h"
 #include "ui/page_stack.h"
+#include "ui/section.h"
 
 #include <QCoro/QCoroTask>
 #include <QLabel>
@@ -86,6 +88,19 @@ QByteArray dataAnswer(const char* json) {
 
 QByteArray errorAnswer(const char* code, const char* message) {
     return QByteArray::fromStdString(Json{{"error", {{"code", code}, {"message", message}}}}.dump());
+}
+
+QList<QStringList> sectionRows(QWidget* page, const QString& name) {
+    QList<QStringList> rows;
+    if (auto* section = page->findChild<Section*>(name))
+        for (QWidget* row : section->rows())
+            rows.append(visibleTexts(row));
+    return rows;
+}
+
+QStringList dialogTexts(QWidget* window) {
+    Dialog* dialog = Dialog::current(window);
+    return dialog ? visibleTexts(dialog->card()) : QStringList();
 }
 
 bool waitLoaded(QWidget* page) {

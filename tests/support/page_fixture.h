@@ -17,6 +17,9 @@
 // what is left.
 
 #include "api/json.h"
+#include "support/clock.h"
+#include "support/fake_platform.h"
+#include "support/scripted_server.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -26,12 +29,9 @@
 #include <chrono>
 #include <optional>
 
-class FakePlatform;
 class PageStack;
 class QWidget;
-class ScriptedServer;
 class Session;
-class TestClock;
 
 class PageFixture {
 public:
@@ -51,7 +51,8 @@ public:
     void signIn(const Json& user);
 
 protected:
-    void setUp(const Options& options = Options());
+    void setUp() { setUp(Options()); }
+    void setUp(const Options& options);
     void tearDown();
 
 public:
@@ -83,6 +84,11 @@ Json institution(const char* slug, const char* name, Json permissions, const cha
 QByteArray dataAnswer(const Json& data);
 QByteArray dataAnswer(const char* json);
 QByteArray errorAnswer(const char* code, const char* message);
+
+// The texts of each row of the Section named `name` in `page`, one list per row.
+QList<QStringList> sectionRows(QWidget* page, const QString& name);
+// The texts of the dialog in front of `window`; none without one.
+QStringList dialogTexts(QWidget* window);
 
 // Waits until the first Loader of `page` has finished loading (shown or failed).
 bool waitLoaded(QWidget* page);
