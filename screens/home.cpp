@@ -302,7 +302,7 @@ QWidget* HomePage::_alertsPanel(const Answer& a) {
     } else {
         QList<QWidget*> rows;
         for (const Alert& alert : a.notifications) {
-            const bool read = alert.read;
+            const bool read = alert.isRead;
             auto* icon = read ? Brand::iconLabel(u"notifications_none"_s, Brand::muted, 22)
                               : Brand::iconLabel(u"notifications_active"_s, Brand::blue, 22);
             const QString& text = alert.body;

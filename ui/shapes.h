@@ -100,7 +100,7 @@ struct Alert {
     qint64 id = 0;
     QString title;
     QString body;
-    bool read = false;
+    bool isRead = false;              // "read"
     std::optional<QString> createdAt; // "created_at"
 
     static Alert read(const Record& record);
