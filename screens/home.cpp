@@ -99,8 +99,11 @@ QLabel* _rowTitle(const QString& text, QFont::Weight weight = QFont::DemiBold) {
     return label;
 }
 
-// Rows stacked in an unpadded panel, with 8 pixels after the last.
-QWidget* _rowList(const QList<QWidget*>& rows) {
+// Rows stacked in an unpadded panel, with 8 pixels after the last; a note with
+// an icon when there are none.
+QWidget* _rowList(const QList<QWidget*>& rows, const QString& note = {}, const QString& noteIcon = {}) {
+    if (rows.isEmpty() && !note.isEmpty())
+        return new EmptyNote(note, noteIcon);
     auto* list = new QWidget;
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 8);
@@ -233,40 +236,30 @@ QWidget* HomePage::_missedPanel(const Answer& a) {
 }
 
 QWidget* HomePage::_workAndLive(const Answer& a) {
-    QWidget* dueBody = nullptr;
-    if (a.due.isEmpty()) {
-        dueBody = new EmptyNote(u"Nothing due. Well done."_s, u"task_alt"_s);
-    } else {
-        QList<QWidget*> rows;
-        for (const WorkItem& item : a.due) {
-            const bool deadline = item.dueAt && !item.dueAt->isEmpty();
-            auto* when = textLabel(deadline ? u"Due "_s + relative(item.dueAt) : u"No deadline"_s,
-                                   Brand::body(13, QFont::DemiBold), Brand::text, false);
-            when->setObjectName(u"due-when"_s);
-            const QString slug = item.schoolSlug;
-            auto* row = _row({iconBadge(u"assignment"_s, Tone::amber), _rowTitle(item.title),
-                              RowWidget::subtitleLabel(item.className), when},
-                             u"due-row"_s);
-            row->setClickable(true);
-            connect(row, &RowWidget::clicked, this, [this, slug] { _go(u"assignments"_s, slug); });
-            rows << row;
-        }
-        dueBody = _rowList(rows);
+    QList<QWidget*> rows;
+    for (const WorkItem& item : a.due) {
+        const bool deadline = item.dueAt && !item.dueAt->isEmpty();
+        auto* when = textLabel(deadline ? u"Due "_s + relative(item.dueAt) : u"No deadline"_s,
+                               Brand::body(13, QFont::DemiBold), Brand::text, false);
+        when->setObjectName(u"due-when"_s);
+        const QString slug = item.schoolSlug;
+        auto* row = _row({iconBadge(u"assignment"_s, Tone::amber), _rowTitle(item.title),
+                          RowWidget::subtitleLabel(item.className), when},
+                         u"due-row"_s);
+        row->setClickable(true);
+        connect(row, &RowWidget::clicked, this, [this, slug] { _go(u"assignments"_s, slug); });
+        rows << row;
     }
-    auto* duePanel = new Panel(u"Work due"_s, u"Hand it in before the deadline."_s, dueBody,
+    auto* duePanel = new Panel(u"Work due"_s, u"Hand it in before the deadline."_s,
+                               _rowList(rows, u"Nothing due. Well done."_s, u"task_alt"_s),
                                _viewAll(u"View all"_s, u"due-view-all"_s, u"assignments"_s), false);
     duePanel->setObjectName(u"home-due"_s);
 
-    QWidget* liveBody = nullptr;
-    if (a.live.isEmpty()) {
-        liveBody = new EmptyNote(u"No live classes booked yet."_s, u"videocam_off"_s);
-    } else {
-        QList<QWidget*> tiles;
-        for (const LiveClass& item : a.live.mid(0, maxLiveTiles))
-            tiles << new LiveTile(item);
-        liveBody = _rowList(tiles);
-    }
-    auto* livePanel = new Panel(u"Upcoming live classes"_s, {}, liveBody,
+    QList<QWidget*> tiles;
+    for (const LiveClass& item : a.live.mid(0, maxLiveTiles))
+        tiles << new LiveTile(item);
+    auto* livePanel = new Panel(u"Upcoming live classes"_s, {},
+                                _rowList(tiles, u"No live classes booked yet."_s, u"videocam_off"_s),
                                 _viewAll(u"View all"_s, u"live-view-all"_s, u"live"_s), false);
     livePanel->setObjectName(u"home-live"_s);
 
@@ -296,32 +289,24 @@ QWidget* HomePage::_childrenPanel(const Answer& a) {
 }
 
 QWidget* HomePage::_alertsPanel(const Answer& a) {
-    QWidget* body = nullptr;
-    if (a.notifications.isEmpty()) {
-        body = new EmptyNote(u"No alerts yet."_s, u"notifications_none"_s);
-    } else {
-        QList<QWidget*> rows;
-        for (const Alert& alert : a.notifications) {
-            const bool read = alert.isRead;
-            auto* icon = read ? Brand::iconLabel(u"notifications_none"_s, Brand::muted, 22)
-                              : Brand::iconLabel(u"notifications_active"_s, Brand::blue, 22);
-            const QString& text = alert.body;
-            ElidedLabel* bodyText = nullptr;
-            if (!text.isEmpty()) {
-                bodyText =
-                    new ElidedLabel(text, textFont(TextRole::subtitle), textColour(TextRole::subtitle));
-                bodyText->setMaxLines(2);
-            }
-            auto* time = textLabel(relative(alert.createdAt), Brand::body(12), Brand::muted, false);
-            auto* row =
-                _row({icon, _rowTitle(alert.title, read ? QFont::Medium : QFont::Bold), bodyText, time},
-                     read ? u"alert-row-read"_s : u"alert-row-unread"_s);
-            rows << row;
+    QList<QWidget*> rows;
+    for (const Alert& alert : a.notifications) {
+        const bool read = alert.isRead;
+        auto* icon = read ? Brand::iconLabel(u"notifications_none"_s, Brand::muted, 22)
+                          : Brand::iconLabel(u"notifications_active"_s, Brand::blue, 22);
+        ElidedLabel* bodyText = nullptr;
+        if (!alert.body.isEmpty()) {
+            bodyText =
+                new ElidedLabel(alert.body, textFont(TextRole::subtitle), textColour(TextRole::subtitle));
+            bodyText->setMaxLines(2);
         }
-        body = _rowList(rows);
+        auto* time = textLabel(relative(alert.createdAt), Brand::body(12), Brand::muted, false);
+        rows << _row({icon, _rowTitle(alert.title, read ? QFont::Medium : QFont::Bold), bodyText, time},
+                     read ? u"alert-row-read"_s : u"alert-row-unread"_s);
     }
-    auto* panel = new Panel(u"Latest alerts"_s, {}, body,
-                            _viewAll(u"All alerts"_s, u"alerts-view-all"_s, u"notifications"_s), false);
+    auto* panel =
+        new Panel(u"Latest alerts"_s, {}, _rowList(rows, u"No alerts yet."_s, u"notifications_none"_s),
+                  _viewAll(u"All alerts"_s, u"alerts-view-all"_s, u"notifications"_s), false);
     panel->setObjectName(u"home-alerts"_s);
     return panel;
 }
