@@ -122,7 +122,7 @@ private:
         Dialog* dialog = Dialog::current(window_);
         return dialog ? visibleTexts(dialog->card()) : QStringList();
     }
-    void dataAnswer(const QString& button) {
+    void _answer(const QString& button) {
         Dialog* dialog = Dialog::current(window_);
         QVERIFY(dialog);
         dialog->findChild<QPushButton*>(button)->click();
@@ -215,7 +215,7 @@ private slots:
                                                                   {u"Ben"_s, u"Open profile"_s}}));
         block->findChildren<QPushButton*>(u"open-profile"_s).at(1)->click();
         QTRY_COMPARE(_dialog().value(0), u"Open Ben's profile"_s);
-        dataAnswer(u"cancel"_s);
+        _answer(u"cancel"_s);
         QTest::qWait(50);
         QVERIFY(server_->requestsTo(u"/api/v1/profiles/8/open"_s).isEmpty());
     }
@@ -328,7 +328,7 @@ private slots:
         QCOMPARE(_dialog(), (QStringList{u"Sign out that device?"_s, u"Family tablet will need to sign in again."_s,
                                          u"Cancel"_s, u"Sign out"_s}));
         server_->on("GET", "/api/v1/sessions", 200, dataAnswer(Json::array({Json::parse(twoDevices).at(0)})));
-        dataAnswer(u"action"_s);
+        _answer(u"action"_s);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/sessions"_s).size(), 2);
         const auto revoked = server_->requestsTo(u"/api/v1/sessions/5/revoke"_s);
         QCOMPARE(revoked.size(), 1);
@@ -353,7 +353,7 @@ private slots:
         const qsizetype before = server_->requests().size();
         page->findChild<QPushButton*>(button)->click();
         QTRY_VERIFY(Dialog::current(window_));
-        dataAnswer(u"cancel"_s);
+        _answer(u"cancel"_s);
         QTest::qWait(100);
         QCOMPARE(server_->requests().size(), before);
         QVERIFY(session_->me());
@@ -367,7 +367,7 @@ private slots:
         auto* button = page->findChild<QPushButton*>(u"device-sign-out"_s);
         button->click();
         QTRY_VERIFY(Dialog::current(window_));
-        dataAnswer(u"action"_s);
+        _answer(u"action"_s);
         QTRY_COMPARE(noticeTexts(window_), QStringList{u"That sign-in has already ended."_s});
         QCOMPARE(server_->requestsTo(u"/api/v1/sessions"_s).size(), 1);
         QVERIFY(showsText(page, u"Family tablet"_s));
@@ -382,7 +382,7 @@ private slots:
         QTRY_VERIFY(Dialog::current(window_));
         QCOMPARE(_dialog(), (QStringList{u"Sign out?"_s, u"You will need your email and password to sign in again."_s,
                                          u"Cancel"_s, u"Sign out"_s}));
-        dataAnswer(u"action"_s);
+        _answer(u"action"_s);
         QTRY_VERIFY(!session_->me());
         QCOMPARE(server_->requestsTo(u"/api/v1/auth/logout"_s).size(), 1);
         QVERIFY(!platform_->store().values.contains(u"token"_s));
@@ -445,7 +445,7 @@ private slots:
         auto* row = page->findChild<Section*>(u"devices"_s)->rows().at(target);
         row->findChild<QPushButton*>(u"device-sign-out"_s)->click();
         QTRY_COMPARE(_dialog().value(1), u"Office laptop will need to sign in again."_s);
-        dataAnswer(u"action"_s);
+        _answer(u"action"_s);
 
         QTRY_VERIFY(_settled(page) && !showsText(page, u"Office laptop"_s));
         const QList<QStringList> after = sectionRows(page, u"devices"_s);
