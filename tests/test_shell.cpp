@@ -2,6 +2,7 @@
 // role label, sidebar groups, the chosen school and the page-area name.
 
 #include "screens/shell.h"
+#include "session/session.h"
 #include "support/clock.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"

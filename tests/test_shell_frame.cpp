@@ -4,6 +4,7 @@
 
 #include "screens/shell.h"
 #include "screens/shell_chrome.h"
+#include "session/session.h"
 #include "support/clock.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
