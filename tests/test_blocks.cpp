@@ -248,8 +248,11 @@ private slots:
             QTest::keyClick(row, key);
         QTest::keyClick(row, Qt::Key_A);
         QCOMPARE(clicked.size(), clickable ? 4 : 0);
-        // Same texts either way, title first; the two-line height of painted rows.
-        QCOMPARE(visibleTexts(row).mid(0, 2), (QStringList{u"Maths"_s, u"Today"_s}));
+        // The title first and the subtitle under it (the button reads on the title's
+        // line); the two-line height of painted rows.
+        const QStringList texts = visibleTexts(row);
+        QCOMPARE(texts.first(), u"Maths"_s);
+        QCOMPARE(texts.last(), u"Today"_s);
         QCOMPARE(row->height(), RowMetrics::twoLines);
         QCOMPARE(row->findChild<QLabel*>(u"row-title"_s) != nullptr, !painted);
     }
