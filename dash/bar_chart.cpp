@@ -128,9 +128,9 @@ void BarChart::paintEvent(QPaintEvent*) {
     for (const auto& line : chart.grid) {
         // Whole-pixel rows keep the one-pixel lines sharp.
         const double y = std::floor(line.y) + 0.5;
-        p.setPen(QPen(DashColours::chartGrid, 1));
+        p.setPen(QPen(Brand::divider, 1));
         p.drawLine(QPointF(BarGeometry::plotLeft, y), QPointF(width(), y));
-        p.setPen(DashColours::faint);
+        p.setPen(Brand::faint);
         _text(p, line.label, QPointF(BarGeometry::axisLabelEnd, line.y), Qt::AlignRight);
     }
 
@@ -145,14 +145,14 @@ void BarChart::paintEvent(QPaintEvent*) {
         p.fillPath(_barShape(bar.rect), fill);
     }
 
-    p.setPen(DashColours::faint);
+    p.setPen(Brand::faint);
     for (const auto& label : chart.labels)
         _text(p, label.text, QPointF(label.x, chart.labelY));
 
     if (chart.tooltip) {
         QPainterPath box;
         box.addRoundedRect(chart.tooltip->box, 7, 7);
-        p.fillPath(box, DashColours::tooltip);
+        p.fillPath(box, Brand::ink);
         p.setFont(tooltipFont());
         p.setPen(Qt::white);
         const QFontMetricsF fm(tooltipFont());

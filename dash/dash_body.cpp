@@ -20,13 +20,13 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        title_ = DashText::label(title, DashText::spaced(Brand::heading(28, QFont::ExtraBold), -0.6), Brand::ink,
-                                 true, this);
+        title_ = textLabel(title, DashText::spaced(Brand::heading(28, QFont::ExtraBold), -0.6), Brand::ink,
+                           true, this);
         title_->setObjectName(u"dash-title"_s);
         column->addWidget(title_);
         if (!subtitle.isEmpty()) {
             column->addSpacing(4);
-            subtitle_ = DashText::label(subtitle, Brand::body(14), Brand::muted, true, this);
+            subtitle_ = textLabel(subtitle, Brand::body(14), Brand::muted, true, this);
             subtitle_->setObjectName(u"dash-subtitle"_s);
             column->addWidget(subtitle_);
         }

@@ -84,25 +84,17 @@ PillLook statusPillLook(const QString& status) {
         label.replace(u'_', u' ');
         label[0] = label[0].toUpper();
     }
-    static const QHash<QString, PillTone> tones{
-        {u"approved"_s, PillTone::good},        {u"active"_s, PillTone::good},
-        {u"paid"_s, PillTone::good},            {u"completed"_s, PillTone::good},
-        {u"graded"_s, PillTone::good},          {u"pending"_s, PillTone::warn},
-        {u"info_requested"_s, PillTone::warn},  {u"scheduled"_s, PillTone::warn},
-        {u"unpaid"_s, PillTone::warn},          {u"rejected"_s, PillTone::bad},
-        {u"suspended"_s, PillTone::bad},        {u"cancelled"_s, PillTone::bad},
-        {u"overdue"_s, PillTone::bad},          {u"live"_s, PillTone::info},
+    static const QHash<QString, Tone> tones{
+        {u"approved"_s, Tone::good},       {u"active"_s, Tone::good},    {u"paid"_s, Tone::good},
+        {u"completed"_s, Tone::good},      {u"graded"_s, Tone::good},    {u"pending"_s, Tone::warn},
+        {u"info_requested"_s, Tone::warn}, {u"scheduled"_s, Tone::warn}, {u"unpaid"_s, Tone::warn},
+        {u"rejected"_s, Tone::bad},        {u"suspended"_s, Tone::bad},  {u"cancelled"_s, Tone::bad},
+        {u"overdue"_s, Tone::bad},         {u"live"_s, Tone::info},
     };
-    return {label, tones.value(status, PillTone::neutral)};
+    return {label, tones.value(status, Tone::neutral)};
 }
 
 Pill* statusPill(const QString& status, QWidget* parent) {
     const PillLook look = statusPillLook(status);
     return new Pill(look.label, look.tone, parent);
-}
-
-QString firstName(const std::optional<Record>& user) {
-    if (!user)
-        return QString();
-    return user->s("name").split(u' ').first();
 }

@@ -1,7 +1,6 @@
 #pragma once
 // Turning service values into the dashboards' display texts.
 
-#include "api/json.h"
 #include "ui/pill.h"
 
 #include <QString>
@@ -23,7 +22,7 @@ QString compact(T number) {
 // words, case and all; anything unknown is neutral.
 struct PillLook {
     QString label;
-    PillTone tone;
+    Tone tone;
     friend bool operator==(const PillLook&, const PillLook&) = default;
 };
 PillLook statusPillLook(const QString& status);
@@ -34,6 +33,3 @@ Pill* statusPill(const QString& status, QWidget* parent = nullptr);
 QString greeting(const QTime& localTime);
 // The same for the present local time (currentTime()).
 QString greeting();
-
-// The first word of a user record's "name"; "" without a record.
-QString firstName(const std::optional<Record>& user);

@@ -75,16 +75,16 @@ QWidget* _legendLine(const Slice& slice, const QString& shareText, QWidget* pare
     row->addWidget(dot, 0, Qt::AlignVCenter);
     row->addSpacing(10);
 
-    auto* name = new DashKit::ElidedLabel(slice.label, Brand::body(13.5), Brand::text, line);
+    auto* name = new ElidedLabel(slice.label, Brand::body(13.5), Brand::text, line);
     name->setObjectName(u"donut-label"_s);
     row->addWidget(name, 1);
     row->addSpacing(8);
 
-    auto* count = DashText::label(compact(slice.value), Brand::body(13.5, QFont::Bold), Brand::ink, false, line);
+    auto* count = textLabel(compact(slice.value), Brand::body(13.5, QFont::Bold), Brand::ink, false, line);
     count->setObjectName(u"donut-value"_s);
     row->addWidget(count);
 
-    auto* share = DashText::label(shareText, Brand::body(12.5), Brand::muted, false, line);
+    auto* share = textLabel(shareText, Brand::body(12.5), Brand::muted, false, line);
     share->setObjectName(u"donut-share"_s);
     share->setFixedWidth(58);
     share->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -129,7 +129,7 @@ void DonutRing::paintEvent(QPaintEvent*) {
     pen.setCapStyle(Qt::FlatCap);
     p.setBrush(Qt::NoBrush);
     if (ring.empty) {
-        pen.setColor(DashColours::chartGrid);
+        pen.setColor(Brand::divider);
         p.setPen(pen);
         p.drawEllipse(ring.circle);
     }

@@ -13,7 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Record _change(const char* dir, const char* text) { return Record(Json{{"dir", dir}, {"text", text}}); }
+FigureChange _change(const char* dir, const char* text) {
+    return {QString::fromUtf8(dir), QString::fromUtf8(text)};
+}
 
 // Period chips that take the choice they report, as a page does.
 RangeChips* _workingChips(const QStringList& keys, const QString& selected) {

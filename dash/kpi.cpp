@@ -12,7 +12,6 @@
 
 using namespace Qt::StringLiterals;
 using DashKit::Card;
-using DashKit::ElidedLabel;
 
 namespace {
 
@@ -105,8 +104,8 @@ void ToneIconBox::paintEvent(QPaintEvent*) {
 // ---- KpiCard ----
 
 KpiCard::KpiCard(const QString& icon, const Tone& tone, const QString& value, const QString& label,
-                 const QStringList& notes, const std::optional<Record>& change, std::function<void()> onTap,
-                 QWidget* parent)
+                 const QStringList& notes, const std::optional<FigureChange>& change,
+                 std::function<void()> onTap, QWidget* parent)
     : Card(parent)
     , onTap_(std::move(onTap)) {
     auto* column = new QVBoxLayout(this);
@@ -118,7 +117,7 @@ KpiCard::KpiCard(const QString& icon, const Tone& tone, const QString& value, co
     top->addWidget(new ToneIconBox(icon, tone, this));
     top->addStretch(1);
     if (change) {
-        auto* chip = new ChangeChip(change->s("dir"), change->s("text"), this);
+        auto* chip = new ChangeChip(change->dir, change->text, this);
         chip->setObjectName(u"kpi-change"_s);
         top->addWidget(chip, 0, Qt::AlignVCenter);
     }
@@ -130,13 +129,13 @@ KpiCard::KpiCard(const QString& icon, const Tone& tone, const QString& value, co
     column->addWidget(value_);
 
     column->addSpacing(4);
-    auto* labelText = DashText::label(label, Brand::body(13.5, QFont::Medium), Brand::muted, true, this);
+    auto* labelText = textLabel(label, Brand::body(13.5, QFont::Medium), Brand::muted, true, this);
     labelText->setObjectName(u"kpi-label"_s);
     column->addWidget(labelText);
 
     for (const QString& note : notes) {
         column->addSpacing(3);
-        column->addWidget(DashText::label(note, Brand::body(12), DashColours::faint, true, this));
+        column->addWidget(textLabel(note, Brand::body(12), Brand::faint, true, this));
     }
     column->addStretch(1);
 

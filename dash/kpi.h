@@ -1,10 +1,10 @@
 #pragma once
 // Figure cards and their grid.
 
-#include "api/json.h"
 #include "dash/card.h"
 #include "dash/tone.h"
 #include "ui/painted_text.h"
+#include "ui/shapes.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -12,9 +12,7 @@
 #include <functional>
 #include <optional>
 
-namespace DashKit {
 class ElidedLabel;
-}
 
 // The change of a figure against the period before: a north-east arrow in green
 // for "up", a south-east arrow in red for "down", the text alone in grey
@@ -65,12 +63,12 @@ class KpiCard : public DashKit::Card {
     Q_OBJECT
 public:
     KpiCard(const QString& icon, const Tone& tone, const QString& value, const QString& label,
-            const QStringList& notes = {}, const std::optional<Record>& change = std::nullopt,
+            const QStringList& notes = {}, const std::optional<FigureChange>& change = std::nullopt,
             std::function<void()> onTap = {}, QWidget* parent = nullptr);
 
     bool isTappable() const { return bool(onTap_); }
     bool isPressed() const { return pressed_; }
-    DashKit::ElidedLabel* valueLabel() const { return value_; }
+    ElidedLabel* valueLabel() const { return value_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -84,7 +82,7 @@ private:
     void _syncWash();
 
     std::function<void()> onTap_;
-    DashKit::ElidedLabel* value_;
+    ElidedLabel* value_;
     bool hovered_ = false;
     bool pressed_ = false;
 };

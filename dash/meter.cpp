@@ -39,7 +39,7 @@ void MeterBar::paintEvent(QPaintEvent*) {
     const qreal radius = height() / 2.0;
     QPainterPath track;
     track.addRoundedRect(QRectF(rect()), radius, radius);
-    p.fillPath(track, DashColours::track);
+    p.fillPath(track, Brand::track);
     const qreal filled = filledWidth();
     if (filled <= 0)
         return;
@@ -64,11 +64,11 @@ MeterRow::MeterRow(const QString& label, qint64 value, qint64 total, const std::
 
     auto* line = new QHBoxLayout;
     line->setSpacing(0);
-    auto* name = new DashKit::ElidedLabel(label, Brand::body(13.5, QFont::Medium), Brand::text, this);
+    auto* name = new ElidedLabel(label, Brand::body(13.5, QFont::Medium), Brand::text, this);
     name->setObjectName(u"meter-label"_s);
     line->addWidget(name, 1);
     line->addSpacing(12);
-    auto* figure = DashText::label(valueText_, Brand::body(13.5, QFont::Bold), Brand::ink, false, this);
+    auto* figure = textLabel(valueText_, Brand::body(13.5, QFont::Bold), Brand::ink, false, this);
     figure->setObjectName(u"meter-value"_s);
     line->addWidget(figure);
     if (trailing) {

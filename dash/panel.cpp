@@ -25,13 +25,13 @@ Panel::Panel(const QString& title, const QString& subtitle, QWidget* child, QWid
     header->setSpacing(12);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    auto* titleLabel = DashText::label(title.toUpper(), DashText::spaced(Brand::body(13.5, QFont::ExtraBold), 0.6),
-                                       Brand::ink, true, this);
+    auto* titleLabel = textLabel(title.toUpper(), DashText::spaced(Brand::body(13.5, QFont::ExtraBold), 0.6),
+                                 Brand::ink, true, this);
     titleLabel->setObjectName(u"panel-title"_s);
     titles->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
         titles->addSpacing(4);
-        auto* sub = DashText::label(subtitle, Brand::body(12.5), Brand::muted, true, this);
+        auto* sub = textLabel(subtitle, Brand::body(12.5), Brand::muted, true, this);
         sub->setObjectName(u"panel-subtitle"_s);
         titles->addWidget(sub);
     }
@@ -72,9 +72,9 @@ EmptyNote::EmptyNote(const QString& text, const QString& icon, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 26, 0, 26);
     column->setSpacing(0);
-    column->addWidget(Brand::iconLabel(icon, DashColours::lightIcon, 30, this), 0, Qt::AlignHCenter);
+    column->addWidget(Brand::iconLabel(icon, Brand::lightIcon, 30, this), 0, Qt::AlignHCenter);
     column->addSpacing(8);
-    auto* note = DashText::label(text, Brand::body(14), Brand::muted, true, this);
+    auto* note = textLabel(text, Brand::body(14), Brand::muted, true, this);
     note->setAlignment(Qt::AlignHCenter);
     column->addWidget(note);
 }

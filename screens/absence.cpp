@@ -22,14 +22,6 @@ namespace {
 
 QString _path(qint64 id) { return u"/absences/"_s + QString::number(id); }
 
-QLabel* _text(const QString& text, const QColor& colour, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(colour)));
-    return label;
-}
-
 // The note box: at least two and at most five lines high, growing with its text.
 class NoteEdit : public QPlainTextEdit {
 public:
@@ -97,14 +89,14 @@ public:
         });
 
         layout->addSpacing(14);
-        auto* noteLabel = _text(u"More detail (needed for \"Other\")"_s, Brand::text, this);
+        auto* noteLabel = textLabel(u"More detail (needed for \"Other\")"_s, TextRole::body, this);
         noteLabel->setFont(Brand::body(13, QFont::Medium));
         layout->addWidget(noteLabel);
         layout->addSpacing(6);
         note_ = new NoteEdit(this);
         noteLabel->setBuddy(note_);
         layout->addWidget(note_);
-        noteError_ = _text({}, Brand::errorRed, this);
+        noteError_ = textLabel({}, TextRole::error, this);
         noteError_->setObjectName(u"note-error"_s);
         noteError_->setFont(Brand::body(12.5));
         noteError_->setContentsMargins(2, 4, 0, 0);
@@ -143,7 +135,7 @@ private:
             if (!lines.contains(message))
                 lines.append(message);
         for (const QString& line : std::as_const(lines)) {
-            auto* label = _text(line, Brand::errorRed, errorBox_);
+            auto* label = textLabel(line, TextRole::error, errorBox_);
             label->setObjectName(u"absence-error"_s);
             errorLines_->addWidget(label);
         }
@@ -240,7 +232,8 @@ QWidget* AbsencePage::_build(const Record& data) {
         reasonPart = new Section(u"Why was the class missed?"_s, {new Form(this, session_, id_, data)});
     } else {
         auto* closed =
-            _text(u"This can no longer be changed here. Speak to the teacher if something is wrong."_s, Brand::muted, nullptr);
+            textLabel(u"This can no longer be changed here. Speak to the teacher if something is wrong."_s,
+                      textFont(TextRole::body), Brand::muted, true);
         closed->setObjectName(u"absence-closed"_s);
         reasonPart = closed;
     }

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "screens/children.h"
 #include "session/session.h"
+#include "ui/shapes.h"
 #include "ui/ui.h"
 
 #include <QHBoxLayout>
@@ -21,27 +22,15 @@ QCoro::Task<QList<Record>> _fetchList(Session* session, QString path) {
     co_return asList(co_await session->api().get(path));
 }
 
-// `role_names` is a list of names or one text.
-QString _roleNames(const Record& institution) {
-    const JsonRef roles = institution.value("role_names");
-    if (!roles->is_array())
-        return institution.s("role_names");
-    QStringList names;
-    for (const Json& role : *roles)
-        names.append(textOf(role));
-    return names.join(u", "_s);
-}
-
-RowWidget* _schoolRow(const Record& institution) {
+RowWidget* _schoolRow(const SchoolMembership& school) {
     Row row;
     row.icon = u"apartment"_s;
-    row.iconColor = toneColors(PillTone::info).text;
-    row.title = institution.s("name");
-    row.subtitles = {_roleNames(institution)};
-    const QString status = institution.s("status");
-    if (status != u"approved"_s) {
-        row.pillLabel = QString(status).replace(u'_', u' ');
-        row.pillTone = PillTone::neutral;
+    row.iconColor = Tone::info.fg;
+    row.title = school.name;
+    row.subtitles = {school.roleNames};
+    if (school.status != u"approved"_s) {
+        row.pillLabel = QString(school.status).replace(u'_', u' ');
+        row.pillTone = Tone::neutral;
     }
     auto* widget = new RowWidget(row);
     widget->setObjectName(u"school-row"_s);
@@ -147,13 +136,13 @@ AccountPage::AccountPage(Session* session, QWidget* parent)
 AccountPage::~AccountPage() { delete d; }
 
 QWidget* AccountPage::_build(const QList<Record>& devices, Loader::Reload reload) {
-    const QList<Record> institutions = d->me.list("institutions");
+    const QList<SchoolMembership> institutions = readAll<SchoolMembership>(d->me.list("institutions"));
 
     auto* body = new PageBody(760, reload);
     body->add(new PageTitle(d->me.s("name"), d->me.s("email")));
 
     QList<QWidget*> schools;
-    for (const Record& institution : institutions)
+    for (const SchoolMembership& institution : institutions)
         schools.append(_schoolRow(institution));
     auto* schoolSection = new Section(u"Your schools"_s, schools, u"You are not part of a school yet."_s);
     schoolSection->setObjectName(u"schools"_s);
@@ -183,7 +172,7 @@ QWidget* AccountPage::_build(const QList<Record>& devices, Loader::Reload reload
 
     // A child profile leaves through the parent's password, never by signing out.
     if (!d->childProfile) {
-        const QColor bad = toneColors(PillTone::bad).text;
+        const QColor bad = Tone::bad.fg;
         auto* signOut = new QPushButton(Brand::icon(u"logout"_s, bad, 18), u"Sign out of this PC"_s);
         signOut->setObjectName(u"sign-out-pc"_s);
         signOut->setCursor(Qt::PointingHandCursor);
@@ -213,7 +202,7 @@ QWidget* AccountPage::_deviceRow(const Record& device, const Loader::Reload& rel
     QPushButton* signOut = nullptr;
     if (device.b("current")) {
         row.pillLabel = u"This PC"_s;
-        row.pillTone = PillTone::info;
+        row.pillTone = Tone::info;
     } else {
         signOut = new QPushButton(u"Sign out"_s);
         signOut->setObjectName(u"device-sign-out"_s);
@@ -234,8 +223,8 @@ QCoro::Task<> AccountPage::_signOutDevice(Record device, Loader::Reload reload, 
     const ConfirmText ask{.title = u"Sign out that device?"_s,
                           .body = device.s("device_name") + u" will need to sign in again."_s,
                           .action = u"Sign out"_s};
-    const bool agreed = co_await confirm(this, ask);
-    if (!agreed || !self)
+    const bool agreed = co_await whileShown(this, confirm(this, ask));
+    if (!agreed)
         co_return;
     // One revoke at a time for a row.
     if (pressed)
@@ -258,12 +247,11 @@ QCoro::Task<> AccountPage::_signOutDevice(Record device, Loader::Reload reload, 
 }
 
 QCoro::Task<> AccountPage::_signOutHere() {
-    QPointer<AccountPage> self = this;
     const ConfirmText ask{.title = u"Sign out?"_s,
                           .body = u"You will need your email and password to sign in again."_s,
                           .action = u"Sign out"_s};
-    const bool agreed = co_await confirm(this, ask);
-    if (!agreed || !self)
+    const bool agreed = co_await whileShown(this, confirm(this, ask));
+    if (!agreed)
         co_return;
     co_await d->session->signOut();
 }

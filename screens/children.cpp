@@ -11,8 +11,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,14 +27,6 @@ QString _joined(const QStringList& parts, const QString& separator = u" · "_s) 
     return kept.join(separator);
 }
 
-QLabel* _text(const QString& text, const QFont& font, const QColor& color) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(color)));
-    return label;
-}
-
 // The page's own layout: the Loader fills it edge to edge.
 QVBoxLayout* _bare(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
@@ -45,100 +35,10 @@ QVBoxLayout* _bare(QWidget* page) {
     return layout;
 }
 
-// The first character of the child's name as written, or "?".
-class Avatar : public QLabel {
-public:
-    explicit Avatar(const QString& name) {
-        setObjectName(u"avatar"_s);
-        setText(name.isEmpty() ? u"?"_s : name.left(name.at(0).isHighSurrogate() ? 2 : 1));
-        setTextFormat(Qt::PlainText);
-        setAlignment(Qt::AlignCenter);
-        setFixedSize(40, 40);
-        setFont(Brand::body(16, QFont::Bold));
-        const ToneColors colors = toneColors(PillTone::good);
-        setStyleSheet(u"QLabel#avatar { background: %1; color: %2; border-radius: 20px; }"_s.arg(
-            Brand::css(colors.background), Brand::css(colors.text)));
-    }
-};
-
-// A row made of widgets, for rows whose leading part or title a painted row
-// cannot show (an avatar, a struck-through receipt). Same metrics as RowWidget.
-class LabelRow : public QWidget {
-    Q_OBJECT
-public:
-    LabelRow(QWidget* leading, QLabel* title, const QString& subtitle, QWidget* trailing) {
-        setAttribute(Qt::WA_StyledBackground);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(RowMetrics::paddingX, 10, RowMetrics::paddingX, 10);
-        row->setSpacing(RowMetrics::iconGap);
-        if (leading)
-            row->addWidget(leading, 0, Qt::AlignVCenter);
-        // Title and subtitle sit together in the middle of the row, as in painted rows.
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addStretch(1);
-        texts->addWidget(title);
-        if (!subtitle.isEmpty()) {
-            auto* sub = _text(subtitle, Brand::body(13), Brand::muted);
-            sub->setObjectName(u"row-subtitle"_s);
-            sub->setWordWrap(true);
-            texts->addWidget(sub);
-        }
-        texts->addStretch(1);
-        row->addLayout(texts, 1);
-        if (trailing)
-            row->addWidget(trailing, 0, Qt::AlignVCenter);
-        setMinimumHeight(subtitle.isEmpty() ? RowMetrics::oneLine : RowMetrics::twoLines);
-    }
-
-    void setClickable(bool clickable) {
-        clickable_ = clickable;
-        setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
-        setAttribute(Qt::WA_Hover, clickable);
-    }
-
-signals:
-    void clicked();
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (clickable_ && (underMouse() || hasFocus())) {
-            QPainter p(this);
-            p.fillRect(rect(), Brand::background);
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (clickable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            emit clicked();
-        QWidget::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (clickable_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-                           event->key() == Qt::Key_Space)) {
-            emit clicked();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-    void enterEvent(QEnterEvent* event) override {
-        update();
-        QWidget::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override {
-        update();
-        QWidget::leaveEvent(event);
-    }
-
-private:
-    bool clickable_ = false;
-};
-
-QLabel* _rowTitle(const QString& text) {
-    auto* title = _text(text, Brand::body(15, QFont::DemiBold), Brand::text);
-    title->setObjectName(u"row-title"_s);
-    return title;
+// A row of widgets: the subtitle muted and wrapping under the title.
+RowWidget* _widgetRow(QWidget* leading, QLabel* title, const QString& subtitle, QWidget* trailing) {
+    return new RowWidget(
+        {leading, title, subtitle.isEmpty() ? nullptr : RowWidget::subtitleLabel(subtitle), trailing});
 }
 
 // Widgets side by side at the right of a row.
@@ -166,7 +66,11 @@ QCoro::Task<QList<Record>> _fetchChildren(Session* session) {
 // fails the load instead of half-building the page.
 struct ChildPage::Data {
     Record child;
-    QList<Record> schools, missed, live, work, fees;
+    QList<Record> schools;
+    QList<MissedClass> missed;
+    QList<LiveClass> live;
+    QList<WorkItem> work;
+    QList<InvoiceRow> fees;
 };
 
 namespace {
@@ -174,34 +78,33 @@ namespace {
 QCoro::Task<ChildPage::Data> _fetchChild(Session* session, qint64 id) {
     const Record child = asMap(co_await session->api().get(u"/children/%1"_s.arg(id)));
     co_return ChildPage::Data{child,
-                        child.list("schools"),
-                        child.list("missed_classes"),
-                        child.list("live"),
-                        child.list("work"),
-                        child.list("fees")};
+                              child.list("schools"),
+                              readAll<MissedClass>(child.list("missed_classes")),
+                              readAll<LiveClass>(child.list("live")),
+                              readAll<WorkItem>(child.list("work")),
+                              readAll<InvoiceRow>(child.list("fees"))};
 }
 
-QWidget* _workTrailing(const Record& work) {
-    if (const auto score = work.sn("score")) {
-        auto* label = _text(*score, Brand::body(15, QFont::Bold), toneColors(PillTone::good).text);
+QWidget* _workTrailing(const WorkItem& work) {
+    if (work.score) {
+        auto* label = textLabel(*work.score, Brand::body(15, QFont::Bold), Tone::good.fg, false);
         label->setObjectName(u"score"_s);
         return label;
     }
-    if (work.b("handed_in"))
-        return new Pill(work.b("late") ? u"Handed in late"_s : u"Handed in"_s, PillTone::info);
-    const auto due = parseTime(work.sn("due_at"));
+    if (work.handedIn)
+        return new Pill(work.late ? u"Handed in late"_s : u"Handed in"_s, Tone::info);
+    const auto due = parseTime(work.dueAt);
     if (due && *due < currentTime())
-        return new Pill(u"Not handed in"_s, PillTone::bad);
-    return new Pill(u"To do"_s, PillTone::warn);
+        return new Pill(u"Not handed in"_s, Tone::bad);
+    return new Pill(u"To do"_s, Tone::warn);
 }
 
-RowWidget* _workRow(const Record& work) {
+RowWidget* _workRow(const WorkItem& work) {
     Row row;
     row.icon = u"assignment"_s;
-    row.title = work.s("title");
-    const auto dueAt = work.sn("due_at");
-    const QString due = parseTime(dueAt) ? u"Due "_s + when(dueAt) : QString();
-    row.subtitles = {_joined({work.s("class"), work.s("school"), due})};
+    row.title = work.title;
+    const QString due = parseTime(work.dueAt) ? u"Due "_s + when(work.dueAt) : QString();
+    row.subtitles = {_joined({work.className, work.school, due})};
     auto* widget = new RowWidget(row, _workTrailing(work));
     widget->setObjectName(u"work-row"_s);
     return widget;
@@ -223,10 +126,9 @@ QWidget* _amountRow(const QString& label, const QString& amount, bool strong, co
     layout->setContentsMargins(RowMetrics::paddingX, strong ? 14 : 9, RowMetrics::paddingX, strong ? 14 : 9);
     layout->setSpacing(RowMetrics::trailingGap);
     const QFont font = Brand::body(strong ? 15 : 14, strong ? QFont::Bold : QFont::Normal);
-    auto* left = _text(label, font, Brand::text);
-    left->setWordWrap(true);
+    auto* left = textLabel(label, font, Brand::text, true);
     layout->addWidget(left, 1);
-    auto* right = _text(amount, font, amountColor);
+    auto* right = textLabel(amount, font, amountColor, false);
     right->setObjectName(u"amount"_s);
     right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(right, 0);
@@ -236,9 +138,8 @@ QWidget* _amountRow(const QString& label, const QString& amount, bool strong, co
 QWidget* _paymentRow(const Record& payment) {
     const bool reversed = payment.b("reversed");
     QLabel* icon = reversed ? Brand::iconLabel(u"undo"_s, Brand::muted, RowMetrics::iconSize)
-                            : Brand::iconLabel(u"check_circle"_s, toneColors(PillTone::good).text,
-                                               RowMetrics::iconSize);
-    QLabel* title = _rowTitle(u"Receipt "_s + payment.s("receipt_no"));
+                            : Brand::iconLabel(u"check_circle"_s, Tone::good.fg, RowMetrics::iconSize);
+    QLabel* title = RowWidget::titleLabel(u"Receipt "_s + payment.s("receipt_no"));
     if (reversed) {
         QFont struck = title->font();
         struck.setStrikeOut(true);
@@ -246,26 +147,15 @@ QWidget* _paymentRow(const Record& payment) {
     }
     const QString subtitle = dayText(payment.sn("paid_on")) + u" · "_s + payment.s("method").replace(u'_', u' ') +
                              (reversed ? u" · Reversed by the school"_s : QString());
-    auto* amount = _text(moneyText(payment.value("amount")), Brand::body(15, QFont::DemiBold), Brand::text);
+    auto* amount = textLabel(Money::read(payment.value("amount")).text, Brand::body(15, QFont::DemiBold),
+                             Brand::text, false);
     amount->setObjectName(u"amount"_s);
-    auto* row = new LabelRow(icon, title, subtitle, amount);
+    auto* row = _widgetRow(icon, title, subtitle, amount);
     row->setObjectName(reversed ? u"payment-row-reversed"_s : u"payment-row"_s);
     return row;
 }
 
 } // namespace
-
-PillTone invoiceTone(const QString& status) {
-    if (status == u"paid"_s)
-        return PillTone::good;
-    if (status == u"partial"_s)
-        return PillTone::info;
-    if (status == u"overdue"_s)
-        return PillTone::bad;
-    return PillTone::warn;
-}
-
-QString moneyText(const JsonRef& value) { return Record(value).s("text"); }
 
 // --- ChildrenPage ---
 
@@ -301,12 +191,12 @@ QWidget* ChildrenPage::_build(const QList<Record>& children, Loader::Reload relo
         parts.append(Brand::iconLabel(u"chevron_right"_s, Brand::muted, 20));
 
         const QString name = child.s("name");
-        auto* row = new LabelRow(new Avatar(name), _rowTitle(name),
-                                 _joined({child.s("relationship"), child.s("level"), child.s("class_year")}),
-                                 _trailing(parts));
+        auto* row = _widgetRow(initialBadge(name), RowWidget::titleLabel(name),
+                               _joined({child.s("relationship"), child.s("level"), child.s("class_year")}),
+                               _trailing(parts));
         row->setObjectName(u"child-row"_s);
         row->setClickable(true);
-        connect(row, &LabelRow::clicked, this, [this, child] { openChildPage(this, d->session, child); });
+        connect(row, &RowWidget::clicked, this, [this, child] { openChildPage(this, d->session, child); });
         rows.append(row);
     }
     auto* section = new Section(u"Children"_s, rows,
@@ -349,18 +239,18 @@ QWidget* ChildPage::_build(const Data& data, Loader::Reload reload) {
 
     if (!data.missed.isEmpty()) {
         QList<QWidget*> rows;
-        for (const Record& missed : data.missed) {
+        for (const MissedClass& missed : data.missed) {
             Row row;
             row.icon = u"event_busy"_s;
-            row.iconColor = toneColors(PillTone::warn).text;
-            row.title = missed.s("class_title");
-            row.subtitles = {when(missed.sn("missed_at"))};
+            row.iconColor = Tone::warn.fg;
+            row.title = missed.classTitle;
+            row.subtitles = {when(missed.missedAt)};
             row.pillLabel = u"Give a reason"_s;
-            row.pillTone = PillTone::warn;
+            row.pillTone = Tone::warn;
             auto* widget = new RowWidget(row);
             widget->setObjectName(u"missed-class-row"_s);
             widget->setClickable(true);
-            const qint64 id = missed.i("id");
+            const qint64 id = missed.id;
             connect(widget, &RowWidget::clicked, this, [this, id, reload] { _openAbsence(id, reload); });
             rows.append(widget);
         }
@@ -370,34 +260,33 @@ QWidget* ChildPage::_build(const Data& data, Loader::Reload reload) {
     }
 
     QList<QWidget*> live;
-    for (const Record& record : data.live)
-        live.append(new LiveTile(record));
+    for (const LiveClass& item : data.live)
+        live.append(new LiveTile(item));
     auto* liveSection = new Section(u"Upcoming live classes"_s, live, u"None booked."_s);
     liveSection->setObjectName(u"live-classes"_s);
     body->add(liveSection);
 
     QList<QWidget*> work;
-    for (const Record& item : data.work)
+    for (const WorkItem& item : data.work)
         work.append(_workRow(item));
     auto* workSection = new Section(u"Work"_s, work, u"No work set yet."_s);
     workSection->setObjectName(u"work"_s);
     body->add(workSection);
 
     QList<QWidget*> fees;
-    for (const Record& fee : data.fees) {
+    for (const InvoiceRow& fee : data.fees) {
         Row row;
         row.icon = u"receipt_long"_s;
-        const QString term = fee.s("term");
-        row.title = fee.s("number") + (term.isEmpty() ? QString() : u" · "_s + term);
-        row.subtitles = {fee.s("school") + u" · Due "_s + dayText(fee.sn("due_on")) + u" · Balance "_s +
-                         moneyText(fee.value("balance"))};
-        auto* total = _text(moneyText(fee.value("total")), Brand::body(15, QFont::DemiBold), Brand::text);
+        row.title = fee.number + (fee.term.isEmpty() ? QString() : u" · "_s + fee.term);
+        row.subtitles = {fee.school + u" · Due "_s + dayText(fee.dueOn) + u" · Balance "_s +
+                         fee.balance.text};
+        auto* total = textLabel(fee.total.text, Brand::body(15, QFont::DemiBold), Brand::text, false);
         total->setObjectName(u"total"_s);
-        auto* pill = new Pill(fee.s("status_label"), invoiceTone(fee.s("status")));
+        auto* pill = new Pill(fee.statusLabel, invoiceTone(fee.status));
         auto* widget = new RowWidget(row, _trailing({total, pill}));
         widget->setObjectName(u"fee-row"_s);
         widget->setClickable(true);
-        const qint64 id = fee.i("id");
+        const qint64 id = fee.id;
         connect(widget, &RowWidget::clicked, this, [this, id] { _openInvoice(id); });
         fees.append(widget);
     }
@@ -457,12 +346,14 @@ QWidget* InvoicePage::_build(const Record& invoice, Loader::Reload reload) {
 
     QList<QWidget*> summary;
     for (const Record& line : lines)
-        summary.append(_amountRow(line.s("label"), moneyText(line.value("amount")), false, Brand::text,
+        summary.append(_amountRow(line.s("label"), Money::read(line.value("amount")).text, false, Brand::text,
                                   u"invoice-line"_s));
-    summary.append(_amountRow(u"Total"_s, moneyText(invoice.value("total")), true, Brand::text, u"invoice-total"_s));
-    summary.append(_amountRow(u"Paid"_s, moneyText(invoice.value("paid")), false, Brand::text, u"invoice-paid"_s));
-    summary.append(_amountRow(u"Still to pay"_s, moneyText(invoice.value("balance")), true,
-                              toneColors(PillTone::warn).text, u"invoice-balance"_s));
+    summary.append(_amountRow(u"Total"_s, Money::read(invoice.value("total")).text, true, Brand::text,
+                              u"invoice-total"_s));
+    summary.append(_amountRow(u"Paid"_s, Money::read(invoice.value("paid")).text, false, Brand::text,
+                              u"invoice-paid"_s));
+    summary.append(_amountRow(u"Still to pay"_s, Money::read(invoice.value("balance")).text, true,
+                              Tone::warn.fg, u"invoice-balance"_s));
     auto* forSection = new Section(u"What it is for"_s, summary);
     forSection->setObjectName(u"invoice-lines"_s);
 
@@ -472,10 +363,9 @@ QWidget* InvoicePage::_build(const Record& invoice, Loader::Reload reload) {
     auto* paymentSection = new Section(u"Payments received"_s, paid, u"No payments recorded yet."_s);
     paymentSection->setObjectName(u"payments"_s);
 
-    auto* note = _text(u"Payments are recorded by the school. Ask the school office about how to pay."_s,
-                       Brand::body(13), Brand::muted);
+    auto* note = textLabel(u"Payments are recorded by the school. Ask the school office about how to pay."_s,
+                           TextRole::muted);
     note->setObjectName(u"invoice-note"_s);
-    note->setWordWrap(true);
 
     return new PageBody({title, forSection, paymentSection, note}, 720, std::move(reload));
 }
@@ -499,9 +389,9 @@ QCoro::Task<> openChildProfile(QWidget* context, Session* session, Record child)
                          .body = u"Enter "_s + name + u"'s profile PIN. A parent's password is needed to come back."_s,
                          .label = u"PIN"_s,
                          .digits = true};
-    const std::optional<QString> pin = co_await askSecret(context, ask);
-    // The page may have gone while the dialog was open (the window closed): send nothing then.
-    if (!pin || pin->isEmpty() || !page || !owner)
+    // The page may go while the dialog is open (the window closed): nothing is sent then.
+    const std::optional<QString> pin = co_await whileShown(context, askSecret(context, ask));
+    if (!pin || pin->isEmpty() || !owner)
         co_return;
     try {
         co_await owner->openChild(child.i("id"), *pin);
@@ -510,5 +400,3 @@ QCoro::Task<> openChildProfile(QWidget* context, Session* session, Record child)
             toast(page, error.message());
     }
 }
-
-#include "children.moc"

@@ -9,20 +9,13 @@
 #include "api/json.h"
 #include "ui/loader.h"
 #include "ui/pill.h"
+#include "ui/shapes.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QWidget>
 
 class Session;
-
-// The tone of an invoice's status pill: "paid" good, "partial" info, "overdue"
-// bad, any other word (or none) warn.
-PillTone invoiceTone(const QString& status);
-
-// The text of a money value as the service formatted it; "" for a value that is
-// not a map. Amounts are never computed with.
-QString moneyText(const JsonRef& value);
 
 // The page of the page key "children": every child linked to the account.
 class ChildrenPage : public QWidget {

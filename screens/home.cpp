@@ -16,17 +16,11 @@
 #include "screens/shell.h"
 #include "session/session.h"
 #include "ui/ui.h"
-#include "ui/painted_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
-#include <QTextLayout>
 #include <QVBoxLayout>
-
-#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -35,11 +29,11 @@ using namespace Qt::StringLiterals;
 struct HomePage::Answer {
     Record user;
     QList<Record> enrolments;
-    QList<Record> live;
-    QList<Record> due;
-    QList<Record> missed;
+    QList<LiveClass> live;
+    QList<WorkItem> due;
+    QList<MissedClass> missed;
     QList<Record> children;
-    QList<Record> notifications;
+    QList<Alert> notifications;
 };
 
 namespace {
@@ -61,19 +55,19 @@ QCoro::Task<> _refreshAll(Loader::Reload reload, QPointer<Session> session) {
 }
 
 // Work due in less than 48 whole hours, past due included; no readable time, not counted.
-int _dueSoon(const QList<Record>& due, const QDateTime& now) {
+int _dueSoon(const QList<WorkItem>& due, const QDateTime& now) {
     int count = 0;
-    for (const Record& item : due)
-        if (const auto at = parseTime(item.sn("due_at")); at && now.secsTo(*at) / 3600 < soonHours)
+    for (const WorkItem& item : due)
+        if (const auto at = parseTime(item.dueAt); at && now.secsTo(*at) / 3600 < soonHours)
             ++count;
     return count;
 }
 
 // Live classes that start on the present local day.
-int _liveToday(const QList<Record>& live, const QDateTime& now) {
+int _liveToday(const QList<LiveClass>& live, const QDateTime& now) {
     int count = 0;
-    for (const Record& item : live)
-        if (const auto at = parseTime(item.sn("starts_at")); at && at->date() == now.date())
+    for (const LiveClass& item : live)
+        if (const auto at = parseTime(item.startsAt); at && at->date() == now.date())
             ++count;
     return count;
 }
@@ -89,178 +83,27 @@ QString _enrolmentLine(const QList<Record>& enrolments) {
     return texts.join(u"   "_s);
 }
 
-// The first character of a name (a whole code point), or "?" for an empty name.
-QString _initial(const QString& name) {
-    if (name.isEmpty())
-        return u"?"_s;
-    return name.left(name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1);
+// A row of a home panel, lined up with the panel's title.
+RowWidget* _row(RowWidget::Parts parts, const QString& name) {
+    auto* row = new RowWidget(parts);
+    row->setObjectName(name);
+    row->setInset(rowMargin);
+    return row;
 }
-
-QLabel* _label(const QString& text, const QFont& font, const QColor& colour) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(colour)));
-    return label;
-}
-
-// A round 40-pixel badge in a tone: an icon or a letter in the tone's colour.
-QLabel* _badge(const QString& glyph, const Tone& tone, bool letter) {
-    auto* badge = new QLabel(glyph);
-    badge->setObjectName(u"badge"_s);
-    badge->setTextFormat(Qt::PlainText);
-    badge->setFixedSize(40, 40);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setFont(letter ? Brand::body(16, QFont::Bold) : Brand::iconFont(20));
-    badge->setStyleSheet(u"QLabel#badge { background: %1; color: %2; border-radius: 20px; }"_s.arg(
-        Brand::css(tone.bg), Brand::css(tone.fg)));
-    return badge;
-}
-
-// Text on at most `maxLines` lines, the last one cut with an ellipsis.
-class ClampedText : public QWidget, public PaintsText {
-public:
-    ClampedText(QString text, const QFont& font, const QColor& colour, int maxLines)
-        : text_(std::move(text)), colour_(colour), maxLines_(maxLines) {
-        setFont(font);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    QStringList paintedTexts() const override { return {text_}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return int(_lines(width).size()) * fontMetrics().lineSpacing(); }
-    QSize sizeHint() const override { return {200, heightForWidth(200)}; }
-    QSize minimumSizeHint() const override { return {40, fontMetrics().lineSpacing()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setPen(colour_);
-        p.setFont(font());
-        const int step = fontMetrics().lineSpacing();
-        int y = 0;
-        for (const QString& line : _lines(width())) {
-            p.drawText(QRect(0, y, width(), step), Qt::AlignLeft | Qt::AlignVCenter, line);
-            y += step;
-        }
-    }
-
-private:
-    QStringList _lines(int width) const {
-        QStringList lines;
-        if (width <= 0)
-            return lines;
-        QTextLayout layout(text_, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        while (true) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width);
-            if (int(lines.size()) == maxLines_ - 1) {
-                const QString rest = text_.mid(line.textStart()).simplified();
-                lines.append(fontMetrics().elidedText(rest, Qt::ElideRight, width));
-                break;
-            }
-            lines.append(text_.mid(line.textStart(), line.textLength()).trimmed());
-        }
-        layout.endLayout();
-        return lines;
-    }
-
-    QString text_;
-    QColor colour_;
-    int maxLines_;
-};
-
-// One row of a home panel: a leading badge or icon, a title with an optional line
-// under it, and something at the right. Clicking runs `onClick` when given.
-class HomeRow : public QWidget {
-public:
-    HomeRow(QWidget* leading, QWidget* title, QWidget* subtitle, QWidget* trailing, std::function<void()> onClick = {})
-        : onClick_(std::move(onClick)) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(rowMargin, 10, rowMargin, 10);
-        row->setSpacing(14);
-        row->addWidget(leading, 0, Qt::AlignVCenter);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(3);
-        texts->addWidget(title);
-        if (subtitle)
-            texts->addWidget(subtitle);
-        row->addLayout(texts, 1);
-        if (trailing)
-            row->addWidget(trailing, 0, Qt::AlignVCenter);
-        if (onClick_) {
-            setCursor(Qt::PointingHandCursor);
-            setFocusPolicy(Qt::StrongFocus);
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (onClick_ && (hover_ || hasFocus()))
-            QPainter(this).fillRect(rect(), Brand::background);
-    }
-    void enterEvent(QEnterEvent* event) override {
-        hover_ = true;
-        update();
-        QWidget::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override {
-        hover_ = false;
-        update();
-        QWidget::leaveEvent(event);
-    }
-    void focusInEvent(QFocusEvent* event) override {
-        update();
-        QWidget::focusInEvent(event);
-    }
-    void focusOutEvent(QFocusEvent* event) override {
-        update();
-        QWidget::focusOutEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (onClick_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            onClick_();
-            return;
-        }
-        QWidget::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (onClick_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-                         event->key() == Qt::Key_Space)) {
-            onClick_();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> onClick_;
-    bool hover_ = false;
-};
 
 QLabel* _rowTitle(const QString& text, QFont::Weight weight = QFont::DemiBold) {
-    auto* label = _label(text, Brand::body(14.5, weight), Brand::text);
-    label->setObjectName(u"row-title"_s);
+    auto* label = RowWidget::titleLabel(text);
+    QFont font = label->font();
+    font.setWeight(weight);
+    label->setFont(font);
     return label;
 }
 
-QLabel* _rowSubtitle(const QString& text) {
-    auto* label = _label(text, Brand::body(13), Brand::muted);
-    label->setObjectName(u"row-subtitle"_s);
-    return label;
-}
-
-// Rows stacked in an unpadded panel, with 8 pixels after the last.
-// `inset`: added at both sides, for rows whose own padding is smaller than the panels' 22.
-QWidget* _rowList(const QList<QWidget*>& rows, int inset = 0) {
+// Rows stacked in an unpadded panel, with 8 pixels after the last; a note with
+// an icon when there are none.
+QWidget* _rowList(const QList<QWidget*>& rows, const QString& note = {}, const QString& noteIcon = {}) {
+    if (rows.isEmpty() && !note.isEmpty())
+        return new EmptyNote(note, noteIcon);
     auto* list = new QWidget;
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(inset, 0, inset, 8);
@@ -277,11 +120,11 @@ QCoro::Task<HomePage::Answer> HomePage::_fetch(Api* api) {
     Answer a;
     a.user = data.obj("user").value_or(Record());
     a.enrolments = data.list("enrolments");
-    a.live = data.list("live");
-    a.due = data.list("due");
-    a.missed = data.list("missed_classes");
+    a.live = readAll<LiveClass>(data.list("live"));
+    a.due = readAll<WorkItem>(data.list("due"));
+    a.missed = readAll<MissedClass>(data.list("missed_classes"));
     a.children = data.list("children");
-    a.notifications = data.list("notifications");
+    a.notifications = readAll<Alert>(data.list("notifications"));
     co_return a;
 }
 
@@ -315,10 +158,11 @@ QWidget* HomePage::_build(const Answer& a) {
     if (!a.children.isEmpty())
         children << _childrenPanel(a);
     if (a.enrolments.isEmpty() && a.children.isEmpty()) {
-        auto* text = DashText::label(u"When a school adds you to a class, your classes, work and tests will show here. "
-                                     u"Parents can add a child on "_s +
-                                         Config::siteHost() + u"."_s,
-                                     Brand::body(14), Brand::text, true);
+        auto* text =
+            textLabel(u"When a school adds you to a class, your classes, work and tests will show here. "
+                      u"Parents can add a child on "_s +
+                          Config::siteHost() + u"."_s,
+                      Brand::body(14), Brand::text, true);
         auto* panel = new Panel(u"Getting started"_s, {}, text, nullptr, true);
         panel->setObjectName(u"home-getting-started"_s);
         children << panel;
@@ -373,15 +217,16 @@ QWidget* HomePage::_kpis(const Answer& a) {
 
 QWidget* HomePage::_missedPanel(const Answer& a) {
     QList<QWidget*> rows;
-    for (const Record& item : a.missed) {
-        QString line = when(item.sn("missed_at"));
-        if (const auto replyBy = item.sn("reply_by"))
-            line += u" · reply by "_s + when(replyBy);
-        const qint64 id = item.i("id");
-        auto* row = new HomeRow(_badge(u"event_busy"_s, Tone::orange, false), _rowTitle(item.s("class_title")),
-                                _rowSubtitle(line), new Pill(u"Reason needed"_s, PillTone::warn),
-                                [this, id] { _openAbsence(id); });
-        row->setObjectName(u"missed-row"_s);
+    for (const MissedClass& item : a.missed) {
+        QString line = when(item.missedAt);
+        if (item.replyBy)
+            line += u" · reply by "_s + when(item.replyBy);
+        const qint64 id = item.id;
+        auto* row = _row({iconBadge(u"event_busy"_s, Tone::orange), _rowTitle(item.classTitle),
+                          RowWidget::subtitleLabel(line), new Pill(u"Reason needed"_s, Tone::warn)},
+                         u"missed-row"_s);
+        row->setClickable(true);
+        connect(row, &RowWidget::clicked, this, [this, id] { _openAbsence(id); });
         rows << row;
     }
     auto* panel = new Panel(u"Missed classes"_s, u"Tell the teacher why each class was missed."_s, _rowList(rows),
@@ -391,40 +236,30 @@ QWidget* HomePage::_missedPanel(const Answer& a) {
 }
 
 QWidget* HomePage::_workAndLive(const Answer& a) {
-    QWidget* dueBody = nullptr;
-    if (a.due.isEmpty()) {
-        dueBody = new EmptyNote(u"Nothing due. Well done."_s, u"task_alt"_s);
-    } else {
-        QList<QWidget*> rows;
-        for (const Record& item : a.due) {
-            const auto dueAt = item.sn("due_at");
-            const bool deadline = dueAt && !dueAt->isEmpty();
-            auto* when = _label(deadline ? u"Due "_s + relative(dueAt) : u"No deadline"_s,
-                                Brand::body(13, QFont::DemiBold), Brand::text);
-            when->setObjectName(u"due-when"_s);
-            const QString slug = item.s("school_slug");
-            auto* row = new HomeRow(_badge(u"assignment"_s, Tone::amber, false), _rowTitle(item.s("title")),
-                                    _rowSubtitle(item.s("class")), when,
-                                    [this, slug] { _go(u"assignments"_s, slug); });
-            row->setObjectName(u"due-row"_s);
-            rows << row;
-        }
-        dueBody = _rowList(rows);
+    QList<QWidget*> rows;
+    for (const WorkItem& item : a.due) {
+        const bool deadline = item.dueAt && !item.dueAt->isEmpty();
+        auto* when = textLabel(deadline ? u"Due "_s + relative(item.dueAt) : u"No deadline"_s,
+                               Brand::body(13, QFont::DemiBold), Brand::text, false);
+        when->setObjectName(u"due-when"_s);
+        const QString slug = item.schoolSlug;
+        auto* row = _row({iconBadge(u"assignment"_s, Tone::amber), _rowTitle(item.title),
+                          RowWidget::subtitleLabel(item.className), when},
+                         u"due-row"_s);
+        row->setClickable(true);
+        connect(row, &RowWidget::clicked, this, [this, slug] { _go(u"assignments"_s, slug); });
+        rows << row;
     }
-    auto* duePanel = new Panel(u"Work due"_s, u"Hand it in before the deadline."_s, dueBody,
+    auto* duePanel = new Panel(u"Work due"_s, u"Hand it in before the deadline."_s,
+                               _rowList(rows, u"Nothing due. Well done."_s, u"task_alt"_s),
                                _viewAll(u"View all"_s, u"due-view-all"_s, u"assignments"_s), false);
     duePanel->setObjectName(u"home-due"_s);
 
-    QWidget* liveBody = nullptr;
-    if (a.live.isEmpty()) {
-        liveBody = new EmptyNote(u"No live classes booked yet."_s, u"videocam_off"_s);
-    } else {
-        QList<QWidget*> tiles;
-        for (const Record& item : a.live.mid(0, maxLiveTiles))
-            tiles << new LiveTile(item);
-        liveBody = _rowList(tiles, rowMargin - RowMetrics::paddingX); // the live page's rows, in line with the others
-    }
-    auto* livePanel = new Panel(u"Upcoming live classes"_s, {}, liveBody,
+    QList<QWidget*> tiles;
+    for (const LiveClass& item : a.live.mid(0, maxLiveTiles))
+        tiles << new LiveTile(item);
+    auto* livePanel = new Panel(u"Upcoming live classes"_s, {},
+                                _rowList(tiles, u"No live classes booked yet."_s, u"videocam_off"_s),
                                 _viewAll(u"View all"_s, u"live-view-all"_s, u"live"_s), false);
     livePanel->setObjectName(u"home-live"_s);
 
@@ -439,11 +274,12 @@ QWidget* HomePage::_childrenPanel(const Answer& a) {
         const QString name = child.s("name");
         QStringList details{child.s("level"), child.s("class_year")};
         details.removeAll(QString());
-        auto* row = new HomeRow(_badge(_initial(name), Tone::green, true), _rowTitle(name),
-                                details.isEmpty() ? nullptr : _rowSubtitle(details.join(u" · "_s)),
-                                Brand::iconLabel(u"chevron_right"_s, Brand::muted, 22),
-                                [this, child] { openChildPage(this, session_, child); });
-        row->setObjectName(u"child-row"_s);
+        auto* row = _row({initialBadge(name, Tone::green), _rowTitle(name),
+                          details.isEmpty() ? nullptr : RowWidget::subtitleLabel(details.join(u" · "_s)),
+                          Brand::iconLabel(u"chevron_right"_s, Brand::muted, 22)},
+                         u"child-row"_s);
+        row->setClickable(true);
+        connect(row, &RowWidget::clicked, this, [this, child] { openChildPage(this, session_, child); });
         rows << row;
     }
     auto* panel = new Panel(u"Your children"_s, {}, _rowList(rows),
@@ -453,29 +289,24 @@ QWidget* HomePage::_childrenPanel(const Answer& a) {
 }
 
 QWidget* HomePage::_alertsPanel(const Answer& a) {
-    QWidget* body = nullptr;
-    if (a.notifications.isEmpty()) {
-        body = new EmptyNote(u"No alerts yet."_s, u"notifications_none"_s);
-    } else {
-        QList<QWidget*> rows;
-        for (const Record& alert : a.notifications) {
-            const bool read = alert.b("read");
-            auto* icon = read ? Brand::iconLabel(u"notifications_none"_s, Brand::muted, 22)
-                              : Brand::iconLabel(u"notifications_active"_s, Brand::blue, 22);
-            const QString text = alert.s("body");
-            QWidget* bodyText = nullptr;
-            if (!text.isEmpty())
-                bodyText = new ClampedText(text, Brand::body(13), Brand::muted, 2);
-            auto* time = _label(relative(alert.sn("created_at")), Brand::body(12), Brand::muted);
-            auto* row = new HomeRow(icon, _rowTitle(alert.s("title"), read ? QFont::Medium : QFont::Bold), bodyText,
-                                    time);
-            row->setObjectName(read ? u"alert-row-read"_s : u"alert-row-unread"_s);
-            rows << row;
+    QList<QWidget*> rows;
+    for (const Alert& alert : a.notifications) {
+        const bool read = alert.isRead;
+        auto* icon = read ? Brand::iconLabel(u"notifications_none"_s, Brand::muted, 22)
+                          : Brand::iconLabel(u"notifications_active"_s, Brand::blue, 22);
+        ElidedLabel* bodyText = nullptr;
+        if (!alert.body.isEmpty()) {
+            bodyText =
+                new ElidedLabel(alert.body, textFont(TextRole::subtitle), textColour(TextRole::subtitle));
+            bodyText->setMaxLines(2);
         }
-        body = _rowList(rows);
+        auto* time = textLabel(relative(alert.createdAt), Brand::body(12), Brand::muted, false);
+        rows << _row({icon, _rowTitle(alert.title, read ? QFont::Medium : QFont::Bold), bodyText, time},
+                     read ? u"alert-row-read"_s : u"alert-row-unread"_s);
     }
-    auto* panel = new Panel(u"Latest alerts"_s, {}, body,
-                            _viewAll(u"All alerts"_s, u"alerts-view-all"_s, u"notifications"_s), false);
+    auto* panel =
+        new Panel(u"Latest alerts"_s, {}, _rowList(rows, u"No alerts yet."_s, u"notifications_none"_s),
+                  _viewAll(u"All alerts"_s, u"alerts-view-all"_s, u"notifications"_s), false);
     panel->setObjectName(u"home-alerts"_s);
     return panel;
 }

@@ -1,8 +1,9 @@
 #include "screens/live.h"
 
-#include "ui/theme.h"
+#include "api/json.h"
 #include "platform/config.h"
 #include "platform/platform.h"
+#include "ui/theme.h"
 #include "session/session.h"
 #include "ui/ui.h"
 
@@ -16,43 +17,39 @@ namespace {
 
 // The service's statuses that change what a row shows; any other word is a
 // class still to come.
-const QString live = u"live"_s;
 const QString ended = u"ended"_s;
 const QString cancelled = u"cancelled"_s;
 
-Row _rowFor(const Record& record) {
-    const bool isLive = record.s("status") == live;
+Row _rowFor(const LiveClass& live) {
     Row row;
-    row.icon = isLive ? u"sensors"_s : u"videocam"_s;
-    row.iconColor = isLive ? Brand::red : Brand::blue;
-    row.title = record.s("title");
-    row.subtitles = {LiveTile::subtitleOf(record)};
-    if (record.b("can_join"))
+    row.icon = live.isLive() ? u"sensors"_s : u"videocam"_s;
+    row.iconColor = live.isLive() ? Brand::red : Brand::blue;
+    row.title = live.title;
+    row.subtitles = {LiveTile::subtitleOf(live)};
+    if (live.canJoin)
         return row; // the join button is the trailing part
-    const QString status = record.s("status");
-    if (status == ended) {
+    if (live.status == ended) {
         row.pillLabel = u"Ended"_s;
-        row.pillTone = PillTone::neutral;
-    } else if (status == cancelled) {
+        row.pillTone = Tone::neutral;
+    } else if (live.status == cancelled) {
         row.pillLabel = u"Cancelled"_s;
-        row.pillTone = PillTone::bad;
+        row.pillTone = Tone::bad;
     } else {
-        row.trailingText = relative(record.sn("starts_at"));
+        row.trailingText = relative(live.startsAt);
     }
     return row;
 }
 
-QPushButton* _joinButton(const Record& record) {
-    if (!record.b("can_join"))
+QPushButton* _joinButton(const LiveClass& live) {
+    if (!live.canJoin)
         return nullptr;
-    const bool isLive = record.s("status") == live;
-    auto* button = new QPushButton(isLive ? u"Join now"_s : u"Join"_s);
+    auto* button = new QPushButton(live.isLive() ? u"Join now"_s : u"Join"_s);
     button->setObjectName(u"join-live"_s);
     button->setProperty("primary", true);
     button->setIcon(Brand::icon(u"open_in_new"_s, Qt::white, 18));
     button->setIconSize(QSize(18, 18));
     button->setCursor(Qt::PointingHandCursor);
-    if (isLive)
+    if (live.isLive())
         button->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; }"
                               u"QPushButton:hover { background: %2; }"_s.arg(Brand::css(Brand::red),
                                                                             Brand::css(Brand::red.darker(112))));
@@ -62,21 +59,21 @@ QPushButton* _joinButton(const Record& record) {
 // The fetched page: both lists read before anything is built, so that a value
 // of the wrong shape shows as a failed load.
 struct LiveLists {
-    QList<Record> upcoming;
-    QList<Record> recent;
+    QList<LiveClass> upcoming;
+    QList<LiveClass> recent;
 };
 
 QCoro::Task<LiveLists> _fetchLive(Api* api, QString slug) {
     const JsonRef data = co_await api->get(u"/schools/"_s + QString::fromUtf8(QUrl::toPercentEncoding(slug)) + u"/live"_s);
     const Record page = asMap(data);
-    co_return LiveLists{page.list("upcoming"), page.list("recent")};
+    co_return LiveLists{readAll<LiveClass>(page.list("upcoming")), readAll<LiveClass>(page.list("recent"))};
 }
 
-QList<QWidget*> _tiles(const QList<Record>& records) {
+QList<QWidget*> _tiles(const QList<LiveClass>& classes) {
     QList<QWidget*> tiles;
-    tiles.reserve(records.size());
-    for (const Record& record : records)
-        tiles.append(new LiveTile(record));
+    tiles.reserve(classes.size());
+    for (const LiveClass& live : classes)
+        tiles.append(new LiveTile(live));
     return tiles;
 }
 
@@ -84,37 +81,37 @@ QList<QWidget*> _tiles(const QList<Record>& records) {
 
 // --- LiveTile ---
 
-LiveTile::LiveTile(Record record, QWidget* parent)
-    : RowWidget(_rowFor(record), _joinButton(record), parent), record_(std::move(record)) {
+LiveTile::LiveTile(LiveClass live, QWidget* parent)
+    : RowWidget(_rowFor(live), _joinButton(live), parent)
+    , live_(std::move(live)) {
     setObjectName(u"live-tile"_s);
     if (auto* button = qobject_cast<QPushButton*>(trailingWidget()))
-        connect(button, &QPushButton::clicked, this, [this] { joinLive(this, record_); });
+        connect(button, &QPushButton::clicked, this, [this] { joinLive(this, live_); });
 }
 
-QString LiveTile::subtitleOf(const Record& record) {
+QString LiveTile::subtitleOf(const LiveClass& live) {
     QStringList items;
-    items << when(record.sn("starts_at"));
-    items << QString::number(record.i("duration_minutes")) + u" min"_s;
-    items << record.s("class");
-    const QString host = record.s("host");
-    if (!host.isEmpty())
-        items << u"with "_s + host;
+    items << when(live.startsAt);
+    items << QString::number(live.durationMinutes) + u" min"_s;
+    items << live.className;
+    if (!live.host.isEmpty())
+        items << u"with "_s + live.host;
     items.removeAll(QString());
     return items.join(u" · "_s);
 }
 
 // --- joining ---
 
-QUrl liveRoomUrl(const Record& record) {
+QUrl liveRoomUrl(const LiveClass& live) {
     // The slug comes from the service: kept to one path segment, so that no
     // value can move the address elsewhere on the site.
-    const QString slug = QString::fromUtf8(QUrl::toPercentEncoding(record.s("school_slug")));
-    return Config::webUrl(u"/i/"_s + slug + u"/live/"_s + QString::number(record.i("id")));
+    const QString slug = QString::fromUtf8(QUrl::toPercentEncoding(live.schoolSlug));
+    return Config::webUrl(u"/i/"_s + slug + u"/live/"_s + QString::number(live.id));
 }
 
-QCoro::Task<> joinLive(QWidget* context, Record record) {
+QCoro::Task<> joinLive(QWidget* context, LiveClass live) {
     QPointer<QWidget> page = context;
-    const QUrl address = liveRoomUrl(record);
+    const QUrl address = liveRoomUrl(live);
     bool opened = false;
     if (UrlOpener* opener = Platform::urlOpener())
         opened = co_await opener->open(address);
@@ -137,7 +134,8 @@ LivePage::LivePage(Session* session, QString slug, QWidget* parent)
     layout->addWidget(loader);
 }
 
-QWidget* LivePage::_build(const QList<Record>& upcoming, const QList<Record>& recent, Loader::Reload reload) {
+QWidget* LivePage::_build(const QList<LiveClass>& upcoming, const QList<LiveClass>& recent,
+                          Loader::Reload reload) {
     auto* title = new PageTitle(u"Live classes"_s,
                                 u"Joining opens the class on "_s + Config::siteHost() + u" in your browser."_s);
     auto* coming = new Section(u"Coming up"_s, _tiles(upcoming), u"No live classes booked."_s);

@@ -4,9 +4,11 @@
 #include "ui/theme.h"
 #include "session/session.h"
 #include "ui/dialogs.h"
+#include "ui/elided_label.h"
 #include "ui/error_panel.h"
 #include "ui/format.h"
 #include "ui/pill.h"
+#include "ui/while_shown.h"
 
 #include <QComboBox>
 #include <QEnterEvent>
@@ -83,21 +85,6 @@ void paintBadge(QPainter& painter, QPoint topRight, qint64 count) {
     painter.restore();
 }
 
-// --- ElidedLabel --------------------------------------------------------------
-
-QSize ElidedLabel::minimumSizeHint() const {
-    const QSize hint = QLabel::minimumSizeHint();
-    return QSize(qMin(hint.width(), fontMetrics().horizontalAdvance(u"MMM…"_s)), hint.height());
-}
-
-void ElidedLabel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(palette().color(QPalette::WindowText));
-    const QRect area = contentsRect();
-    painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-}
-
 // --- BadgeButton --------------------------------------------------------------
 
 BadgeButton::BadgeButton(QWidget* parent) : QToolButton(parent) {}
@@ -169,10 +156,10 @@ TopBar::TopBar(ShellState* state, QWidget* parent) : QWidget(parent), state_(sta
     row->addWidget(alerts_);
     row->addSpacing(6);
 
-    const ToneColors green = toneColors(PillTone::good);
+    const Tone green = Tone::good;
     chip_ = new QPushButton(this);
     chip_->setObjectName(u"account-chip"_s);
-    chip_->setIcon(Brand::icon(u"verified_user"_s, green.text, 18));
+    chip_->setIcon(Brand::icon(u"verified_user"_s, green.fg, 18));
     chip_->setIconSize(QSize(18, 18));
     chip_->setCursor(Qt::PointingHandCursor);
     chip_->setFont(Brand::body(13, QFont::DemiBold));
@@ -180,8 +167,7 @@ TopBar::TopBar(ShellState* state, QWidget* parent) : QWidget(parent), state_(sta
     chip_->setStyleSheet(u"QPushButton#account-chip { background: %1; color: %2; border: 1px solid %3;"
                          " border-radius: 10px; padding: 6px 12px 6px 9px; font-weight: 600; }"
                          "QPushButton#account-chip:hover { border-color: %2; }"_s.arg(
-                             Brand::css(green.background), Brand::css(green.text),
-                             Brand::css(_mix(green.text, 0.25))));
+                             Brand::css(green.bg), Brand::css(green.fg), Brand::css(_mix(green.fg, 0.25))));
     row->addWidget(chip_);
 
     signOut_ = _iconButton(u"lock"_s, Brand::red, u"Sign out"_s, u"sign-out"_s, this);
@@ -214,13 +200,12 @@ void TopBar::sync() {
 }
 
 QCoro::Task<> TopBar::_signOut() {
-    QPointer<TopBar> self = this;
     // Named first: g++ 12 destroys a braced temporary in a co_await expression twice.
     ConfirmText text{.title = u"Sign out?"_s,
                      .body = u"You will need your email and password to sign in again."_s,
                      .action = u"Sign out"_s};
-    const bool sure = co_await confirm(this, std::move(text));
-    if (!self || !sure)
+    const bool sure = co_await whileShown(this, confirm(this, std::move(text)));
+    if (!sure)
         co_return;
     co_await state_->session()->signOut();
 }
@@ -449,11 +434,12 @@ ChildBanner::ChildBanner(Session* session, QWidget* parent) : QWidget(parent), s
     button_ = new QPushButton(this);
     button_->setObjectName(u"back-to-parent"_s);
     button_->setCursor(Qt::PointingHandCursor);
-    button_->setStyleSheet(u"QPushButton#back-to-parent { background: transparent; color: white;"
-                           " border: 1px solid white; border-radius: 8px; padding: 7px 14px; font-weight: 600; }"
-                           "QPushButton#back-to-parent:hover { background: rgba(255, 255, 255, 0.14); }"
-                           "QPushButton#back-to-parent:disabled { color: rgba(255, 255, 255, 0.6);"
-                           " border-color: rgba(255, 255, 255, 0.6); }"_s);
+    const QColor white = Brand::surface;
+    button_->setStyleSheet(u"QPushButton#back-to-parent { background: transparent; color: %1;"
+                           " border: 1px solid %1; border-radius: 8px; padding: 7px 14px; font-weight: 600; }"
+                           "QPushButton#back-to-parent:hover { background: %2; }"
+                           "QPushButton#back-to-parent:disabled { color: %3; border-color: %3; }"_s.arg(
+                               Brand::css(white), Brand::css(white, 0.14), Brand::css(white, 0.6)));
     row->addWidget(button_);
     hide();
     connect(button_, &QPushButton::clicked, this, [this] { _back(); });
@@ -476,8 +462,8 @@ QCoro::Task<> ChildBanner::_back() {
     SecretText text{.title = u"Back to the parent account"_s,
                     .body = u"A parent enters their ORLAVI password to leave this profile."_s,
                     .label = u"Parent password"_s};
-    const std::optional<QString> password = co_await askSecret(this, std::move(text));
-    if (!self || !password || password->isEmpty())
+    const std::optional<QString> password = co_await whileShown(this, askSecret(this, std::move(text)));
+    if (!password || password->isEmpty())
         co_return;
     busy_ = true;
     button_->setEnabled(false);

@@ -16,6 +16,7 @@
 
 #include <optional>
 
+class ElidedLabel;
 class QComboBox;
 class QPushButton;
 class QScrollArea;
@@ -32,18 +33,6 @@ QColor selectedOutline();
 void paintBadge(QPainter& painter, QPoint topRight, qint64 count);
 // The width of that badge for `count`.
 int badgeWidth(qint64 count);
-
-// A label that cuts its text with an ellipsis when it has too little room;
-// text() keeps the whole text.
-class ElidedLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 // An icon button with an optional count badge on its icon.
 class BadgeButton : public QToolButton, public PaintsText {

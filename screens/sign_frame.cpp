@@ -234,11 +234,11 @@ AuthFrame::Banner::Banner(QWidget* parent) : QLabel(parent) {
     hide();
 }
 
-void AuthFrame::Banner::setMessage(const QString& text, PillTone tone) {
-    tone_ = tone == PillTone::bad ? PillTone::bad : PillTone::info;
-    const ToneColors colors = toneColors(tone_);
+void AuthFrame::Banner::setMessage(const QString& text, Tone tone) {
+    tone_ = tone == Tone::bad ? Tone::bad : Tone::info;
+    const Tone colors = tone_;
     setStyleSheet(u"QLabel { color: %1; background: %2; border-radius: 10px; padding: 11px 14px; }"_s.arg(
-        Brand::css(colors.text), Brand::css(colors.background)));
+        Brand::css(colors.fg), Brand::css(colors.bg)));
     setText(text);
     setVisible(!text.isEmpty());
 }

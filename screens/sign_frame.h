@@ -59,11 +59,11 @@ class AuthFrame::Banner : public QLabel {
 public:
     explicit Banner(QWidget* parent = nullptr);
     // An empty text hides the banner.
-    void setMessage(const QString& text, PillTone tone);
-    PillTone tone() const { return tone_; }
+    void setMessage(const QString& text, Tone tone);
+    Tone tone() const { return tone_; }
 
 private:
-    PillTone tone_ = PillTone::info;
+    Tone tone_ = Tone::info;
 };
 
 // A labelled form field: the label above, the editor (a line edit, a text box or

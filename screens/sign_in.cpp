@@ -208,9 +208,9 @@ QCoro::Task<> SignInPage::_submit() {
 void SignInPage::sync() {
     // The page's own error replaces the session's notice.
     if (error_)
-        banner_->setMessage(*error_, PillTone::bad);
+        banner_->setMessage(*error_, Tone::bad);
     else
-        banner_->setMessage(session_->notice().value_or(QString()), PillTone::info);
+        banner_->setMessage(session_->notice().value_or(QString()), Tone::info);
 
     auto fieldError = [this](const QString& key) {
         for (const auto& [k, v] : fieldErrors_)
@@ -326,7 +326,7 @@ QCoro::Task<> CodePage::_useDifferentAccount() {
 }
 
 void CodePage::sync() {
-    banner_->setMessage(error_.value_or(QString()), PillTone::bad);
+    banner_->setMessage(error_.value_or(QString()), Tone::bad);
     submit_->setText(busy_ ? u"Checking..."_s : u"Continue"_s);
     submit_->setEnabled(!busy_);
     otherAccount_->setEnabled(!signingOut_);

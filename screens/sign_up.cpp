@@ -127,7 +127,7 @@ public:
         square->setAttribute(Qt::WA_TransparentForMouseEvents);
         square->setObjectName(u"kind-icon"_s);
         square->setStyleSheet(u"#kind-icon { background: %1; border-radius: 12px; }"_s.arg(
-            Brand::css(toneColors(PillTone::info).background)));
+            Brand::css(Tone::info.bg)));
         auto* squareLayout = new QVBoxLayout(square);
         squareLayout->setContentsMargins(0, 0, 0, 0);
         QLabel* glyph = Brand::iconLabel(_iconFor(kind.kind), Brand::blue, 24, square);
@@ -165,7 +165,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const bool lit = underMouse() || hasFocus();
         p.setPen(QPen(lit ? Brand::blue : Brand::cardBorder, lit ? 1.5 : 1));
-        p.setBrush(isDown() ? toneColors(PillTone::info).background : QColor(Qt::white));
+        p.setBrush(isDown() ? Tone::info.bg : QColor(Qt::white));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
     }
 };
@@ -672,7 +672,7 @@ QCoro::Task<> SignUpPage::_welcome(Record answer) {
     // The tick comes first, so the title goes under it rather than in the heading.
     if (auto* heading = dialog->findChild<QLabel*>(u"dialog-title"_s))
         heading->hide();
-    auto* icon = Brand::iconLabel(u"check_circle"_s, toneColors(PillTone::good).text, 48, dialog->card());
+    auto* icon = Brand::iconLabel(u"check_circle"_s, Tone::good.fg, 48, dialog->card());
     dialog->content()->addWidget(icon, 0, Qt::AlignHCenter);
     dialog->content()->addSpacing(12);
     auto* title = new QLabel(answer.b("review") ? u"Application sent"_s : u"Welcome to ORLAVI"_s, dialog->card());
@@ -758,7 +758,7 @@ void SignUpPage::sync() {
         return;
 
     syncing_ = true;
-    formError_->setMessage(form_->error().value_or(QString()), PillTone::bad);
+    formError_->setMessage(form_->error().value_or(QString()), Tone::bad);
     for (auto it = textBoxes_.cbegin(); it != textBoxes_.cend(); ++it)
         it.value()->setError(form_->fieldError(it.key()));
     for (QWidget* editor : std::as_const(editors_))

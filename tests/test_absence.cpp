@@ -3,17 +3,14 @@
 #include "api/api.h"
 #include "platform/config.h"
 #include "session/session.h"
-#include "support/clock.h"
-#include "support/fake_platform.h"
 #include "support/harness.h"
-#include "support/scripted_server.h"
+#include "support/page_fixture.h"
 #include "support/visible_text.h"
 #include "ui/dialogs.h"
 #include "ui/loader.h"
 #include "ui/page_stack.h"
 
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -47,16 +44,10 @@ QByteArray _dump(const Json& json) { return QByteArray::fromStdString(json.dump(
 
 } // namespace
 
-class TestAbsence : public QObject {
+class TestAbsence : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    TestClock* clock_ = nullptr;
-    FakePlatform* platform_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
-    QWidget* window_ = nullptr;
-    PageStack* stack_ = nullptr;
     bool closed_ = false;
 
     // Opens the page on a page stack, as the home page does.
@@ -83,28 +74,8 @@ private:
     }
 
 private slots:
-    void init() {
-        clock_ = new TestClock(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
-        platform_ = new FakePlatform;
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
-        Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
-        setNoticeDuration(60'000);
-        window_ = new QWidget;
-        window_->resize(980, 660);
-        stack_ = new PageStack(window_);
-        stack_->resize(980, 660);
-        stack_->setRoot(new QLabel(u"Home"_s));
-        window_->show();
-    }
-    void cleanup() {
-        delete window_;
-        delete session_;
-        delete server_;
-        delete platform_;
-        delete clock_;
-        setNoticeDuration(0);
-    }
+    void init() { setUp({.root = u"Home"_s}); }
+    void cleanup() { tearDown(); }
 
     void shows_data() {
         QTest::addColumn<QByteArray>("answer");

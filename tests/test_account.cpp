@@ -10,10 +10,8 @@
 #include "screens/children.h"
 #include "screens/shell.h"
 #include "session/session.h"
-#include "support/clock.h"
-#include "support/fake_platform.h"
 #include "support/harness.h"
-#include "support/scripted_server.h"
+#include "support/page_fixture.h"
 #include "support/visible_text.h"
 #include "support/wait.h"
 #include "ui/dialogs.h"
@@ -37,9 +35,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray _data(const Json& data) { return QByteArray::fromStdString(Json{{"data", data}}.dump()); }
-QByteArray _data(const char* json) { return _data(Json::parse(json)); }
 
 // A parent who is also a teacher.
 Json _parent(const Json& more = Json::object()) {
@@ -90,18 +85,12 @@ private:
 
 } // namespace
 
-class TestAccount : public QObject {
+class TestAccount : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    TestClock* clock_ = nullptr;
-    FakePlatform* platform_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
-    QWidget* window_ = nullptr;
-
-    AccountPage* _open(const Json& me, const QByteArray& devices = _data(twoDevices),
-                       const QByteArray& profiles = _data("[]")) {
+    AccountPage* _open(const Json& me, const QByteArray& devices = dataAnswer(twoDevices),
+                       const QByteArray& profiles = dataAnswer("[]")) {
         QCoro::waitFor(session_->adopt(u"user-token"_s, Record(me)));
         server_->on("GET", "/api/v1/sessions", 200, devices);
         server_->on("GET", "/api/v1/profiles", 200, profiles);
@@ -120,17 +109,6 @@ private:
                 return true;
             },
             5000);
-    }
-    static QList<QStringList> _rows(QWidget* page, const QString& name) {
-        QList<QStringList> rows;
-        if (auto* section = page->findChild<Section*>(name))
-            for (QWidget* row : section->rows())
-                rows.append(visibleTexts(row));
-        return rows;
-    }
-    static QStringList _dialogTexts(QWidget* window) {
-        Dialog* dialog = Dialog::current(window);
-        return dialog ? visibleTexts(dialog->card()) : QStringList();
     }
     // The secret dialog in front of `window`: `typed` into its field, then Continue.
     static void _type(QWidget* window, const QString& typed) {
@@ -152,28 +130,12 @@ private:
     }
 
 private slots:
-    void init() {
-        clock_ = new TestClock(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
-        platform_ = new FakePlatform;
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
-        Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
-        setNoticeDuration(60'000);
-        window_ = new QWidget;
-        window_->resize(980, 820);
-        window_->show();
-    }
-    void cleanup() {
-        delete window_;
-        delete session_;
-        delete server_;
-        delete platform_;
-        delete clock_;
-        setNoticeDuration(0);
-    }
+    void init() { setUp({.window = {980, 820}, .stack = false}); }
+    void cleanup() { tearDown(); }
 
     void wholePageOfAParent() {
-        AccountPage* page = _open(_parent(), _data(twoDevices), _data(R"([{"id": 7, "name": "Ada", "level": "Year 9"}])"));
+        AccountPage* page = _open(_parent(), dataAnswer(twoDevices),
+                                  dataAnswer(R"([{"id": 7, "name": "Ada", "level": "Year 9"}])"));
         QVERIFY(page);
         QCOMPARE(page->findChild<PageTitle*>()->titleLabel()->text(), u"Pat Obi"_s);
         QCOMPARE(page->findChild<PageTitle*>()->subtitleLabel()->text(), u"pat@example.org"_s);
@@ -183,7 +145,7 @@ private slots:
                 sections.append(section->titleLabel()->text());
         QCOMPARE(sections, (QStringList{u"Your schools"_s, u"Children's profiles on this PC"_s,
                                         u"Signed in on these devices"_s, u"More"_s}));
-        QCOMPARE(_rows(page, u"more"_s), (QList<QStringList>{{u"Open learn.example.org"_s,
+        QCOMPARE(sectionRows(page, u"more"_s), (QList<QStringList>{{u"Open learn.example.org"_s,
                                                                u"For things the app does not do yet"_s},
                                                               {u"Help and support"_s, u"help@example.org"_s},
                                                               {u"App version"_s, u"2.1.0"_s}}));
@@ -216,12 +178,12 @@ private slots:
         QFETCH(QList<QStringList>, rows);
         AccountPage* page = _open(_parent({{"institutions", Json::parse(institutions.toStdString())}}));
         QVERIFY(page);
-        QCOMPARE(_rows(page, u"schools"_s), rows);
+        QCOMPARE(sectionRows(page, u"schools"_s), rows);
         for (QWidget* row : page->findChild<Section*>(u"schools"_s)->rows()) {
             const Row& shown = qobject_cast<RowWidget*>(row)->row();
-            QCOMPARE(shown.iconColor, toneColors(PillTone::info).text);
+            QCOMPARE(shown.iconColor, Tone::info.fg);
             if (!shown.pillLabel.isEmpty())
-                QCOMPARE(shown.pillTone, PillTone::neutral);
+                QCOMPARE(shown.pillTone, Tone::neutral);
         }
     }
 
@@ -243,12 +205,13 @@ private slots:
     }
 
     void profiles() {
-        AccountPage* page = _open(_parent(), _data(twoDevices),
-                                  _data(R"([{"id": 7, "name": "Ada", "level": "Year 9"}, {"id": 8, "name": "Ben"}])"));
+        AccountPage* page =
+            _open(_parent(), dataAnswer(twoDevices),
+                  dataAnswer(R"([{"id": 7, "name": "Ada", "level": "Year 9"}, {"id": 8, "name": "Ben"}])"));
         QVERIFY(page);
         QCOMPARE(server_->requestsTo(u"/api/v1/profiles"_s).size(), 1);
         auto* block = page->findChild<ChildProfiles*>();
-        QCOMPARE(_rows(block, u"section"_s), (QList<QStringList>{{u"Ada"_s, u"Year 9"_s, u"Open profile"_s},
+        QCOMPARE(sectionRows(block, u"section"_s), (QList<QStringList>{{u"Ada"_s, u"Year 9"_s, u"Open profile"_s},
                                                                   {u"Ben"_s, u"Open profile"_s}}));
         block->findChildren<QPushButton*>(u"open-profile"_s).at(1)->click();
         QTRY_COMPARE(_dialog().value(0), u"Open Ben's profile"_s);
@@ -258,7 +221,7 @@ private slots:
     }
 
     void emptyProfilesTakeNoRoom() {
-        AccountPage* page = _open(_parent(), _data(twoDevices), _data("[]"));
+        AccountPage* page = _open(_parent(), dataAnswer(twoDevices), dataAnswer("[]"));
         QVERIFY(page);
         QCOMPARE(server_->requestsTo(u"/api/v1/profiles"_s).size(), 1);
         QVERIFY(!page->findChild<ChildProfiles*>()->isVisibleTo(page));
@@ -269,9 +232,9 @@ private slots:
 
     void profilesFailureShowsItsPanelWithRetry() {
         QCoro::waitFor(session_->adopt(u"user-token"_s, Record(_parent())));
-        server_->on("GET", "/api/v1/sessions", 200, _data(twoDevices));
+        server_->on("GET", "/api/v1/sessions", 200, dataAnswer(twoDevices));
         server_->once("GET", "/api/v1/profiles", 403, R"({"error": {"code": "forbidden", "message": "Not yours."}})");
-        server_->on("GET", "/api/v1/profiles", 200, _data(R"([{"id": 7, "name": "Ada"}])"));
+        server_->on("GET", "/api/v1/profiles", 200, dataAnswer(R"([{"id": 7, "name": "Ada"}])"));
         auto* page = new AccountPage(session_, window_);
         page->resize(window_->size());
         page->show();
@@ -298,8 +261,8 @@ private slots:
         QFETCH(QByteArray, more);
         QFETCH(bool, profiles);
         QFETCH(bool, signOut);
-        AccountPage* page =
-            _open(_parent(Json::parse(more.toStdString())), _data(twoDevices), _data(R"([{"id": 7, "name": "Ada"}])"));
+        AccountPage* page = _open(_parent(Json::parse(more.toStdString())), dataAnswer(twoDevices),
+                                  dataAnswer(R"([{"id": 7, "name": "Ada"}])"));
         QVERIFY(page);
         QCOMPARE(page->findChild<ChildProfiles*>() != nullptr, profiles);
         QCOMPARE(server_->requestsTo(u"/api/v1/profiles"_s).size(), profiles ? 1 : 0);
@@ -309,7 +272,7 @@ private slots:
     void devices() {
         AccountPage* page = _open(_parent());
         QVERIFY(page);
-        QCOMPARE(_rows(page, u"devices"_s),
+        QCOMPARE(sectionRows(page, u"devices"_s),
                  (QList<QStringList>{
                      {u"Study PC"_s, u"Signed in Mon 3 Mar · Last used 2 hours ago · App 2.1.0"_s, u"This PC"_s},
                      // No app version: the subtitle ends after the last use.
@@ -317,22 +280,23 @@ private slots:
         auto rows = page->findChild<Section*>(u"devices"_s)->rows();
         const Row& here = qobject_cast<RowWidget*>(rows.at(0))->row();
         QCOMPARE(here.icon, u"desktop_windows"_s);
-        QCOMPARE(here.pillTone, PillTone::info);
+        QCOMPARE(here.pillTone, Tone::info);
         QVERIFY(!rows.at(0)->findChild<QPushButton*>());
         QCOMPARE(qobject_cast<RowWidget*>(rows.at(1))->row().icon, u"devices_other"_s);
     }
 
     void onlyThisPc() {
-        AccountPage* page = _open(_parent(), _data(R"([{"id": 4, "platform": "macos", "device_name": "Mac",
+        AccountPage* page =
+            _open(_parent(), dataAnswer(R"([{"id": 4, "platform": "macos", "device_name": "Mac",
             "signed_in_at": null, "last_used_at": null, "current": true}])"));
         QVERIFY(page);
-        QCOMPARE(_rows(page, u"devices"_s),
+        QCOMPARE(sectionRows(page, u"devices"_s),
                  (QList<QStringList>{{u"Mac"_s, u"Signed in  · Last used "_s, u"This PC"_s}}));
         QVERIFY(page->findChildren<QPushButton*>(u"device-sign-out"_s).isEmpty());
     }
 
     void noDevices() {
-        AccountPage* page = _open(_parent(), _data(Json()));
+        AccountPage* page = _open(_parent(), dataAnswer(Json()));
         QVERIFY(page);
         QVERIFY(showsText(page->findChild<Section*>(u"devices"_s), u"No app sign-ins."_s));
     }
@@ -340,8 +304,8 @@ private slots:
     void devicesFailureHidesTheWholePage() {
         QCoro::waitFor(session_->adopt(u"user-token"_s, Record(_parent())));
         server_->once("GET", "/api/v1/sessions", 400, R"({"error": {"code": "x", "message": "Devices are resting."}})");
-        server_->on("GET", "/api/v1/sessions", 200, _data(twoDevices));
-        server_->on("GET", "/api/v1/profiles", 200, _data("[]"));
+        server_->on("GET", "/api/v1/sessions", 200, dataAnswer(twoDevices));
+        server_->on("GET", "/api/v1/profiles", 200, dataAnswer("[]"));
         auto* page = new AccountPage(session_, window_);
         page->resize(window_->size());
         page->show();
@@ -355,14 +319,15 @@ private slots:
     }
 
     void signOutAnotherDevice() {
-        AccountPage* page = _open(_parent(), _data(twoDevices), _data(R"([{"id": 7, "name": "Ada"}])"));
+        AccountPage* page =
+            _open(_parent(), dataAnswer(twoDevices), dataAnswer(R"([{"id": 7, "name": "Ada"}])"));
         QVERIFY(page);
         server_->on("POST", "/api/v1/sessions/5/revoke", 200, R"({"data": null})");
         page->findChild<QPushButton*>(u"device-sign-out"_s)->click();
         QTRY_VERIFY(Dialog::current(window_));
         QCOMPARE(_dialog(), (QStringList{u"Sign out that device?"_s, u"Family tablet will need to sign in again."_s,
                                          u"Cancel"_s, u"Sign out"_s}));
-        server_->on("GET", "/api/v1/sessions", 200, _data(Json::array({Json::parse(twoDevices).at(0)})));
+        server_->on("GET", "/api/v1/sessions", 200, dataAnswer(Json::array({Json::parse(twoDevices).at(0)})));
         _answer(u"action"_s);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/sessions"_s).size(), 2);
         const auto revoked = server_->requestsTo(u"/api/v1/sessions/5/revoke"_s);
@@ -370,7 +335,7 @@ private slots:
         QCOMPARE(revoked.first().method, QByteArray("POST"));
         QVERIFY2(revoked.first().json() == Json::object(), revoked.first().body.constData());
         QVERIFY(_settled(page));
-        QCOMPARE(_rows(page, u"devices"_s).size(), 1);
+        QCOMPARE(sectionRows(page, u"devices"_s).size(), 1);
         QVERIFY(!showsText(page, u"Family tablet"_s));
         // The page was built again, the profiles block with it.
         QCOMPARE(server_->requestsTo(u"/api/v1/profiles"_s).size(), 2);
@@ -469,7 +434,7 @@ private slots:
         QVERIFY(showsText(page->findChild<ChildProfiles*>(), u"Tolu Bello"_s));
 
         // This computer's sign-in is the current one; the others can be signed out.
-        QList<QStringList> rows = _rows(page, u"devices"_s);
+        QList<QStringList> rows = sectionRows(page, u"devices"_s);
         QVERIFY(rows.size() >= 2);
         QVERIFY2(rows.first().contains(u"This PC"_s), qPrintable(rows.first().join(u" | "_s)));
         int target = -1;
@@ -483,7 +448,7 @@ private slots:
         _answer(u"action"_s);
 
         QTRY_VERIFY(_settled(page) && !showsText(page, u"Office laptop"_s));
-        const QList<QStringList> after = _rows(page, u"devices"_s);
+        const QList<QStringList> after = sectionRows(page, u"devices"_s);
         QCOMPARE(after.size(), rows.size() - 1);
         QVERIFY(!showsText(page, u"Office laptop"_s));
         QVERIFY(showsText(page, u"This PC"_s));
@@ -517,7 +482,7 @@ private slots:
         QVERIFY(showsText(children, u"Kemi Bello"_s));
 
         children->findChild<QPushButton*>(u"open-profile"_s)->click();
-        QTRY_COMPARE(_dialogTexts(&app).value(0), u"Open Tolu Bello's profile"_s);
+        QTRY_COMPARE(dialogTexts(&app).value(0), u"Open Tolu Bello's profile"_s);
         _type(&app, u"2468"_s);
         QTRY_VERIFY(session.childProfile());
         QCOMPARE(session.me()->s("name"), u"Tolu Bello"_s);

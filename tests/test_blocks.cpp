@@ -1,18 +1,23 @@
-// PageBody, PageTitle, Section (widget rows and model rows), Pill, ErrorPanel,
-// the pull-down refresh, and the visible-text helper the page tests rely on.
+// PageBody, PageTitle, Section (widget rows and model rows), the clickable row,
+// Pill, ErrorPanel, the elided label, awaiting on behalf of a widget, the
+// pull-down refresh, and the visible-text helper the page tests rely on.
 
 #include "support/harness.h"
 #include "support/visible_text.h"
 
 #include "ui/theme.h"
+#include "ui/elided_label.h"
 #include "ui/error_panel.h"
 #include "ui/page_body.h"
 #include "ui/page_title.h"
 #include "ui/pill.h"
 #include "ui/row_list.h"
 #include "ui/section.h"
+#include "ui/text_role.h"
+#include "ui/while_shown.h"
 
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +27,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -68,8 +75,34 @@ Row row(const QString& title, QStringList subtitles = {}, const QString& pill = 
     r.title = title;
     r.subtitles = std::move(subtitles);
     r.pillLabel = pill;
-    r.pillTone = PillTone::warn;
+    r.pillTone = Tone::warn;
     return r;
+}
+
+// A value after a turn of the event loop, or the failure `fail` names.
+QCoro::Task<int> later(int value, bool fail = false) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    if (fail)
+        throw std::runtime_error("failed");
+    co_return value;
+}
+
+// Awaits `task` for `widget` and writes down what came back.
+template <typename T, typename Result>
+QCoro::Task<> record(QWidget* widget, QCoro::Task<T> task, Result* result, bool* done) {
+    auto got = co_await whileShown(widget, std::move(task));
+    *result = got;
+    *done = true;
+}
+
+// Awaits a failing task for `widget`; notes that the failure came through.
+QCoro::Task<> catchFailure(QWidget* widget, bool* failed) {
+    try {
+        const std::optional<int> value = co_await whileShown(widget, later(1, true));
+        Q_UNUSED(value);
+    } catch (const std::runtime_error&) {
+        *failed = true;
+    }
 }
 
 } // namespace
@@ -189,6 +222,116 @@ private slots:
         QCOMPARE(activated[0][0].toInt(), 1);
     }
 
+    // One clickable row, painted or made of widgets: a click, Enter, Return and
+    // Space report it while it is clickable, and nothing else does.
+    void clickableRow_data() {
+        QTest::addColumn<bool>("painted");
+        QTest::addColumn<bool>("clickable");
+        QTest::newRow("painted, clickable") << true << true;
+        QTest::newRow("painted, not clickable") << true << false;
+        QTest::newRow("widgets, clickable") << false << true;
+        QTest::newRow("widgets, not clickable") << false << false;
+    }
+    void clickableRow() {
+        QFETCH(bool, painted);
+        QFETCH(bool, clickable);
+        auto* row = painted ? new RowWidget(::row(u"Maths"_s, {u"Today"_s}))
+                            : new RowWidget({.title = RowWidget::titleLabel(u"Maths"_s),
+                                             .subtitle = RowWidget::subtitleLabel(u"Today"_s),
+                                             .trailing = new QPushButton(u"Open"_s)});
+        row->setClickable(clickable);
+        showInWindow(new Section(u"S"_s, {row}));
+        QCOMPARE(row->focusPolicy(), clickable ? Qt::StrongFocus : Qt::NoFocus);
+        QSignalSpy clicked(row, &RowWidget::clicked);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            QTest::keyClick(row, key);
+        QTest::keyClick(row, Qt::Key_A);
+        QCOMPARE(clicked.size(), clickable ? 4 : 0);
+        // The title first and the subtitle under it (the button reads on the title's
+        // line); the two-line height of painted rows.
+        const QStringList texts = visibleTexts(row);
+        QCOMPARE(texts.first(), u"Maths"_s);
+        QCOMPARE(texts.last(), u"Today"_s);
+        QCOMPARE(row->height(), RowMetrics::twoLines);
+        QCOMPARE(row->findChild<QLabel*>(u"row-title"_s) != nullptr, !painted);
+    }
+
+    // A button at the right of a row keeps its own click.
+    void rowTrailingButtonKeepsItsClick() {
+        auto* button = new QPushButton(u"Open"_s);
+        auto* row = new RowWidget({.title = RowWidget::titleLabel(u"Maths"_s), .trailing = button});
+        row->setClickable(true);
+        showInWindow(new Section(u"S"_s, {row}));
+        QSignalSpy rowClicked(row, &RowWidget::clicked);
+        QSignalSpy buttonClicked(button, &QPushButton::clicked);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(buttonClicked.size(), 1);
+        QCOMPARE(rowClicked.size(), 0);
+    }
+
+    // --- ElidedLabel ---
+
+    void elidedLabelCutsAndShowsTheWholeTextAsTooltip_data() {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one line") << 1;
+        QTest::newRow("two lines") << 2;
+    }
+    void elidedLabelCutsAndShowsTheWholeTextAsTooltip() {
+        QFETCH(int, lines);
+        const QString text = u"Fractions sheet is due today; bring the worked answers to the lesson on Friday."_s;
+        auto* label = new ElidedLabel(text, textFont(TextRole::subtitle), textColour(TextRole::subtitle));
+        label->setMaxLines(lines);
+        auto* box = new QWidget;
+        box->setFixedWidth(160);
+        (new QVBoxLayout(box))->addWidget(label);
+        showInWindow(box, {160, 200});
+        const QStringList shown = label->shownLines();
+        QCOMPARE(shown.size(), lines);
+        QVERIFY2(shown.last().endsWith(u'…'), qPrintable(shown.last()));
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->toolTip(), text);
+        QCOMPARE(visibleTexts(box), QStringList{text});
+        if (lines > 1)
+            QCOMPARE(label->heightForWidth(label->width()), lines * label->fontMetrics().lineSpacing());
+
+        // Room enough: the whole text and no tooltip.
+        label->setText(u"Short"_s);
+        QCOMPARE(label->shownText(), u"Short"_s);
+        QCOMPARE(label->toolTip(), QString());
+    }
+
+    // --- whileShown ---
+
+    void whileShownTellsWhetherTheWidgetIsStillThere_data() {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("still there") << false;
+        QTest::newRow("gone meanwhile") << true;
+    }
+    void whileShownTellsWhetherTheWidgetIsStillThere() {
+        QFETCH(bool, deleted);
+        auto* widget = new QWidget(window_);
+        std::optional<int> value{-1};
+        bool valueDone = false;
+        record(widget, later(7), &value, &valueDone);
+        bool shown = !deleted;
+        bool voidDone = false;
+        record(widget, waitFor(QPointer<Gate>()), &shown, &voidDone);
+        QVERIFY(voidDone); // nothing to wait for: done at once, the widget still there
+        QVERIFY(shown);
+        if (deleted)
+            delete widget;
+        QTRY_VERIFY(valueDone);
+        QCOMPARE(value, deleted ? std::nullopt : std::optional<int>(7));
+    }
+
+    void whileShownPassesFailuresOn() {
+        auto* widget = new QWidget(window_);
+        bool failed = false;
+        catchFailure(widget, &failed);
+        QTRY_VERIFY(failed);
+    }
+
     // --- PageTitle, ErrorPanel, Pill ---
 
     void pageTitleWithoutSubtitleTakesNoSpaceForIt() {
@@ -253,16 +396,16 @@ private slots:
     }
 
     void pillPaintsItsTone_data() {
-        QTest::addColumn<PillTone>("tone");
+        QTest::addColumn<Tone>("tone");
         QTest::addColumn<QColor>("background");
-        QTest::newRow("good") << PillTone::good << QColor(0xE6F4EE);
-        QTest::newRow("warn") << PillTone::warn << QColor(0xFEF0E7);
-        QTest::newRow("bad") << PillTone::bad << QColor(0xFDEBEC);
-        QTest::newRow("info") << PillTone::info << QColor(0xE8EDFB);
-        QTest::newRow("neutral") << PillTone::neutral << QColor(0xF4F5FA);
+        QTest::newRow("good") << Tone::good << QColor(0xE6F4EE);
+        QTest::newRow("warn") << Tone::warn << QColor(0xFEF0E7);
+        QTest::newRow("bad") << Tone::bad << QColor(0xFDEBEC);
+        QTest::newRow("info") << Tone::info << QColor(0xE8EDFB);
+        QTest::newRow("neutral") << Tone::neutral << QColor(0xF4F5FA);
     }
     void pillPaintsItsTone() {
-        QFETCH(PillTone, tone);
+        QFETCH(Tone, tone);
         QFETCH(QColor, background);
         Pill pill(u"Pending"_s, tone);
         pill.resize(pill.sizeHint());

@@ -7,10 +7,8 @@
 #include "platform/config.h"
 #include "screens/live.h"
 #include "session/session.h"
-#include "support/clock.h"
-#include "support/fake_platform.h"
 #include "support/harness.h"
-#include "support/scripted_server.h"
+#include "support/page_fixture.h"
 #include "support/visible_text.h"
 #include "ui/dialogs.h"
 #include "ui/loader.h"
@@ -21,7 +19,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTest>
 
@@ -29,13 +26,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray _data(const Json& data) { return QByteArray::fromStdString(Json{{"data", data}}.dump()); }
-QByteArray _data(const char* json) { return _data(Json::parse(json)); }
-
-QByteArray _error(const char* code, const char* message) {
-    return QByteArray::fromStdString(Json{{"error", {{"code", code}, {"message", message}}}}.dump());
-}
 
 // Child 7 with everything but the lists, which each case adds.
 Json _child(const Json& more = Json::object()) {
@@ -45,75 +35,29 @@ Json _child(const Json& more = Json::object()) {
     return child;
 }
 
-bool _loaded(QWidget* page) {
-    auto* loader = page->findChild<Loader*>();
-    return loader && QTest::qWaitFor([loader] { return loader->state() != Loader::State::loading; }, 5000);
-}
-
 } // namespace
 
-class TestChildren : public QObject {
+class TestChildren : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    TestClock* clock_ = nullptr;
-    FakePlatform* platform_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
-    QWidget* window_ = nullptr;
-    PageStack* stack_ = nullptr;
-
     ChildrenPage* _childrenPage(const QByteArray& answer) {
         server_->on("GET", "/api/v1/children", 200, answer);
         auto* page = new ChildrenPage(session_);
         stack_->setRoot(page);
-        return _loaded(page) ? page : nullptr;
+        return waitLoaded(page) ? page : nullptr;
     }
 
     ChildPage* _childPage(const Json& child) {
-        server_->on("GET", "/api/v1/children/7", 200, _data(child));
+        server_->on("GET", "/api/v1/children/7", 200, dataAnswer(child));
         openChildPage(stack_->root(), session_, Record(Json{{"id", 7}, {"name", "Ada Obi"}}));
         auto* page = stack_->findChild<ChildPage*>();
-        return page && _loaded(page) ? page : nullptr;
-    }
-
-    // The page's Section named `name`: its rows' texts, one list per row.
-    static QList<QStringList> _rows(QWidget* page, const QString& name) {
-        QList<QStringList> rows;
-        if (auto* section = page->findChild<Section*>(name))
-            for (QWidget* row : section->rows())
-                rows.append(visibleTexts(row));
-        return rows;
-    }
-
-    static QStringList _dialogTexts(QWidget* window) {
-        Dialog* dialog = Dialog::current(window);
-        return dialog ? visibleTexts(dialog->card()) : QStringList();
+        return page && waitLoaded(page) ? page : nullptr;
     }
 
 private slots:
-    void init() {
-        clock_ = new TestClock(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
-        platform_ = new FakePlatform;
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
-        Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
-        setNoticeDuration(60'000);
-        window_ = new QWidget;
-        window_->resize(980, 660);
-        stack_ = new PageStack(window_);
-        stack_->resize(980, 660);
-        stack_->setRoot(new QLabel(u"Home"_s));
-        window_->show();
-    }
-    void cleanup() {
-        delete window_;
-        delete session_;
-        delete server_;
-        delete platform_;
-        delete clock_;
-        setNoticeDuration(0);
-    }
+    void init() { setUp({.root = u"Home"_s}); }
+    void cleanup() { tearDown(); }
 
     // --- the children list ---
 
@@ -147,12 +91,13 @@ private slots:
         QFETCH(bool, openProfile);
         ChildrenPage* page = _childrenPage("{\"data\": [" + child + "]}");
         QVERIFY(page);
-        QCOMPARE(_rows(page, u"children"_s), QList<QStringList>{texts});
+        QCOMPARE(sectionRows(page, u"children"_s), QList<QStringList>{texts});
         QCOMPARE(page->findChild<QPushButton*>(u"open-profile"_s) != nullptr, openProfile);
     }
 
     void childrenPageShape() {
-        ChildrenPage* page = _childrenPage(_data(R"([{"id": 1, "name": "Ada"}, {"id": 2, "name": "Ben"}])"));
+        ChildrenPage* page =
+            _childrenPage(dataAnswer(R"([{"id": 1, "name": "Ada"}, {"id": 2, "name": "Ben"}])"));
         QVERIFY(page);
         QCOMPARE(visibleTexts(page), (QStringList{u"Your children"_s,
                                                    u"Their classes, work, marks, missed classes and school fees."_s,
@@ -165,11 +110,12 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("text");
         const QString empty = u"No children linked yet. You can add a child on learn.example.org."_s;
-        QTest::newRow("empty list") << _data("[]") << empty;
-        QTest::newRow("null data") << _data(Json()) << empty;
+        QTest::newRow("empty list") << dataAnswer("[]") << empty;
+        QTest::newRow("null data") << dataAnswer(Json()) << empty;
         QTest::newRow("no data") << QByteArray("{}") << empty;
-        QTest::newRow("items that are not maps are skipped") << _data("[1, \"x\", null]") << empty;
-        QTest::newRow("a map is not a list") << _data(R"({"id": 1})") << u"Something went wrong. Try again."_s;
+        QTest::newRow("items that are not maps are skipped") << dataAnswer("[1, \"x\", null]") << empty;
+        QTest::newRow("a map is not a list")
+            << dataAnswer(R"({"id": 1})") << u"Something went wrong. Try again."_s;
     }
     void childrenEmptyOrBroken() {
         QFETCH(QByteArray, answer);
@@ -180,8 +126,8 @@ private slots:
     }
 
     void childrenFailureShowsMessageAndRetries() {
-        server_->once("GET", "/api/v1/children", 503, _error("server", "Down for a moment."));
-        ChildrenPage* page = _childrenPage(_data(R"([{"id": 1, "name": "Ada"}])"));
+        server_->once("GET", "/api/v1/children", 503, errorAnswer("server", "Down for a moment."));
+        ChildrenPage* page = _childrenPage(dataAnswer(R"([{"id": 1, "name": "Ada"}])"));
         QVERIFY(page);
         QVERIFY2(showsText(page, u"Down for a moment."_s),
                  qPrintable(visibleText(page)));
@@ -190,21 +136,21 @@ private slots:
     }
 
     void rowOpensChildPage() {
-        ChildrenPage* page = _childrenPage(_data(R"([{"id": 7, "name": "Ada", "has_pin": true}])"));
+        ChildrenPage* page = _childrenPage(dataAnswer(R"([{"id": 7, "name": "Ada", "has_pin": true}])"));
         QVERIFY(page);
-        server_->on("GET", "/api/v1/children/7", 200, _data(_child()));
+        server_->on("GET", "/api/v1/children/7", 200, dataAnswer(_child()));
         auto* row = page->findChild<QWidget*>(u"child-row"_s);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(60, row->height() / 2));
         QTRY_COMPARE(stack_->depth(), 1);
         QCOMPARE(window_->findChild<QLabel*>(u"page-title-bar-title"_s)->text(), u"Child"_s);
         auto* child = stack_->findChild<ChildPage*>();
-        QVERIFY(child && _loaded(child));
+        QVERIFY(child && waitLoaded(child));
         QVERIFY(showsText(child, u"Ada Obi"_s));
         QVERIFY(Dialog::current(window_) == nullptr);
     }
 
     void openProfileAsksForThePinAndOpensNoPage() {
-        ChildrenPage* page = _childrenPage(_data(R"([{"id": 7, "name": "Ada", "has_pin": true}])"));
+        ChildrenPage* page = _childrenPage(dataAnswer(R"([{"id": 7, "name": "Ada", "has_pin": true}])"));
         QVERIFY(page);
         page->findChild<QPushButton*>(u"open-profile"_s)->click();
         QTRY_VERIFY(Dialog::current(window_));
@@ -219,13 +165,13 @@ private slots:
         QTest::addColumn<QByteArray>("child");
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("level, year and each school")
-            << _data(_child({{"schools", Json::parse(R"([{"class": "9B", "school": "North High"},
+            << dataAnswer(_child({{"schools", Json::parse(R"([{"class": "9B", "school": "North High"},
                  {"class": "Chess", "school": "Town Club"}])")}}))
             << QStringList{u"Ada Obi"_s, u"Secondary · Year 9 · 9B at North High · Chess at Town Club"_s};
         QTest::newRow("empty level and year are left out")
-            << _data(_child({{"level", ""}, {"class_year", nullptr}}))
+            << dataAnswer(_child({{"level", ""}, {"class_year", nullptr}}))
             << QStringList{u"Ada Obi"_s, u"9B at North High"_s};
-        QTest::newRow("not a map: empty title, no subtitle") << _data("[1]") << QStringList{};
+        QTest::newRow("not a map: empty title, no subtitle") << dataAnswer("[1]") << QStringList{};
     }
     void childHeading() {
         QFETCH(QByteArray, child);
@@ -233,7 +179,7 @@ private slots:
         server_->on("GET", "/api/v1/children/7", 200, child);
         openChildPage(stack_->root(), session_, Record(Json{{"id", 7}}));
         auto* page = stack_->findChild<ChildPage*>();
-        QVERIFY(page && _loaded(page));
+        QVERIFY(page && waitLoaded(page));
         QStringList heading;
         for (const char* name : {"page-title", "page-subtitle"})
             if (auto* label = page->findChild<QLabel*>(QString::fromLatin1(name)); label && label->isVisibleTo(page))
@@ -244,17 +190,19 @@ private slots:
 
     void emptySectionsAndNoMissedClasses_data() {
         QTest::addColumn<QByteArray>("child");
-        QTest::newRow("empty lists") << _data(_child({{"missed_classes", Json::array()}, {"live", Json::array()},
-                                                      {"work", Json::array()}, {"fees", Json::array()}}));
-        QTest::newRow("absent lists") << _data(_child());
-        QTest::newRow("not a map at all") << _data("\"Ada\"");
+        QTest::newRow("empty lists") << dataAnswer(_child({{"missed_classes", Json::array()},
+                                                           {"live", Json::array()},
+                                                           {"work", Json::array()},
+                                                           {"fees", Json::array()}}));
+        QTest::newRow("absent lists") << dataAnswer(_child());
+        QTest::newRow("not a map at all") << dataAnswer("\"Ada\"");
     }
     void emptySectionsAndNoMissedClasses() {
         QFETCH(QByteArray, child);
         server_->on("GET", "/api/v1/children/7", 200, child);
         openChildPage(stack_->root(), session_, Record(Json{{"id", 7}}));
         auto* page = stack_->findChild<ChildPage*>();
-        QVERIFY(page && _loaded(page));
+        QVERIFY(page && waitLoaded(page));
         const QStringList texts = visibleTexts(page);
         QVERIFY2(!texts.contains(u"Missed classes"_s), qPrintable(texts.join(u'\n')));
         const QStringList tail{u"Upcoming live classes"_s, u"None booked."_s, u"Work"_s, u"No work set yet."_s,
@@ -263,10 +211,10 @@ private slots:
     }
 
     void listOfTheWrongShapeFailsTheLoad() {
-        server_->on("GET", "/api/v1/children/7", 200, _data(_child({{"work", "none"}})));
+        server_->on("GET", "/api/v1/children/7", 200, dataAnswer(_child({{"work", "none"}})));
         openChildPage(stack_->root(), session_, Record(Json{{"id", 7}}));
         auto* page = stack_->findChild<ChildPage*>();
-        QVERIFY(page && _loaded(page));
+        QVERIFY(page && waitLoaded(page));
         QVERIFY2(showsText(page, u"Something went wrong. Try again."_s), qPrintable(visibleText(page)));
     }
 
@@ -275,14 +223,14 @@ private slots:
             {"id": 31, "class_title": "Year 9 Maths", "missed_at": "2025-03-03T09:00:00"},
             {"id": 32, "class_title": "Art", "missed_at": null}])")}}));
         QVERIFY(page);
-        QCOMPARE(_rows(page, u"missed-classes"_s),
+        QCOMPARE(sectionRows(page, u"missed-classes"_s),
                  (QList<QStringList>{{u"Year 9 Maths"_s, u"Mon 3 Mar, 9:00 am"_s, u"Give a reason"_s},
                                      {u"Art"_s, u"Give a reason"_s}}));
         auto* section = page->findChild<Section*>(u"missed-classes"_s);
         QCOMPARE(section->titleLabel()->text(), u"Missed classes"_s);
         auto* row = qobject_cast<RowWidget*>(section->rows().first());
-        QCOMPARE(row->row().pillTone, PillTone::warn);
-        QCOMPARE(row->row().iconColor, toneColors(PillTone::warn).text);
+        QCOMPARE(row->row().pillTone, Tone::warn);
+        QCOMPARE(row->row().iconColor, Tone::warn.fg);
         // Sits right under the heading, before the live classes.
         const QStringList texts = visibleTexts(page);
         QVERIFY(texts.indexOf(u"Missed classes"_s) < texts.indexOf(u"Upcoming live classes"_s));
@@ -292,8 +240,9 @@ private slots:
         ChildPage* page = _childPage(_child({{"missed_classes", Json::parse(R"([
             {"id": 31, "class_title": "Year 9 Maths", "missed_at": "2025-03-03T09:00:00"}])")}}));
         QVERIFY(page);
-        server_->on("GET", "/api/v1/absences/31", 200,
-                    _data(R"({"class_title": "Year 9 Maths", "label": "Reason needed", "open": false})"));
+        server_->on(
+            "GET", "/api/v1/absences/31", 200,
+            dataAnswer(R"({"class_title": "Year 9 Maths", "label": "Reason needed", "open": false})"));
         auto* row = page->findChild<RowWidget*>(u"missed-class-row"_s);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
         QTRY_COMPARE(stack_->depth(), 2);
@@ -301,11 +250,11 @@ private slots:
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/absences/31"_s).size(), 1);
         QCOMPARE(server_->requestsTo(u"/api/v1/children/7"_s).size(), 1);
 
-        server_->on("GET", "/api/v1/children/7", 200, _data(_child({{"name", "Ada Reloaded"}})));
+        server_->on("GET", "/api/v1/children/7", 200, dataAnswer(_child({{"name", "Ada Reloaded"}})));
         stack_->back();
         QTRY_COMPARE(stack_->depth(), 1);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/children/7"_s).size(), 2);
-        QVERIFY(_loaded(page));
+        QVERIFY(waitLoaded(page));
         QTRY_VERIFY2(showsText(page, u"Ada Reloaded"_s), qPrintable(visibleText(page)));
         QVERIFY(!showsText(page, u"Missed classes"_s));
     }
@@ -319,7 +268,7 @@ private slots:
         auto* section = page->findChild<Section*>(u"live-classes"_s);
         QCOMPARE(section->rowCount(), 2);
         QVERIFY(qobject_cast<LiveTile*>(section->rows().at(0)));
-        QCOMPARE(qobject_cast<LiveTile*>(section->rows().at(0))->record().s("title"), u"Fractions"_s);
+        QCOMPARE(qobject_cast<LiveTile*>(section->rows().at(0))->live().title, u"Fractions"_s);
         QVERIFY(showsText(section, u"Cancelled"_s));
     }
 
@@ -360,7 +309,7 @@ private slots:
         QFETCH(QString, trailing);
         ChildPage* page = _childPage(_child({{"work", Json::array({Json::parse(work.toStdString())})}}));
         QVERIFY(page);
-        QCOMPARE(_rows(page, u"work"_s), QList<QStringList>{texts});
+        QCOMPARE(sectionRows(page, u"work"_s), QList<QStringList>{texts});
         auto* row = page->findChild<RowWidget*>(u"work-row"_s);
         if (trailing == u"score"_s) {
             auto* score = row->findChild<QLabel*>(u"score"_s);
@@ -370,8 +319,8 @@ private slots:
         } else {
             auto* pill = row->findChild<Pill*>();
             QVERIFY(pill);
-            const QMap<QString, PillTone> tones{
-                {u"info"_s, PillTone::info}, {u"bad"_s, PillTone::bad}, {u"warn"_s, PillTone::warn}};
+            const QMap<QString, Tone> tones{
+                {u"info"_s, Tone::info}, {u"bad"_s, Tone::bad}, {u"warn"_s, Tone::warn}};
             QCOMPARE(pill->tone(), tones.value(trailing));
         }
     }
@@ -379,62 +328,63 @@ private slots:
     void feeRows_data() {
         QTest::addColumn<QByteArray>("fee");
         QTest::addColumn<QStringList>("texts");
-        QTest::addColumn<PillTone>("tone");
+        QTest::addColumn<Tone>("tone");
         QTest::newRow("paid, with term")
             << QByteArray(R"({"id": 12, "number": "INV-12", "term": "Spring 2025", "school": "North High",
                  "due_on": "2025-03-31", "balance": {"text": "£0.00"}, "total": {"text": "£450.00"},
                  "status_label": "Paid", "status": "paid"})")
             << QStringList{u"INV-12 · Spring 2025"_s, u"North High · Due 31 Mar 2025 · Balance £0.00"_s,
                            u"£450.00"_s, u"Paid"_s}
-            << PillTone::good;
+            << Tone::good;
         QTest::newRow("partial, empty term: the bare number")
             << QByteArray(R"({"number": "INV-13", "term": "", "school": "North High", "due_on": "2025-04-30",
                  "balance": {"text": "$10"}, "total": {"text": "$40"}, "status_label": "Part paid",
                  "status": "partial"})")
-            << QStringList{u"INV-13"_s, u"North High · Due 30 Apr 2025 · Balance $10"_s, u"$40"_s, u"Part paid"_s}
-            << PillTone::info;
+            << QStringList{u"INV-13"_s, u"North High · Due 30 Apr 2025 · Balance $10"_s, u"$40"_s,
+                           u"Part paid"_s}
+            << Tone::info;
         QTest::newRow("overdue, balance not a map: nothing behind Balance")
             << QByteArray(R"({"number": "INV-14", "school": "North High", "due_on": "2025-01-31",
                  "balance": 120, "total": {"text": "€120"}, "status_label": "Overdue", "status": "overdue"})")
             << QStringList{u"INV-14"_s, u"North High · Due 31 Jan 2025 · Balance "_s, u"€120"_s, u"Overdue"_s}
-            << PillTone::bad;
+            << Tone::bad;
         QTest::newRow("unpaid is warn; empty parts keep their neighbours")
             << QByteArray(R"({"number": "INV-15", "status_label": "Unpaid", "status": "unpaid"})")
-            << QStringList{u"INV-15"_s, u" · Due  · Balance "_s, u"Unpaid"_s} << PillTone::warn;
+            << QStringList{u"INV-15"_s, u" · Due  · Balance "_s, u"Unpaid"_s} << Tone::warn;
         QTest::newRow("no status: warn, empty label")
             << QByteArray(R"({"number": "INV-16", "total": {"text": "£5"}})")
-            << QStringList{u"INV-16"_s, u" · Due  · Balance "_s, u"£5"_s} << PillTone::warn;
+            << QStringList{u"INV-16"_s, u" · Due  · Balance "_s, u"£5"_s} << Tone::warn;
     }
     void feeRows() {
         QFETCH(QByteArray, fee);
         QFETCH(QStringList, texts);
-        QFETCH(PillTone, tone);
+        QFETCH(Tone, tone);
         ChildPage* page = _childPage(_child({{"fees", Json::array({Json::parse(fee.toStdString())})}}));
         QVERIFY(page);
-        QCOMPARE(_rows(page, u"fees"_s), QList<QStringList>{texts});
+        QCOMPARE(sectionRows(page, u"fees"_s), QList<QStringList>{texts});
         QCOMPARE(page->findChild<RowWidget*>(u"fee-row"_s)->findChild<Pill*>()->tone(), tone);
     }
 
     void invoiceTones_data() {
         QTest::addColumn<QString>("status");
-        QTest::addColumn<PillTone>("tone");
-        QTest::newRow("paid") << u"paid"_s << PillTone::good;
-        QTest::newRow("partial") << u"partial"_s << PillTone::info;
-        QTest::newRow("overdue") << u"overdue"_s << PillTone::bad;
-        QTest::newRow("unpaid") << u"unpaid"_s << PillTone::warn;
-        QTest::newRow("other case") << u"Paid"_s << PillTone::warn;
-        QTest::newRow("empty") << QString() << PillTone::warn;
+        QTest::addColumn<Tone>("tone");
+        QTest::newRow("paid") << u"paid"_s << Tone::good;
+        QTest::newRow("partial") << u"partial"_s << Tone::info;
+        QTest::newRow("overdue") << u"overdue"_s << Tone::bad;
+        QTest::newRow("unpaid") << u"unpaid"_s << Tone::warn;
+        QTest::newRow("other case") << u"Paid"_s << Tone::warn;
+        QTest::newRow("empty") << QString() << Tone::warn;
     }
     void invoiceTones() {
         QFETCH(QString, status);
-        QFETCH(PillTone, tone);
+        QFETCH(Tone, tone);
         QCOMPARE(invoiceTone(status), tone);
     }
 
     void feeOpensInvoiceWithoutReloadingAfter() {
         ChildPage* page = _childPage(_child({{"fees", Json::parse(R"([{"id": 12, "number": "INV-12"}])")}}));
         QVERIFY(page);
-        server_->on("GET", "/api/v1/children/7/invoices/12", 200, _data(R"({"number": "INV-12"})"));
+        server_->on("GET", "/api/v1/children/7/invoices/12", 200, dataAnswer(R"({"number": "INV-12"})"));
         auto* row = page->findChild<RowWidget*>(u"fee-row"_s);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
         QTRY_COMPARE(stack_->depth(), 2);
@@ -476,7 +426,7 @@ private slots:
         QFETCH(QStringList, texts);
         openChildProfile(stack_->root(), session_, Record(Json{{"id", 7}, {"name", name.toStdString()}}));
         QTRY_VERIFY(Dialog::current(window_));
-        QCOMPARE(_dialogTexts(window_), texts);
+        QCOMPARE(dialogTexts(window_), texts);
         auto* field = Dialog::current(window_)->findChild<QLineEdit*>(u"secret"_s);
         QCOMPARE(field->echoMode(), QLineEdit::Password);
         QVERIFY(field->inputMethodHints() & Qt::ImhPreferNumbers);
@@ -505,9 +455,11 @@ private slots:
 
     void pinOpensTheChildsProfile() {
         QCoro::waitFor(session_->adopt(u"parent-token"_s, Record(Json{{"id", 1}, {"name", "Pat Obi"}})));
-        server_->on("POST", "/api/v1/profiles/7/open", 200, _data(R"({"token": "child-token"})"));
-        server_->on("GET", "/api/v1/me", 200,
-                    _data(R"({"id": 70, "name": "Ada Obi", "acting_child_profile": true, "guardian_name": "Pat"})"));
+        server_->on("POST", "/api/v1/profiles/7/open", 200, dataAnswer(R"({"token": "child-token"})"));
+        server_->on(
+            "GET", "/api/v1/me", 200,
+            dataAnswer(
+                R"({"id": 70, "name": "Ada Obi", "acting_child_profile": true, "guardian_name": "Pat"})"));
         openChildProfile(stack_->root(), session_, Record(Json{{"id", 7}, {"name", "Ada"}}));
         QTRY_VERIFY(Dialog::current(window_));
         auto* field = Dialog::current(window_)->findChild<QLineEdit*>(u"secret"_s);
@@ -529,9 +481,9 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("wrong PIN") << _error("invalid_pin", "That PIN is not right.") << 422
+        QTest::newRow("wrong PIN") << errorAnswer("invalid_pin", "That PIN is not right.") << 422
                                    << u"That PIN is not right."_s;
-        QTest::newRow("too many tries") << _error("throttled", "Too many tries. Wait a minute.") << 429
+        QTest::newRow("too many tries") << errorAnswer("throttled", "Too many tries. Wait a minute.") << 429
                                         << u"Too many tries. Wait a minute."_s;
     }
     void refusalIsANoticeAndTheParentStays() {
@@ -563,10 +515,11 @@ private slots:
     }
 
     void noNoticeWhenThePageHasGone() {
-        ChildrenPage* page = _childrenPage(_data(R"([{"id": 7, "name": "Ada", "has_pin": true}])"));
+        ChildrenPage* page = _childrenPage(dataAnswer(R"([{"id": 7, "name": "Ada", "has_pin": true}])"));
         QVERIFY(page);
         server_->on("POST", "/api/v1/profiles/7/open",
-                    ScriptedServer::Answer::of(422, _error("invalid_pin", "That PIN is not right.")).after(300ms));
+                    ScriptedServer::Answer::of(422, errorAnswer("invalid_pin", "That PIN is not right."))
+                        .after(300ms));
         page->findChild<QPushButton*>(u"open-profile"_s)->click();
         QTRY_VERIFY(Dialog::current(window_));
         auto* dialog = Dialog::current(window_);

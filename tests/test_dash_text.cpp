@@ -1,9 +1,11 @@
 // The dashboards' display texts: compact figures, status pills, greetings and
 // first names.
 
+#include "api/json.h"
 #include "dash/dash_text.h"
 #include "support/clock.h"
 #include "support/harness.h"
+#include "ui/shapes.h"
 
 #include <QtTest>
 
@@ -82,34 +84,34 @@ void TestDashText::compactReal() {
 void TestDashText::statusPill_data() {
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("label");
-    QTest::addColumn<PillTone>("tone");
-    QTest::newRow("approved") << u"approved"_s << u"Approved"_s << PillTone::good;
-    QTest::newRow("active") << u"active"_s << u"Active"_s << PillTone::good;
-    QTest::newRow("paid") << u"paid"_s << u"Paid"_s << PillTone::good;
-    QTest::newRow("completed") << u"completed"_s << u"Completed"_s << PillTone::good;
-    QTest::newRow("graded") << u"graded"_s << u"Graded"_s << PillTone::good;
-    QTest::newRow("pending") << u"pending"_s << u"Pending"_s << PillTone::warn;
-    QTest::newRow("info_requested") << u"info_requested"_s << u"More info asked"_s << PillTone::warn;
-    QTest::newRow("scheduled") << u"scheduled"_s << u"Scheduled"_s << PillTone::warn;
-    QTest::newRow("unpaid") << u"unpaid"_s << u"Unpaid"_s << PillTone::warn;
-    QTest::newRow("rejected") << u"rejected"_s << u"Rejected"_s << PillTone::bad;
-    QTest::newRow("suspended") << u"suspended"_s << u"Suspended"_s << PillTone::bad;
-    QTest::newRow("cancelled") << u"cancelled"_s << u"Cancelled"_s << PillTone::bad;
-    QTest::newRow("overdue") << u"overdue"_s << u"Overdue"_s << PillTone::bad;
-    QTest::newRow("live") << u"live"_s << u"Live"_s << PillTone::info;
-    QTest::newRow("in_review") << u"in_review"_s << u"In review"_s << PillTone::neutral;
-    QTest::newRow("every underscore") << u"not_handed_in"_s << u"Not handed in"_s << PillTone::neutral;
-    QTest::newRow("rest unchanged") << u"waiting_ON_you"_s << u"Waiting ON you"_s << PillTone::neutral;
-    QTest::newRow("case-sensitive") << u"Approved"_s << u"Approved"_s << PillTone::neutral;
-    QTest::newRow("upper-case live") << u"LIVE"_s << u"LIVE"_s << PillTone::neutral;
-    QTest::newRow("leading underscore") << u"_x"_s << u" x"_s << PillTone::neutral;
-    QTest::newRow("empty") << QString() << QString() << PillTone::neutral;
+    QTest::addColumn<Tone>("tone");
+    QTest::newRow("approved") << u"approved"_s << u"Approved"_s << Tone::good;
+    QTest::newRow("active") << u"active"_s << u"Active"_s << Tone::good;
+    QTest::newRow("paid") << u"paid"_s << u"Paid"_s << Tone::good;
+    QTest::newRow("completed") << u"completed"_s << u"Completed"_s << Tone::good;
+    QTest::newRow("graded") << u"graded"_s << u"Graded"_s << Tone::good;
+    QTest::newRow("pending") << u"pending"_s << u"Pending"_s << Tone::warn;
+    QTest::newRow("info_requested") << u"info_requested"_s << u"More info asked"_s << Tone::warn;
+    QTest::newRow("scheduled") << u"scheduled"_s << u"Scheduled"_s << Tone::warn;
+    QTest::newRow("unpaid") << u"unpaid"_s << u"Unpaid"_s << Tone::warn;
+    QTest::newRow("rejected") << u"rejected"_s << u"Rejected"_s << Tone::bad;
+    QTest::newRow("suspended") << u"suspended"_s << u"Suspended"_s << Tone::bad;
+    QTest::newRow("cancelled") << u"cancelled"_s << u"Cancelled"_s << Tone::bad;
+    QTest::newRow("overdue") << u"overdue"_s << u"Overdue"_s << Tone::bad;
+    QTest::newRow("live") << u"live"_s << u"Live"_s << Tone::info;
+    QTest::newRow("in_review") << u"in_review"_s << u"In review"_s << Tone::neutral;
+    QTest::newRow("every underscore") << u"not_handed_in"_s << u"Not handed in"_s << Tone::neutral;
+    QTest::newRow("rest unchanged") << u"waiting_ON_you"_s << u"Waiting ON you"_s << Tone::neutral;
+    QTest::newRow("case-sensitive") << u"Approved"_s << u"Approved"_s << Tone::neutral;
+    QTest::newRow("upper-case live") << u"LIVE"_s << u"LIVE"_s << Tone::neutral;
+    QTest::newRow("leading underscore") << u"_x"_s << u" x"_s << Tone::neutral;
+    QTest::newRow("empty") << QString() << QString() << Tone::neutral;
 }
 
 void TestDashText::statusPill() {
     QFETCH(QString, status);
     QFETCH(QString, label);
-    QFETCH(PillTone, tone);
+    QFETCH(Tone, tone);
     const PillLook look = statusPillLook(status);
     QCOMPARE(look.label, label);
     QCOMPARE(look.tone, tone);

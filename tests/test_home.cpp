@@ -10,10 +10,8 @@
 #include "screens/live.h"
 #include "screens/shell.h"
 #include "session/session.h"
-#include "support/clock.h"
-#include "support/fake_platform.h"
 #include "support/harness.h"
-#include "support/scripted_server.h"
+#include "support/page_fixture.h"
 #include "support/visible_text.h"
 #include "ui/dialogs.h"
 #include "ui/loader.h"
@@ -39,8 +37,6 @@ namespace {
 const QDateTime noon(QDate(2025, 3, 4), QTime(12, 0));
 
 QString _at(const QDateTime& t) { return t.toString(Qt::ISODate); }
-
-QByteArray _answer(const Json& data) { return QByteArray::fromStdString(Json{{"data", data}}.dump()); }
 
 // A learner in two classes (one listed twice), with work due, live classes, a
 // missed class and two alerts.
@@ -73,22 +69,16 @@ Json _empty() {
 
 } // namespace
 
-class TestHome : public QObject {
+class TestHome : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    TestClock* clock_ = nullptr;
-    FakePlatform* platform_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
     ShellState* shell_ = nullptr;
-    QWidget* window_ = nullptr;
-    PageStack* stack_ = nullptr;
     HomePage* home_ = nullptr;
 
     // Shows the home page as the root of a page stack and waits for its load.
     HomePage* _show(const Json& data) {
-        server_->on("GET", "/api/v1/home", 200, _answer(data));
+        server_->on("GET", "/api/v1/home", 200, dataAnswer(data));
         return _showScripted();
     }
     HomePage* _showScripted() {
@@ -151,27 +141,16 @@ private:
 
 private slots:
     void init() {
-        clock_ = new TestClock(noon);
-        platform_ = new FakePlatform;
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
+        setUp({.window = {1280, 820}, .show = false});
         shell_ = new ShellState(session_);
-        Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
-        setNoticeDuration(60'000);
-        window_ = new QWidget;
-        window_->resize(1280, 820);
-        stack_ = new PageStack(window_);
-        stack_->resize(1280, 820);
     }
     void cleanup() {
         delete window_;
+        window_ = nullptr;
         home_ = nullptr;
         delete shell_;
-        delete session_;
-        delete server_;
-        delete platform_;
-        delete clock_;
-        setNoticeDuration(0);
+        shell_ = nullptr;
+        tearDown();
     }
 
     void learner() {
@@ -300,8 +279,8 @@ private slots:
         QCOMPARE(_card(u"kpi-live"_s).first(), u"8"_s);
         const QList<LiveTile*> tiles = _find(u"home-live"_s)->findChildren<LiveTile*>();
         QCOMPARE(tiles.size(), 6);
-        QCOMPARE(tiles.first()->record().s("title"), u"Class 1"_s);
-        QCOMPARE(tiles.last()->record().s("title"), u"Class 6"_s);
+        QCOMPARE(tiles.first()->live().title, u"Class 1"_s);
+        QCOMPARE(tiles.last()->live().title, u"Class 6"_s);
     }
 
     void emptyLearnerPanels() {
@@ -476,7 +455,7 @@ private slots:
     void loadFailureOffersRetry() {
         server_->once("GET", "/api/v1/home", 503,
                       R"({"error": {"code": "unavailable", "message": "ORLAVI is down for maintenance."}})");
-        server_->on("GET", "/api/v1/home", 200, _answer(_empty()));
+        server_->on("GET", "/api/v1/home", 200, dataAnswer(_empty()));
         QVERIFY(_showScripted());
         QCOMPARE(home_->loader()->state(), Loader::State::failed);
         QCOMPARE(visibleTexts(home_),

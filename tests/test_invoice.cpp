@@ -6,10 +6,8 @@
 #include "api/api.h"
 #include "platform/config.h"
 #include "session/session.h"
-#include "support/clock.h"
-#include "support/fake_platform.h"
 #include "support/harness.h"
-#include "support/scripted_server.h"
+#include "support/page_fixture.h"
 #include "support/visible_text.h"
 #include "ui/loader.h"
 #include "ui/page_stack.h"
@@ -18,7 +16,6 @@
 #include "ui/section.h"
 
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTest>
 
@@ -48,17 +45,10 @@ QByteArray _invoice(const char* more = "{}") {
 
 } // namespace
 
-class TestInvoice : public QObject {
+class TestInvoice : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    TestClock* clock_ = nullptr;
-    FakePlatform* platform_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
-    QWidget* window_ = nullptr;
-    PageStack* stack_ = nullptr;
-
     InvoicePage* _open(const QByteArray& answer) {
         server_->on("GET", path, 200, answer);
         auto* page = new InvoicePage(session_, 7, 12);
@@ -80,26 +70,8 @@ private:
     }
 
 private slots:
-    void init() {
-        clock_ = new TestClock(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
-        platform_ = new FakePlatform;
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
-        Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
-        window_ = new QWidget;
-        window_->resize(980, 660);
-        stack_ = new PageStack(window_);
-        stack_->resize(980, 660);
-        stack_->setRoot(new QLabel(u"Child"_s));
-        window_->show();
-    }
-    void cleanup() {
-        delete window_;
-        delete session_;
-        delete server_;
-        delete platform_;
-        delete clock_;
-    }
+    void init() { setUp({.root = u"Child"_s}); }
+    void cleanup() { tearDown(); }
 
     void wholeInvoice() {
         InvoicePage* page = _open(_invoice());
@@ -109,7 +81,7 @@ private slots:
         QCOMPARE(_subtitle(page), u"North High · Spring 2025 · Issued 1 Mar 2025 · Due 31 Mar 2025"_s);
         auto* status = page->findChild<Pill*>(u"invoice-status"_s);
         QCOMPARE(status->text(), u"Part paid"_s);
-        QCOMPARE(status->tone(), PillTone::info);
+        QCOMPARE(status->tone(), Tone::info);
         QCOMPARE(page->findChild<Section*>(u"invoice-lines"_s)->titleLabel()->text(), u"What it is for"_s);
         QCOMPARE(_rows(page, u"invoice-lines"_s), (QList<QStringList>{{u"Tuition"_s, u"£400.00"_s},
                                                                        {u"School trip"_s, u"£50.00"_s},
@@ -135,7 +107,7 @@ private slots:
         QVERIFY(amount("invoice-total")->font().bold());
         QVERIFY(!amount("invoice-paid")->font().bold());
         QVERIFY(amount("invoice-balance")->font().bold());
-        QVERIFY(amount("invoice-balance")->styleSheet().contains(toneColors(PillTone::warn).text.name()));
+        QVERIFY(amount("invoice-balance")->styleSheet().contains(Tone::warn.fg.name()));
 
         auto* kept = page->findChild<QWidget*>(u"payment-row"_s)->findChild<QLabel*>(u"row-title"_s);
         auto* reversed = page->findChild<QWidget*>(u"payment-row-reversed"_s)->findChild<QLabel*>(u"row-title"_s);
@@ -147,25 +119,26 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("label");
-        QTest::addColumn<PillTone>("tone");
+        QTest::addColumn<Tone>("tone");
         QTest::newRow("no term: three parts")
             << _invoice(R"({"term": "", "status": "paid", "status_label": "Paid"})")
-            << u"North High · Issued 1 Mar 2025 · Due 31 Mar 2025"_s << u"Paid"_s << PillTone::good;
+            << u"North High · Issued 1 Mar 2025 · Due 31 Mar 2025"_s << u"Paid"_s << Tone::good;
         QTest::newRow("overdue") << _invoice(R"({"status": "overdue", "status_label": "Overdue"})")
                                  << u"North High · Spring 2025 · Issued 1 Mar 2025 · Due 31 Mar 2025"_s
-                                 << u"Overdue"_s << PillTone::bad;
-        QTest::newRow("another word: warn") << _invoice(R"({"status": "unpaid", "status_label": "Unpaid"})")
-                                            << u"North High · Spring 2025 · Issued 1 Mar 2025 · Due 31 Mar 2025"_s
-                                            << u"Unpaid"_s << PillTone::warn;
+                                 << u"Overdue"_s << Tone::bad;
+        QTest::newRow("another word: warn")
+            << _invoice(R"({"status": "unpaid", "status_label": "Unpaid"})")
+            << u"North High · Spring 2025 · Issued 1 Mar 2025 · Due 31 Mar 2025"_s << u"Unpaid"_s
+            << Tone::warn;
         QTest::newRow("no status, no label: warn and empty")
             << _invoice(R"({"status": null, "status_label": null, "school": "", "issued_on": null})")
-            << u"Spring 2025 · Issued  · Due 31 Mar 2025"_s << QString() << PillTone::warn;
+            << u"Spring 2025 · Issued  · Due 31 Mar 2025"_s << QString() << Tone::warn;
     }
     void subtitleAndStatus() {
         QFETCH(QByteArray, answer);
         QFETCH(QString, subtitle);
         QFETCH(QString, label);
-        QFETCH(PillTone, tone);
+        QFETCH(Tone, tone);
         InvoicePage* page = _open(answer);
         QVERIFY(page);
         QCOMPARE(_subtitle(page), subtitle);

@@ -3,16 +3,14 @@
 #include "api/api.h"
 #include "ui/theme.h"
 #include "platform/config.h"
+#include "api/json.h"
 #include "session/session.h"
-#include "support/clock.h"
-#include "support/fake_platform.h"
 #include "support/harness.h"
-#include "support/scripted_server.h"
+#include "support/page_fixture.h"
 #include "support/visible_text.h"
 #include "ui/dialogs.h"
 #include "ui/loader.h"
 
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTest>
 
@@ -35,15 +33,10 @@ QByteArray _with(const QByteArray& more) {
 
 } // namespace
 
-class TestLive : public QObject {
+class TestLive : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    TestClock* clock_ = nullptr;
-    FakePlatform* platform_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
-
     QWidget* _show(QWidget* page) {
         page->resize(1280, 820);
         page->show();
@@ -62,21 +55,10 @@ private:
 
 private slots:
     void init() {
-        clock_ = new TestClock(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
-        platform_ = new FakePlatform;
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
+        setUp({.window = {}});
         session_->api().setToken(u"t1"_s);
-        Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
-        setNoticeDuration(60'000);
     }
-    void cleanup() {
-        delete session_;
-        delete server_;
-        delete platform_;
-        delete clock_;
-        setNoticeDuration(0);
-    }
+    void cleanup() { tearDown(); }
 
     // --- the row ---
 
@@ -136,7 +118,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(bool, redButton);
 
-        auto* tile = new LiveTile(_record(json));
+        auto* tile = new LiveTile(LiveClass::read(_record(json)));
         std::unique_ptr<QWidget> holder(_show(tile));
         QCOMPARE(visibleTexts(tile), texts);
         QCOMPARE(tile->row().icon, icon);
@@ -153,10 +135,10 @@ private slots:
     }
 
     void pillTones() {
-        auto* ended = new LiveTile(_record(_with(R"("status": "ended")")));
-        auto* cancelled = new LiveTile(_record(_with(R"("status": "cancelled")")));
-        QCOMPARE(ended->row().pillTone, PillTone::neutral);
-        QCOMPARE(cancelled->row().pillTone, PillTone::bad);
+        auto* ended = new LiveTile(LiveClass::read(_record(_with(R"("status": "ended")"))));
+        auto* cancelled = new LiveTile(LiveClass::read(_record(_with(R"("status": "cancelled")"))));
+        QCOMPARE(ended->row().pillTone, Tone::neutral);
+        QCOMPARE(cancelled->row().pillTone, Tone::bad);
         delete ended;
         delete cancelled;
     }
@@ -177,13 +159,13 @@ private slots:
     void roomAddress() {
         QFETCH(QByteArray, json);
         QFETCH(QString, address);
-        const QUrl url = liveRoomUrl(_record(json));
+        const QUrl url = liveRoomUrl(LiveClass::read(_record(json)));
         QCOMPARE(url.toString(QUrl::FullyEncoded), address);
         QCOMPARE(url.host(), u"learn.example.org"_s);
     }
 
     void joinOpensTheRoom() {
-        auto* tile = new LiveTile(_record(_with(R"("status": "live", "can_join": true)")));
+        auto* tile = new LiveTile(LiveClass::read(_record(_with(R"("status": "live", "can_join": true)"))));
         std::unique_ptr<QWidget> holder(_show(tile));
         QTest::mouseClick(tile->findChild<QPushButton*>(u"join-live"_s), Qt::LeftButton);
         QTRY_COMPARE(platform_->opener().opened.size(), 1);
@@ -194,7 +176,7 @@ private slots:
 
     void refusedBrowserSaysSo() {
         platform_->opener().refuse = true;
-        auto* tile = new LiveTile(_record(_with(R"("status": "live", "can_join": true)")));
+        auto* tile = new LiveTile(LiveClass::read(_record(_with(R"("status": "live", "can_join": true)"))));
         std::unique_ptr<QWidget> holder(_show(tile));
         QTest::mouseClick(tile->findChild<QPushButton*>(u"join-live"_s), Qt::LeftButton);
         QTRY_COMPARE(noticeTexts(tile), QStringList{u"Could not open your web browser."_s});
@@ -206,7 +188,7 @@ private slots:
         window.resize(600, 400);
         window.show();
         auto* context = new QWidget(&window);
-        joinLive(context, _record(_with({})));
+        joinLive(context, LiveClass::read(_record(_with({}))));
         delete context;
         QTRY_COMPARE(platform_->opener().opened.size(), 1);
         QTest::qWait(50);

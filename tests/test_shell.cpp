@@ -2,9 +2,10 @@
 // role label, sidebar groups, the chosen school and the page-area name.
 
 #include "screens/shell.h"
+#include "session/session.h"
 #include "support/clock.h"
 #include "support/harness.h"
-#include "test_shell_fixture.h"
+#include "support/page_fixture.h"
 
 #include <QtTest>
 
@@ -150,7 +151,7 @@ void TestShellModel::labelsAndIcons() {
           {"type":"school","status":"approved","slug":"a","name":"Alpha","permissions":["inst.dashboard","inst.learning","inst.teaching"]},
           {"type":"school","status":"approved","slug":"b","name":"Beta","permissions":["inst.dashboard"]}]})"));
     QStringList shown;
-    for (const auto& group : navigationPlan(*user.session->me(), u"home"_s, std::nullopt).groups) {
+    for (const auto& group : navigationPlan(*user.session_->me(), u"home"_s, std::nullopt).groups) {
         QStringList items;
         for (const auto& item : group.items)
             items << item.label + u'/' + item.icon;
@@ -213,7 +214,7 @@ void TestShellModel::schoolCarriesToCalendar() {
         {"type":"school","status":"approved","slug":"north","name":"North","permissions":["inst.learning"]},
         {"type":"school","status":"approved","slug":"south","name":"South","permissions":["inst.learning"]},
         {"type":"school","status":"approved","slug":"east","name":"East","permissions":["inst.teaching"]}]})"));
-    ShellState state(user.session.get());
+    ShellState state(user.session_);
     state.select(u"assignments"_s);
     state.chooseSchool(u"south"_s);
     QCOMPARE(state.plan().slug, u"south"_s);
@@ -240,7 +241,7 @@ void TestShellModel::unknownSlugFallsBackToFirstSchool() {
     SignedIn user(parse(R"({"id":1,"institutions":[
         {"type":"school","status":"approved","slug":"north","name":"North","permissions":["inst.learning"]},
         {"type":"school","status":"approved","slug":"south","name":"South","permissions":["inst.learning"]}]})"));
-    ShellState state(user.session.get());
+    ShellState state(user.session_);
     state.go(u"assignments"_s, u"nowhere"_s);
     const auto plan = state.plan();
     QCOMPARE(plan.current.key, u"assignments"_s);
@@ -254,7 +255,7 @@ void TestShellModel::unknownSlugFallsBackToFirstSchool() {
 
 void TestShellModel::unknownKeyTurnsHome() {
     SignedIn user(parse(R"({"id":1,"roles":["learner"]})"));
-    ShellState state(user.session.get());
+    ShellState state(user.session_);
     // Not offered to this user: no admin rights, no school.
     for (const QString& key : {u"admin.users"_s, u"assignments"_s, u"school:north"_s, u"nonsense"_s}) {
         state.go(key);
@@ -266,7 +267,7 @@ void TestShellModel::unknownKeyTurnsHome() {
 void TestShellModel::areaName() {
     SignedIn user(parse(R"({"id":1,"institutions":[
         {"type":"school","status":"approved","slug":"north","name":"North","permissions":["inst.learning"]}]})"));
-    ShellState state(user.session.get());
+    ShellState state(user.session_);
     QCOMPARE(state.areaName(state.plan()), u"home::0"_s);
     state.go(u"assignments"_s);
     QCOMPARE(state.areaName(state.plan()), u"assignments:north:0"_s);
@@ -280,7 +281,7 @@ void TestShellModel::areaName() {
 void TestShellModel::goRefreshAndSelect() {
     TestClock clock(QDateTime(QDate(2025, 3, 4), QTime(9, 5, 7)));
     SignedIn user(parse(R"({"id":1})"));
-    ShellState state(user.session.get());
+    ShellState state(user.session_);
     QCOMPARE(state.refreshedAt(), clock.now());
     QCOMPARE(state.page(), u"home"_s);
     QCOMPARE(state.refreshCount(), 0);

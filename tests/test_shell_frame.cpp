@@ -4,10 +4,11 @@
 
 #include "screens/shell.h"
 #include "screens/shell_chrome.h"
+#include "session/session.h"
 #include "support/clock.h"
 #include "support/harness.h"
+#include "support/page_fixture.h"
 #include "support/visible_text.h"
-#include "test_shell_fixture.h"
 #include "ui/dialogs.h"
 #include "ui/page_stack.h"
 
@@ -35,7 +36,9 @@ const char* childRecord = R"({"id":21,"name":"Tom Smith","guardian_name":"Jane S
 struct Frame {
     SignedIn user;
     Shell shell;
-    explicit Frame(const char* record) : user(Json::parse(record)), shell(user.session.get()) {
+    explicit Frame(const char* record)
+        : user(Json::parse(record))
+        , shell(user.session_) {
         shell.resize(1280, 820);
         shell.show();
     }
@@ -102,7 +105,7 @@ void TestShellFrame::pageAreaKeptWhileItsNameStays() {
 
     // A notification of the session (a new unread count, a refreshed record with
     // the same id), a resize and a rebuild on the same key keep everything.
-    f.user.session->setUnread(4);
+    f.user.session_->setUnread(4);
     QCOMPARE(f.find<ShellChrome::BadgeButton>(u"alerts"_s)->count(), 4);
     f.user.replaceUser(Json::parse(twoSchools));
     f.shell.resize(1100, 800);
@@ -275,11 +278,11 @@ void TestShellFrame::alertsAndAccountOpenTheirPages() {
 
 void TestShellFrame::badgesAbove999() {
     Frame f(twoSchools);
-    f.user.session->setUnread(1500);
+    f.user.session_->setUnread(1500);
     QCOMPARE(f.find<ShellChrome::BadgeButton>(u"alerts"_s)->paintedTexts(), QStringList{u"999+"_s});
     QCOMPARE(f.tile(u"notifications"_s)->paintedTexts(), (QStringList{u"Alerts"_s, u"999+"_s}));
     QCOMPARE(f.tile(u"home"_s)->paintedTexts(), QStringList{u"Dashboard"_s});
-    f.user.session->setUnread(0);
+    f.user.session_->setUnread(0);
     QCOMPARE(f.tile(u"notifications"_s)->paintedTexts(), QStringList{u"Alerts"_s});
 }
 
@@ -303,7 +306,7 @@ void TestShellFrame::schoolPickerOnlyWhereNeeded() {
 
 void TestShellFrame::signOutAsksFirst() {
     Frame f(twoSchools);
-    f.user.server.on("POST", "/api/v1/auth/logout", 200, R"({"data":null})");
+    f.user.server_->on("POST", "/api/v1/auth/logout", 200, R"({"data":null})");
 
     press(&f.shell, u"sign-out"_s);
     Dialog* dialog = dialogOver(&f.shell, u"confirm"_s);
@@ -312,15 +315,15 @@ void TestShellFrame::signOutAsksFirst() {
     QVERIFY(showsText(dialog, u"You will need your email and password to sign in again."_s));
     press(dialog, u"cancel"_s);
     QTest::qWait(50);
-    QVERIFY(f.user.session->me());
-    QCOMPARE(f.user.server.requestsTo(u"/api/v1/auth/logout").size(), 0);
+    QVERIFY(f.user.session_->me());
+    QCOMPARE(f.user.server_->requestsTo(u"/api/v1/auth/logout").size(), 0);
 
     press(&f.shell, u"sign-out"_s);
     dialog = dialogOver(&f.shell, u"confirm"_s);
     QVERIFY(dialog);
     press(dialog, u"action"_s);
-    QTRY_VERIFY(!f.user.session->me());
-    QCOMPARE(f.user.server.requestsTo(u"/api/v1/auth/logout").size(), 1);
+    QTRY_VERIFY(!f.user.session_->me());
+    QCOMPARE(f.user.server_->requestsTo(u"/api/v1/auth/logout").size(), 1);
 }
 
 void TestShellFrame::childProfileBannerAndNoSignOut() {
@@ -354,9 +357,9 @@ void TestShellFrame::backToParent() {
     QFETCH(QString, notice);
 
     Frame f(childRecord);
-    f.user.platform.store().values[u"parent_token"_s] = u"parent-token"_s;
-    f.user.server.on("POST", "/api/v1/profiles/return", 422,
-                     R"({"error":{"code":"invalid_password","message":"That password is not right."}})");
+    f.user.platform_->store().values[u"parent_token"_s] = u"parent-token"_s;
+    f.user.server_->on("POST", "/api/v1/profiles/return", 422,
+                       R"({"error":{"code":"invalid_password","message":"That password is not right."}})");
     QPointer<Shell> shell = &f.shell;
 
     press(&f.shell, u"back-to-parent"_s);
@@ -377,7 +380,7 @@ void TestShellFrame::backToParent() {
             QTest::keyClicks(field, u"not-it"_s);
         press(dialog, u"continue"_s);
     }
-    const auto returns = [&] { return f.user.server.requestsTo(u"/api/v1/profiles/return"); };
+    const auto returns = [&] { return f.user.server_->requestsTo(u"/api/v1/profiles/return"); };
     if (requests)
         QTRY_COMPARE(returns().size(), requests);
     QTest::qWait(100);
@@ -386,18 +389,19 @@ void TestShellFrame::backToParent() {
         QCOMPARE(returns().first().json()["password"], Json("not-it"));
     QCOMPARE(noticeTexts(&f.shell), notice.isEmpty() ? QStringList() : QStringList{notice});
     // Still the child, with the parent's token kept aside and the button usable again.
-    QCOMPARE(f.user.session->me()->i("id"), 21);
-    QVERIFY(f.user.session->childProfile());
-    QCOMPARE(f.user.platform.store().values.value(u"parent_token"_s), u"parent-token"_s);
+    QCOMPARE(f.user.session_->me()->i("id"), 21);
+    QVERIFY(f.user.session_->childProfile());
+    QCOMPARE(f.user.platform_->store().values.value(u"parent_token"_s), u"parent-token"_s);
     QTRY_VERIFY(f.find<QPushButton>(u"back-to-parent"_s)->isEnabled());
 }
 
 void TestShellFrame::backToParentSucceeds() {
     Frame f(childRecord);
-    f.user.platform.store().values[u"parent_token"_s] = u"parent-token"_s;
-    f.user.server.on("POST", "/api/v1/profiles/return", 200, R"({"data":null})");
-    f.user.server.on("GET", "/api/v1/me", 200,
-                     R"({"data":{"id":5,"name":"Jane Smith","roles":["guardian"],"personal_permissions":["guardian.children"]}})");
+    f.user.platform_->store().values[u"parent_token"_s] = u"parent-token"_s;
+    f.user.server_->on("POST", "/api/v1/profiles/return", 200, R"({"data":null})");
+    f.user.server_->on(
+        "GET", "/api/v1/me", 200,
+        R"({"data":{"id":5,"name":"Jane Smith","roles":["guardian"],"personal_permissions":["guardian.children"]}})");
 
     press(&f.shell, u"back-to-parent"_s);
     Dialog* dialog = dialogOver(&f.shell, u"ask-secret"_s);
@@ -405,14 +409,14 @@ void TestShellFrame::backToParentSucceeds() {
     QTest::keyClicks(dialog->findChild<QLineEdit*>(u"secret"_s), u"parent pass"_s);
     QTest::keyClick(dialog->findChild<QLineEdit*>(u"secret"_s), Qt::Key_Return);
 
-    QTRY_COMPARE(f.user.session->me()->i("id"), 5);
-    const auto returns = f.user.server.requestsTo(u"/api/v1/profiles/return");
+    QTRY_COMPARE(f.user.session_->me()->i("id"), 5);
+    const auto returns = f.user.server_->requestsTo(u"/api/v1/profiles/return");
     QCOMPARE(returns.size(), 1);
     QCOMPARE(returns.first().json()["password"], Json("parent pass"));
     QCOMPARE(returns.first().header("Authorization"), QByteArray("Bearer user-token"));
-    QCOMPARE(f.user.server.requestsTo(u"/api/v1/me").first().header("Authorization"),
+    QCOMPARE(f.user.server_->requestsTo(u"/api/v1/me").first().header("Authorization"),
              QByteArray("Bearer parent-token"));
-    QVERIFY(!f.user.platform.store().values.contains(u"parent_token"_s));
+    QVERIFY(!f.user.platform_->store().values.contains(u"parent_token"_s));
     QVERIFY(noticeTexts(&f.shell).isEmpty());
 }
 

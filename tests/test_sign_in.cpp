@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(banner()->isVisible(), !bannerText.isEmpty());
         if (!bannerText.isEmpty()) {
             QCOMPARE(banner()->text(), bannerText);
-            QCOMPARE(banner()->tone(), PillTone::bad);
+            QCOMPARE(banner()->tone(), Tone::bad);
         }
     }
 
@@ -188,14 +188,14 @@ private slots:
         quietly(session->refresh());
         QTRY_VERIFY(!session->me().has_value());
         QTRY_COMPARE(banner()->text(), u"You have been signed out. Please sign in again."_s);
-        QCOMPARE(banner()->tone(), PillTone::info);
+        QCOMPARE(banner()->tone(), Tone::info);
 
         server->on("POST", "/api/v1/auth/login", 401, wrongPassword);
         QTest::keyClicks(field(u"email"_s), u"ada@example.org"_s);
         QTest::keyClicks(field(u"password"_s), u"wrong"_s);
         button(u"sign-in"_s)->click();
         QTRY_COMPARE(banner()->text(), u"These details do not match our records."_s);
-        QCOMPARE(banner()->tone(), PillTone::bad);
+        QCOMPARE(banner()->tone(), Tone::bad);
         QVERIFY(!showsText(page.get(), u"You have been signed out. Please sign in again."_s));
     }
 

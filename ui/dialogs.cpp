@@ -277,7 +277,7 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
 
 void Dialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 82)); // the scrim
+    p.fillRect(rect(), Brand::scrim);
 }
 
 bool Dialog::focusNextPrevChild(bool next) {

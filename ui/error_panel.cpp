@@ -49,12 +49,12 @@ ErrorPanel::ErrorPanel(const QString& message, Retry onRetry, QWidget* parent)
         // A fixed height, so the fully rounded ends (half the height) are kept:
         // Qt draws square corners for a radius larger than half the height.
         retry_->setFixedHeight(40);
-        const ToneColors tonal = toneColors(PillTone::info);
+        const Tone tonal = Tone::info;
         retry_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                                              "border-radius: 20px; padding: 0 24px; font-weight: 600; }"
                                              "QPushButton:hover { background: #DCE4F8; }"
                                              "QPushButton:disabled { color: %3; }")
-                                  .arg(Brand::css(tonal.background), Brand::css(tonal.text),
+                                  .arg(Brand::css(tonal.bg), Brand::css(tonal.fg),
                                        Brand::css(Brand::muted)));
         connect(retry_, &QPushButton::clicked, this, [this] { _retry(); });
         layout->addWidget(retry_, 0, Qt::AlignHCenter);

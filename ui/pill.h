@@ -1,7 +1,7 @@
 #pragma once
-// A small fully rounded status label, and the five tones whose colours carry the
-// same meaning wherever they appear (pills, banners, status pills of the
-// dashboards).
+// A small fully rounded status label in a tone (see Tone in the theme).
+
+#include "ui/theme.h"
 
 #include <QColor>
 #include <QLabel>
@@ -9,34 +9,19 @@
 
 class QPainter;
 
-enum class PillTone {
-    good,    // done or in good standing: approved, active, paid, graded, right
-    warn,    // waiting on the user or needing attention: pending, unpaid, late
-    bad,     // refused, stopped or missed: rejected, suspended, overdue
-    info,    // informational or in progress elsewhere: live, this computer
-    neutral, // closed, and anything not recognised
-};
-
-struct ToneColors {
-    QColor background;
-    QColor text;
-};
-
-ToneColors toneColors(PillTone tone);
-
 class Pill : public QLabel {
     Q_OBJECT
 public:
-    Pill(const QString& label, PillTone tone, QWidget* parent = nullptr);
+    Pill(const QString& label, const Tone& tone, QWidget* parent = nullptr);
 
-    PillTone tone() const { return tone_; }
-    void setTone(PillTone tone);
+    Tone tone() const { return tone_; }
+    void setTone(const Tone& tone);
     void setLabel(const QString& label) { setText(label); }
 
     // For delegates that paint pills in item views: the size a pill with `label`
     // takes, and the pill painted with its top-left corner at `topLeft`.
     static QSize sizeFor(const QString& label);
-    static void paint(QPainter* painter, const QPoint& topLeft, const QString& label, PillTone tone);
+    static void paint(QPainter* painter, const QPoint& topLeft, const QString& label, const Tone& tone);
     static QFont font();
 
     QSize sizeHint() const override;
@@ -46,5 +31,5 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    PillTone tone_;
+    Tone tone_;
 };

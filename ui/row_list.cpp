@@ -1,6 +1,7 @@
 #include "ui/row_list.h"
 
 #include "ui/theme.h"
+#include "ui/text_role.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,10 +12,16 @@
 
 namespace {
 
-QFont _titleFont(bool strong) { return Brand::body(15, strong ? QFont::DemiBold : QFont::Normal); }
-QFont _subtitleFont() { return Brand::body(13); }
+QFont _titleFont(bool strong) {
+    QFont font = textFont(TextRole::title);
+    if (!strong)
+        font.setWeight(QFont::Normal);
+    return font;
+}
+QFont _subtitleFont() {
+    return textFont(TextRole::subtitle);
+}
 constexpr int trailingIconSize = 18;
-constexpr int lineGap = 2;
 
 QStringList _lines(const QStringList& subtitles) {
     QStringList lines;
@@ -36,7 +43,8 @@ Row rowAt(const QModelIndex& index) {
     row.subtitles = index.data(RowRole::subtitles).toStringList();
     row.trailingText = index.data(RowRole::trailingText).toString();
     row.pillLabel = index.data(RowRole::pillLabel).toString();
-    row.pillTone = PillTone(index.data(RowRole::pillTone).toInt());
+    if (const QVariant tone = index.data(RowRole::pillTone); tone.canConvert<Tone>())
+        row.pillTone = tone.value<Tone>();
     row.trailingIcon = index.data(RowRole::trailingIcon).toString();
     row.key = index.data(RowRole::key);
     return row;
@@ -89,7 +97,7 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
     case RowRole::pillLabel:
         return row.pillLabel;
     case RowRole::pillTone:
-        return int(row.pillTone);
+        return QVariant::fromValue(row.pillTone);
     case RowRole::trailingIcon:
         return row.trailingIcon;
     case RowRole::key:
@@ -276,10 +284,51 @@ RowWidget::RowWidget(Row row, QWidget* trailing, QWidget* parent)
     setObjectName(QStringLiteral("row"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 8, RowMetrics::paddingX, 8);
+    layout->setContentsMargins(0, 8, inset_, 8);
     layout->addStretch(1);
     if (trailing_)
         layout->addWidget(trailing_, 0, Qt::AlignVCenter);
+}
+
+RowWidget::RowWidget(Parts parts, QWidget* parent)
+    : QWidget(parent)
+    , trailing_(parts.trailing) {
+    using namespace RowMetrics;
+    setObjectName(QStringLiteral("row"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(inset_, 10, inset_, 10);
+    layout->setSpacing(iconGap);
+    if (parts.leading)
+        layout->addWidget(parts.leading, 0, Qt::AlignVCenter);
+    // Title and subtitle sit together in the middle of the row, as in painted rows.
+    middle_ = new QWidget(this);
+    auto* texts = new QVBoxLayout(middle_);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(lineGap);
+    texts->addStretch(1);
+    if (parts.title)
+        texts->addWidget(parts.title);
+    if (parts.subtitle)
+        texts->addWidget(parts.subtitle);
+    texts->addStretch(1);
+    layout->addWidget(middle_, 1);
+    if (trailing_)
+        layout->addWidget(trailing_, 0, Qt::AlignVCenter);
+    setMinimumHeight(heightFor(parts.subtitle ? 1 : 0));
+}
+
+QLabel* RowWidget::titleLabel(const QString& text) {
+    auto* label = textLabel(text, TextRole::title);
+    label->setObjectName(QStringLiteral("row-title"));
+    return label;
+}
+
+QLabel* RowWidget::subtitleLabel(const QString& text) {
+    auto* label = textLabel(text, TextRole::subtitle);
+    label->setObjectName(QStringLiteral("row-subtitle"));
+    label->setWordWrap(true);
+    return label;
 }
 
 void RowWidget::setRow(Row row) {
@@ -295,28 +344,49 @@ void RowWidget::setClickable(bool clickable) {
     setAttribute(Qt::WA_Hover, clickable);
 }
 
+void RowWidget::setInset(int inset) {
+    inset_ = inset;
+    QMargins margins = layout()->contentsMargins();
+    if (!_painted())
+        margins.setLeft(inset);
+    margins.setRight(inset);
+    layout()->setContentsMargins(margins);
+    update();
+}
+
 QSize RowWidget::sizeHint() const {
+    if (!_painted())
+        return QWidget::sizeHint();
     int height = RowMetrics::heightFor(int(_lines(row_.subtitles).size()));
     if (trailing_)
         height = std::max(height, trailing_->sizeHint().height() + 16);
     return {320, height};
 }
 
-QStringList RowWidget::paintedTexts() const { return rowTexts(row_); }
+QStringList RowWidget::paintedTexts() const {
+    return _painted() ? rowTexts(row_) : QStringList();
+}
 
 void RowWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (clickable_ && (hover_ || hasFocus()))
         p.fillRect(rect(), Brand::background);
-    QRect area = rect();
+    if (!_painted())
+        return;
+    // paintRow keeps RowMetrics::paddingX at both sides: the inset moves the area.
+    const int shift = inset_ - RowMetrics::paddingX;
+    QRect area = rect().adjusted(shift, 0, -shift, 0);
     if (trailing_ && !trailing_->isHidden())
         area.setRight(trailing_->geometry().left() - RowMetrics::trailingGap + RowMetrics::paddingX - 1);
     paintRow(&p, area, row_);
 }
 
 void RowWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (clickable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    if (clickable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        // Whoever listens may replace the page this row is on: nothing runs after.
         emit clicked();
+        return;
+    }
     QWidget::mouseReleaseEvent(event);
 }
 
@@ -339,4 +409,14 @@ void RowWidget::leaveEvent(QEvent* event) {
     hover_ = false;
     update();
     QWidget::leaveEvent(event);
+}
+
+void RowWidget::focusInEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void RowWidget::focusOutEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusOutEvent(event);
 }

@@ -13,6 +13,7 @@
 #include "ui/pill.h"
 
 #include <QAbstractListModel>
+#include <QLabel>
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <QVariant>
@@ -26,7 +27,7 @@ struct Row {
     QStringList subtitles;  // one muted line each; empty ones are dropped
     QString trailingText;   // muted text at the right
     QString pillLabel;      // a pill at the right when not empty
-    PillTone pillTone = PillTone::neutral;
+    Tone pillTone = Tone::neutral;
     QString trailingIcon;   // a small grey icon at the far right ("open_in_new", "chevron_right")
     QVariant key;           // what the page needs to act on the row (an id)
 };
@@ -41,7 +42,7 @@ enum : int {
     subtitles,                 // QStringList
     trailingText,              // QString
     pillLabel,                 // QString
-    pillTone,                  // int (PillTone)
+    pillTone,                  // Tone
     trailingIcon,              // QString
     key,                       // QVariant
 };
@@ -78,6 +79,7 @@ constexpr int oneLine = 56;    // title only
 constexpr int twoLines = 72;   // title and one subtitle
 constexpr int threeLines = 88; // title and two subtitles
 constexpr int extraLine = 20;  // each further subtitle
+constexpr int lineGap = 2;     // between the title and each subtitle
 int heightFor(int subtitleCount);
 } // namespace RowMetrics
 
@@ -130,16 +132,44 @@ private:
     mutable int height_ = -1;
 };
 
-// One row as a widget, for short interactive lists. `trailing` (a button, a
-// check box) sits at the right and keeps its own behaviour.
+// The one clickable row, for short interactive lists: when clickable it shows a
+// pointing hand, a hover and focus highlight, and emits `clicked` on a click,
+// Enter, Return or Space. `trailing` (a button, a check box, a pill) sits at the
+// right and keeps its own behaviour.
+//
+// The middle is either painted from a Row (the look of RowList's rows) or made of
+// widgets, for rows a painted row cannot show (a round badge or an avatar at the
+// left, a struck-through title, text clamped to two lines):
+//
+//   auto* row = new RowWidget({.leading = avatar, .title = textLabel(name, TextRole::title)});
+//   row->setClickable(true);
+//   connect(row, &RowWidget::clicked, this, [this, id] { _open(id); });
 class RowWidget : public QWidget, public PaintsText {
     Q_OBJECT
 public:
-    explicit RowWidget(Row row, QWidget* trailing = nullptr, QWidget* parent = nullptr);
+    struct Parts {
+        QWidget* leading = nullptr; // a badge, an avatar, an icon
+        QWidget* title = nullptr;
+        QWidget* subtitle = nullptr; // under the title
+        QWidget* trailing = nullptr;
+    };
 
+    explicit RowWidget(Row row, QWidget* trailing = nullptr, QWidget* parent = nullptr);
+    explicit RowWidget(Parts parts, QWidget* parent = nullptr);
+
+    // The title and subtitle of a row of widgets, in the painted rows' fonts
+    // (objectNames "row-title" and "row-subtitle"). The subtitle wraps.
+    static QLabel* titleLabel(const QString& text);
+    static QLabel* subtitleLabel(const QString& text);
+
+    // The painted row (empty for a row of widgets).
     void setRow(Row row);
     const Row& row() const { return row_; }
     void setClickable(bool clickable); // pointing hand, hover and `clicked`
+    bool isClickable() const { return clickable_; }
+    // The space at the left and right of the row (RowMetrics::paddingX); rows in a
+    // panel take the panel's own padding so that they line up with its title.
+    void setInset(int inset);
     QWidget* trailingWidget() const { return trailing_; }
 
     QSize sizeHint() const override;
@@ -154,10 +184,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    bool _painted() const { return !middle_; }
+
     Row row_;
     QWidget* trailing_;
+    QWidget* middle_ = nullptr; // the widget texts of a row of widgets
     bool clickable_ = false;
     bool hover_ = false;
+    int inset_ = RowMetrics::paddingX;
 };

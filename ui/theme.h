@@ -27,7 +27,26 @@ inline const QColor text{0x23, 0x28, 0x38};       // ordinary text
 inline const QColor muted{0x5A, 0x60, 0x75};      // secondary lines, subtitles
 inline const QColor line{0xDC, 0xE0, 0xEC};       // field and outlined-button borders
 inline const QColor cardBorder{0xE6, 0xE9, 0xF2}; // card borders
-inline const QColor divider{0xE9, 0xEB, 0xF3};    // dividers between rows
+inline const QColor divider{0xE9, 0xEB, 0xF3};    // dividers between rows, chart grid lines
+inline const QColor faint{0x8A, 0x90, 0xA6};      // notes under figures, chart axis labels
+inline const QColor lightIcon{0xB4, 0xB9, 0xCC};  // the icon of an empty note
+inline const QColor track{0xED, 0xEF, 0xF6};      // the unfilled part of meters
+inline const QColor shade{0xF4, 0xF5, 0xFA};      // quiet fills: neutral pills and chips
+inline const QColor scrim{0x00, 0x00, 0x00, 82};  // behind a dialog
+
+// The tones' own colours: a strong one for text and icons, a soft one for fills.
+inline const QColor green{0x12, 0x62, 0x45};
+inline const QColor greenSoft{0xE6, 0xF4, 0xEE};
+inline const QColor amber{0xA1, 0x5C, 0x07};
+inline const QColor amberSoft{0xFF, 0xF4, 0xDF};
+inline const QColor orange{0xB9, 0x40, 0x0A};
+inline const QColor orangeSoft{0xFE, 0xF0, 0xE7};
+inline const QColor redSoft{0xFD, 0xEB, 0xEC};
+inline const QColor blueSoft{0xE8, 0xED, 0xFB};
+inline const QColor sky{0x0E, 0x7F, 0xB8};
+inline const QColor skySoft{0xE3, 0xF2, 0xFA};
+inline const QColor purpleSoft{0xF2, 0xEB, 0xF7};
+inline const QColor inkSoft{0xE9, 0xEA, 0xF3};
 
 // Loads the bundled fonts (Inter, Plus Jakarta Sans as "Jakarta", Material Icons).
 // Safe to call more than once; tests call it too so text metrics match the program's.
@@ -50,5 +69,51 @@ ORLAVI_EXPORT void apply(QApplication& app);
 
 // "#RRGGBB" for style sheets.
 inline QString css(const QColor& c) { return c.name(QColor::HexRgb); }
+// "rgba(r, g, b, a)" for style sheets: the colour at `opacity` (0 to 1).
+inline QString css(const QColor& c, qreal opacity) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
+}
 
 } // namespace Brand
+
+// A tone: the pair of colours that pills, chips, banners, badges and figure cards
+// share. `bg` is the soft fill, `fg` the text or icon on it. The tones named for
+// what they mean (good, warn, bad, info, neutral) are the ones status pills use,
+// so a colour carries the same meaning wherever it appears.
+struct Tone {
+    QColor bg;
+    QColor fg;
+
+    static const Tone green;
+    static const Tone amber;
+    static const Tone orange;
+    static const Tone red;
+    static const Tone blue;
+    static const Tone sky;
+    static const Tone purple;
+    static const Tone ink;
+    static const Tone grey;
+
+    static const Tone good;    // done or in good standing: approved, active, paid, graded, right
+    static const Tone warn;    // waiting on the user or needing attention: pending, unpaid, late
+    static const Tone bad;     // refused, stopped or missed: rejected, suspended, overdue
+    static const Tone info;    // informational or in progress elsewhere: live, this computer
+    static const Tone neutral; // closed, and anything not recognised
+
+    friend bool operator==(const Tone&, const Tone&) = default;
+};
+
+inline const Tone Tone::green{Brand::greenSoft, Brand::green};
+inline const Tone Tone::amber{Brand::amberSoft, Brand::amber};
+inline const Tone Tone::orange{Brand::orangeSoft, Brand::orange};
+inline const Tone Tone::red{Brand::redSoft, Brand::errorRed};
+inline const Tone Tone::blue{Brand::blueSoft, Brand::blue};
+inline const Tone Tone::sky{Brand::skySoft, Brand::sky};
+inline const Tone Tone::purple{Brand::purpleSoft, Brand::purple};
+inline const Tone Tone::ink{Brand::inkSoft, Brand::ink};
+inline const Tone Tone::grey{Brand::shade, Brand::muted};
+inline const Tone Tone::good = Tone::green;
+inline const Tone Tone::warn = Tone::orange;
+inline const Tone Tone::bad = Tone::red;
+inline const Tone Tone::info = Tone::blue;
+inline const Tone Tone::neutral = Tone::grey;

@@ -1,7 +1,10 @@
 #pragma once
-// Everything a page builds with: blocks, formatting, dialogs and notices.
+// Everything a page builds with: blocks, rows, text roles, shapes, formatting,
+// dialogs and notices.
 
+#include "ui/badge.h"
 #include "ui/dialogs.h"
+#include "ui/elided_label.h"
 #include "ui/error_panel.h"
 #include "ui/format.h"
 #include "ui/loader.h"
@@ -11,4 +14,7 @@
 #include "ui/pill.h"
 #include "ui/row_list.h"
 #include "ui/section.h"
+#include "ui/shapes.h"
 #include "ui/spinner.h"
+#include "ui/text_role.h"
+#include "ui/while_shown.h"

@@ -1,0 +1,111 @@
+#include "support/page_fixture.h"
+
+#include "api/api.h"
+#include "platform/config.h"
+#include "session/session.h"
+#include "support/clock.h"
+#include "support/fake_platform.h"
+#include "support/scripted_server.h"
+#include "support/visible_text.h"
+#include "ui/dialogs.h"
+#include "ui/loader.h"
+#include "ui/page_stack.h"
+#include "ui/section.h"
+
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+QDateTime PageFixture::defaultNow() {
+    return QDateTime(QDate(2025, 3, 4), QTime(12, 0));
+}
+
+void PageFixture::setUp(const Options& options) {
+    if (options.now)
+        clock_ = new TestClock(*options.now);
+    platform_ = new FakePlatform;
+    server_ = new ScriptedServer;
+    session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), options.deadline));
+    Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
+    setNoticeDuration(60'000);
+    if (options.window.isEmpty())
+        return;
+    window_ = new QWidget;
+    window_->resize(options.window);
+    if (options.stack) {
+        stack_ = new PageStack(window_);
+        stack_->resize(options.window);
+        if (!options.root.isEmpty())
+            stack_->setRoot(new QLabel(options.root));
+    }
+    if (options.show)
+        window_->show();
+}
+
+// The pages first (they hold the session), then what they used.
+void PageFixture::tearDown() {
+    delete window_;
+    window_ = nullptr;
+    stack_ = nullptr;
+    delete session_;
+    session_ = nullptr;
+    delete server_;
+    server_ = nullptr;
+    delete platform_;
+    platform_ = nullptr;
+    delete clock_;
+    clock_ = nullptr;
+    setNoticeDuration(0);
+}
+
+void PageFixture::signIn(const Json& user) {
+    QCoro::waitFor(session_->adopt(u"user-token"_s, Record(user)));
+}
+
+SignedIn::SignedIn(const Json& user) {
+    setUp({.now = std::nullopt, .window = QSize(), .deadline = std::chrono::seconds(3)});
+    signIn(user);
+}
+
+SignedIn::~SignedIn() {
+    tearDown();
+}
+
+Json institution(const char* slug, const char* name, Json permissions, const char* type, const char* status) {
+    return Json{
+        {"type", type}, {"status", status}, {"slug", slug}, {"name", name}, {"permissions", permissions}};
+}
+
+QByteArray dataAnswer(const Json& data) {
+    return QByteArray::fromStdString(Json{{"data", data}}.dump());
+}
+QByteArray dataAnswer(const char* json) {
+    return dataAnswer(Json::parse(json));
+}
+
+QByteArray errorAnswer(const char* code, const char* message) {
+    return QByteArray::fromStdString(Json{{"error", {{"code", code}, {"message", message}}}}.dump());
+}
+
+QList<QStringList> sectionRows(QWidget* page, const QString& name) {
+    QList<QStringList> rows;
+    if (auto* section = page->findChild<Section*>(name))
+        for (QWidget* row : section->rows())
+            rows.append(visibleTexts(row));
+    return rows;
+}
+
+QStringList dialogTexts(QWidget* window) {
+    Dialog* dialog = Dialog::current(window);
+    return dialog ? visibleTexts(dialog->card()) : QStringList();
+}
+
+bool waitLoaded(QWidget* page) {
+    auto* loader = page ? page->findChild<Loader*>() : nullptr;
+    if (!loader)
+        loader = qobject_cast<Loader*>(page);
+    return loader && QTest::qWaitFor([loader] { return loader->state() != Loader::State::loading; }, 5000);
+}

@@ -1,0 +1,55 @@
+#include "ui/text_role.h"
+
+#include "ui/theme.h"
+
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+QFont textFont(TextRole role) {
+    switch (role) {
+    case TextRole::title:
+        return Brand::body(15, QFont::DemiBold);
+    case TextRole::subtitle:
+    case TextRole::muted:
+        return Brand::body(13);
+    case TextRole::error:
+    case TextRole::body:
+        break;
+    }
+    return Brand::body(14);
+}
+
+QColor textColour(TextRole role) {
+    switch (role) {
+    case TextRole::subtitle:
+    case TextRole::muted:
+        return Brand::muted;
+    case TextRole::error:
+        return Brand::errorRed;
+    case TextRole::title:
+    case TextRole::body:
+        break;
+    }
+    return Brand::text;
+}
+
+QLabel* textLabel(const QString& text, TextRole role, QWidget* parent) {
+    const bool wrap = role == TextRole::muted || role == TextRole::error || role == TextRole::body;
+    return textLabel(text, textFont(role), textColour(role), wrap, parent);
+}
+
+QLabel* textLabel(const QString& text, const QFont& font, const QColor& colour, bool wrap, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setWordWrap(wrap);
+    setLabelColour(label, colour);
+    return label;
+}
+
+// A rule of the label's own, not the palette: the application's style sheet
+// would win over a palette colour.
+void setLabelColour(QLabel* label, const QColor& colour) {
+    label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(colour)));
+}
