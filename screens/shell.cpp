@@ -2,6 +2,10 @@
 
 #include "ui/theme.h"
 #include "screens/account.h"
+#include "screens/admin_accounts.h"
+#include "screens/admin_activity.h"
+#include "screens/admin_overview.h"
+#include "screens/admin_review.h"
 #include "screens/children.h"
 #include "screens/home.h"
 #include "screens/live.h"
@@ -37,6 +41,11 @@ const std::map<QString, RootMaker>& _rootPages() {
         {u"live"_s, [](const RootArgs& a) -> QWidget* { return new LivePage(a.session, a.slug); }},
         {u"children"_s, [](const RootArgs& a) -> QWidget* { return new ChildrenPage(a.session); }},
         {u"account"_s, [](const RootArgs& a) -> QWidget* { return new AccountPage(a.session); }},
+        {u"admin.overview"_s, [](const RootArgs& a) -> QWidget* { return new AdminOverviewPage(a.session, a.shell); }},
+        {u"admin.institutions"_s, [](const RootArgs& a) -> QWidget* { return new ReviewListPage(a.session, u"institutions"_s); }},
+        {u"admin.professionals"_s, [](const RootArgs& a) -> QWidget* { return new ReviewListPage(a.session, u"professionals"_s); }},
+        {u"admin.users"_s, [](const RootArgs& a) -> QWidget* { return new AccountsPage(a.session); }},
+        {u"admin.audit"_s, [](const RootArgs& a) -> QWidget* { return new ActivityPage(a.session); }},
     };
     return pages;
 }
