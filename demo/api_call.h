@@ -93,6 +93,9 @@ struct Reply {
     Json data;
     Json meta; // null: no meta member
     int status = 200;
+    // Bytes sent as they are instead of the envelope (a document's download).
+    std::optional<std::string> raw;
+    std::string rawType = "application/octet-stream";
 };
 
 } // namespace demo

@@ -64,6 +64,7 @@ Service::Service(Database& db, ServiceClock& clock, ServiceOptions options)
     addRegistrationRoutes(*this);
     addLearningRoutes(*this);
     addFamilyRoutes(*this);
+    addAdminRoutes(*this);
 }
 
 void Service::get(const std::string& pattern, Access access, Handler handler) {
@@ -159,6 +160,11 @@ void Service::handleApi(const httplib::Request& request, httplib::Response& resp
             call.caller = authenticate(request, route->access);
         readBody(call);
         Reply reply = route->handler(call);
+        if (reply.raw) {
+            response.status = reply.status;
+            response.set_content(*reply.raw, reply.rawType);
+            return;
+        }
         Json body = {{"data", std::move(reply.data)}};
         if (!reply.meta.is_null())
             body["meta"] = std::move(reply.meta);

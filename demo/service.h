@@ -79,5 +79,6 @@ void addAuthRoutes(Service& service);
 void addRegistrationRoutes(Service& service);
 void addLearningRoutes(Service& service);
 void addFamilyRoutes(Service& service);
+void addAdminRoutes(Service& service);
 
 } // namespace demo
