@@ -204,6 +204,7 @@ void AdminOverviewPage::_sync() {
     }
     content_ = next;
     layout_->addWidget(content_);
+    content_->show();
     if (auto* body = qobject_cast<DashBody*>(content_))
         body->verticalScrollBar()->setValue(scroll);
 }
