@@ -363,10 +363,8 @@ Reply decide(Service& service, Call& call) {
     const std::string name = before["name"].get<std::string>();
     Transaction transaction(service.db);
     if (kind.subject == "institution") {
+        // The owner's record reads the school's state from here, so their dashboard follows it.
         service.db.run("UPDATE institutions SET status = ? WHERE id = ?", status, id);
-        // The owner's membership follows the school's state, so their dashboard shows it.
-        service.db.run("UPDATE memberships SET status = ? WHERE institution_id = ? AND status <> 'removed'",
-                       status == "approved" ? "approved" : status, id);
     } else {
         service.db.run("UPDATE professional_profiles SET status = ? WHERE user_id = ?", status, id);
     }

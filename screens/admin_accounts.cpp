@@ -1,7 +1,7 @@
 #include "screens/admin_accounts.h"
 
 #include "api/api_exception.h"
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "dash/card.h"
 #include "dash/dash_body.h"
 #include "dash/dash_text.h"

@@ -2,7 +2,7 @@
 
 #include "api/api.h"
 #include "api/api_exception.h"
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "dash/bar_chart.h"
 #include "dash/dash_body.h"
 #include "dash/donut.h"

@@ -1,8 +1,8 @@
 #include "screens/admin_review.h"
 
 #include "api/api_exception.h"
-#include "app/brand.h"
-#include "app/platform.h"
+#include "ui/theme.h"
+#include "platform/platform.h"
 #include "dash/dash_body.h"
 #include "dash/dash_text.h"
 #include "dash/labels.h"

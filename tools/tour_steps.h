@@ -34,6 +34,8 @@ private:
     QCoro::Task<> _rootPages(QString prefix);
     // Pages opened on top of root pages, and other states worth a picture.
     QCoro::Task<> _extras(QString email, QString prefix);
+    // The administration console's pages at full height, a decision and a suspension (tour_admin.cpp).
+    QCoro::Task<> _console(QString email, QString prefix);
     QCoro::Task<> _offlineAndErrors();
     QCoro::Task<> _gallery();
 
