@@ -121,7 +121,11 @@ AccountDetailPage::AccountDetailPage(Session* session, qint64 id, QWidget* paren
 namespace {
 
 QWidget* _roleRow(const QString& icon, const QString& title, const QString& subtitle) {
-    auto* widget = new RowWidget(Row{.icon = icon, .title = title, .subtitles = {subtitle}});
+    Row row;
+    row.icon = icon;
+    row.title = title;
+    row.subtitles = {subtitle};
+    auto* widget = new RowWidget(row);
     widget->setObjectName(u"role-row"_s);
     return widget;
 }

@@ -381,11 +381,12 @@ QWidget* ReviewPage::_documents(const Record& a) {
     } else {
         QList<QWidget*> rows;
         for (const Record& document : documents) {
-            Row row{.icon = u"description"_s,
-                    .title = document.s("name"),
-                    .subtitles = {spacedWords(document.s("type")) + u" · "_s + fileSize(document.i("size")) +
-                                  u" · "_s + when(document.sn("uploaded_at"), false)},
-                    .trailingIcon = u"open_in_new"_s};
+            Row row;
+            row.icon = u"description"_s;
+            row.title = document.s("name");
+            row.subtitles = {spacedWords(document.s("type")) + u" · "_s + fileSize(document.i("size")) + u" · "_s +
+                             when(document.sn("uploaded_at"), false)};
+            row.trailingIcon = u"open_in_new"_s;
             auto* widget = new RowWidget(row);
             widget->setObjectName(u"document-row"_s);
             widget->setClickable(true);
