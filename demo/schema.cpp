@@ -249,6 +249,17 @@ CREATE TABLE activity (
     created_at TEXT NOT NULL
 );
 CREATE INDEX activity_by_time ON activity(created_at);
+
+CREATE TABLE decisions (
+    id INTEGER PRIMARY KEY,
+    subject_type TEXT NOT NULL,
+    subject_id INTEGER NOT NULL,
+    decision TEXT NOT NULL,
+    reason TEXT NOT NULL DEFAULT '',
+    by_id INTEGER REFERENCES users(id),
+    created_at TEXT NOT NULL
+);
+CREATE INDEX decisions_by_subject ON decisions(subject_type, subject_id);
 )SQL";
 } // namespace
 

@@ -821,6 +821,7 @@ void Seeder::activity() {
 void seed(Database& db, TimePoint now, const SeedOptions& options) {
     Seeder(db, now, options).run();
     seedDashboards(db, now);
+    seedConsole(db, now);
 }
 
 } // namespace demo

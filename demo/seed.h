@@ -20,5 +20,7 @@ struct SeedOptions {
 inline constexpr const char* kDefaultTotpSecret = "ORLAVIDEMOSUPERADMINSECRETKEY234";
 
 void seed(Database& db, TimePoint now, const SeedOptions& options);
+// The console's part: application documents, decisions already taken.
+void seedConsole(Database& db, TimePoint now);
 
 } // namespace demo

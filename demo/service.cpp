@@ -68,6 +68,7 @@ Service::Service(Database& db, ServiceClock& clock, ServiceOptions options)
     addNotificationRoutes(*this);
     addCalendarRoutes(*this);
     addDashboardRoutes(*this);
+    addAdminRoutes(*this);
 }
 
 void Service::get(const std::string& pattern, Access access, Handler handler) {

@@ -87,5 +87,6 @@ void addAssignmentRoutes(Service& service);
 void addNotificationRoutes(Service& service);
 void addCalendarRoutes(Service& service);
 void addDashboardRoutes(Service& service);
+void addAdminRoutes(Service& service);
 
 } // namespace demo

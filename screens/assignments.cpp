@@ -60,16 +60,16 @@ QWidget* _block(const QList<QWidget*>& parts, const QString& objectName) {
 
 // ---- the list ----
 
-PillTone stateTone(const QString& state) {
+Tone stateTone(const QString& state) {
     if (state == u"graded"_s)
-        return PillTone::good;
+        return Tone::good;
     if (state == u"submitted"_s || state == u"late"_s)
-        return PillTone::info;
+        return Tone::info;
     if (state == u"missing"_s)
-        return PillTone::bad;
+        return Tone::bad;
     if (state == u"due"_s)
-        return PillTone::warn;
-    return PillTone::neutral;
+        return Tone::warn;
+    return Tone::neutral;
 }
 
 AssignmentGroups splitAssignments(const QList<Record>& items) {
@@ -224,11 +224,11 @@ QWidget* AssignmentPage::_yourWork(const Record& submission) {
     handedIn->setFont(Brand::body(14, QFont::DemiBold));
     line->addWidget(handedIn);
     if (submission.b("late"))
-        line->addWidget(new Pill(u"Late"_s, PillTone::warn));
+        line->addWidget(new Pill(u"Late"_s, Tone::warn));
     if (submission.i("revision") > 1)
-        line->addWidget(new Pill(u"Version "_s + QString::number(submission.i("revision")), PillTone::neutral));
+        line->addWidget(new Pill(u"Version "_s + QString::number(submission.i("revision")), Tone::neutral));
     if (submission.b("marked"))
-        line->addWidget(new Pill(u"Marked"_s, PillTone::good));
+        line->addWidget(new Pill(u"Marked"_s, Tone::good));
     line->addStretch(1);
     parts << status;
 
@@ -244,7 +244,7 @@ QWidget* AssignmentPage::_yourWork(const Record& submission) {
 
     const std::optional<QString> score = submission.sn("score");
     if (score) {
-        auto* mark = _text(u"Mark: "_s + *score, toneColors(PillTone::good).text);
+        auto* mark = _text(u"Mark: "_s + *score, Tone::good.fg);
         mark->setObjectName(u"work-mark"_s);
         mark->setFont(Brand::body(20, QFont::Bold));
         parts << mark;

@@ -20,7 +20,7 @@ class Session;
 
 // The pill tone of an assignment's state word: graded good, submitted and late
 // info, missing bad, due warn, anything else neutral.
-PillTone stateTone(const QString& state);
+Tone stateTone(const QString& state);
 
 // The list's two groups, each in the service's order: "To do" holds what is
 // due, and what is missing with the label "Overdue"; the rest is past.

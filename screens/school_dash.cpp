@@ -100,7 +100,7 @@ QCoro::Task<> _openQuietly(QUrl address) {
 }
 
 QLabel* _text(const QString& text, const QFont& font, const QColor& colour, bool wrap = false) {
-    return DashText::label(text, font, colour, wrap);
+    return textLabel(text, font, colour, wrap);
 }
 
 // A small figure: its label in muted grey, the value large in `colour` below it.
@@ -135,7 +135,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         const QRectF track(rect());
-        p.setBrush(DashColours::track);
+        p.setBrush(Brand::track);
         p.drawRoundedRect(track, 5, 5);
         if (fraction_ <= 0)
             return;

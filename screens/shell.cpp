@@ -3,6 +3,10 @@
 #include "ui/theme.h"
 #include "screens/account.h"
 #include "screens/assignments.h"
+#include "screens/admin_accounts.h"
+#include "screens/admin_activity.h"
+#include "screens/admin_overview.h"
+#include "screens/admin_review.h"
 #include "screens/children.h"
 #include "screens/home.h"
 #include "screens/live.h"
@@ -47,6 +51,11 @@ const std::map<QString, RootMaker>& _rootPages() {
         {u"calendar"_s, [](const RootArgs& a) -> QWidget* { return new CalendarPage(a.session, a.slug); }},
         {u"school:"_s, [](const RootArgs& a) -> QWidget* { return new SchoolDashboardPage(a.session, a.slug); }},
         {u"teaching"_s, [](const RootArgs& a) -> QWidget* { return new TeachingPage(a.session); }},
+        {u"admin.overview"_s, [](const RootArgs& a) -> QWidget* { return new AdminOverviewPage(a.session, a.shell); }},
+        {u"admin.institutions"_s, [](const RootArgs& a) -> QWidget* { return new ReviewListPage(a.session, u"institutions"_s); }},
+        {u"admin.professionals"_s, [](const RootArgs& a) -> QWidget* { return new ReviewListPage(a.session, u"professionals"_s); }},
+        {u"admin.users"_s, [](const RootArgs& a) -> QWidget* { return new AccountsPage(a.session); }},
+        {u"admin.audit"_s, [](const RootArgs& a) -> QWidget* { return new ActivityPage(a.session); }},
     };
     return pages;
 }

@@ -79,7 +79,7 @@ QWidget* _toMark(const QList<Record>& items) {
         const QUrl address = Config::webUrl(u"/i/"_s + _segment(item.s("school_slug")) + u"/assignments/"_s +
                                             QString::number(item.i("id")));
         auto* row = new DashRow(toneBadge(u"rate_review"_s, Tone::amber), item.s("title"), line,
-                                new Pill(QString::number(item.i("waiting")) + u" to mark"_s, PillTone::warn),
+                                new Pill(QString::number(item.i("waiting")) + u" to mark"_s, Tone::warn),
                                 [address] { openWebPage(address); });
         row->setObjectName(u"to-mark-row"_s);
         rows << row;
@@ -122,7 +122,7 @@ QWidget* _drafts(const QList<Record>& drafts) {
         const QUrl address = Config::webUrl(u"/teach/materials/"_s + QString::number(draft.i("id")));
         auto* row = new DashRow(Brand::iconLabel(u"auto_awesome"_s, draftPurple, 24), draft.s("title"), line,
                                 new Pill(reviewed ? u"Reviewed"_s : u"Not reviewed"_s,
-                                         reviewed ? PillTone::good : PillTone::warn),
+                                         reviewed ? Tone::good : Tone::warn),
                                 [address] { openWebPage(address); });
         row->setObjectName(u"draft-row"_s);
         rows << row;

@@ -148,19 +148,19 @@ private slots:
 
     void stateTones_data() {
         QTest::addColumn<QString>("state");
-        QTest::addColumn<PillTone>("tone");
-        QTest::newRow("graded") << u"graded"_s << PillTone::good;
-        QTest::newRow("submitted") << u"submitted"_s << PillTone::info;
-        QTest::newRow("late") << u"late"_s << PillTone::info;
-        QTest::newRow("missing") << u"missing"_s << PillTone::bad;
-        QTest::newRow("due") << u"due"_s << PillTone::warn;
-        QTest::newRow("another word") << u"excused"_s << PillTone::neutral;
-        QTest::newRow("empty") << QString() << PillTone::neutral;
-        QTest::newRow("case matters") << u"Due"_s << PillTone::neutral;
+        QTest::addColumn<Tone>("tone");
+        QTest::newRow("graded") << u"graded"_s << Tone::good;
+        QTest::newRow("submitted") << u"submitted"_s << Tone::info;
+        QTest::newRow("late") << u"late"_s << Tone::info;
+        QTest::newRow("missing") << u"missing"_s << Tone::bad;
+        QTest::newRow("due") << u"due"_s << Tone::warn;
+        QTest::newRow("another word") << u"excused"_s << Tone::neutral;
+        QTest::newRow("empty") << QString() << Tone::neutral;
+        QTest::newRow("case matters") << u"Due"_s << Tone::neutral;
     }
     void stateTones() {
         QFETCH(QString, state);
-        QFETCH(PillTone, tone);
+        QFETCH(Tone, tone);
         QCOMPARE(stateTone(state), tone);
     }
 
@@ -199,28 +199,28 @@ private slots:
     void rows_data() {
         QTest::addColumn<QByteArray>("item");
         QTest::addColumn<QStringList>("texts");
-        QTest::addColumn<PillTone>("tone");
+        QTest::addColumn<Tone>("tone");
         QTest::newRow("every part, a score")
             << QByteArray(R"({"id": 1, "title": "Essay", "class": "9B", "subject": "English", "due_at": "2025-03-05T15:05:00",
                              "score": "18/20", "state": "graded", "state_label": "Marked"})")
-            << QStringList{u"Essay"_s, u"9B · English · Due Wed 5 Mar, 3:05 pm"_s, u"18/20"_s, u"Marked"_s} << PillTone::good;
+            << QStringList{u"Essay"_s, u"9B · English · Due Wed 5 Mar, 3:05 pm"_s, u"18/20"_s, u"Marked"_s} << Tone::good;
         QTest::newRow("no class, subject or deadline: empty subtitle")
             << QByteArray(R"({"id": 1, "title": "Essay", "class": "", "state": "due", "state_label": "Due"})")
-            << QStringList{u"Essay"_s, u"Due"_s} << PillTone::warn;
+            << QStringList{u"Essay"_s, u"Due"_s} << Tone::warn;
         QTest::newRow("deadline only")
             << QByteArray(R"({"id": 1, "title": "Essay", "due_at": "2025-03-05T15:05:00", "state": "due", "state_label": "Due"})")
-            << QStringList{u"Essay"_s, u"Due Wed 5 Mar, 3:05 pm"_s, u"Due"_s} << PillTone::warn;
+            << QStringList{u"Essay"_s, u"Due Wed 5 Mar, 3:05 pm"_s, u"Due"_s} << Tone::warn;
         QTest::newRow("a null score shows nothing, a score of 0 shows")
             << QByteArray(R"({"id": 1, "title": "Quiz", "score": 0, "state": "graded", "state_label": "Marked"})")
-            << QStringList{u"Quiz"_s, u"0"_s, u"Marked"_s} << PillTone::good;
+            << QStringList{u"Quiz"_s, u"0"_s, u"Marked"_s} << Tone::good;
         QTest::newRow("empty label: an empty pill")
             << QByteArray(R"({"id": 1, "title": "Quiz", "score": null, "state": "submitted"})")
-            << QStringList{u"Quiz"_s} << PillTone::info;
+            << QStringList{u"Quiz"_s} << Tone::info;
     }
     void rows() {
         QFETCH(QByteArray, item);
         QFETCH(QStringList, texts);
-        QFETCH(PillTone, tone);
+        QFETCH(Tone, tone);
         Json items = Json::array({Json::parse(item.toStdString())});
         AssignmentsPage* page = _listPage(items);
         QVERIFY(page);
@@ -342,11 +342,11 @@ private slots:
         const auto pills = section->findChildren<Pill*>();
         for (Pill* pill : pills) {
             if (pill->text() == u"Late"_s)
-                QCOMPARE(pill->tone(), PillTone::warn);
+                QCOMPARE(pill->tone(), Tone::warn);
             if (pill->text().startsWith(u"Version"_s))
-                QCOMPARE(pill->tone(), PillTone::neutral);
+                QCOMPARE(pill->tone(), Tone::neutral);
             if (pill->text() == u"Marked"_s)
-                QCOMPARE(pill->tone(), PillTone::good);
+                QCOMPARE(pill->tone(), Tone::good);
         }
     }
 

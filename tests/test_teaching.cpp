@@ -111,7 +111,7 @@ private slots:
                               u"8A · 3 of 0 handed in"_s}));
         const auto rows = page->findChildren<DashRow*>(u"to-mark-row"_s);
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows.first()->findChild<Pill*>()->tone(), PillTone::warn);
+        QCOMPARE(rows.first()->findChild<Pill*>()->tone(), Tone::warn);
         QTest::mouseClick(rows.at(0), Qt::LeftButton);
         QTest::mouseClick(rows.at(1), Qt::LeftButton);
         QTRY_COMPARE(platform_->opener().opened.size(), 2);

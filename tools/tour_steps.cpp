@@ -334,6 +334,7 @@ QCoro::Task<> Tour::_account(TourAccount account) {
                         compactWidth);
     }
     co_await _extras(account.email, prefix);
+    co_await _console(account.email, prefix);
 }
 
 QCoro::Task<> Tour::_rootPages(QString prefix) {

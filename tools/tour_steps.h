@@ -37,6 +37,8 @@ private:
     // The calendar's months and the dashboards at their whole height (tour_dashboards.cpp).
     QCoro::Task<> _dashboards(QString email, QString prefix);
     QCoro::Task<> _tallDashboard(QString name, QString what);
+    // The administration console's pages at full height, a decision and a suspension (tour_admin.cpp).
+    QCoro::Task<> _console(QString email, QString prefix);
     QCoro::Task<> _offlineAndErrors();
     // A learner's work and alerts (tour_assignments.cpp).
     QCoro::Task<> _assignments(QString prefix);

@@ -1,0 +1,193 @@
+// orlavi-demo's console: the super admin (with the two-step code) decides on
+// applications and suspends and reactivates an account, each step found in the
+// activity log; the support admin reads but cannot decide or suspend; the
+// filters, searches and pages of the lists.
+
+#include "demo_fixture.h"
+
+#include <QTest>
+
+namespace {
+
+QByteArray text(const Answer& answer) {
+    return QByteArray::fromStdString(std::to_string(answer.status) + " " + answer.raw.substr(0, 400));
+}
+
+} // namespace
+
+class TestDemoAdmin : public QObject {
+    Q_OBJECT
+
+    DemoService demo_;
+    std::string tunde_, zainab_;
+
+    long long institutionId(const std::string& name) {
+        for (const std::string status : {"pending", "info_requested", "approved", "rejected"})
+            for (const Json& row : demo_.get("/admin/institutions?status=" + status + "&q=" + name, tunde_).data())
+                if (row["name"] == name)
+                    return row["id"];
+        return 0;
+    }
+
+    // The labels of the newest activity entries that a search finds.
+    std::vector<std::string> logged(const std::string& q) {
+        std::vector<std::string> labels;
+        for (const Json& entry : demo_.get("/admin/audit?page=1&q=" + q, tunde_).data())
+            labels.push_back(entry["label"]);
+        return labels;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(demo_.start(), demo_.problem());
+        tunde_ = demo_.signIn("tunde@orlavi.test", "super-admin-2025");
+        QVERIFY(!tunde_.empty());
+        const Answer verified = demo_.post("/auth/verify", {{"code", demo_.totp("tunde@orlavi.test")}}, tunde_);
+        QVERIFY2(verified.status == 200, text(verified));
+        zainab_ = demo_.signIn("zainab@orlavi.test", "support-2025");
+        QVERIFY(!zainab_.empty());
+    }
+
+    void superAdminDecides() {
+        const long long sunrise = institutionId("Sunrise%20Montessori");
+        QVERIFY(sunrise > 0);
+        const Answer before = demo_.get("/admin/institutions/" + std::to_string(sunrise), tunde_);
+        JSON_COMPARE(before.status, 200);
+        JSON_COMPARE(before.data()["choices"], Json({"approve", "request_info", "reject"}));
+        JSON_COMPARE(before.data()["documents"].size(), size_t(2));
+
+        // A document downloads as its bytes.
+        const std::string url = before.data()["documents"][0]["url"];
+        const Answer document = demo_.get(url.substr(std::string("/api/v1").size()), tunde_);
+        JSON_COMPARE(document.status, 200);
+        QVERIFY(document.raw.rfind("%PDF", 0) == 0);
+
+        const Answer approved = demo_.post("/admin/institutions/" + std::to_string(sunrise) + "/decide",
+                                           {{"decision", "approve"}, {"reason", ""}}, tunde_);
+        QVERIFY2(approved.status == 200, text(approved));
+        JSON_COMPARE(approved.data()["status"], "approved");
+        JSON_COMPARE(approved.data()["choices"], Json({"suspend"}));
+        JSON_COMPARE(approved.data()["decision"]["by"], "Tunde Bakare");
+        JSON_COMPARE(approved.data()["history"][0]["label"], "Approved Sunrise Montessori");
+
+        // The owner sees the school approved.
+        const std::string musa = demo_.signIn("musa@orlavi.test", "pending-2025");
+        bool approvedForOwner = false;
+        for (const Json& school : demo_.get("/me", musa).data()["institutions"])
+            if (school.value("name", "") == "Sunrise Montessori")
+                approvedForOwner = school.value("status", "") == "approved";
+        QVERIFY(approvedForOwner);
+
+        // The same decision again no longer applies.
+        const Answer again = demo_.post("/admin/institutions/" + std::to_string(sunrise) + "/decide",
+                                        {{"decision", "approve"}, {"reason", ""}}, tunde_);
+        JSON_COMPARE(again.status, 409);
+    }
+
+    void reasonsOfTenCharacters_data() {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("status");
+        QTest::newRow("empty") << QString() << 422;
+        QTest::newRow("nine characters") << QStringLiteral("too short") << 422;
+        QTest::newRow("spaces do not count") << QStringLiteral("   short    ") << 422;
+        QTest::newRow("ten characters") << QStringLiteral("Send a CAC") << 200;
+    }
+    void reasonsOfTenCharacters() {
+        QFETCH(QString, reason);
+        QFETCH(int, status);
+        const long long id = institutionId("Unity%20Model%20School");
+        QVERIFY(id > 0);
+        const Answer answer = demo_.post("/admin/institutions/" + std::to_string(id) + "/decide",
+                                         {{"decision", "request_info"}, {"reason", reason.toStdString()}}, tunde_);
+        QVERIFY2(answer.status == status, text(answer));
+        if (status == 200) {
+            JSON_COMPARE(answer.data()["status"], "info_requested");
+            JSON_COMPARE(answer.data()["decision"]["reason"], "Send a CAC");
+            JSON_COMPARE(logged("Unity").front(), "Asked for more information from Unity Model School");
+        } else {
+            JSON_COMPARE(answer.fieldKeys(), "reason");
+        }
+    }
+
+    void suspensionSignsOutAtOnce() {
+        const std::string kemi = demo_.signIn("kemi@orlavi.test", "kemi-learns-2025");
+        const long long id = demo_.get("/me", kemi).data()["id"];
+        const std::string path = "/admin/users/" + std::to_string(id);
+        JSON_COMPARE(demo_.get(path, tunde_).data()["can_suspend"], true);
+
+        const Answer suspended = demo_.post(path + "/status", {{"action", "suspend"}, {"reason", "Shared answers in a test"}}, tunde_);
+        QVERIFY2(suspended.status == 200, text(suspended));
+        JSON_COMPARE(suspended.data()["status"], "suspended");
+        JSON_COMPARE(suspended.data()["suspended_reason"], "Shared answers in a test");
+        JSON_COMPARE(demo_.get("/me", kemi).status, 401);
+        JSON_COMPARE(demo_.post("/auth/login", loginBody("kemi@orlavi.test", "kemi-learns-2025")).status, 403);
+
+        const Answer reactivated = demo_.post(path + "/status", {{"action", "reactivate"}, {"reason", ""}}, tunde_);
+        QVERIFY2(reactivated.status == 200, text(reactivated));
+        JSON_COMPARE(reactivated.data()["status"], "active");
+        JSON_COMPARE(reactivated.data()["suspended_reason"], "");
+        JSON_COMPARE(demo_.get("/me", kemi).status, 401); // the old sign-in stays revoked
+        QVERIFY(!demo_.signIn("kemi@orlavi.test", "kemi-learns-2025").empty());
+
+        const auto labels = logged("Kemi%20Bello");
+        QVERIFY(labels.size() >= 2);
+        JSON_COMPARE(labels[0], "Reactivated Kemi Bello");
+        JSON_COMPARE(labels[1], "Suspended Kemi Bello");
+    }
+
+    void supportAdminReadsOnly() {
+        const long long palmgrove = institutionId("Palmgrove%20Academy");
+        JSON_COMPARE(demo_.get("/admin/institutions?status=pending", zainab_).status, 403);
+        JSON_COMPARE(demo_.post("/admin/institutions/" + std::to_string(palmgrove) + "/decide",
+                            {{"decision", "approve"}, {"reason", ""}}, zainab_)
+                     .status,
+                 403);
+        const Answer overview = demo_.get("/admin/overview?range=7d", zainab_);
+        JSON_COMPARE(overview.status, 200);
+        JSON_COMPARE(overview.data()["can"]["institutions"], false);
+        JSON_COMPARE(overview.data()["can"]["users"], true);
+        JSON_COMPARE(overview.data()["range"]["key"], "7d");
+
+        const long long segun = demo_.get("/admin/users?q=segun%40orlavi", zainab_).data()[0]["id"];
+        const Answer account = demo_.get("/admin/users/" + std::to_string(segun), zainab_);
+        JSON_COMPARE(account.data()["can_suspend"], false);
+        JSON_COMPARE(demo_.post("/admin/users/" + std::to_string(segun) + "/status", {{"action", "reactivate"}}, zainab_).status,
+                 403);
+        JSON_COMPARE(demo_.get("/admin/audit?page=1", zainab_).status, 200);
+
+        const std::string ada = demo_.signIn("ada@orlavi.test", "learner-2025");
+        JSON_COMPARE(demo_.get("/admin/users", ada).status, 403);
+    }
+
+    void listsPageAndFilter() {
+        const Answer first = demo_.get("/admin/users?page=1", tunde_);
+        JSON_COMPARE(first.body["meta"]["page"], 1);
+        QVERIFY(first.body["meta"]["total"].get<int>() > 1000);
+        JSON_COMPARE(first.data().size(), size_t(25));
+        const int pages = first.body["meta"]["pages"];
+        const Answer last = demo_.get("/admin/users?page=" + std::to_string(pages), tunde_);
+        QVERIFY(last.data().size() >= 1);
+
+        for (const Json& row : demo_.get("/admin/users?status=suspended&type=learner", tunde_).data()) {
+            JSON_COMPARE(row["status"], "suspended");
+            JSON_COMPARE(row["account_type"], "learner");
+        }
+        JSON_COMPARE(demo_.get("/admin/users?q=%25", tunde_).data().size(), size_t(0)); // % is a character, not a pattern
+
+        const Answer audit = demo_.get("/admin/audit?page=2", tunde_);
+        JSON_COMPARE(audit.body["meta"]["page"], 2);
+        QVERIFY(audit.body["meta"]["total"].get<int>() > 3000);
+
+        const Answer schools = demo_.get("/admin/institutions?status=all&type=cbt_organisation", tunde_);
+        QVERIFY(schools.data().size() > 0);
+        for (const Json& row : schools.data())
+            JSON_COMPARE(row["type"], "cbt_organisation");
+        long long sum = 0;
+        for (const auto& [status, count] : schools.body["meta"]["counts"].items())
+            sum += count.get<long long>();
+        QVERIFY(sum >= 27);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoAdmin)
+#include "test_demo_admin.moc"

@@ -1,0 +1,391 @@
+// The console's paged lists (activity log, accounts, review queue): what their
+// rows read, the requests their filters, searches and pager send, and which
+// answer is shown when several loads overlap.
+
+#include "screens/admin_accounts.h"
+#include "screens/admin_activity.h"
+#include "screens/admin_review.h"
+
+#include "api/api.h"
+#include "session/session.h"
+#include "support/clock.h"
+#include "support/harness.h"
+#include "support/scripted_server.h"
+#include "support/visible_text.h"
+#include "ui/dialogs.h"
+#include "ui/page_stack.h"
+
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray _page(const Json& rows, const Json& meta = Json::object()) {
+    return QByteArray::fromStdString(Json{{"data", rows}, {"meta", meta}}.dump());
+}
+
+QByteArray _error(const char* message) {
+    return QByteArray::fromStdString(Json{{"error", {{"code", "server"}, {"message", message}}}}.dump());
+}
+
+// Each row as the texts it paints, in order.
+QList<QStringList> _rows(RowList* list) {
+    QList<QStringList> rows;
+    auto* delegate = dynamic_cast<PaintsItemText*>(list->itemDelegate());
+    for (int n = 0; n < list->model()->rowCount(); ++n)
+        rows.append(delegate->paintedTexts(list->model()->index(n, 0)));
+    return rows;
+}
+
+using Query = QList<QPair<QString, QString>>;
+
+} // namespace
+
+class TestAdminLists : public QObject {
+    Q_OBJECT
+
+private:
+    TestClock* clock_ = nullptr;
+    ScriptedServer* server_ = nullptr;
+    Session* session_ = nullptr;
+    QWidget* window_ = nullptr;
+    PageStack* stack_ = nullptr;
+
+    template <typename Page> Page* _show(Page* page) {
+        stack_->setRoot(page);
+        return QTest::qWaitFor([page] { return page->result() || page->error(); }, 5000) ? page : nullptr;
+    }
+
+private slots:
+    void init() {
+        clock_ = new TestClock(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
+        server_ = new ScriptedServer;
+        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
+        setNoticeDuration(60'000);
+        window_ = new QWidget;
+        window_->resize(1280, 820);
+        stack_ = new PageStack(window_);
+        stack_->resize(1280, 820);
+        window_->show();
+    }
+    void cleanup() {
+        delete window_;
+        delete session_;
+        delete server_;
+        delete clock_;
+        setNoticeDuration(0);
+    }
+
+    // --- shared pieces ---
+
+    void typeLabels_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("school") << u"school"_s << u"School"_s;
+        QTest::newRow("cbt organisation") << u"cbt_organisation"_s << u"CBT organisation"_s;
+        QTest::newRow("learner") << u"learner"_s << u"Learner"_s;
+        QTest::newRow("guardian") << u"guardian"_s << u"Parent or guardian"_s;
+        QTest::newRow("professional") << u"professional"_s << u"Independent educator"_s;
+        QTest::newRow("institution staff") << u"institution_staff"_s << u"School or organisation staff"_s;
+        QTest::newRow("platform staff") << u"platform_staff"_s << u"ORLAVI staff"_s;
+        QTest::newRow("managed child") << u"managed_child"_s << u"Child (parent-managed)"_s;
+        QTest::newRow("unknown words joined by _") << u"night_school_tutor"_s << u"night school tutor"_s;
+        QTest::newRow("case counts") << u"School"_s << u"School"_s;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void typeLabels() {
+        QFETCH(QString, word);
+        QFETCH(QString, label);
+        QCOMPARE(typeLabel(word), label);
+    }
+
+    void activityEntries_data() {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("no actor: System")
+            << QByteArray(R"({"label": "Backup", "target_type": "", "target_id": ""})") << u"System"_s;
+        QTest::newRow("null actor: System") << QByteArray(R"({"label": "x", "actor": null})") << u"System"_s;
+        QTest::newRow("empty actor stays empty")
+            << QByteArray(R"({"label": "x", "actor": "", "target_type": "user", "target_id": "9"})")
+            << u" · user #9"_s;
+        QTest::newRow("target of two words")
+            << QByteArray(R"({"label": "x", "actor": "Tunde", "target_type": "live_class", "target_id": 42})")
+            << u"Tunde · live class #42"_s;
+        QTest::newRow("no target type: the actor alone")
+            << QByteArray(R"({"label": "x", "actor": "Zainab", "target_type": "", "target_id": "3"})") << u"Zainab"_s;
+    }
+    void activityEntries() {
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, subtitle);
+        QCOMPARE(activitySubtitle(Record(Json::parse(entry.toStdString()))), subtitle);
+    }
+
+    void pager_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("previous");
+        QTest::addColumn<bool>("next");
+        QTest::newRow("one page: no pager") << 1 << 1 << false << false << false;
+        QTest::newRow("pages absent: no pager") << 1 << 0 << false << false << false;
+        QTest::newRow("first of three") << 1 << 3 << true << false << true;
+        QTest::newRow("middle") << 2 << 3 << true << true << true;
+        QTest::newRow("last of three") << 3 << 3 << true << true << false;
+    }
+    void pager() {
+        QFETCH(int, page);
+        QFETCH(int, pages);
+        QFETCH(bool, shown);
+        QFETCH(bool, previous);
+        QFETCH(bool, next);
+        Json meta = {{"page", page}, {"total", 61}};
+        if (pages)
+            meta["pages"] = pages;
+        server_->on("GET", "/api/v1/admin/audit", 200, _page(Json::array({{{"label", "Signed in"}}}), meta));
+        auto* logPage = _show(new ActivityPage(session_));
+        QVERIFY(logPage);
+        auto* pager = logPage->findChild<Pager*>();
+        QTRY_COMPARE(pager != nullptr && pager->isVisibleTo(logPage), shown);
+        if (!shown)
+            return;
+        QCOMPARE(pager->summary()->text(), u"61 in all · page %1 of %2"_s.arg(page).arg(pages));
+        QCOMPARE(pager->previous()->isEnabled(), previous);
+        QCOMPARE(pager->next()->isEnabled(), next);
+        QCOMPARE(pager->previous()->toolTip(), u"Previous page"_s);
+        if (next) {
+            pager->next()->click();
+            QTRY_COMPARE(server_->requestsTo(u"/api/v1/admin/audit"_s).size(), 2);
+            QCOMPARE(server_->last().queryValue(u"page"), QString::number(page + 1));
+        }
+    }
+
+    // --- activity log ---
+
+    void activitySearchWaitsForTheLastKey() {
+        server_->on("GET", "/api/v1/admin/audit", 200, _page(Json::array()));
+        auto* page = _show(new ActivityPage(session_));
+        QVERIFY(page);
+        QCOMPARE(server_->last().query, (Query{{u"page"_s, u"1"_s}}));
+        QElapsedTimer typed;
+        typed.start();
+        QTest::keyClicks(page->search(), u"sus"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(server_->requestsTo(u"/api/v1/admin/audit"_s).size(), 2, 5000);
+        QVERIFY2(typed.elapsed() >= 400, "the search waited less than 400 ms");
+        QCOMPARE(server_->last().query, (Query{{u"page"_s, u"1"_s}, {u"q"_s, u"sus"_s}}));
+        QTest::qWait(600); // no second search follows
+        QCOMPARE(server_->requestsTo(u"/api/v1/admin/audit"_s).size(), 2);
+
+        page->search()->setText(u"   "_s);
+        QTRY_COMPARE_WITH_TIMEOUT(server_->requestsTo(u"/api/v1/admin/audit"_s).size(), 3, 5000);
+        QCOMPARE(server_->last().query, (Query{{u"page"_s, u"1"_s}}));
+    }
+
+    void activityNewestAnswerWins() {
+        server_->on("GET", "/api/v1/admin/audit", 200, _page(Json::array({{{"label", "First"}}})));
+        auto* page = _show(new ActivityPage(session_));
+        QVERIFY(page);
+        // A slow answer for "a", then a quick one for "ab": the list stays on "ab".
+        server_->once("GET", "/api/v1/admin/audit",
+                      ScriptedServer::Answer::of(200, _page(Json::array({{{"label", "Old search"}}}))).after(900ms));
+        server_->once("GET", "/api/v1/admin/audit", 200, _page(Json::array({{{"label", "New search"}}})));
+        page->search()->setText(u"a"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(server_->requestsTo(u"/api/v1/admin/audit"_s).size(), 2, 5000);
+        page->search()->setText(u"ab"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(server_->requestsTo(u"/api/v1/admin/audit"_s).size(), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(_rows(page->list()).value(0).value(0), u"New search"_s, 5000);
+        QTest::qWait(1200); // the slow answer has arrived by now
+        QCOMPARE(_rows(page->list()).value(0).value(0), u"New search"_s);
+    }
+
+    void activityFailureKeepsTheList() {
+        server_->on("GET", "/api/v1/admin/audit", 200,
+                    _page(Json::array({{{"label", "Signed in"}, {"actor", "Ada"}, {"created_at", "2025-03-04T10:05:00"}}})));
+        auto* page = _show(new ActivityPage(session_));
+        QVERIFY(page);
+        QCOMPARE(_rows(page->list()),
+                 (QList<QStringList>{{u"Signed in"_s, u"Ada"_s, u"Tue 4 Mar, 10:05 am"_s}}));
+        server_->on("GET", "/api/v1/admin/audit", 503, _error("Down for a moment."));
+        page->load();
+        QTRY_VERIFY(page->error().has_value());
+        QVERIFY2(showsText(page, u"Down for a moment."_s), qPrintable(visibleText(page)));
+        QVERIFY(showsText(page, u"Signed in"_s));
+    }
+
+    void activityFirstFailureShowsOnlyThePanel() {
+        server_->on("GET", "/api/v1/admin/audit", 503, _error("Down for a moment."));
+        auto* page = _show(new ActivityPage(session_));
+        QVERIFY(page);
+        QCOMPARE(visibleTexts(page).mid(3), (QStringList{u"Down for a moment."_s, u"Try again"_s}));
+        QVERIFY(!page->list()->isVisibleTo(page));
+    }
+
+    // --- accounts ---
+
+    void accountRows_data() {
+        QTest::addColumn<QByteArray>("account");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("child profile, never signed in")
+            << QByteArray(R"({"id": 3, "name": "tolu", "email": "", "account_type": "managed_child",
+                 "last_login_at": null, "status": "active"})")
+            << QStringList{u"T"_s, u"tolu"_s, u"No email (child profile) · Child (parent-managed)"_s,
+                           u"Never signed in"_s, u"Active"_s};
+        QTest::newRow("signed in, suspended")
+            << QByteArray(R"({"id": 4, "name": "Segun", "email": "segun@x.test", "account_type": "learner",
+                 "last_login_at": "2025-03-04T10:00:00", "status": "suspended"})")
+            << QStringList{u"S"_s, u"Segun"_s, u"segun@x.test · Learner"_s, u"Signed in 2 hours ago"_s,
+                           u"Suspended"_s};
+        QTest::newRow("empty sign-in time, no kind, no name")
+            << QByteArray(R"({"id": 5, "name": "", "email": "a@x.test", "last_login_at": "", "status": "active"})")
+            << QStringList{u"?"_s, u"a@x.test · "_s, u"Signed in "_s, u"Active"_s};
+    }
+    void accountRows() {
+        QFETCH(QByteArray, account);
+        QFETCH(QStringList, texts);
+        server_->on("GET", "/api/v1/admin/users", 200, "{\"data\": [" + account + "], \"meta\": {}}");
+        auto* page = _show(new AccountsPage(session_));
+        QVERIFY(page);
+        QCOMPARE(_rows(page->list()), QList<QStringList>{texts});
+    }
+
+    void accountFilters() {
+        server_->on("GET", "/api/v1/admin/users", 200, _page(Json::array(), {{"page", 4}, {"pages", 9}, {"total", 210}}));
+        auto* page = _show(new AccountsPage(session_));
+        QVERIFY(page);
+        QCOMPARE(server_->last().query, (Query{{u"page"_s, u"1"_s}}));
+        QVERIFY(showsText(page, u"No accounts match."_s));
+
+        QStringList kinds;
+        for (int n = 0; n < page->kindFilter()->count(); ++n)
+            kinds << page->kindFilter()->itemText(n);
+        QCOMPARE(kinds, (QStringList{u"All kinds"_s, u"Learner"_s, u"Parent or guardian"_s, u"Independent educator"_s,
+                                     u"School or organisation staff"_s, u"Child (parent-managed)"_s,
+                                     u"ORLAVI staff"_s}));
+
+        page->findChild<Pager*>()->next()->click(); // to page 5
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/admin/users"_s).size(), 2);
+        QCOMPARE(server_->last().queryValue(u"page"), u"5"_s);
+
+        page->statusFilter()->setCurrentIndex(2);
+        emit page->statusFilter()->activated(2);
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/admin/users"_s).size(), 3);
+        QCOMPARE(server_->last().query, (Query{{u"status"_s, u"suspended"_s}, {u"page"_s, u"1"_s}}));
+
+        page->kindFilter()->setCurrentIndex(2);
+        emit page->kindFilter()->activated(2);
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/admin/users"_s).size(), 4);
+        QCOMPARE(server_->last().query,
+                 (Query{{u"type"_s, u"guardian"_s}, {u"status"_s, u"suspended"_s}, {u"page"_s, u"1"_s}}));
+
+        page->statusFilter()->setCurrentIndex(0);
+        emit page->statusFilter()->activated(0);
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/admin/users"_s).size(), 5);
+        QCOMPARE(server_->last().query, (Query{{u"type"_s, u"guardian"_s}, {u"page"_s, u"1"_s}}));
+
+        QTest::keyClicks(page->search(), u" ada "_s);
+        QTRY_COMPARE_WITH_TIMEOUT(server_->requestsTo(u"/api/v1/admin/users"_s).size(), 6, 5000);
+        QCOMPARE(server_->last().query,
+                 (Query{{u"q"_s, u"ada"_s}, {u"type"_s, u"guardian"_s}, {u"page"_s, u"1"_s}}));
+    }
+
+    void accountRowOpensItsPageAndReloads() {
+        server_->on("GET", "/api/v1/admin/users", 200,
+                    _page(Json::array({{{"id", 12}, {"name", "Ada"}, {"status", "active"}}})));
+        server_->on("GET", "/api/v1/admin/users/12", 200,
+                    QByteArray(R"({"data": {"name": "Ada", "email": "ada@x.test", "status": "active"}})"));
+        auto* page = _show(new AccountsPage(session_));
+        QVERIFY(page);
+        emit page->list()->rowActivated(0);
+        QTRY_COMPARE(stack_->depth(), 1);
+        QTRY_VERIFY(stack_->findChild<AccountDetailPage*>());
+        stack_->popToRoot();
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/admin/users"_s).size(), 2);
+    }
+
+    // --- review queue ---
+
+    void reviewChipsCount() {
+        server_->on("GET", "/api/v1/admin/institutions", 200,
+                    _page(Json::array(), {{"page", 1}, {"pages", 1}, {"total", 0},
+                                          {"counts", {{"pending", 3}, {"approved", 10}, {"odd", "x"}}}}));
+        auto* page = _show(new ReviewListPage(session_, u"institutions"_s));
+        QVERIFY(page);
+        QStringList chips;
+        for (QPushButton* chip : page->statusChips())
+            chips << chip->text();
+        QCOMPARE(chips, (QStringList{u"Waiting  3"_s, u"More info asked  0"_s, u"Approved  10"_s, u"Rejected  0"_s,
+                                     u"Suspended  0"_s, u"All  13"_s}));
+        QVERIFY(page->statusChips().first()->isChecked());
+        QVERIFY(showsText(page, u"Nothing here."_s));
+        QVERIFY(!page->findChild<Pager*>());
+        QCOMPARE(server_->last().query, (Query{{u"status"_s, u"pending"_s}, {u"page"_s, u"1"_s}}));
+
+        page->statusChips().last()->click();
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/admin/institutions"_s).size(), 2);
+        QCOMPARE(server_->last().query, (Query{{u"status"_s, u"all"_s}, {u"page"_s, u"1"_s}}));
+        QVERIFY(page->statusChips().last()->isChecked());
+        QVERIFY(!page->statusChips().first()->isChecked());
+    }
+
+    void reviewTypeFilterStartsOnPageOne() {
+        server_->on("GET", "/api/v1/admin/institutions", 200, _page(Json::array(), {{"page", 3}, {"pages", 5}, {"total", 101}}));
+        auto* page = _show(new ReviewListPage(session_, u"institutions"_s));
+        QVERIFY(page);
+        page->findChild<Pager*>()->next()->click();
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/admin/institutions"_s).size(), 2);
+        page->typeFilter()->setCurrentIndex(1);
+        emit page->typeFilter()->activated(1);
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/admin/institutions"_s).size(), 3);
+        QCOMPARE(server_->last().query,
+                 (Query{{u"status"_s, u"pending"_s}, {u"type"_s, u"school"_s}, {u"page"_s, u"1"_s}}));
+    }
+
+    void reviewEducatorsHaveNoTypeFilter() {
+        server_->on("GET", "/api/v1/admin/professionals", 200,
+                    _page(Json::array({{{"id", 1}, {"name", "grace"}, {"status", "pending"}, {"email", "g@x.test"},
+                                        {"expertise", "Maths"}, {"created_at", "2025-03-01T09:00:00"}}})));
+        auto* page = _show(new ReviewListPage(session_, u"anything"_s));
+        QVERIFY(page);
+        QCOMPARE(page->kind(), u"professionals"_s);
+        QVERIFY(!page->typeFilter());
+        QVERIFY(showsText(page, u"Independent educators"_s));
+        QCOMPARE(_rows(page->list()), (QList<QStringList>{{u"G"_s, u"grace"_s, u"g@x.test · Maths"_s, u"Sat 1 Mar"_s,
+                                                           u"Pending"_s}}));
+        QTest::keyClicks(page->search(), u"x"_s);
+        page->search()->clear();
+        QTRY_COMPARE_WITH_TIMEOUT(server_->requestsTo(u"/api/v1/admin/professionals"_s).size(), 2, 5000);
+        QCOMPARE(server_->last().query, (Query{{u"status"_s, u"pending"_s}, {u"page"_s, u"1"_s}}));
+        QTest::qWait(600);
+        QCOMPARE(server_->requestsTo(u"/api/v1/admin/professionals"_s).size(), 2);
+    }
+
+    void reviewSchoolRows_data() {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("approved shows counts")
+            << QByteArray(R"({"name": "Unity", "type": "school", "state": "Lagos", "representative": "Musa",
+                 "status": "approved", "students": 120, "teachers": 8})")
+            << u"School · Lagos · by Musa · 120 students · 8 teachers"_s;
+        QTest::newRow("pending shows none")
+            << QByteArray(R"({"name": "Unity", "type": "cbt_organisation", "state": "", "representative": "Musa",
+                 "status": "pending", "students": 120, "teachers": 8})")
+            << u"CBT organisation · by Musa"_s;
+        QTest::newRow("missing keys: by is always there") << QByteArray(R"({"name": "Unity"})") << u"by "_s;
+    }
+    void reviewSchoolRows() {
+        QFETCH(QByteArray, row);
+        QFETCH(QString, subtitle);
+        server_->on("GET", "/api/v1/admin/institutions", 200, "{\"data\": [" + row + "]}");
+        auto* page = _show(new ReviewListPage(session_, u"institutions"_s));
+        QVERIFY(page);
+        QCOMPARE(_rows(page->list()).value(0).value(2), subtitle);
+    }
+};
+
+ORLAVI_TEST_MAIN(TestAdminLists)
+#include "test_admin_lists.moc"
