@@ -3,6 +3,7 @@
 #include "ui/theme.h"
 #include "screens/account.h"
 #include "screens/children.h"
+#include "screens/exams.h"
 #include "screens/home.h"
 #include "screens/live.h"
 #include "screens/shell_chrome.h"
@@ -37,6 +38,7 @@ const std::map<QString, RootMaker>& _rootPages() {
         {u"live"_s, [](const RootArgs& a) -> QWidget* { return new LivePage(a.session, a.slug); }},
         {u"children"_s, [](const RootArgs& a) -> QWidget* { return new ChildrenPage(a.session); }},
         {u"account"_s, [](const RootArgs& a) -> QWidget* { return new AccountPage(a.session); }},
+        {u"exams"_s, [](const RootArgs& a) -> QWidget* { return new ExamsPage(a.session, a.slug); }},
     };
     return pages;
 }

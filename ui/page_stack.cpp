@@ -29,6 +29,7 @@ struct Entry {
     QPointer<QWidget> page;
     QString title;
     QPointer<Closer> closer;
+    QPointer<QWidget> trailing;
 };
 
 } // namespace
@@ -37,6 +38,7 @@ struct PageStack::Private {
     QStackedLayout* pages = nullptr;
     QWidget* titleBar = nullptr;
     QLabel* title = nullptr;
+    QHBoxLayout* bar = nullptr;
     QPointer<QWidget> root;
     std::vector<Entry> entries;
     bool backRunning = false;
@@ -71,6 +73,7 @@ PageStack::PageStack(QWidget* parent) : QWidget(parent), d(new Private) {
     d->title->setStyleSheet(QStringLiteral("color: %1;").arg(Brand::css(Brand::ink)));
     d->title->setTextFormat(Qt::PlainText);
     bar->addWidget(d->title, 1);
+    d->bar = bar;
     d->titleBar->hide();
     layout->addWidget(d->titleBar);
 
@@ -127,7 +130,8 @@ int PageStack::depth() const { return int(d->entries.size()); }
 
 QCoro::Task<> PageStack::push(QWidget* page, QString title) {
     auto* closer = new Closer;
-    d->entries.push_back({page, title, closer});
+    d->entries.push_back({page, title, closer, {}});
+    _showTrailing();
     d->pages->addWidget(page);
     d->pages->setCurrentWidget(page);
     d->title->setText(title);
@@ -155,6 +159,9 @@ void PageStack::_closeTop() {
         return;
     Entry top = d->entries.back();
     d->entries.pop_back();
+    if (top.trailing)
+        top.trailing->deleteLater();
+    _showTrailing();
     if (top.page) {
         d->pages->removeWidget(top.page);
         top.page->deleteLater();
@@ -191,6 +198,40 @@ QCoro::Task<> PageStack::back() {
             co_return;
     }
     _closeTop();
+}
+
+void PageStack::setTitle(QWidget* page, const QString& title) {
+    for (Entry& e : d->entries)
+        if (e.page == page) {
+            e.title = title;
+            if (&e == &d->entries.back())
+                d->title->setText(title);
+        }
+}
+
+void PageStack::setTrailing(QWidget* page, QWidget* trailing) {
+    for (Entry& e : d->entries)
+        if (e.page == page) {
+            if (e.trailing)
+                e.trailing->deleteLater();
+            e.trailing = trailing;
+            if (trailing)
+                d->bar->addWidget(trailing, 0, Qt::AlignVCenter);
+        }
+    _showTrailing();
+}
+
+QWidget* PageStack::trailing(QWidget* page) const {
+    for (const Entry& e : d->entries)
+        if (e.page == page)
+            return e.trailing;
+    return nullptr;
+}
+
+void PageStack::_showTrailing() {
+    for (const Entry& e : d->entries)
+        if (e.trailing)
+            e.trailing->setVisible(&e == &d->entries.back());
 }
 
 void PageStack::popToRoot() {
