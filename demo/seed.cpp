@@ -817,6 +817,7 @@ void Seeder::activity() {
 
 void seed(Database& db, TimePoint now, const SeedOptions& options) {
     Seeder(db, now, options).run();
+    seedExams(db, now);
 }
 
 } // namespace demo

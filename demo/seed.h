@@ -21,4 +21,7 @@ inline constexpr const char* kDefaultTotpSecret = "ORLAVIDEMOSUPERADMINSECRETKEY
 
 void seed(Database& db, TimePoint now, const SeedOptions& options);
 
+// Tests and exams of the learners' classes, with attempts and marked answers.
+void seedExams(Database& db, TimePoint now);
+
 } // namespace demo

@@ -64,6 +64,7 @@ Service::Service(Database& db, ServiceClock& clock, ServiceOptions options)
     addRegistrationRoutes(*this);
     addLearningRoutes(*this);
     addFamilyRoutes(*this);
+    addExamRoutes(*this);
 }
 
 void Service::get(const std::string& pattern, Access access, Handler handler) {

@@ -43,6 +43,8 @@ public:
     void post(const std::string& pattern, Access access, Handler handler);
 
     std::string nowText() const { return isoTime(clock.now()); }
+    // Started with --allow-faults: the test controls work, and seeded flaky data misbehaves.
+    bool allowsFaults() const { return options_.allowFaults; }
 
     Database& db;
     ServiceClock& clock;
@@ -79,5 +81,6 @@ void addAuthRoutes(Service& service);
 void addRegistrationRoutes(Service& service);
 void addLearningRoutes(Service& service);
 void addFamilyRoutes(Service& service);
+void addExamRoutes(Service& service);
 
 } // namespace demo

@@ -328,19 +328,26 @@ ExamClock::ExamClock(QWidget* parent) : QWidget(parent) {
     row->addWidget(icon_);
     figures_ = new QLabel(this);
     figures_->setObjectName(u"exam-clock-text"_s);
-    QFont font = Brand::body(15, QFont::Bold);
-    font.setFeature(QFont::Tag("tnum"), 1);
-    figures_->setFont(font);
+    figures_->setFont(Brand::body(15, QFont::Bold));
     row->addWidget(figures_);
     setTextColor(icon_, Brand::ink);
     setTextColor(figures_, Brand::ink);
-    figures_->setText(TakeExamPage::clockText(0));
+    setSecondsLeft(0); // replaced at once by the attempt's time
 }
 
 void ExamClock::setSecondsLeft(qint64 seconds) {
     const QString text = TakeExamPage::clockText(seconds);
-    if (figures_->text() != text)
+    if (figures_->text() != text) {
+        if (figures_->text().size() != text.size()) {
+            // Room for the widest figures: the chip keeps its size as the seconds change.
+            QString widest = text;
+            for (QChar& c : widest)
+                if (c.isDigit())
+                    c = u'0';
+            figures_->setFixedWidth(figures_->fontMetrics().horizontalAdvance(widest) + 2);
+        }
         figures_->setText(text);
+    }
     const bool red = seconds < TakeExamPage::redBelow;
     if (red == red_)
         return;
