@@ -191,7 +191,8 @@ void ExamSeeder::run() {
                         {.type = "short_text", .prompt = "9 × 6 = ?", .accepted = Json::array({"54"})},
                         {.type = "single", .prompt = "12 × 12 = ?", .options = {{"124", false}, {"144", true}}}}});
 
-    // Answers refused now and then (with --allow-faults): "Not saved" and sending again.
+    // Answers refused now and then (with --allow-faults): "Not saved" and sending
+    // again. Marked at once and released, so the stored answers can be read back.
     exam({.className = "JSS 2 Gold",
           .title = "Spelling practice",
           .subject = "English",
@@ -199,14 +200,15 @@ void ExamSeeder::run() {
           .opens = -days(2),
           .closes = days(4),
           .maxAttempts = 5,
+          .released = true,
+          .answersVisible = true,
           .flaky = true,
           .questions = {{.type = "short_text", .prompt = "Spell the word for a building where books are kept.",
                          .accepted = Json::array({"library"})},
                         {.type = "single", .prompt = "Which is spelt correctly?",
                          .options = {{"Recieve", false}, {"Receive", true}, {"Receeve", false}}},
                         {.type = "short_text", .prompt = "Spell the plural of \"child\".",
-                         .accepted = Json::array({"children"})},
-                        {.type = "essay", .prompt = "Write three sentences using the word \"necessary\"."}}});
+                         .accepted = Json::array({"children"})}}});
 
     // Running: two answers stored, to carry on.
     const Made algebra = exam({.className = "JSS 2 Gold",

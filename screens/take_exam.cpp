@@ -222,33 +222,38 @@ void AnswerSaver::_ended() {
 
 QCoro::Task<> AnswerSaver::flush() {
     QPointer<AnswerSaver> self = this;
-    QList<qint64> ids;
-    for (qint64 id : std::as_const(pauseOrder_)) {
-        Slot& slot = _slot(id);
-        if (slot.pause->isActive()) {
-            slot.pause->stop();
-            slot.queued = true;
-            ids.append(id);
+    // A refused answer gets a few tries here: a flush before a hand-in is its last chance.
+    for (int pass = 0; pass < flushTries && !stopped_; ++pass) {
+        QList<qint64> ids;
+        for (qint64 id : std::as_const(pauseOrder_)) {
+            Slot& slot = _slot(id);
+            if (slot.pause->isActive()) {
+                slot.pause->stop();
+                slot.queued = true;
+                ids.append(id);
+            }
         }
-    }
-    for (auto& [id, slot] : slots_)
-        if (slot.failed && !slot.sending && !ids.contains(id)) {
-            slot.queued = true;
-            ids.append(id);
+        for (auto& [id, slot] : slots_)
+            if (slot.failed && !slot.sending && !ids.contains(id)) {
+                slot.queued = true;
+                ids.append(id);
+            }
+        for (qint64 id : std::as_const(ids)) {
+            if (stopped_)
+                break;
+            if (!_slot(id).sending) {
+                co_await _send(id);
+                if (!self)
+                    co_return;
+            }
         }
-    for (qint64 id : std::as_const(ids)) {
-        if (stopped_)
-            break;
-        if (!_slot(id).sending) {
-            co_await _send(id);
+        while (isBusy()) {
+            co_await qCoro(this, &AnswerSaver::settled);
             if (!self)
                 co_return;
         }
-    }
-    while (isBusy()) {
-        co_await qCoro(this, &AnswerSaver::settled);
-        if (!self)
-            co_return;
+        if (!hasFailed())
+            break;
     }
 }
 

@@ -44,6 +44,7 @@ public:
         notSaved, // the last save of this answer failed; it is sent again on the next flush
     };
     static constexpr int textPauseMs = 900;
+    static constexpr int flushTries = 3; // sends of a refused answer in one flush
 
     // Belongs to `api` (goes with it); `base` is the attempt's path.
     AnswerSaver(Api* api, QString base);
@@ -56,7 +57,8 @@ public:
     void saveLater(qint64 id, QString text);
     // Sends the text answers still waiting for their pause (in the order their
     // first pause began) and the answers whose save failed, one after another,
-    // then waits until no save is under way.
+    // then waits until no save is under way; answers refused again are tried
+    // up to flushTries times in all.
     QCoro::Task<> flush();
     // The attempt is over: nothing more is sent.
     void stop();

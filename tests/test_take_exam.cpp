@@ -7,9 +7,11 @@
 #include "api/api.h"
 #include "session/session.h"
 #include "support/clock.h"
+#include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
+#include "support/wait.h"
 #include "ui/dialogs.h"
 #include "ui/page_stack.h"
 
@@ -17,6 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -64,6 +70,56 @@ Json _multiple(int id) {
 
 Json _start(const Json& questions, qint64 secondsLeft = 600, bool free = false) {
     return {{"questions", questions}, {"seconds_left", secondsLeft}, {"free_navigation", free}};
+}
+
+// orlavi-demo on a free loopback port with a fresh database and its test
+// controls on, for as long as it lives.
+class Demo {
+public:
+    Demo() {
+        process_.setProgram(QStringLiteral(ORLAVI_DEMO_BINARY));
+        process_.setArguments(
+            {u"--port"_s, u"0"_s, u"--db"_s, dir_.filePath(u"demo.db"_s), u"--reset"_s, u"--allow-faults"_s});
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
+        const QRegularExpression listening(u"listening on (http://[^\\s]+)"_s);
+        QByteArray said;
+        (void)QTest::qWaitFor([&] {
+            said += process_.readAllStandardOutput();
+            site_ = listening.match(QString::fromUtf8(said)).captured(1);
+            return !site_.isEmpty() || process_.state() == QProcess::NotRunning;
+        }, 60000);
+    }
+    ~Demo() {
+        process_.terminate();
+        if (!process_.waitForFinished(10000))
+            process_.kill();
+    }
+    const QString& site() const { return site_; }
+
+    // Moves the service's clock on.
+    bool shiftClock(qint64 seconds) {
+        QNetworkAccessManager client;
+        QNetworkRequest request(QUrl(site_ + u"/_demo/clock"_s));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        QNetworkReply* reply = client.post(request, QByteArray::fromStdString(Json{{"shift_seconds", seconds}}.dump()));
+        const bool finished = QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000);
+        const bool ok = finished && reply->error() == QNetworkReply::NoError;
+        delete reply;
+        return ok;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    QString site_;
+};
+
+QRadioButton* _radio(QWidget* page, const QString& label) {
+    for (auto* radio : page->findChildren<QRadioButton*>())
+        if (radio->isVisible() && radio->text() == label)
+            return radio;
+    return nullptr;
 }
 
 } // namespace
@@ -398,7 +454,7 @@ private slots:
         QTRY_COMPARE(_status(), u"Not saved"_s);
         _find<QPushButton>(u"hand-in"_s)->click();
         _answerDialog(u"action"_s);
-        QTRY_COMPARE(_saves().size(), 2);
+        QTRY_COMPARE(_saves().size(), 1 + AnswerSaver::flushTries);
         QTRY_VERIFY(!page_->isFinishing());
         QCOMPARE(_submits().size(), 0);
         QVERIFY(_find<QPushButton>(u"hand-in"_s)->isEnabled());
@@ -494,6 +550,68 @@ private slots:
         QTRY_VERIFY(!window_->isVisible());
         QCOMPARE(_saves().size(), 1);
         QCOMPARE(_saves().first().json()["answer"], Json("last words"));
+    }
+
+    // --- end to end ---
+
+    // A learner takes a test whose answers the service refuses now and then,
+    // and the clock runs out with a text answer still waiting for its pause:
+    // every answer given is stored, and the attempt is handed in by itself.
+    void endToEndEveryAnswerStored() {
+        Demo demo;
+        QVERIFY2(!demo.site().isEmpty(), "orlavi-demo did not start");
+        FakePlatform platform;
+        delete session_;
+        session_ = new Session(new Api(new QNetworkAccessManager, demo.site(), 20s));
+        TestWait::done(session_->signIn(u"ada@orlavi.test"_s, u"learner-2025"_s));
+        const QString school = u"/schools/greenfield-academy/exams"_s;
+        std::optional<Record> exam;
+        for (const Record& item : asList(TestWait::result(session_->api().get(school))))
+            if (item.s("title") == u"Spelling practice"_s)
+                exam = item;
+        QVERIFY(exam);
+
+        page_ = new TakeExamPage(session_, u"greenfield-academy"_s, *exam);
+        stack_->push(page_, u"Test"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(page_ && page_->findChild<QWidget*>(u"exam-questions"_s), 20000);
+        QCOMPARE(page_->secondsLeft() > 14 * 60, true);
+
+        // 1: a short answer, saved after its pause.
+        _type(u"library"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(_status() != u"Saving..."_s, 20000);
+        // 2: a choice, given again until the service's clock, moved on to a few
+        // seconds before the end, comes back with a save.
+        _find<QPushButton>(u"question-2"_s)->click();
+        QTRY_VERIFY(_radio(page_, u"Receive"_s));
+        QVERIFY(demo.shiftClock(15 * 60 - 8));
+        for (int n = 0; n < 6 && page_->secondsLeft() > 60; ++n) {
+            _radio(page_, u"Receive"_s)->click();
+            QTRY_VERIFY_WITH_TIMEOUT(_status() != u"Saving..."_s, 20000);
+        }
+        QVERIFY(page_->secondsLeft() <= 10);
+        // 3: typed in the last seconds; the hand-in comes before or during its pause.
+        _find<QPushButton>(u"question-3"_s)->click();
+        QTRY_VERIFY(_find<QLineEdit>(u"answer-text"_s));
+        _type(u"children"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!page_, 30000);
+        QVERIFY2(noticeTexts(window_).contains(u"Time is up. Your answers have been handed in."_s),
+                 qPrintable(noticeTexts(window_).join(u" | "_s)));
+        QVERIFY2(noticeTexts(window_).contains(u"Not saved: The service is busy. Try again in a moment."_s),
+                 "no answer was refused on the way");
+
+        // What the service holds.
+        const Record after = asMap(TestWait::result(session_->api().get(school + u"/"_s + QString::number(exam->i("id")))));
+        const std::optional<Record> result = after.obj("result");
+        QVERIFY(result);
+        QCOMPARE(result->i("score"), 3);
+        const Record review = asMap(TestWait::result(session_->api().get(
+            school + u"/"_s + QString::number(exam->i("id")) + u"/attempts/"_s +
+            QString::number(result->i("attempt_id")) + u"/review"_s)));
+        const QList<Record> questions = review.list("questions");
+        QCOMPARE(questions.size(), 3);
+        QCOMPARE(questions[0].s("your_answer"), u"library"_s);
+        QCOMPARE(questions[1].value("correct").json(), Json(true));
+        QCOMPARE(questions[2].s("your_answer"), u"children"_s);
     }
 };
 

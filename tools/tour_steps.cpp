@@ -324,6 +324,7 @@ QCoro::Task<> Tour::_extras(QString email, QString prefix) {
         }
         if (auto* stack = window_->findChild<PageStack*>())
             stack->popToRoot();
+        co_await _exams(prefix);
     } else if (email == u"ngozi@orlavi.test"_s) {
         state->go(u"children"_s);
         co_await _settle();

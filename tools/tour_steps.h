@@ -34,6 +34,8 @@ private:
     QCoro::Task<> _rootPages(QString prefix);
     // Pages opened on top of root pages, and other states worth a picture.
     QCoro::Task<> _extras(QString email, QString prefix);
+    // Tests and exams, taken and reviewed (tour_exams.cpp).
+    QCoro::Task<> _exams(QString prefix);
     QCoro::Task<> _offlineAndErrors();
     QCoro::Task<> _gallery();
 
