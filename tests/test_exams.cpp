@@ -13,6 +13,7 @@
 #include "support/visible_text.h"
 #include "ui/dialogs.h"
 #include "ui/loader.h"
+#include "ui/now.h"
 #include "ui/page_stack.h"
 #include "ui/row_list.h"
 #include "ui/section.h"
@@ -21,6 +22,7 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -67,6 +69,14 @@ private:
     QStringList _section(QWidget* page, const QString& name) {
         auto* section = page->findChild<Section*>(name);
         return section ? visibleTexts(section) : QStringList{u"<no section>"_s};
+    }
+    // The option icons of a review card, in order: right, wrong (chosen) or other.
+    static QStringList _icons(QWidget* card) {
+        QStringList names;
+        for (auto* label : card->findChildren<QLabel*>())
+            if (label->objectName().startsWith(u"option-"_s))
+                names << label->objectName();
+        return names;
     }
     Dialog* _dialog() {
         Dialog* dialog = nullptr;
@@ -283,8 +293,10 @@ private slots:
         page->findChild<QPushButton*>(u"start-exam"_s)->click();
         _dialog()->findChild<QPushButton*>(u"action"_s)->click();
         QTRY_COMPARE(stack_->depth(), 2);
-        QVERIFY(stack_->findChild<TakeExamPage*>());
-        QTRY_COMPARE(server_->requestsTo(list + u"/5/start"_s).size(), 1);
+        auto* take = stack_->findChild<TakeExamPage*>();
+        QVERIFY(take);
+        QTRY_VERIFY(take->clockWidget()); // started
+        QCOMPARE(server_->requestsTo(list + u"/5/start"_s).size(), 1);
 
         // Coming back from the attempt reloads the exam page.
         server_->clearRequests();
@@ -326,17 +338,18 @@ private slots:
         const auto cards = page->findChildren<Exams::ReviewCard*>();
         QCOMPARE(cards.size(), 4);
         QCOMPARE(visibleTexts(cards[0]),
-                 (QStringList{u"Question 1"_s, u"1 / 2"_s, u"Not right"_s, u"Pick the primes"_s, u"check_circle"_s,
-                              u"Two  (your answer)"_s, u"cancel"_s, u"Nine  (your answer)"_s, u"check_circle"_s,
-                              u"Three"_s, u"radio_button_unchecked"_s, u"Four"_s, u"Teacher: Three is prime too."_s,
-                              u"A prime has exactly two factors."_s}));
+                 (QStringList{u"Question 1"_s, u"1 / 2"_s, u"Not right"_s, u"Pick the primes"_s,
+                              u"Two  (your answer)"_s, u"Nine  (your answer)"_s, u"Three"_s, u"Four"_s,
+                              u"Teacher: Three is prime too."_s, u"A prime has exactly two factors."_s}));
+        QCOMPARE(_icons(cards[0]),
+                 (QStringList{u"option-right"_s, u"option-wrong"_s, u"option-right"_s, u"option-other"_s}));
         QCOMPARE(visibleTexts(cards[1]),
                  (QStringList{u"Question 2"_s, u"Name the shape"_s, u"Your answer"_s, u"(no answer)"_s,
                               u"Accepted: square, a square"_s}));
         QCOMPARE(visibleTexts(cards[2]), (QStringList{u"Question 3"_s, u"Right"_s, u"Explain"_s}));
         // A single number is no list of chosen options; "true" as text is not a right option.
-        QCOMPARE(visibleTexts(cards[3]),
-                 (QStringList{u"Question 4"_s, u"One number"_s, u"radio_button_unchecked"_s, u"Four"_s}));
+        QCOMPARE(visibleTexts(cards[3]), (QStringList{u"Question 4"_s, u"One number"_s, u"Four"_s}));
+        QCOMPARE(_icons(cards[3]), QStringList{u"option-other"_s});
     }
 };
 

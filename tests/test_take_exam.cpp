@@ -27,10 +27,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
+
+// QCOMPARE for decoded JSON, showing both values when they differ.
+#define JSON_COMPARE(actual, expected)                                                                       \
+    do {                                                                                                     \
+        const Json actual_ = (actual);                                                                       \
+        const Json expected_ = (expected);                                                                   \
+        QVERIFY2(actual_ == expected_, (actual_.dump() + " is not " + expected_.dump()).c_str());            \
+    } while (false)
 
 namespace {
 
@@ -255,7 +264,7 @@ private slots:
     void firstTickHandsInAtZero() {
         QVERIFY(_open(_start(Json::array({_single(1)}), 0)));
         QTRY_COMPARE_WITH_TIMEOUT(_submits().size(), 1, 10000);
-        QCOMPARE(_submits().first().json(), Json({{"auto", true}}));
+        JSON_COMPARE(_submits().first().json(), Json({{"auto", true}}));
         QVERIFY(!Dialog::current(window_)); // no confirmation
         QTRY_VERIFY_WITH_TIMEOUT(!page_, 10000);
         QCOMPARE(stack_->depth(), 0);
@@ -377,7 +386,7 @@ private slots:
         QVERIFY(_open(_start(Json::array({_single(1), _single(2)}))));
         _find<QRadioButton>(u"option-8"_s)->click();
         QTRY_COMPARE(_saves().size(), 1);
-        QCOMPARE(_saves().first().json(), Json({{"question_id", 1}, {"answer", 8}}));
+        JSON_COMPARE(_saves().first().json(), Json({{"question_id", 1}, {"answer", 8}}));
         QTRY_COMPARE(_status(), u"Saved"_s);
     }
 
@@ -387,8 +396,8 @@ private slots:
         QTRY_COMPARE(_saves().size(), 1);
         _find<QCheckBox>(u"option-4"_s)->click();
         QTRY_COMPARE(_saves().size(), 2);
-        QCOMPARE(_saves().at(0).json()["answer"], Json::array({9}));
-        QCOMPARE(_saves().at(1).json()["answer"], Json::array({4, 9}));
+        JSON_COMPARE(_saves().at(0).json()["answer"], Json::array({9}));
+        JSON_COMPARE(_saves().at(1).json()["answer"], Json::array({4, 9}));
         QVERIFY(showsText(page_, u"Pick all that are right."_s));
     }
 
@@ -399,7 +408,7 @@ private slots:
         QCOMPARE(_saves().size(), 0);
         QCOMPARE(_status(), u"Saving..."_s);
         QTRY_COMPARE_WITH_TIMEOUT(_saves().size(), 1, 5000);
-        QCOMPARE(_saves().first().json(), Json({{"question_id", 1}, {"answer", "forty"}}));
+        JSON_COMPARE(_saves().first().json(), Json({{"question_id", 1}, {"answer", "forty"}}));
         QTRY_COMPARE(_status(), u"Saved"_s);
         QTest::qWait(1200);
         QCOMPARE(_saves().size(), 1); // once per pause
@@ -412,7 +421,7 @@ private slots:
         // "Next" waits for the save, then moves on.
         QTRY_COMPARE(page_->index(), 1);
         QCOMPARE(_saves().size(), 1);
-        QCOMPARE(_saves().first().json()["answer"], Json("forty"));
+        JSON_COMPARE(_saves().first().json()["answer"], Json("forty"));
         QTest::qWait(1200); // the pause's own save was cancelled
         QCOMPARE(_saves().size(), 1);
     }
@@ -441,8 +450,8 @@ private slots:
         const auto& all = server_->requests();
         QCOMPARE(all.size(), 4);
         QCOMPARE(all.at(2).path, base + u"/answer"_s);
-        QCOMPARE(all.at(2).json(), Json({{"question_id", 1}, {"answer", 8}}));
-        QCOMPARE(all.at(3).json(), Json({{"auto", false}}));
+        JSON_COMPARE(all.at(2).json(), Json({{"question_id", 1}, {"answer", 8}}));
+        JSON_COMPARE(all.at(3).json(), Json({{"auto", false}}));
         QTRY_VERIFY(!page_);
         QCOMPARE(noticeTexts(window_).last(), u"Handed in."_s);
     }
@@ -472,7 +481,7 @@ private slots:
         _find<QRadioButton>(u"option-7"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(_submits().size(), 1, 10000);
         QVERIFY(answeredFirst);
-        QCOMPARE(_submits().first().json(), Json({{"auto", true}}));
+        JSON_COMPARE(_submits().first().json(), Json({{"auto", true}}));
     }
 
     void blankEssayIsNotAnswered() {
@@ -528,7 +537,7 @@ private slots:
         _answerDialog(u"action"_s);
         QTRY_COMPARE(stack_->depth(), 0);
         QCOMPARE(_saves().size(), 1);
-        QCOMPARE(_saves().first().json()["answer"], Json("draft"));
+        JSON_COMPARE(_saves().first().json()["answer"], Json("draft"));
     }
 
     void pendingTextSentWhenTheShellSwitches() {
@@ -539,7 +548,7 @@ private slots:
         stack_->setRoot(new QWidget); // another root page: the test page goes without asking
         QTRY_VERIFY(!page_);
         QTRY_COMPARE(_saves().size(), 1);
-        QCOMPARE(_saves().first().json()["answer"], Json("my essay"));
+        JSON_COMPARE(_saves().first().json()["answer"], Json("my essay"));
     }
 
     void pendingTextSentBeforeTheWindowCloses() {
@@ -549,7 +558,7 @@ private slots:
         QVERIFY(window_->isVisible()); // held open while the answer goes
         QTRY_VERIFY(!window_->isVisible());
         QCOMPARE(_saves().size(), 1);
-        QCOMPARE(_saves().first().json()["answer"], Json("last words"));
+        JSON_COMPARE(_saves().first().json()["answer"], Json("last words"));
     }
 
     // --- end to end ---
@@ -610,7 +619,7 @@ private slots:
         const QList<Record> questions = review.list("questions");
         QCOMPARE(questions.size(), 3);
         QCOMPARE(questions[0].s("your_answer"), u"library"_s);
-        QCOMPARE(questions[1].value("correct").json(), Json(true));
+        JSON_COMPARE(questions[1].value("correct").json(), Json(true));
         QCOMPARE(questions[2].s("your_answer"), u"children"_s);
     }
 };

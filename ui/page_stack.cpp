@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -179,7 +180,8 @@ void PageStack::_closeTop() {
     emit depthChanged(depth());
     if (top.closer) {
         emit top.closer->closed();
-        top.closer->deleteLater();
+        // Later than the queued resumption of the opener, which dies with its receiver.
+        QTimer::singleShot(0, top.closer, &QObject::deleteLater);
     }
 }
 
