@@ -480,6 +480,7 @@ void TakeExamPage::_showState(QWidget* content) {
     }
     content_ = content;
     layout()->addWidget(content);
+    content->show();
 }
 
 QCoro::Task<> TakeExamPage::_start() {

@@ -157,14 +157,21 @@ private:
     QList<ScriptedServer::Request> _submits() const { return server_->requestsTo(base + u"/submit"_s); }
 
     QString _status() const {
-        auto* label = page_ ? page_->findChild<QLabel*>(u"save-status"_s) : nullptr;
+        auto* label = _find<QLabel>(u"save-status"_s);
         return label ? label->text() : u"<no status>"_s;
     }
     QString _line() const {
-        auto* label = page_ ? page_->findChild<QLabel*>(u"question-line"_s) : nullptr;
+        auto* label = _find<QLabel>(u"question-line"_s);
         return label ? label->text() : QString();
     }
-    template <typename T> T* _find(const QString& name) const { return page_ ? page_->findChild<T*>(name) : nullptr; }
+    // The shown widget of that name (a question left behind may wait for deletion).
+    template <typename T> T* _find(const QString& name) const {
+        if (page_)
+            for (T* widget : page_->findChildren<T*>(name))
+                if (widget->isVisible())
+                    return widget;
+        return nullptr;
+    }
 
     void _type(const QString& text) {
         auto* edit = _find<QLineEdit>(u"answer-text"_s);
@@ -377,7 +384,7 @@ private slots:
         QVERIFY(_open(_start(Json::array({_text(1, "short_text", "forty")}))));
         QCOMPARE(_find<QLineEdit>(u"answer-text"_s)->text(), u"forty"_s);
         QCOMPARE(_find<QLineEdit>(u"answer-text"_s)->maxLength(), 300);
-        QVERIFY(showsText(page_, u"Your answer (a word or short phrase)"_s));
+        QVERIFY2(showsText(page_, u"Your answer (a word or short phrase)"_s), qPrintable(visibleText(page_)));
     }
 
     // --- saving ---
