@@ -1,7 +1,7 @@
 #include "screens/exams.h"
 
 #include "api/api.h"
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "screens/exam_review.h"
 #include "screens/take_exam.h"
 #include "session/session.h"

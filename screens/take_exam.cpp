@@ -1,7 +1,7 @@
 #include "screens/take_exam.h"
 
 #include "api/api.h"
-#include "app/brand.h"
+#include "ui/theme.h"
 #include "session/session.h"
 #include "ui/text_color.h"
 #include "ui/ui.h"
