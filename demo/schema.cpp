@@ -260,6 +260,58 @@ CREATE TABLE decisions (
     created_at TEXT NOT NULL
 );
 CREATE INDEX decisions_by_subject ON decisions(subject_type, subject_id);
+CREATE TABLE exams (
+    id INTEGER PRIMARY KEY,
+    class_id INTEGER NOT NULL REFERENCES classes(id),
+    title TEXT NOT NULL,
+    kind TEXT NOT NULL DEFAULT 'test',
+    subject TEXT NOT NULL DEFAULT '',
+    duration_minutes INTEGER NOT NULL,
+    opens_at TEXT,
+    closes_at TEXT,
+    max_attempts INTEGER NOT NULL DEFAULT 1,
+    pass_mark INTEGER,
+    free_navigation INTEGER NOT NULL DEFAULT 1,
+    instructions TEXT NOT NULL DEFAULT '',
+    released INTEGER NOT NULL DEFAULT 0,
+    answers_visible INTEGER NOT NULL DEFAULT 0,
+    flaky INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX exams_by_class ON exams(class_id);
+
+CREATE TABLE exam_questions (
+    id INTEGER PRIMARY KEY,
+    exam_id INTEGER NOT NULL REFERENCES exams(id),
+    position INTEGER NOT NULL,
+    type TEXT NOT NULL,
+    prompt TEXT NOT NULL,
+    marks INTEGER NOT NULL DEFAULT 1,
+    options TEXT NOT NULL DEFAULT '[]',
+    accepted TEXT NOT NULL DEFAULT '[]',
+    explanation TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX exam_questions_by_exam ON exam_questions(exam_id, position);
+
+CREATE TABLE exam_attempts (
+    id INTEGER PRIMARY KEY,
+    exam_id INTEGER NOT NULL REFERENCES exams(id),
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    started_at TEXT NOT NULL,
+    ends_at TEXT NOT NULL,
+    submitted_at TEXT,
+    auto_submitted INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX exam_attempts_by_user ON exam_attempts(user_id, exam_id);
+
+CREATE TABLE exam_answers (
+    attempt_id INTEGER NOT NULL REFERENCES exam_attempts(id),
+    question_id INTEGER NOT NULL REFERENCES exam_questions(id),
+    answer TEXT NOT NULL,
+    saved_at TEXT NOT NULL,
+    marks_awarded INTEGER,
+    feedback TEXT NOT NULL DEFAULT '',
+    PRIMARY KEY (attempt_id, question_id)
+);
 )SQL";
 } // namespace
 

@@ -822,6 +822,7 @@ void seed(Database& db, TimePoint now, const SeedOptions& options) {
     Seeder(db, now, options).run();
     seedDashboards(db, now);
     seedConsole(db, now);
+    seedExams(db, now);
 }
 
 } // namespace demo

@@ -23,4 +23,7 @@ void seed(Database& db, TimePoint now, const SeedOptions& options);
 // The console's part: application documents, decisions already taken.
 void seedConsole(Database& db, TimePoint now);
 
+// Tests and exams of the learners' classes, with attempts and marked answers.
+void seedExams(Database& db, TimePoint now);
+
 } // namespace demo

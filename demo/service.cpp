@@ -69,6 +69,7 @@ Service::Service(Database& db, ServiceClock& clock, ServiceOptions options)
     addCalendarRoutes(*this);
     addDashboardRoutes(*this);
     addAdminRoutes(*this);
+    addExamRoutes(*this);
 }
 
 void Service::get(const std::string& pattern, Access access, Handler handler) {

@@ -45,6 +45,8 @@ public:
     void post(const std::string& pattern, Access access, Handler handler);
 
     std::string nowText() const { return isoTime(clock.now()); }
+    // Started with --allow-faults: the test controls work, and seeded flaky data misbehaves.
+    bool allowsFaults() const { return options_.allowFaults; }
 
     const ServiceOptions& options() const { return options_; }
 
@@ -88,5 +90,6 @@ void addNotificationRoutes(Service& service);
 void addCalendarRoutes(Service& service);
 void addDashboardRoutes(Service& service);
 void addAdminRoutes(Service& service);
+void addExamRoutes(Service& service);
 
 } // namespace demo

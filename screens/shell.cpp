@@ -8,6 +8,7 @@
 #include "screens/admin_overview.h"
 #include "screens/admin_review.h"
 #include "screens/children.h"
+#include "screens/exams.h"
 #include "screens/home.h"
 #include "screens/live.h"
 #include "screens/notifications.h"
@@ -56,6 +57,7 @@ const std::map<QString, RootMaker>& _rootPages() {
         {u"admin.professionals"_s, [](const RootArgs& a) -> QWidget* { return new ReviewListPage(a.session, u"professionals"_s); }},
         {u"admin.users"_s, [](const RootArgs& a) -> QWidget* { return new AccountsPage(a.session); }},
         {u"admin.audit"_s, [](const RootArgs& a) -> QWidget* { return new ActivityPage(a.session); }},
+        {u"exams"_s, [](const RootArgs& a) -> QWidget* { return new ExamsPage(a.session, a.slug); }},
     };
     return pages;
 }

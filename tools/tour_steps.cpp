@@ -400,6 +400,7 @@ QCoro::Task<> Tour::_extras(QString email, QString prefix) {
         setNoticeDuration(0);
         if (auto* stack = window_->findChild<PageStack*>())
             stack->popToRoot();
+        co_await _exams(prefix);
         co_await _signOutQuestion(prefix);
     } else if (email == u"ngozi@orlavi.test"_s) {
         state->go(u"children"_s);

@@ -39,6 +39,8 @@ private:
     QCoro::Task<> _tallDashboard(QString name, QString what);
     // The administration console's pages at full height, a decision and a suspension (tour_admin.cpp).
     QCoro::Task<> _console(QString email, QString prefix);
+    // Tests and exams, taken and reviewed (tour_exams.cpp).
+    QCoro::Task<> _exams(QString prefix);
     QCoro::Task<> _offlineAndErrors();
     // A learner's work and alerts (tour_assignments.cpp).
     QCoro::Task<> _assignments(QString prefix);

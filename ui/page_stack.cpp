@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,6 +30,7 @@ struct Entry {
     QPointer<QWidget> page;
     QString title;
     QPointer<Closer> closer;
+    QPointer<QWidget> trailing;
 };
 
 } // namespace
@@ -37,6 +39,7 @@ struct PageStack::Private {
     QStackedLayout* pages = nullptr;
     QWidget* titleBar = nullptr;
     QLabel* title = nullptr;
+    QHBoxLayout* bar = nullptr;
     QPointer<QWidget> root;
     std::vector<Entry> entries;
     bool backRunning = false;
@@ -71,6 +74,7 @@ PageStack::PageStack(QWidget* parent) : QWidget(parent), d(new Private) {
     d->title->setStyleSheet(QStringLiteral("color: %1;").arg(Brand::css(Brand::ink)));
     d->title->setTextFormat(Qt::PlainText);
     bar->addWidget(d->title, 1);
+    d->bar = bar;
     d->titleBar->hide();
     layout->addWidget(d->titleBar);
 
@@ -127,7 +131,8 @@ int PageStack::depth() const { return int(d->entries.size()); }
 
 QCoro::Task<bool> PageStack::push(QWidget* page, QString title) {
     auto* closer = new Closer;
-    d->entries.push_back({page, title, closer});
+    d->entries.push_back({page, title, closer, {}});
+    _showTrailing();
     d->pages->addWidget(page);
     d->pages->setCurrentWidget(page);
     d->title->setText(title);
@@ -155,6 +160,9 @@ void PageStack::_closeTop(bool byBack) {
         return;
     Entry top = d->entries.back();
     d->entries.pop_back();
+    if (top.trailing)
+        top.trailing->deleteLater();
+    _showTrailing();
     if (top.page) {
         d->pages->removeWidget(top.page);
         top.page->deleteLater();
@@ -172,7 +180,8 @@ void PageStack::_closeTop(bool byBack) {
     emit depthChanged(depth());
     if (top.closer) {
         emit top.closer->closed(byBack);
-        top.closer->deleteLater();
+        // Later than the queued resumption of the opener, which dies with its receiver.
+        QTimer::singleShot(0, top.closer, &QObject::deleteLater);
     }
 }
 
@@ -191,6 +200,40 @@ QCoro::Task<> PageStack::back() {
             co_return;
     }
     _closeTop(true);
+}
+
+void PageStack::setTitle(QWidget* page, const QString& title) {
+    for (Entry& e : d->entries)
+        if (e.page == page) {
+            e.title = title;
+            if (&e == &d->entries.back())
+                d->title->setText(title);
+        }
+}
+
+void PageStack::setTrailing(QWidget* page, QWidget* trailing) {
+    for (Entry& e : d->entries)
+        if (e.page == page) {
+            if (e.trailing)
+                e.trailing->deleteLater();
+            e.trailing = trailing;
+            if (trailing)
+                d->bar->addWidget(trailing, 0, Qt::AlignVCenter);
+        }
+    _showTrailing();
+}
+
+QWidget* PageStack::trailing(QWidget* page) const {
+    for (const Entry& e : d->entries)
+        if (e.page == page)
+            return e.trailing;
+    return nullptr;
+}
+
+void PageStack::_showTrailing() {
+    for (const Entry& e : d->entries)
+        if (e.trailing)
+            e.trailing->setVisible(&e == &d->entries.back());
 }
 
 void PageStack::popToRoot() {

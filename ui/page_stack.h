@@ -47,6 +47,13 @@ public:
     // Closes every pushed page without asking, leaving the root as it is.
     void popToRoot();
 
+    // A pushed page's title bar: a new title, and a widget at the right of the
+    // title (a countdown), shown while the page is on top. Null removes the
+    // widget; the stack takes ownership.
+    void setTitle(QWidget* page, const QString& title);
+    void setTrailing(QWidget* page, QWidget* trailing);
+    QWidget* trailing(QWidget* page) const;
+
 signals:
     void depthChanged(int depth);
 
@@ -55,6 +62,8 @@ protected:
 
 private:
     void _closeTop(bool byBack);
+    void _closeTop();
+    void _showTrailing();
     struct Private;
     Private* d;
 };

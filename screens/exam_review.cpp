@@ -1,0 +1,151 @@
+#include "screens/exam_review.h"
+
+#include "api/api.h"
+#include "ui/theme.h"
+#include "session/session.h"
+#include "ui/text_color.h"
+#include "ui/ui.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor green{0x12, 0x62, 0x45};
+
+QString _asSent(const JsonRef& value) { return value.isNull() ? QString() : textOf(*value); }
+
+// An id as the service may send it: an integer, or its text; anything else is 0.
+qint64 _idOf(const Json& value) {
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_string()) {
+        bool ok = false;
+        const qint64 n = qs(value.get<std::string>()).trimmed().toLongLong(&ok);
+        return ok ? n : 0;
+    }
+    return 0;
+}
+
+QLabel* _label(const QString& text, const QFont& font, const QColor& colour, const QString& name = {}) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    setTextColor(label, colour);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
+namespace Exams {
+
+ReviewPage::ReviewPage(Session* session, QString slug, qint64 examId, qint64 attemptId, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(u"exam-review-page"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QString path = u"/schools/"_s + QString::fromUtf8(QUrl::toPercentEncoding(slug)) + u"/exams/"_s +
+                         QString::number(examId) + u"/attempts/"_s + QString::number(attemptId) + u"/review"_s;
+    layout->addWidget(new Loader([api = &session->api(), path] { return api->get(path); },
+                                 [this](const JsonRef& data) { return _build(asMap(data)); }, this));
+}
+
+QWidget* ReviewPage::_build(const Record& data) {
+    const QList<Record> questions = data.list("questions");
+    auto* body = new PageBody(820);
+    body->add(new PageTitle(_asSent(data.value("score")) + u" out of "_s + _asSent(data.value("max_score")) + u" ("_s +
+                            _asSent(data.value("percent")) + u"%)"_s));
+    int number = 0;
+    for (const Record& question : questions)
+        body->add(new ReviewCard(++number, question));
+    return body;
+}
+
+ReviewCard::ReviewCard(int number, const Record& question, QWidget* parent) : QWidget(parent) {
+    setObjectName(u"review-card"_s);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 14);
+    auto* card = new QFrame;
+    card->setObjectName(u"review-card-frame"_s);
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(u"QFrame#review-card-frame { background: white; border: 1px solid %1; border-radius: 14px; }"_s.arg(
+        Brand::css(Brand::cardBorder)));
+    outer->addWidget(card);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 16, 20, 18);
+    column->setSpacing(10);
+
+    const Json& yours = question.value("your_answer").json();
+    std::set<qint64> chosen;
+    if (yours.is_array())
+        for (const Json& item : yours)
+            chosen.insert(_idOf(item));
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(_label(u"Question "_s + QString::number(number), Brand::body(13), Brand::muted));
+    if (!question.value("marks_awarded").isNull())
+        header->addWidget(_label(_asSent(question.value("marks_awarded")) + u" / "_s + _asSent(question.value("marks")),
+                                 Brand::body(13, QFont::Bold), Brand::ink, u"review-marks"_s));
+    header->addStretch(1);
+    const Json& correct = question.value("correct").json();
+    if (correct == Json(true))
+        header->addWidget(new Pill(u"Right"_s, PillTone::good));
+    else if (correct == Json(false))
+        header->addWidget(new Pill(u"Not right"_s, PillTone::bad));
+    column->addLayout(header);
+
+    auto* prompt = _label(question.s("prompt"), Brand::body(16, QFont::Medium), Brand::ink, u"review-prompt"_s);
+    prompt->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(prompt);
+
+    for (const Record& option : question.list("options")) {
+        const qint64 id = _idOf(option.value("id").json());
+        const bool isChosen = chosen.count(id) > 0;
+        const bool right = option.value("correct").json() == Json(true);
+        auto* line = new QHBoxLayout;
+        line->setSpacing(10);
+        QLabel* icon = right      ? Brand::iconLabel(u"check_circle"_s, green, 20)
+                       : isChosen ? Brand::iconLabel(u"cancel"_s, Brand::errorRed, 20)
+                                  : Brand::iconLabel(u"radio_button_unchecked"_s, Brand::line, 20);
+        icon->setObjectName(right ? u"option-right"_s : isChosen ? u"option-wrong"_s : u"option-other"_s);
+        line->addWidget(icon, 0, Qt::AlignTop);
+        const JsonRef label = option.value("label");
+        line->addWidget(_label(_asSent(label) + (isChosen ? u"  (your answer)"_s : u""_s), Brand::body(14), Brand::text),
+                        1);
+        column->addLayout(line);
+    }
+
+    if (yours.is_string()) {
+        column->addWidget(_label(u"Your answer"_s, Brand::body(14, QFont::Bold), Brand::ink));
+        const QString text = qs(yours.get<std::string>());
+        auto* given = _label(text.isEmpty() ? u"(no answer)"_s : text, Brand::body(14), Brand::text, u"review-yours"_s);
+        given->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(given);
+    }
+
+    const Json& accepted = question.value("accepted_answers").json();
+    if (accepted.is_array() && !accepted.empty()) {
+        QStringList items;
+        for (const Json& item : accepted)
+            items.append(textOf(item));
+        column->addWidget(
+            _label(u"Accepted: "_s + items.join(u", "_s), Brand::body(14, QFont::Medium), green, u"review-accepted"_s));
+    }
+    if (const QString feedback = question.s("feedback"); !feedback.isEmpty())
+        column->addWidget(_label(u"Teacher: "_s + feedback, Brand::body(14), Brand::text, u"review-feedback"_s));
+    if (const QString explanation = question.s("explanation"); !explanation.isEmpty())
+        column->addWidget(_label(explanation, Brand::body(13.5), Brand::muted, u"review-explanation"_s));
+}
+
+} // namespace Exams
