@@ -91,17 +91,18 @@ void AccountsPage::_open(const Record& item) { _openAccount(item.i("id")); }
 
 QCoro::Task<> AccountsPage::_openAccount(qint64 id) {
     QPointer<AccountsPage> self = this;
-    co_await openAccountPage(this, session(), id);
-    if (!self)
+    const bool back = co_await openAccountPage(this, session(), id);
+    if (!self || !back)
         co_return;
     co_await load();
 }
 
-QCoro::Task<> openAccountPage(QWidget* from, Session* session, qint64 id) {
+QCoro::Task<bool> openAccountPage(QWidget* from, Session* session, qint64 id) {
     PageStack* stack = PageStack::of(from);
     if (!stack)
-        co_return;
-    co_await stack->push(new AccountDetailPage(session, id), u"Account"_s);
+        co_return false;
+    const bool back = co_await stack->push(new AccountDetailPage(session, id), u"Account"_s);
+    co_return back;
 }
 
 // --- one account ---

@@ -55,4 +55,4 @@ private:
 };
 
 // Opens one account's page on top of `from`'s page; completes when it closes.
-QCoro::Task<> openAccountPage(QWidget* from, Session* session, qint64 id);
+QCoro::Task<bool> openAccountPage(QWidget* from, Session* session, qint64 id);

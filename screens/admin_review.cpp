@@ -166,18 +166,19 @@ void ReviewListPage::_open(const Record& item) { _openReview(item.i("id")); }
 
 QCoro::Task<> ReviewListPage::_openReview(qint64 id) {
     QPointer<ReviewListPage> self = this;
-    co_await openReviewPage(this, session(), kind_, id);
-    if (!self)
+    const bool back = co_await openReviewPage(this, session(), kind_, id);
+    if (!self || !back)
         co_return;
     co_await load();
 }
 
-QCoro::Task<> openReviewPage(QWidget* from, Session* session, QString kind, qint64 id) {
+QCoro::Task<bool> openReviewPage(QWidget* from, Session* session, QString kind, qint64 id) {
     PageStack* stack = PageStack::of(from);
     if (!stack)
-        co_return;
+        co_return false;
     const QString title = _institutions(kind) ? u"School or organisation"_s : u"Independent educator"_s;
-    co_await stack->push(new ReviewPage(session, kind, id), title);
+    const bool back = co_await stack->push(new ReviewPage(session, kind, id), title);
+    co_return back;
 }
 
 // --- one application ---

@@ -71,4 +71,4 @@ private:
 };
 
 // Opens one application's review on top of `from`'s page; completes when it closes.
-QCoro::Task<> openReviewPage(QWidget* from, Session* session, QString kind, qint64 id);
+QCoro::Task<bool> openReviewPage(QWidget* from, Session* session, QString kind, qint64 id);
