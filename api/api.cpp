@@ -105,6 +105,15 @@ QByteArray _methodOf(const QNetworkReply* reply) {
     }
 }
 
+// Whether the body came in a content coding (gzip, ...) that was not undone.
+bool _encoded(const Api::Headers& headers) {
+    for (const auto& [name, value] : headers)
+        if (name.compare("Content-Encoding", Qt::CaseInsensitive) == 0 && !value.trimmed().isEmpty() &&
+            value.trimmed().compare("identity", Qt::CaseInsensitive) != 0)
+            return true;
+    return false;
+}
+
 bool _sameOrigin(const QUrl& a, const QUrl& b) {
     const auto port = [](const QUrl& u) {
         return u.port(u.scheme().compare("https"_L1, Qt::CaseInsensitive) == 0 ? 443 : 80);
@@ -137,12 +146,13 @@ bool _failedInTransit(QNetworkReply::NetworkError error, int status) {
     return status < 400 || _isTransportFailure(error);
 }
 
-// Deletes a reply (later, as Qt requires) on every way out of a request.
+// Deletes a reply (later, as Qt requires) on every way out of a request. Its
+// signals stay connected: Qt's own connections carry an abort to the thread
+// that reads the connection, which otherwise goes on reading an aborted answer.
 struct ReplyOwner {
     QPointer<QNetworkReply> reply;
     ~ReplyOwner() {
         if (reply) {
-            reply->disconnect();
             if (reply->isRunning())
                 reply->abort();
             reply->deleteLater();
@@ -305,11 +315,16 @@ QCoro::Task<JsonRef> Api::postFiles(QString path, Fields fields, QString fileFie
 QCoro::Task<QByteArray> Api::download(QString path) {
     if (path.startsWith(_prefix))
         path.remove(0, _prefix.size());
-    const QNetworkRequest request = _request(uri(path), _headers(), tls_);
+    QNetworkRequest request = _request(uri(path), _headers(), tls_);
+    // Files come as they are: Qt gives what it could of a compressed body cut
+    // short without an error, and documents are compressed already.
+    request.setRawHeader("Accept-Encoding", "identity");
     Starter start = [request](QNetworkAccessManager& client, const QUrl& target) {
         return client.get(_aimed(request, target));
     };
     const RawAnswer answer = co_await _guard(std::move(start), downloadLimit_);
+    if (answer.status < 400 && _encoded(answer.headers))
+        throw _badResponse(answer.status);
     if (answer.status >= 400)
         co_await _fail(answer);
     co_return answer.body;
@@ -318,14 +333,16 @@ QCoro::Task<QByteArray> Api::download(QString path) {
 QCoro::Task<> Api::downloadTo(QString path, Sink write) {
     if (path.startsWith(_prefix))
         path.remove(0, _prefix.size());
-    const QNetworkRequest request = _request(uri(path), _headers(), tls_);
+    QNetworkRequest request = _request(uri(path), _headers(), tls_);
+    request.setRawHeader("Accept-Encoding", "identity"); // as for download()
     Starter start = [request, write](QNetworkAccessManager& client, const QUrl& target) {
         QNetworkReply* reply = client.get(_aimed(request, target));
         // Pieces of a successful answer go on as they come; a redirect's or a
-        // failure's body stays in the reply for _guard and _throwFor.
+        // failure's body stays in the reply for _guard and _throwFor, and so
+        // does a body in a content coding, which is refused below.
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, write] {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (status < 200 || status > 299)
+            if (status < 200 || status > 299 || _encoded(reply->rawHeaderPairs()))
                 return;
             if (!write(reply->readAll()))
                 reply->abort();
@@ -333,6 +350,8 @@ QCoro::Task<> Api::downloadTo(QString path, Sink write) {
         return reply;
     };
     const RawAnswer answer = co_await _guard(std::move(start), downloadLimit_);
+    if (answer.status < 400 && _encoded(answer.headers))
+        throw _badResponse(answer.status);
     if (answer.status >= 400)
         co_await _fail(answer);
     if (!answer.body.isEmpty() && !write(answer.body))
@@ -417,17 +436,18 @@ QCoro::Task<Api::RawAnswer> Api::_guard(Starter start, qint64 limit) {
         // decompressed. The abort waits for the next turn of the event loop,
         // outside the reply's own signal.
         bool oversize = false;
+        const QObject watching; // ends the connections below with this hop
         const auto overLimit = [&oversize, reply, limit](qint64 bytes) {
             if (bytes <= limit || oversize)
                 return;
             oversize = true;
             QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
         };
-        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, overLimit] {
+        connect(reply, &QNetworkReply::metaDataChanged, &watching, [reply, overLimit] {
             overLimit(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
         });
-        connect(reply, &QNetworkReply::readyRead, reply, [reply, overLimit] { overLimit(reply->bytesAvailable()); });
-        connect(reply, &QNetworkReply::downloadProgress, reply, [overLimit](qint64 received, qint64 total) {
+        connect(reply, &QNetworkReply::readyRead, &watching, [reply, overLimit] { overLimit(reply->bytesAvailable()); });
+        connect(reply, &QNetworkReply::downloadProgress, &watching, [overLimit](qint64 received, qint64 total) {
             overLimit(std::max(received, total));
         });
 
