@@ -53,6 +53,7 @@ QFuture<std::shared_ptr<const Json>> _decodeOnPool(QByteArray body) {
             decoded = _decodeNow(body);
         } catch (...) { // out of memory: the answer counts as unreadable
         }
+        qCDebug(lcApi) << "decoded" << body.size() << "bytes off the interface thread";
         promise->addResult(std::move(decoded));
         promise->finish();
     });

@@ -5,10 +5,14 @@
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -431,6 +435,41 @@ private slots:
         QCOMPARE(parts[3].body.size(), big.size());
         QCOMPARE(lastSent, lastTotal);
         QCOMPARE(lastTotal, request.body.size());
+    }
+
+    // A large answer is decoded on a pool thread, so the window stays
+    // responsive; the result is the same as for a small one.
+    void largeAnswersAreDecodedOffTheInterfaceThread() {
+        static QList<QPair<QString, bool>> messages; // text, logged on the interface thread
+        messages.clear();
+        QLoggingCategory::setFilterRules(u"orlavi.api.debug=true"_s);
+        const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            messages.append({text, QThread::currentThread() == qApp->thread()});
+        });
+        const auto offThread = [] {
+            return std::count_if(messages.cbegin(), messages.cend(),
+                                 [](const auto& m) { return m.first.contains(u"off the interface thread"_s) && !m.second; });
+        };
+        QByteArray rows;
+        for (int k = 0; k < 20000; ++k)
+            rows += (k ? ",{\"id\":" : "{\"id\":") + QByteArray::number(k) + R"(,"name":"row","score":2.0})";
+        server->on("GET", "/api/v1/large", 200, R"({"data":[)" + rows + "]}");
+        server->on("GET", "/api/v1/small", 200, R"({"data":[{"id":1}]})");
+
+        const QList<Record> large = asList(TestWait::result(api->get(u"/large"_s)));
+        const auto afterLarge = offThread();
+        const QList<Record> small = asList(TestWait::result(api->get(u"/small"_s)));
+        const auto afterSmall = offThread();
+        qInstallMessageHandler(before);
+        QLoggingCategory::setFilterRules(QString());
+
+        QVERIFY(rows.size() > Api::decodeOffThreadFrom);
+        QCOMPARE(large.size(), 20000);
+        QCOMPARE(large.last().i("id"), 19999);
+        QCOMPARE(large.last().s("score"), u"2.0"_s);
+        QCOMPARE(small.size(), 1);
+        QCOMPARE(afterLarge, 1);
+        QCOMPARE(afterSmall, 1); // the small one was decoded in place
     }
 
     void deadlineBoundsTheWholeExchange() {
