@@ -1,7 +1,9 @@
 #include "api/api.h"
 #include "api/log.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
+#include <QFuture>
 #include <QHostInfo>
 #include <QHttpMultiPart>
 #include <QHttpPart>
@@ -9,6 +11,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -31,13 +35,29 @@ ApiException _badResponse(int status) {
                         u"ORLAVI sent an answer this app does not understand. Try again shortly."_s, status);
 }
 
-// The decoded body, or nullopt when it is not well-formed UTF-8 JSON. The parser
-// rejects ill-formed UTF-8 byte sequences, inside strings and out.
-std::optional<Json> _decode(const QByteArray& body) {
-    Json value = Json::parse(body.cbegin(), body.cend(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded())
-        return std::nullopt;
-    return value;
+// The decoded body shared as a root for handles, or null when it cannot be read.
+std::shared_ptr<const Json> _decodeNow(const QByteArray& body) {
+    std::optional<Json> value = decodeJson(std::string_view(body.constData(), std::size_t(body.size())));
+    if (!value)
+        return nullptr;
+    return std::make_shared<const Json>(std::move(*value));
+}
+
+QFuture<std::shared_ptr<const Json>> _decodeOnPool(QByteArray body) {
+    auto promise = std::make_shared<QPromise<std::shared_ptr<const Json>>>();
+    QFuture<std::shared_ptr<const Json>> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, body = std::move(body)] {
+        std::shared_ptr<const Json> decoded;
+        try {
+            decoded = _decodeNow(body);
+        } catch (...) { // out of memory: the answer counts as unreadable
+        }
+        qCDebug(lcApi) << "decoded" << body.size() << "bytes off the interface thread";
+        promise->addResult(std::move(decoded));
+        promise->finish();
+    });
+    return future;
 }
 
 // One query component, form-encoded: unreserved characters kept, space as '+',
@@ -75,6 +95,26 @@ QByteArray _dispositionValue(const QString& text) {
     return bytes;
 }
 
+QByteArray _methodOf(const QNetworkReply* reply) {
+    switch (reply->operation()) {
+    case QNetworkAccessManager::GetOperation: return "GET";
+    case QNetworkAccessManager::PostOperation: return "POST";
+    case QNetworkAccessManager::PutOperation: return "PUT";
+    case QNetworkAccessManager::DeleteOperation: return "DELETE";
+    case QNetworkAccessManager::HeadOperation: return "HEAD";
+    default: return reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
+    }
+}
+
+// Whether the body came in a content coding (gzip, ...) that was not undone.
+bool _encoded(const Api::Headers& headers) {
+    for (const auto& [name, value] : headers)
+        if (name.compare("Content-Encoding", Qt::CaseInsensitive) == 0 && !value.trimmed().isEmpty() &&
+            value.trimmed().compare("identity", Qt::CaseInsensitive) != 0)
+            return true;
+    return false;
+}
+
 bool _sameOrigin(const QUrl& a, const QUrl& b) {
     const auto port = [](const QUrl& u) {
         return u.port(u.scheme().compare("https"_L1, Qt::CaseInsensitive) == 0 ? 443 : 80);
@@ -83,8 +123,8 @@ bool _sameOrigin(const QUrl& a, const QUrl& b) {
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
 }
 
-// Failures of the exchange itself, as opposed to an HTTP answer with a failure
-// status: these mean no complete answer came.
+// Failures of the exchange itself, as opposed to the error Qt derives from an
+// HTTP failure status: these mean no complete answer came.
 bool _isTransportFailure(QNetworkReply::NetworkError error) {
     switch (error) {
     case QNetworkReply::NoError:
@@ -97,12 +137,23 @@ bool _isTransportFailure(QNetworkReply::NetworkError error) {
     }
 }
 
-// Deletes a reply (later, as Qt requires) on every way out of a request.
+// Whether the exchange failed on the way, whatever its status said. Qt reports
+// errors of its own for failure statuses (ContentNotFoundError for a 404); with
+// a status below 400 any error at all is a failure of the transfer, such as a
+// compressed body that does not decompress (which leaves an empty body).
+bool _failedInTransit(QNetworkReply::NetworkError error, int status) {
+    if (error == QNetworkReply::NoError)
+        return false;
+    return status < 400 || _isTransportFailure(error);
+}
+
+// Deletes a reply (later, as Qt requires) on every way out of a request. Its
+// signals stay connected: Qt's own connections carry an abort to the thread
+// that reads the connection, which otherwise goes on reading an aborted answer.
 struct ReplyOwner {
     QPointer<QNetworkReply> reply;
     ~ReplyOwner() {
         if (reply) {
-            reply->disconnect();
             if (reply->isRunning())
                 reply->abort();
             reply->deleteLater();
@@ -113,7 +164,8 @@ struct ReplyOwner {
 } // namespace
 
 Api::Api(QNetworkAccessManager* client, QString baseUrl, std::chrono::milliseconds deadline, QObject* parent)
-    : QObject(parent), client_(client), baseUrl_(std::move(baseUrl)), deadline_(deadline) {
+    : QObject(parent), client_(client), baseUrl_(std::move(baseUrl)), deadline_(deadline),
+      tls_(QSslConfiguration::defaultConfiguration()) {
     Q_ASSERT(client_);
     if (!client_->parent())
         client_->setParent(this);
@@ -124,6 +176,12 @@ Api::Api(QNetworkAccessManager* client, QString baseUrl, std::chrono::millisecon
 }
 
 Api::~Api() = default;
+
+void Api::trustAuthorities(const QList<QSslCertificate>& authorities) {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(authorities);
+    tls_ = tls;
+}
 
 QUrl Api::uri(const QString& path, const Query& query) const {
     QUrl url(baseUrl_ + _prefix + path);
@@ -165,8 +223,9 @@ Api::Headers Api::_headers() const {
 
 namespace {
 
-QNetworkRequest _request(const QUrl& url, const Api::Headers& headers) {
+QNetworkRequest _request(const QUrl& url, const Api::Headers& headers, const QSslConfiguration& tls) {
     QNetworkRequest request(url);
+    request.setSslConfiguration(tls);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
     // Redirects are followed by _guard itself, within the site's origin only.
@@ -184,7 +243,7 @@ QNetworkRequest _aimed(QNetworkRequest request, const QUrl& target) {
 } // namespace
 
 QCoro::Task<Record> Api::getFull(QString path, Query query) {
-    const QNetworkRequest request = _request(uri(path, query), _headers());
+    const QNetworkRequest request = _request(uri(path, query), _headers(), tls_);
     // Starters are named locals: g++ 12 destroys lambda temporaries of a co_await expression twice.
     Starter start = [request](QNetworkAccessManager& client, const QUrl& target) {
         return client.get(_aimed(request, target));
@@ -198,7 +257,7 @@ QCoro::Task<JsonRef> Api::get(QString path, Query query) {
 }
 
 QCoro::Task<JsonRef> Api::post(QString path, Json body) {
-    QNetworkRequest request = _request(uri(path), _headers());
+    QNetworkRequest request = _request(uri(path), _headers(), tls_);
     request.setRawHeader("Content-Type", "application/json");
     // Texts that are not valid UTF-8 cannot come from QString; replace rather than fail if one ever does.
     const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -212,7 +271,7 @@ QCoro::Task<JsonRef> Api::post(QString path, Json body) {
 
 QCoro::Task<JsonRef> Api::postFiles(QString path, Fields fields, QString fileField, QList<UploadFile> files,
                                     Progress onProgress, QPointer<ApiCancel> cancel) {
-    const QNetworkRequest request = _request(uri(path), _headers());
+    const QNetworkRequest request = _request(uri(path), _headers(), tls_);
     Starter start = [=](QNetworkAccessManager& client, const QUrl& target) -> QNetworkReply* {
         auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         for (const auto& [name, value] : fields) {
@@ -257,36 +316,45 @@ QCoro::Task<JsonRef> Api::postFiles(QString path, Fields fields, QString fileFie
 QCoro::Task<QByteArray> Api::download(QString path) {
     if (path.startsWith(_prefix))
         path.remove(0, _prefix.size());
-    const QNetworkRequest request = _request(uri(path), _headers());
+    QNetworkRequest request = _request(uri(path), _headers(), tls_);
+    // Files come as they are: Qt gives what it could of a compressed body cut
+    // short without an error, and documents are compressed already.
+    request.setRawHeader("Accept-Encoding", "identity");
     Starter start = [request](QNetworkAccessManager& client, const QUrl& target) {
         return client.get(_aimed(request, target));
     };
-    const RawAnswer answer = co_await _guard(std::move(start));
+    const RawAnswer answer = co_await _guard(std::move(start), downloadLimit_);
+    if (answer.status < 400 && _encoded(answer.headers))
+        throw _badResponse(answer.status);
     if (answer.status >= 400)
-        _throwFor(answer);
+        co_await _fail(answer);
     co_return answer.body;
 }
 
 QCoro::Task<> Api::downloadTo(QString path, Sink write) {
     if (path.startsWith(_prefix))
         path.remove(0, _prefix.size());
-    const QNetworkRequest request = _request(uri(path), _headers());
+    QNetworkRequest request = _request(uri(path), _headers(), tls_);
+    request.setRawHeader("Accept-Encoding", "identity"); // as for download()
     Starter start = [request, write](QNetworkAccessManager& client, const QUrl& target) {
         QNetworkReply* reply = client.get(_aimed(request, target));
         // Pieces of a successful answer go on as they come; a redirect's or a
-        // failure's body stays in the reply for _guard and _throwFor.
+        // failure's body stays in the reply for _guard and _throwFor, and so
+        // does a body in a content coding, which is refused below.
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, write] {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (status < 200 || status > 299)
+            if (status < 200 || status > 299 || _encoded(reply->rawHeaderPairs()))
                 return;
             if (!write(reply->readAll()))
                 reply->abort();
         });
         return reply;
     };
-    const RawAnswer answer = co_await _guard(std::move(start));
+    const RawAnswer answer = co_await _guard(std::move(start), downloadLimit_);
+    if (answer.status < 400 && _encoded(answer.headers))
+        throw _badResponse(answer.status);
     if (answer.status >= 400)
-        _throwFor(answer);
+        co_await _fail(answer);
     if (!answer.body.isEmpty() && !write(answer.body))
         throw _offline();
 }
@@ -296,17 +364,36 @@ QString Api::deviceName() {
     return name.isEmpty() ? u"Mac"_s : name;
 }
 
-QCoro::Task<Record> Api::_send(Starter start) {
-    const RawAnswer answer = co_await _guard(std::move(start));
-    if (answer.status > 399)
-        _throwFor(answer);
-    std::optional<Json> decoded = _decode(answer.body);
-    if (!decoded || !decoded->is_object())
-        throw _badResponse(answer.status);
-    co_return Record(std::move(*decoded));
+QCoro::Task<std::shared_ptr<const Json>> Api::_decode(QByteArray body) {
+    if (body.size() < decodeOffThreadFrom)
+        co_return _decodeNow(body);
+    co_return co_await _decodeOnPool(std::move(body));
 }
 
-QCoro::Task<Api::RawAnswer> Api::_guard(Starter start) {
+QCoro::Task<> Api::_fail(RawAnswer answer) {
+    QPointer<Api> self = this;
+    const std::shared_ptr<const Json> decoded = co_await _decode(answer.body);
+    if (!self)
+        throw _offline();
+    _throwFor(answer, decoded.get());
+}
+
+QCoro::Task<Record> Api::_send(Starter start) {
+    QPointer<Api> self = this;
+    const RawAnswer answer = co_await _guard(std::move(start));
+    const std::shared_ptr<const Json> decoded = co_await _decode(answer.body);
+    if (!self)
+        throw _offline();
+    if (answer.status > 399)
+        _throwFor(answer, decoded.get());
+    if (!decoded || !decoded->is_object())
+        throw _badResponse(answer.status);
+    co_return Record(JsonRef(decoded, decoded.get()));
+}
+
+QCoro::Task<Api::RawAnswer> Api::_guard(Starter start, qint64 limit) {
+    if (limit <= 0)
+        limit = answerLimit_;
     // One deadline for the whole exchange, redirects included; Qt's own
     // transfer timeout only measures silence.
     bool late = false;
@@ -342,6 +429,28 @@ QCoro::Task<Api::RawAnswer> Api::_guard(Starter start) {
         current = reply;
         if (hop == 0)
             origin = reply->request().url();
+        const QByteArray method = _methodOf(reply);
+        const QString path = reply->url().path();
+
+        // An answer over the limit is dropped as soon as it is known to be over:
+        // by its declared length, by what has arrived, or by what Qt has
+        // decompressed. The abort waits for the next turn of the event loop,
+        // outside the reply's own signal.
+        bool oversize = false;
+        const QObject watching; // ends the connections below with this hop
+        const auto overLimit = [&oversize, reply, limit](qint64 bytes) {
+            if (bytes <= limit || oversize)
+                return;
+            oversize = true;
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        };
+        connect(reply, &QNetworkReply::metaDataChanged, &watching, [reply, overLimit] {
+            overLimit(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        });
+        connect(reply, &QNetworkReply::readyRead, &watching, [reply, overLimit] { overLimit(reply->bytesAvailable()); });
+        connect(reply, &QNetworkReply::downloadProgress, &watching, [overLimit](qint64 received, qint64 total) {
+            overLimit(std::max(received, total));
+        });
 
         if (!reply->isFinished())
             co_await reply;
@@ -349,17 +458,29 @@ QCoro::Task<Api::RawAnswer> Api::_guard(Starter start) {
             throw _offline();
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (late || !status.isValid() || _isTransportFailure(reply->error()))
+        const int code = status.toInt();
+        if (late) {
+            qCDebug(lcApi) << method << path << "failed: no whole answer within the deadline";
             throw _offline();
+        }
+        if (oversize || reply->bytesAvailable() > limit) {
+            qCDebug(lcApi) << method << path << "failed: the answer is larger than" << limit << "bytes";
+            throw _badResponse(code);
+        }
+        if (!status.isValid() || _failedInTransit(reply->error(), code)) {
+            qCDebug(lcApi) << method << path << "failed:" << reply->error() << "status" << code;
+            throw _offline();
+        }
 
         // A redirect is followed only within the site's origin; anywhere else
         // the exchange ends here, so neither the token nor a body leaves the site.
-        const int code = status.toInt();
         const QByteArray location = reply->rawHeader("Location");
         if ((code == 301 || code == 302 || code == 303 || code == 307 || code == 308) && !location.isEmpty()) {
             const QUrl destination = reply->url().resolved(QUrl::fromEncoded(location));
-            if (!destination.isValid() || !_sameOrigin(origin, destination) || hop >= maxRedirects)
+            if (!destination.isValid() || !_sameOrigin(origin, destination) || hop >= maxRedirects) {
+                qCDebug(lcApi) << method << path << code << "redirect not followed (another origin, or too many)";
                 throw _offline();
+            }
             target = destination;
             if (code == 303 || ((code == 301 || code == 302) && reply->operation() != QNetworkAccessManager::GetOperation)) {
                 // As browsers do: what follows a 301, 302 or 303 is a GET without a body.
@@ -367,7 +488,7 @@ QCoro::Task<Api::RawAnswer> Api::_guard(Starter start) {
                 for (const QByteArray& name : reply->request().rawHeaderList())
                     if (!name.startsWith("Content-"))
                         headers.append({name, reply->request().rawHeader(name)});
-                const QNetworkRequest request = _request(target, headers);
+                const QNetworkRequest request = _request(target, headers, reply->request().sslConfiguration());
                 next = [request](QNetworkAccessManager& client, const QUrl&) { return client.get(request); };
             }
             continue;
@@ -379,17 +500,31 @@ QCoro::Task<Api::RawAnswer> Api::_guard(Starter start) {
         answer.body = reply->readAll();
         answer.sentAuthorization = reply->request().rawHeader("Authorization");
         // The path only: neither the query (searches), the headers nor the body.
-        qCDebug(lcApi) << reply->operation() << reply->url().path() << "answered" << code;
+        qCDebug(lcApi) << method << path << "answered" << code << answer.body.size() << "bytes";
         co_return answer;
     }
 }
 
 void Api::_throwFor(const RawAnswer& answer) {
+    const std::shared_ptr<const Json> decoded = _decodeNow(answer.body);
+    _throwFor(answer, decoded.get());
+}
+
+void Api::_throwFor(const RawAnswer& answer, const Json* decoded) {
+    const ApiException failure = _failureFor(answer.status, decoded);
+    qCDebug(lcApi) << "failure" << answer.status << failure.code() << failure.message();
+    // Only the token in use expires: an answer to a request sent with an older
+    // token (before a child profile was left, say) says nothing about this one.
+    if (answer.status == 401 && token_ && answer.sentAuthorization == "Bearer " + token_->toUtf8() && onExpired)
+        onExpired();
+    throw failure;
+}
+
+ApiException Api::_failureFor(int status, const Json* decoded) {
     QString code = u"error"_s;
-    QString message = u"Something went wrong (%1). Try again."_s.arg(answer.status);
+    QString message = u"Something went wrong (%1). Try again."_s.arg(status);
     ApiException::Fields fields;
 
-    const std::optional<Json> decoded = _decode(answer.body);
     const Json* error = nullptr;
     if (decoded && decoded->is_object()) {
         auto it = decoded->find("error");
@@ -405,18 +540,13 @@ void Api::_throwFor(const RawAnswer& answer) {
             code = textOf(*c);
         if (const Json* m = member("message"))
             message = textOf(*m);
-        if (const Json* f = member("fields"); f && f->is_object())
-            for (const auto& [key, value] : f->items())
-                fields.append({QString::fromStdString(key), textOf(value)});
-    } else if (answer.status >= 500) {
+        if (const Json* f = member("fields"); f && f->is_object()) {
+            fields.reserve(qsizetype(f->size()));
+            for (auto it = f->cbegin(); it != f->cend(); ++it)
+                fields.append({QString::fromStdString(it.key()), textOf(it.value())});
+        }
+    } else if (status >= 500) {
         message = u"ORLAVI is having a problem right now. Try again in a few minutes."_s;
     }
-
-    // Only the token in use expires: an answer to a request sent with an older
-    // token (before a child profile was left, say) says nothing about this one.
-    if (answer.status == 401 && token_ && answer.sentAuthorization == "Bearer " + token_->toUtf8() && onExpired)
-        onExpired();
-
-    qCDebug(lcApi) << "failure" << answer.status << code << message;
-    throw ApiException(code, message, answer.status, fields);
+    return ApiException(code, message, status, fields);
 }

@@ -25,11 +25,14 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -81,6 +84,14 @@ public:
     static constexpr int maxRedirects = 5;
 
     static constexpr std::chrono::milliseconds defaultDeadline = std::chrono::seconds(60);
+    // The largest answer taken, far above any page: a larger one fails as a bad
+    // answer as soon as it is known to be larger, and what came is let go.
+    static constexpr qint64 defaultAnswerLimit = 64ll * 1024 * 1024;
+    // Downloads (attachments, documents) may be larger than pages, not endless.
+    static constexpr qint64 defaultDownloadLimit = 512ll * 1024 * 1024;
+    // Answers from this size on are decoded on a pool thread, so the window
+    // stays responsive while a large page is read.
+    static constexpr qsizetype decodeOffThreadFrom = 256 * 1024;
 
     // `baseUrl` is the site address, scheme and host without a trailing slash.
     // The Api takes ownership of a client that has no parent of its own.
@@ -91,6 +102,19 @@ public:
     QNetworkAccessManager* client() const { return client_; }
     const QString& baseUrl() const { return baseUrl_; }
     std::chrono::milliseconds deadline() const { return deadline_; }
+
+    // Size limits in bytes: of JSON answers and of downloads.
+    qint64 answerLimit() const { return answerLimit_; }
+    qint64 downloadLimit() const { return downloadLimit_; }
+    void setLimits(qint64 answerLimit, qint64 downloadLimit) {
+        answerLimit_ = answerLimit;
+        downloadLimit_ = downloadLimit;
+    }
+
+    // Certificate authorities trusted besides the system's own (a self-hosted
+    // school's, from a file the user configured). TLS errors are never ignored.
+    void trustAuthorities(const QList<QSslCertificate>& authorities);
+    const QSslConfiguration& tls() const { return tls_; }
 
     // The bearer token; nullopt while nobody is signed in. Set only by the Session.
     const std::optional<QString>& token() const { return token_; }
@@ -130,15 +154,30 @@ public:
     // Starts the request and decodes its answer into a JSON object.
     QCoro::Task<Record> _send(Starter start);
     // Starts the request and waits, within the deadline, for the whole answer,
-    // following redirects within the site's origin. Transport failures, the
-    // deadline and redirects anywhere else become the "offline" ApiException.
-    QCoro::Task<RawAnswer> _guard(Starter start);
+    // following redirects within the site's origin. Transport failures (any
+    // error of the exchange, a corrupt compressed body included), the deadline
+    // and redirects anywhere else become the "offline" ApiException; an answer
+    // larger than `limit` (the answer limit when 0) becomes "bad_response".
+    QCoro::Task<RawAnswer> _guard(Starter start, qint64 limit = 0);
     // Turns a failure answer (status 400 and above) into the ApiException it stands for.
     [[noreturn]] void _throwFor(const RawAnswer& answer);
+    // The same with the body already decoded (null when it cannot be decoded).
+    [[noreturn]] void _throwFor(const RawAnswer& answer, const Json* decoded);
+    // The error a failure answer stands for, from its status and decoded body
+    // (null when the body is not JSON); what _throwFor raises.
+    static ApiException _failureFor(int status, const Json* decoded);
+    // Decodes an answer's body, on a pool thread when it is large; null when it
+    // is not JSON that can be read.
+    static QCoro::Task<std::shared_ptr<const Json>> _decode(QByteArray body);
+    // Decodes a failure answer as _decode does and throws what it stands for.
+    QCoro::Task<> _fail(RawAnswer answer);
 
 private:
     QNetworkAccessManager* client_;
     QString baseUrl_;
     std::chrono::milliseconds deadline_;
+    qint64 answerLimit_ = defaultAnswerLimit;
+    qint64 downloadLimit_ = defaultDownloadLimit;
+    QSslConfiguration tls_;
     std::optional<QString> token_;
 };

@@ -1,9 +1,12 @@
 #include "api/json.h"
 
-#include <QLocale>
+#include <QByteArrayView>
+#include <QHash>
 
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -17,9 +20,9 @@ const std::shared_ptr<const Json>& _emptyObject() {
     return root;
 }
 
-QString _fractionText(double value) {
+std::string _fractionText(double value) {
     if (std::isnan(value) || std::isinf(value))
-        return QStringLiteral("null");
+        return "null";
     // Shortest text that reads back as the same double, always with a point:
     // plain decimals from 1e-6 up to below 1e21, an exponent beyond them.
     const double magnitude = std::fabs(value);
@@ -29,8 +32,8 @@ QString _fractionText(double value) {
                              plain ? std::chars_format::fixed : std::chars_format::scientific);
     std::string text(buf, res.ptr);
     if (!plain) {
+        const auto e = text.find('e');
         // 1e+20 -> 1.0e+20 keeps the point so the text still reads as a fraction.
-        auto e = text.find('e');
         std::string mantissa = text.substr(0, e);
         if (mantissa.find('.') == std::string::npos)
             mantissa += ".0";
@@ -41,47 +44,143 @@ QString _fractionText(double value) {
     } else if (text.find('.') == std::string::npos) {
         text += ".0";
     }
-    return QString::fromLatin1(text.c_str());
+    return text;
 }
+
+// The text form of a value that holds no other values, appended as UTF-8.
+void _appendScalar(std::string& out, const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::string:
+        out += value.get_ref<const std::string&>();
+        break;
+    case Json::value_t::number_integer:
+        out += std::to_string(value.get<std::int64_t>());
+        break;
+    case Json::value_t::number_unsigned:
+        out += std::to_string(value.get<std::uint64_t>());
+        break;
+    case Json::value_t::number_float:
+        out += _fractionText(value.get<double>());
+        break;
+    case Json::value_t::boolean:
+        out += value.get<bool>() ? "true" : "false";
+        break;
+    default:
+        out += "null";
+    }
+}
+
+// Builds the decoded value while counting how deeply lists and objects nest,
+// and stops at once past maxJsonDepth.
+class BoundedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+    explicit BoundedBuilder(Json& result) : Base(result, /*allow_exceptions=*/false) {}
+
+    bool start_object(std::size_t size) { return _enter() && Base::start_object(size); }
+    bool end_object() {
+        --depth_;
+        return Base::end_object();
+    }
+    bool start_array(std::size_t size) { return _enter() && Base::start_array(size); }
+    bool end_array() {
+        --depth_;
+        return Base::end_array();
+    }
+    // An integer beyond 64 bits arrives as a fraction; its digits are kept instead.
+    bool number_float(double value, const std::string& text) {
+        if (text.find_first_of(".eE") == std::string::npos) {
+            std::string digits = text;
+            return Base::string(digits);
+        }
+        return Base::number_float(value, text);
+    }
+
+private:
+    bool _enter() { return ++depth_ <= maxJsonDepth; }
+    int depth_ = 0;
+};
 
 } // namespace
 
+std::size_t jsonKeyHash(std::string_view key) noexcept {
+    return qHash(QByteArrayView(key.data(), qsizetype(key.size())), QHashSeed::globalSeed());
+}
+
+std::optional<Json> decodeJson(std::string_view text) {
+    Json value;
+    BoundedBuilder builder(value);
+    try {
+        if (!Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json,
+                             /*strict=*/true))
+            return std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+    if (builder.is_errored())
+        return std::nullopt;
+    return value;
+}
+
 QString textOf(const Json& value) {
-    switch (value.type()) {
-    case Json::value_t::string:
-        return QString::fromStdString(value.get_ref<const std::string&>());
-    case Json::value_t::number_integer:
-        return QString::number(value.get<std::int64_t>());
-    case Json::value_t::number_unsigned:
-        return QString::number(value.get<std::uint64_t>());
-    case Json::value_t::number_float:
-        return _fractionText(value.get<double>());
-    case Json::value_t::boolean:
-        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    case Json::value_t::array: {
-        QStringList parts;
-        for (const auto& item : value)
-            parts << textOf(item);
-        return u'[' + parts.join(QStringLiteral(", ")) + u']';
+    if (!value.is_structured()) {
+        if (value.is_string())
+            return QString::fromStdString(value.get_ref<const std::string&>());
+        std::string out;
+        _appendScalar(out, value);
+        return QString::fromLatin1(out.data(), qsizetype(out.size()));
     }
-    case Json::value_t::object: {
-        QStringList parts;
-        for (const auto& [k, v] : value.items())
-            parts << QString::fromStdString(k) + QStringLiteral(": ") + textOf(v);
-        return u'{' + parts.join(QStringLiteral(", ")) + u'}';
+    // One frame per open list or object, so any depth takes no more stack than one.
+    struct Frame {
+        Json::const_iterator next;
+        Json::const_iterator end;
+        bool object;
+        bool first = true;
+    };
+    std::vector<Frame> open;
+    std::string out;
+    const auto visit = [&](const Json& item) {
+        if (!item.is_structured()) {
+            _appendScalar(out, item);
+        } else if (item.empty()) {
+            out += item.is_object() ? "{}" : "[]";
+        } else {
+            out += item.is_object() ? '{' : '[';
+            open.push_back({item.cbegin(), item.cend(), item.is_object()});
+        }
+    };
+    visit(value);
+    while (!open.empty()) {
+        Frame& frame = open.back();
+        if (frame.next == frame.end) {
+            out += frame.object ? '}' : ']';
+            open.pop_back();
+            continue;
+        }
+        if (!frame.first)
+            out += ", ";
+        frame.first = false;
+        const Json& item = *frame.next;
+        if (frame.object) {
+            out += frame.next.key();
+            out += ": ";
+        }
+        ++frame.next;
+        visit(item); // may add a frame: `frame` is not used after this
     }
-    default:
-        return QStringLiteral("null");
-    }
+    return QString::fromStdString(out);
 }
 
 qint64 intOf(const Json& value) {
-    if (value.is_number_integer())
-        return value.is_number_unsigned() ? qint64(value.get<std::uint64_t>()) : value.get<std::int64_t>();
+    if (value.is_number_integer() && !value.is_number_unsigned())
+        return value.get<std::int64_t>();
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() <= std::uint64_t(INT64_MAX))
+        return qint64(value.get<std::uint64_t>());
     const QString text = textOf(value).trimmed();
     if (text.isEmpty())
         return 0;
-    // Optional sign and digits only: "12a", "2.5" and "1e3" all read 0.
+    // Optional sign and digits only: "12a", "2.5" and "1e3" all read 0, and so
+    // does a number beyond 64 bits, which toLongLong refuses.
     int start = (text[0] == u'+' || text[0] == u'-') ? 1 : 0;
     if (start == text.size())
         return 0;

@@ -1,9 +1,11 @@
 #pragma once
 // Decoded JSON and the readers every page uses.
 //
-// Answers are decoded once into an ordered_json (keeps the service's key order,
-// tells 3 from 3.0) and handed around as cheap read-only handles that share the
-// decoded answer: copying a JsonRef or a Record never copies the JSON.
+// Answers are decoded once (keeping the service's key order and telling 3 from
+// 3.0) and handed around as cheap read-only handles that share the decoded
+// answer: copying a JsonRef or a Record never copies the JSON.
+
+#include "api/json_object.h"
 
 #include <QList>
 #include <QString>
@@ -15,10 +17,23 @@
 
 #include <nlohmann/json.hpp>
 
-using Json = nlohmann::ordered_json;
+// nlohmann's JSON with an insertion-ordered, hashed object type (json_object.h).
+using Json = nlohmann::basic_json<JsonObjectMap>;
+
+// Answers nested deeper than this (lists and objects inside each other) are not
+// decoded: far above anything the service sends, and low enough that copying
+// or comparing a decoded value can never exhaust the stack.
+inline constexpr int maxJsonDepth = 256;
+
+// The decoded value of UTF-8 JSON text, or nullopt when the text is not
+// well-formed JSON in well-formed UTF-8 or is nested deeper than maxJsonDepth.
+// Linear in the size of the text. An integer too large for 64 bits is kept as
+// its digits (a text value), so its text form stays exact and `i` reads 0, as
+// for any other value that is not a 64-bit integer.
+std::optional<Json> decodeJson(std::string_view text);
 
 // The text form of a decoded value: "3.0" for 3.0, "12" for 12, "false", "null",
-// "[1, 2]", "{a: 1}".
+// "[1, 2]", "{a: 1}". Works without recursion, on values of any depth.
 QString textOf(const Json& value);
 
 // Raised by list/asList for a value that is present but not a list. Not an
@@ -81,7 +96,9 @@ private:
 Record asMap(const JsonRef& value);
 QList<Record> asList(const JsonRef& value); // throws JsonTypeError
 
-// Integer reading as `i` does it, on any value.
+// Integer reading as `i` does it, on any value: a value that is not an integer
+// within 64 bits (18446744073709551615, 2.5, "12a") reads through its text form,
+// and 0 when that is not a 64-bit decimal integer.
 qint64 intOf(const Json& value);
 
 // QString <-> std::string for building request bodies.

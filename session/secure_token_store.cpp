@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFuture>
+#include <QPointer>
 #include <QPromise>
 #include <QThreadPool>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -56,20 +58,100 @@ QFuture<bool> _deleteFallback(QString key) {
     });
 }
 
+// How one call to the credential store ended, as far as its caller waited.
+template <typename T>
+struct Outcome {
+    enum Kind { Done, Failed, TimedOut } kind = TimedOut;
+    T value{};
+    QString problem = QStringLiteral("no answer within the wait"); // when not done
+};
+
+// One call to the store racing the wait: whichever ends first settles it.
+template <typename T>
+struct Race {
+    QPromise<Outcome<T>> promise;
+    QPointer<QTimer> timer;
+    bool settled = false;
+    bool timedOut = false;
+
+    void settle(Outcome<T> outcome) {
+        if (settled)
+            return;
+        settled = true;
+        if (timer)
+            timer->deleteLater();
+        promise.addResult(std::move(outcome));
+        promise.finish();
+    }
+};
+
+QCoro::Task<bool> _done(QCoro::Task<> call) {
+    co_await call;
+    co_return true;
+}
+
+// Follows the store's call to its end, however long that takes; a call that
+// ran past the wait stops counting as stalled when it ends.
+template <typename T>
+QCoro::Task<> _follow(QCoro::Task<T> call, std::shared_ptr<Race<T>> race, std::shared_ptr<int> stalled) {
+    Outcome<T> outcome;
+    try {
+        outcome.value = co_await call;
+        outcome.kind = Outcome<T>::Done;
+    } catch (const std::exception& error) {
+        outcome.kind = Outcome<T>::Failed;
+        outcome.problem = QString::fromUtf8(error.what());
+    } catch (...) {
+        outcome.kind = Outcome<T>::Failed;
+        outcome.problem = QStringLiteral("unknown failure");
+    }
+    if (race->timedOut)
+        --*stalled;
+    race->settle(std::move(outcome));
+}
+
+// The outcome of `call`, waiting for it at most `wait`, and not at all while an
+// earlier call is stalled.
+template <typename T>
+QFuture<Outcome<T>> _bounded(QCoro::Task<T> call, std::chrono::milliseconds wait, std::shared_ptr<int> stalled) {
+    auto race = std::make_shared<Race<T>>();
+    race->promise.start();
+    QFuture<Outcome<T>> future = race->promise.future();
+    const auto giveUp = [race, stalled] {
+        if (race->settled)
+            return;
+        race->timedOut = true;
+        ++*stalled;
+        race->settle(Outcome<T>{});
+    };
+    const bool waitAtAll = *stalled == 0;
+    _follow(std::move(call), race, stalled);
+    if (!waitAtAll) {
+        giveUp();
+    } else if (!race->settled) {
+        auto* timer = new QTimer;
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, timer, giveUp);
+        race->timer = timer;
+        timer->start(wait);
+    }
+    return future;
+}
+
 } // namespace
+
+SecureTokenStore::SecureTokenStore(std::chrono::milliseconds wait) : wait_(wait) {}
 
 QCoro::Task<std::optional<QString>> SecureTokenStore::read(QString key) {
     if (auto it = memory_->constFind(key); it != memory_->constEnd())
         co_return *it;
     if (CredentialStore* store = Platform::credentialStore()) {
-        try {
-            std::optional<QString> value = co_await store->read(key);
-            if (value)
-                co_return value;
-        } catch (const CredentialStoreError& e) {
-            qCDebug(lcSession) << "credential store could not be read:" << e.what();
-            // Falls through to the file of older versions.
-        }
+        const Outcome<std::optional<QString>> outcome = co_await _bounded(store->read(key), wait_, stalled_);
+        if (outcome.kind == outcome.Done && outcome.value)
+            co_return outcome.value;
+        if (outcome.kind != outcome.Done)
+            qCDebug(lcSession) << "credential store could not be read:" << outcome.problem;
+        // Otherwise falls through to the file of older versions.
     }
     co_return co_await _readFallback(key);
 }
@@ -80,12 +162,11 @@ QCoro::Task<> SecureTokenStore::write(QString key, std::optional<QString> value)
     if (value) {
         bool stored = false;
         if (store) {
-            try {
-                co_await store->write(key, *value);
-                stored = true;
-            } catch (const CredentialStoreError& e) {
-                qCDebug(lcSession) << "credential store could not be written, keeping the sign-in for this run:" << e.what();
-            }
+            const Outcome<bool> outcome = co_await _bounded(_done(store->write(key, *value)), wait_, stalled_);
+            stored = outcome.kind == outcome.Done;
+            if (!stored)
+                qCDebug(lcSession) << "credential store could not be written, keeping the sign-in for this run:"
+                                   << outcome.problem;
         }
         if (stored) {
             memory->remove(key);
@@ -97,10 +178,8 @@ QCoro::Task<> SecureTokenStore::write(QString key, std::optional<QString> value)
         co_return;
     }
     if (store) {
-        try {
-            co_await store->remove(key);
-        } catch (const CredentialStoreError&) {
-        }
+        const Outcome<bool> outcome = co_await _bounded(_done(store->remove(key)), wait_, stalled_);
+        Q_UNUSED(outcome); // removed or not, the value is gone from this run
     }
     memory->remove(key);
     co_await _deleteFallback(key);

@@ -29,7 +29,8 @@ bool _is(const JsonRef& value, std::string_view text) {
 
 } // namespace
 
-Session::Session(Api* api, QObject* parent) : QObject(parent), api_(api) {
+Session::Session(Api* api, QObject* parent, std::chrono::milliseconds storeWait)
+    : QObject(parent), api_(api), store_(storeWait) {
     Q_ASSERT(api_);
     api_->setParent(this);
     api_->onExpired = [this] { _expired(); };

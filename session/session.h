@@ -22,8 +22,10 @@
 class Session : public QObject {
     Q_OBJECT
 public:
-    // Takes ownership of `api` and sets its onExpired to `_expired`.
-    explicit Session(Api* api, QObject* parent = nullptr);
+    // Takes ownership of `api` and sets its onExpired to `_expired`. `storeWait`
+    // bounds each wait on the credential store.
+    explicit Session(Api* api, QObject* parent = nullptr,
+                     std::chrono::milliseconds storeWait = SecureTokenStore::defaultWait);
     ~Session() override;
 
     Api& api() const { return *api_; }

@@ -5,10 +5,14 @@
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -21,6 +25,30 @@ using Answer = ScriptedServer::Answer;
 const QString offlineText = u"Could not reach ORLAVI. Check your internet connection and try again."_s;
 const QString badResponseText = u"ORLAVI sent an answer this app does not understand. Try again shortly."_s;
 const QString problemText = u"ORLAVI is having a problem right now. Try again in a few minutes."_s;
+
+// `text` inside `depth` lists: [[[...text...]]].
+QByteArray nested(int depth, const QByteArray& text = "1") {
+    return QByteArray(depth, '[') + text + QByteArray(depth, ']');
+}
+
+// An object with `count` keys k0, k1, ... in that order, each holding its number.
+QByteArray wideObject(int count) {
+    QByteArray out = "{";
+    for (int k = 0; k < count; ++k)
+        out += (k ? ",\"k" : "\"k") + QByteArray::number(k) + "\":" + QByteArray::number(k);
+    return out + '}';
+}
+
+// A body sent as gzip that is not gzip at all: Qt fails to decompress it.
+const QByteArray corruptGzip = "this is not gzip at all";
+
+// A gzip stream cut short: Qt gives what it could decompress, without an error.
+QByteArray truncatedGzip() {
+    const QByteArray deflated = qCompress(QByteArray(R"({"data":")") + QByteArray(5000, 'x') + R"("})");
+    // qCompress: 4 bytes of length, then a zlib stream; gzip wraps the same deflate data.
+    const QByteArray raw = deflated.mid(4 + 2, deflated.size() - 4 - 2 - 4);
+    return QByteArray::fromHex("1f8b0800000000000003") + raw.first(raw.size() / 2);
+}
 
 // A port on 127.0.0.1 where nothing listens.
 quint16 closedPort() {
@@ -121,7 +149,9 @@ private slots:
         QCOMPARE(server->last().body, QByteArray("{}"));
     }
 
-    // Every row of the failure table, for GET and POST alike.
+    // Every row of the failure table, for GET and POST alike: what the service
+    // or anything between it and the app may answer, hostile answers included.
+    // The client here has a 2-second deadline and takes answers up to 4 MiB.
     void failures_data() {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<Answer>("answer");
@@ -176,19 +206,70 @@ private slots:
                                               << problemText << 502 << ApiException::Fields{};
             row("500 envelope that is a list") << Answer::of(500, "[]") << u"error"_s << problemText << 500
                                                << ApiException::Fields{};
+            row("500 web page") << Answer::page(500) << u"error"_s << problemText << 500 << ApiException::Fields{};
+
+            // Transfers that go wrong on the way.
+            row("body cut short") << Answer::of(200, R"({"data":1})").declaring(200).hangingUp()
+                                  << u"offline"_s << offlineText << 0 << ApiException::Fields{};
+            row("slow drip past the deadline") << Answer::of(200, R"({"data":"a slow answer"})").dripping(1, 150ms)
+                                               << u"offline"_s << offlineText << 0 << ApiException::Fields{};
+            row("corrupt compressed body") << Answer::of(200, corruptGzip).with("Content-Encoding", "gzip")
+                                           << u"offline"_s << offlineText << 0 << ApiException::Fields{};
+            row("compressed body cut short") << Answer::of(200, truncatedGzip()).with("Content-Encoding", "gzip")
+                                             << u"bad_response"_s << badResponseText << 200 << ApiException::Fields{};
+            row("corrupt compressed failure") << Answer::of(503, corruptGzip).with("Content-Encoding", "gzip")
+                                              << u"error"_s << problemText << 503 << ApiException::Fields{};
+
+            // Answers too large to take: told by their length, or found out while they arrive.
+            row("declared larger than the limit") << Answer::of(200, "{").declaring(5 * 1024 * 1024)
+                                                  << u"bad_response"_s << badResponseText << 200 << ApiException::Fields{};
+            row("larger than the limit") << Answer::of(200, R"({"data":")" + QByteArray(5 * 1024 * 1024, 'x') + R"("})")
+                                         << u"bad_response"_s << badResponseText << 200 << ApiException::Fields{};
+            row("endless body") << Answer::endless(R"([1,)") << u"bad_response"_s << badResponseText << 200
+                                << ApiException::Fields{};
+            row("endless failure body") << Answer::endless("<p>").with("Content-Type", "text/html").withStatus(500)
+                                        << u"bad_response"_s << badResponseText << 500 << ApiException::Fields{};
+
+            // Deep and wide answers.
+            row("200 nested 10,000 deep then a key")
+                << Answer::of(200, R"({"data":)" + nested(10000) + R"(,"more":1})") << u"bad_response"_s
+                << badResponseText << 200 << ApiException::Fields{};
+            row("200 nested one level too deep")
+                << Answer::of(200, R"({"data":)" + nested(maxJsonDepth) + "}") << u"bad_response"_s
+                << badResponseText << 200 << ApiException::Fields{};
+            row("500 message nested 10,000 deep")
+                << Answer::of(500, R"({"error":{"code":"x","message":)" + nested(10000, R"("deep")") + "}}")
+                << u"error"_s << problemText << 500 << ApiException::Fields{};
+            row("422 message nested deep but within the limit")
+                << Answer::of(422, R"({"error":{"code":"x","message":)" + nested(maxJsonDepth - 2, R"("deep")") + "}}")
+                << u"x"_s << QString(u"["_s.repeated(maxJsonDepth - 2) + u"deep"_s + u"]"_s.repeated(maxJsonDepth - 2))
+                << 422 << ApiException::Fields{};
+            ApiException::Fields manyFields;
+            for (int k = 0; k < 100000; ++k)
+                manyFields.append({u"k%1"_s.arg(k), QString::number(k)});
+            row("422 with 100,000 field errors")
+                << Answer::of(422, R"({"error":{"code":"invalid","message":"Check.","fields":)" + wideObject(100000) + "}}")
+                << u"invalid"_s << u"Check."_s << 422 << manyFields;
         }
     }
     void failures() {
         QFETCH(QByteArray, method);
         QFETCH(Answer, answer);
         server->on(method, "/api/v1/x", answer);
-        const auto error =
-            method == "GET" ? TestWait::failure(api->get(u"/x"_s)) : TestWait::failure(api->post(u"/x"_s, Json{{"a", 1}}));
+        Api hostile(new QNetworkAccessManager, server->url(), 2s);
+        hostile.setLimits(4 * 1024 * 1024, 4 * 1024 * 1024);
+        const auto error = method == "GET" ? TestWait::failure(hostile.get(u"/x"_s))
+                                           : TestWait::failure(hostile.post(u"/x"_s, Json{{"a", 1}}));
         QVERIFY(error);
         QTEST(error->code(), "code");
         QTEST(error->message(), "message");
         QTEST(error->status(), "status");
         QTEST(error->fields(), "fields");
+        if (answer.endlessBody) {
+            // Refused at once and let go: the connection closes while the client lives on.
+            QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 0, 10000);
+            QVERIFY2(server->bytesWritten() < 16 * 1024 * 1024, qPrintable(QString::number(server->bytesWritten())));
+        }
     }
 
     void transportFailuresAreOffline_data() {
@@ -274,6 +355,46 @@ private slots:
         QCOMPARE(server->last().header("Authorization"), "Bearer tok");
     }
 
+    // What a download may run into besides a failure status. Files are asked
+    // for without a content coding, so one sent anyway cannot be checked and
+    // is refused; downloads have a limit of their own, above the answers'.
+    void downloadTransfers_data() {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QString>("code"); // empty: the bytes arrive
+        QTest::newRow("within the download limit, beyond the answer limit")
+            << Answer::of(200, QByteArray(3000, 'x')).with("Content-Type", "application/pdf") << QString();
+        QTest::newRow("beyond the download limit") << Answer::of(200, QByteArray(5000, 'x')) << u"bad_response"_s;
+        QTest::newRow("endless") << Answer::endless("%PDF") << u"bad_response"_s;
+        QTest::newRow("corrupt compressed body")
+            << Answer::of(200, corruptGzip).with("Content-Encoding", "gzip") << u"bad_response"_s;
+        QTest::newRow("compressed body cut short")
+            << Answer::of(200, truncatedGzip()).with("Content-Encoding", "gzip") << u"bad_response"_s;
+        QTest::newRow("explicitly not compressed")
+            << Answer::of(200, "plain").with("Content-Encoding", "identity") << QString();
+        QTest::newRow("body cut short") << Answer::of(200, "%PDF-1").declaring(100).hangingUp() << u"offline"_s;
+    }
+    void downloadTransfers() {
+        QFETCH(Answer, answer);
+        QFETCH(QString, code);
+        api->setLimits(1024, 4096);
+        server->on("GET", "/api/v1/files/9", answer);
+        std::optional<ApiException> failure;
+        QByteArray bytes;
+        try {
+            bytes = TestWait::result(api->download(u"/files/9"_s));
+        } catch (const ApiException& error) {
+            failure = error;
+        }
+        QCOMPARE(server->last().header("Accept-Encoding"), "identity");
+        if (code.isEmpty()) {
+            QVERIFY(!failure);
+            QCOMPARE(bytes, answer.body);
+        } else {
+            QVERIFY(failure);
+            QCOMPARE(failure->code(), code);
+        }
+    }
+
     void downloadFailure() {
         server->on("GET", "/api/v1/files/9", 404, R"({"error":{"code":"missing","message":"Gone."}})");
         const auto error = TestWait::failure(api->download(u"/files/9"_s));
@@ -314,6 +435,41 @@ private slots:
         QCOMPARE(parts[3].body.size(), big.size());
         QCOMPARE(lastSent, lastTotal);
         QCOMPARE(lastTotal, request.body.size());
+    }
+
+    // A large answer is decoded on a pool thread, so the window stays
+    // responsive; the result is the same as for a small one.
+    void largeAnswersAreDecodedOffTheInterfaceThread() {
+        static QList<QPair<QString, bool>> messages; // text, logged on the interface thread
+        messages.clear();
+        QLoggingCategory::setFilterRules(u"orlavi.api.debug=true"_s);
+        const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            messages.append({text, QThread::currentThread() == qApp->thread()});
+        });
+        const auto offThread = [] {
+            return std::count_if(messages.cbegin(), messages.cend(),
+                                 [](const auto& m) { return m.first.contains(u"off the interface thread"_s) && !m.second; });
+        };
+        QByteArray rows;
+        for (int k = 0; k < 20000; ++k)
+            rows += (k ? ",{\"id\":" : "{\"id\":") + QByteArray::number(k) + R"(,"name":"row","score":2.0})";
+        server->on("GET", "/api/v1/large", 200, R"({"data":[)" + rows + "]}");
+        server->on("GET", "/api/v1/small", 200, R"({"data":[{"id":1}]})");
+
+        const QList<Record> large = asList(TestWait::result(api->get(u"/large"_s)));
+        const auto afterLarge = offThread();
+        const QList<Record> small = asList(TestWait::result(api->get(u"/small"_s)));
+        const auto afterSmall = offThread();
+        qInstallMessageHandler(before);
+        QLoggingCategory::setFilterRules(QString());
+
+        QVERIFY(rows.size() > Api::decodeOffThreadFrom);
+        QCOMPARE(large.size(), 20000);
+        QCOMPARE(large.last().i("id"), 19999);
+        QCOMPARE(large.last().s("score"), u"2.0"_s);
+        QCOMPARE(small.size(), 1);
+        QCOMPARE(afterLarge, 1);
+        QCOMPARE(afterSmall, 1); // the small one was decoded in place
     }
 
     void deadlineBoundsTheWholeExchange() {

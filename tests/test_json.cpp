@@ -2,10 +2,138 @@
 
 #include <QTest>
 
-// The readers and the text form of decoded values.
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The app's decoding of `text`; a null value when it cannot be decoded.
+Json decoded(const QByteArray& text) {
+    return decodeJson(std::string_view(text.constData(), std::size_t(text.size()))).value_or(Json());
+}
+
+// `text` inside `depth` lists: [[[...text...]]].
+QByteArray nested(int depth, const QByteArray& text = "1") {
+    return QByteArray(depth, '[') + text + QByteArray(depth, ']');
+}
+
+// `depth` objects inside each other under the key "a", holding 1 innermost.
+QByteArray nestedObjects(int depth) {
+    QByteArray out;
+    for (int k = 0; k < depth; ++k)
+        out += "{\"a\":";
+    return out + '1' + QByteArray(depth, '}');
+}
+
+QByteArray wideObject(int count) {
+    QByteArray out = "{";
+    for (int k = 0; k < count; ++k)
+        out += (k ? ",\"k" : "\"k") + QByteArray::number(k) + "\":" + QByteArray::number(k);
+    return out + '}';
+}
+
+} // namespace
+
+// Decoding, the readers and the text form of decoded values.
 class TestJson : public QObject {
     Q_OBJECT
 private slots:
+    // What decodes and what does not. Nesting is bounded, so nothing that reads,
+    // copies or compares a decoded value can run out of stack.
+    void decoding_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("decodes");
+        QTest::addColumn<QString>("textForm"); // of the decoded value; checked when it decodes
+        const QString atLimit = u"["_s.repeated(maxJsonDepth) + u"1"_s + u"]"_s.repeated(maxJsonDepth);
+        QTest::newRow("lists nested as deep as allowed") << nested(maxJsonDepth) << true << atLimit;
+        QTest::newRow("lists nested one deeper") << nested(maxJsonDepth + 1) << false << QString();
+        QTest::newRow("lists nested 100,000 deep") << nested(100000) << false << QString();
+        QTest::newRow("lists opened 100,000 deep, never closed") << QByteArray(100000, '[') << false << QString();
+        QTest::newRow("objects nested one deeper than allowed") << nestedObjects(maxJsonDepth + 1) << false << QString();
+        QTest::newRow("deep value then another key")
+            << R"({"a":)" + nested(200, "2") + R"(,"b":3.0})" << true
+            << u"{a: "_s + u"["_s.repeated(200) + u"2"_s + u"]"_s.repeated(200) + u", b: 3.0}"_s;
+        QTest::newRow("a repeated key keeps its place and takes the last value")
+            << QByteArray(R"({"a":1,"b":2,"a":3})") << true << u"{a: 3, b: 2}"_s;
+        QTest::newRow("integer beyond 64 bits keeps its digits")
+            << QByteArray("[123456789012345678901234567890, -99999999999999999999, 1e3]") << true
+            << u"[123456789012345678901234567890, -99999999999999999999, 1000.0]"_s;
+        QTest::newRow("number beyond a double") << QByteArray("[1e400]") << false << QString();
+        QTest::newRow("invalid UTF-8") << QByteArray("[\"caf\xC3\x28\"]") << false << QString();
+        QTest::newRow("text after the value") << QByteArray("{} {}") << false << QString();
+        QTest::newRow("empty") << QByteArray() << false << QString();
+    }
+    void decoding() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, decodes);
+        const std::optional<Json> value = decodeJson(std::string_view(text.constData(), std::size_t(text.size())));
+        QCOMPARE(value.has_value(), decodes);
+        if (decodes)
+            QTEST(textOf(*value), "textForm");
+    }
+
+    // Objects with many keys decode in one pass, keep the order they came in,
+    // and find every key, also after a copy and a removal.
+    void wideObjects() {
+        const int count = 200000;
+        const Record r(decoded(wideObject(count)));
+        QCOMPARE(r.json().size(), std::size_t(count));
+        int expected = 0;
+        for (const auto& [key, value] : r.json().items()) {
+            if (key != "k" + std::to_string(expected) || value.get<int>() != expected)
+                QFAIL(qPrintable(u"entry %1 is %2"_s.arg(expected).arg(QString::fromStdString(key))));
+            ++expected;
+        }
+        for (int k = 0; k < count; k += 997)
+            QCOMPARE(r.i("k" + std::to_string(k)), k);
+        QVERIFY(!r.contains("k200000"));
+
+        Json copy = r.json();
+        copy.erase("k5");
+        copy["new"] = 1;
+        QCOMPARE(copy.size(), std::size_t(count));
+        QVERIFY(!copy.contains("k5"));
+        QCOMPARE(copy["k6"].get<int>(), 6);
+        QCOMPARE(copy["k199999"].get<int>(), 199999);
+        QCOMPARE(copy.items().begin().key(), "k0");
+        QCOMPARE((--copy.end()).key(), "new");
+        QCOMPARE(r.i("k5"), 5); // the original is untouched
+    }
+
+    // Objects of every size around the point where lookups switch from a scan
+    // to the index.
+    void objectsOfEverySize() {
+        for (int count = 0; count < 40; ++count) {
+            Json object = Json::object();
+            for (int k = count - 1; k >= 0; --k)
+                object["key" + std::to_string(k)] = k;
+            for (int k = 0; k < count; ++k)
+                QCOMPARE(object.at("key" + std::to_string(k)).get<int>(), k);
+            QVERIFY(!object.contains("key"));
+            if (count > 0)
+                QCOMPARE(object.begin().key(), "key" + std::to_string(count - 1));
+            const Json copy = object;
+            QVERIFY(copy == object);
+            QVERIFY(decoded(QByteArray::fromStdString(object.dump())) == object);
+        }
+    }
+
+    // The text form of a value built by the program itself, deeper than any answer may be.
+    void textFormOfAnyDepth() {
+        const int depth = 100000;
+        Json value = "x";
+        for (int k = 0; k < depth; ++k) {
+            Json list = Json::array();
+            list.push_back(std::move(value));
+            value = std::move(list);
+        }
+        const QString text = textOf(value);
+        QCOMPARE(text.size(), 2 * depth + 1);
+        QVERIFY(text.startsWith(u"[[[") && text.endsWith(u"]]]"));
+        QCOMPARE(text[depth], u'x');
+    }
+
     void textForm_data() {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("text");
@@ -35,7 +163,7 @@ private slots:
     void textForm() {
         QFETCH(QString, json);
         QFETCH(QString, text);
-        QCOMPARE(textOf(Json::parse(json.toStdString())), text);
+        QCOMPARE(textOf(decoded(json.toUtf8())), text);
     }
 
     void readers_data() {
@@ -58,13 +186,24 @@ private slots:
         QTest::newRow("text true") << R"("true")" << qint64(0) << false << "true" << false;
         QTest::newRow("number 1") << "1" << qint64(1) << false << "1" << false;
         QTest::newRow("false") << "false" << qint64(0) << false << "false" << false;
+        QTest::newRow("largest 64-bit") << "9223372036854775807" << qint64(9223372036854775807) << false
+                                        << "9223372036854775807" << false;
+        QTest::newRow("smallest 64-bit") << "-9223372036854775808" << std::numeric_limits<qint64>::min() << false
+                                         << "-9223372036854775808" << false;
+        QTest::newRow("one past the largest 64-bit") << "9223372036854775808" << qint64(0) << false
+                                                     << "9223372036854775808" << false;
+        QTest::newRow("largest unsigned 64-bit") << "18446744073709551615" << qint64(0) << false
+                                                 << "18446744073709551615" << false;
+        QTest::newRow("beyond 64 bits") << "123456789012345678901234567890" << qint64(0) << false
+                                        << "123456789012345678901234567890" << false;
+        QTest::newRow("text beyond 64 bits") << R"("18446744073709551615")" << qint64(0) << false
+                                             << "18446744073709551615" << false;
+        QTest::newRow("1e3") << "1e3" << qint64(0) << false << "1000.0" << false;
+        QTest::newRow("list") << "[1]" << qint64(0) << false << "[1]" << false;
     }
     void readers() {
         QFETCH(QString, value);
-        Json object = Json::object();
-        if (!value.isEmpty())
-            object["k"] = Json::parse(value.toStdString());
-        const Record r(object);
+        const Record r(decoded(value.isEmpty() ? QByteArray("{}") : "{\"k\":" + value.toUtf8() + '}'));
         QTEST(r.i("k"), "i");
         QTEST(r.b("k"), "b");
         QTEST(r.s("k"), "s");

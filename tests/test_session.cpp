@@ -408,6 +408,37 @@ private slots:
         QVERIFY(!QFile::exists(fallbackFile(u"token"_s)));
     }
 
+    // A credential store that never answers (a keyring prompt nobody answers)
+    // holds nothing up for longer than the wait: the app starts, signs in with
+    // the token kept in memory for the run, and signs out.
+    void storeThatNeverAnswersKeepsTheAppUsable() {
+        Session patient(new Api(new QNetworkAccessManager, server->url(), 5s), nullptr, 300ms);
+        store().values[u"token"_s] = u"stored"_s;
+        store().hang = true;
+        TestWait::result(patient.restore(), 5s);
+        QVERIFY(patient.ready());
+        QVERIFY(!patient.me());
+        QVERIFY(server->requests().isEmpty()); // the stored token was never read
+
+        server->on("POST", "/api/v1/auth/login", 200, R"({"data":{"token":"mem","user":{"id":4}}})");
+        TestWait::result(patient.signIn(u"a@b.c"_s, u"pw"_s), 5s);
+        QCOMPARE(patient.me()->i("id"), 4);
+        QCOMPARE(TestWait::result(patient.store().read(u"token"_s), 5s), u"mem"_s);
+        server->on("GET", "/api/v1/home", 200, R"({"data":{}})");
+        TestWait::result(patient.api().get(u"/home"_s));
+        QCOMPARE(server->last().header("Authorization"), "Bearer mem");
+        QVERIFY(QDir(platform->folders().appSupport()).entryList(QDir::Files).isEmpty());
+
+        server->on("POST", "/api/v1/auth/logout", 200, "{}");
+        TestWait::result(patient.signOut(), 5s);
+        QVERIFY(!patient.me());
+        QVERIFY(!TestWait::result(patient.store().read(u"token"_s), 5s));
+
+        // Once the store answers again, what the calls asked for reaches it.
+        store().hang = false;
+        QTRY_VERIFY_WITH_TIMEOUT(!store().values.contains(u"token"_s), 10000);
+    }
+
     void storeFailuresKeepTheAppUsable() {
         store().failRead = true;
         store().failWrite = true;

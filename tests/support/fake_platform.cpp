@@ -19,11 +19,20 @@ QCoro::Task<bool> _nextTurn(std::weak_ptr<int> alive) {
     co_return !alive.expired();
 }
 
+// Waits for the next turn of the event loop, and beyond it while the store
+// hangs; false when the store was removed meanwhile.
+QCoro::Task<bool> _answerTurn(std::weak_ptr<int> alive, const bool* hang) {
+    co_await QCoro::sleepFor(0ms);
+    while (!alive.expired() && *hang)
+        co_await QCoro::sleepFor(10ms);
+    co_return !alive.expired();
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QString>> FakeCredentialStore::read(QString key) {
     calls << u"read "_s + key;
-    const bool alive = co_await _nextTurn(alive_);
+    const bool alive = co_await _answerTurn(alive_, &hang);
     if (!alive || failRead)
         throw CredentialStoreError("credential store unavailable");
     auto it = values.constFind(key);
@@ -32,7 +41,7 @@ QCoro::Task<std::optional<QString>> FakeCredentialStore::read(QString key) {
 
 QCoro::Task<> FakeCredentialStore::write(QString key, QString value) {
     calls << u"write "_s + key;
-    const bool alive = co_await _nextTurn(alive_);
+    const bool alive = co_await _answerTurn(alive_, &hang);
     if (!alive || failWrite)
         throw CredentialStoreError("credential store unavailable");
     values.insert(key, value);
@@ -40,7 +49,7 @@ QCoro::Task<> FakeCredentialStore::write(QString key, QString value) {
 
 QCoro::Task<> FakeCredentialStore::remove(QString key) {
     calls << u"remove "_s + key;
-    const bool alive = co_await _nextTurn(alive_);
+    const bool alive = co_await _answerTurn(alive_, &hang);
     if (!alive || failRemove)
         throw CredentialStoreError("credential store unavailable");
     values.remove(key);

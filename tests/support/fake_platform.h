@@ -5,6 +5,7 @@
 //   FakePlatform platform;                               // in the test or fixture
 //   platform.store().values[u"token"_s] = u"t1"_s;      // what the credential store holds
 //   platform.store().failRead = true;                    // reads throw CredentialStoreError
+//   platform.store().hang = true;                        // calls answer only once it is false again
 //   platform.chooser().answers.append({UploadFile{u"a.pdf"_s, "%PDF"}});  // next choose()
 //   platform.opener().refuse = true;                     // open() answers false
 //   platform.opener().opened                             // every URL asked to open, in order
@@ -28,6 +29,7 @@ public:
     bool failRead = false;         // read() throws CredentialStoreError
     bool failWrite = false;        // write() throws, nothing stored
     bool failRemove = false;       // remove() throws, nothing removed
+    bool hang = false;             // calls wait while this is set (a keyring prompt nobody answers)
     QStringList calls;             // "read token", "write token", "remove parent_token", in order
 
     QCoro::Task<std::optional<QString>> read(QString key) override;

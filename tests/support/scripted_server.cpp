@@ -278,9 +278,58 @@ void ScriptedServer::_write(QTcpSocket* socket, const Answer& answer) {
     }
     if (answer.json && !hasType)
         out += "Content-Type: application/json\r\n";
+    if (answer.endlessBody) {
+        out += "Transfer-Encoding: chunked\r\n\r\n";
+        _send(socket, out);
+        _stream(socket, answer.body);
+        return;
+    }
     if (answer.status != 204 && answer.status != 304)
-        out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+        out += "Content-Length: " + QByteArray::number(answer.declaredLength.value_or(answer.body.size())) + "\r\n";
     out += "\r\n";
     out += answer.body;
-    socket->write(out);
+    if (answer.dripBytes > 0) {
+        _drip(socket, out, answer.dripBytes, answer.dripEvery);
+    } else {
+        _send(socket, out);
+        if (answer.hangUp)
+            socket->disconnectFromHost(); // after what was written has gone out
+    }
+}
+
+void ScriptedServer::_send(QTcpSocket* socket, const QByteArray& bytes) {
+    bytesWritten_ += bytes.size();
+    socket->write(bytes);
+}
+
+void ScriptedServer::_drip(QTcpSocket* socket, QByteArray rest, qsizetype bytes, std::chrono::milliseconds every) {
+    if (rest.isEmpty() || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    _send(socket, rest.first(std::min(bytes, rest.size())));
+    rest.remove(0, std::min(bytes, rest.size()));
+    QPointer<QTcpSocket> guarded = socket;
+    QTimer::singleShot(every, socket, [this, guarded, rest, bytes, every] {
+        if (guarded)
+            _drip(guarded, rest, bytes, every);
+    });
+}
+
+void ScriptedServer::_stream(QTcpSocket* socket, QByteArray chunk) {
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (chunk.isEmpty())
+        chunk = " ";
+    // Written only while the client keeps up, so a client that stops reading
+    // does not make this server hold an endless buffer.
+    if (socket->bytesToWrite() < 1024 * 1024) {
+        QByteArray piece;
+        while (piece.size() < 64 * 1024)
+            piece += chunk;
+        _send(socket, QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+    }
+    QPointer<QTcpSocket> guarded = socket;
+    QTimer::singleShot(std::chrono::milliseconds(1), socket, [this, guarded, chunk] {
+        if (guarded)
+            _stream(guarded, chunk);
+    });
 }

@@ -8,6 +8,8 @@
 //   server.on("GET", "/api/v1/home", 200, R"({"data":{"name":"Ada"}})");
 //   server.on("POST", "/api/v1/auth/login", ScriptedServer::Answer::dropped());
 //   server.once("GET", "/api/v1/me", 401, R"({"error":{"code":"unauthenticated","message":"No."}})");
+//   server.on("GET", "/api/v1/slow", Answer::of(200, body).dripping(1, 100ms));  // a byte every 100 ms
+//   server.on("GET", "/api/v1/big", Answer::endless("[1,"));                     // a chunked body that never ends
 //   ... QTRY_COMPARE(server.requests().size(), 1);
 //   server.last().header("Authorization"), server.last().json()["email"], server.last().parts()
 //
@@ -48,6 +50,12 @@ public:
         std::chrono::milliseconds delay{0};   // before the answer is written
         bool drop = false;                    // close the connection without an answer
         bool json = true;                     // Content-Type: application/json
+        std::optional<qint64> declaredLength; // Content-Length to send instead of the body's (then the
+                                              // connection stays open, silent, after the body)
+        qsizetype dripBytes = 0;              // when > 0, the answer goes out this many bytes at a time...
+        std::chrono::milliseconds dripEvery{0}; // ...one piece per interval
+        bool hangUp = false;                  // close the connection once the answer is written
+        bool endlessBody = false;              // chunked body repeating `body` until the client hangs up
 
         static Answer of(int status, QByteArray body) {
             Answer a;
@@ -63,7 +71,22 @@ public:
             a.headers.append({QByteArray("Content-Type"), QByteArray("text/html")});
             return a;
         }
+        // A chunked body that repeats `chunk` for as long as the client reads.
+        static Answer endless(QByteArray chunk) {
+            Answer a = of(200, std::move(chunk));
+            a.endlessBody = true;
+            return a;
+        }
         Answer after(std::chrono::milliseconds wait) const { Answer a = *this; a.delay = wait; return a; }
+        Answer dripping(qsizetype bytes, std::chrono::milliseconds every) const {
+            Answer a = *this;
+            a.dripBytes = bytes;
+            a.dripEvery = every;
+            return a;
+        }
+        Answer declaring(qint64 length) const { Answer a = *this; a.declaredLength = length; return a; }
+        Answer withStatus(int code) const { Answer a = *this; a.status = code; return a; }
+        Answer hangingUp() const { Answer a = *this; a.hangUp = true; return a; }
         Answer with(QByteArray name, QByteArray value) const {
             Answer a = *this;
             a.headers.append({std::move(name), std::move(value)});
@@ -117,6 +140,11 @@ public:
     QList<Request> requestsTo(QAnyStringView path) const;
     void clearRequests() { requests_.clear(); }
 
+    // Bytes of answers written so far, all connections together.
+    qint64 bytesWritten() const { return bytesWritten_; }
+    // Client connections open now.
+    int openConnections() const { return int(buffers_.size()); }
+
 signals:
     void requestArrived(const ScriptedServer::Request& request);
 
@@ -131,12 +159,16 @@ private:
     void _read(QTcpSocket* socket);
     Answer _answerFor(const Request& request);
     void _write(QTcpSocket* socket, const Answer& answer);
+    void _send(QTcpSocket* socket, const QByteArray& bytes);
+    void _drip(QTcpSocket* socket, QByteArray rest, qsizetype bytes, std::chrono::milliseconds every);
+    void _stream(QTcpSocket* socket, QByteArray chunk);
 
     QTcpServer* server_;
     QList<Script> scripts_;
     QList<Request> requests_;
     QHash<QTcpSocket*, QByteArray> buffers_;
     QHash<QTcpSocket*, bool> busy_; // an answer is still being prepared on this connection
+    qint64 bytesWritten_ = 0;
 };
 
 Q_DECLARE_METATYPE(ScriptedServer::Answer) // usable as a column of data-driven tests

@@ -1,0 +1,79 @@
+// Decoding answers: the app's decoder (hashed ordered objects, depth bound)
+// against nlohmann's own ordered_json and its std::map json, on the same inputs
+// in the same run. Prints milliseconds (best of a few runs) and ratios against
+// ordered_json.
+//
+//   json_decode [runs]
+
+#include "api/json.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string rows(int count) { // a page of records as the service sends them
+    std::string out = R"({"data":[)";
+    for (int k = 0; k < count; ++k) {
+        if (k)
+            out += ',';
+        out += R"({"id":)" + std::to_string(k) +
+               R"(,"title":"Assignment number )" + std::to_string(k) +
+               R"(","status":"open","score":2.5,"due":"2025-03-01T10:00:00Z","read":false,)"
+               R"("school":{"slug":"north","name":"North School"},"tags":["a","b"]})";
+    }
+    return out + R"(],"meta":{"page":1,"pages":40}})";
+}
+
+std::string wide(int keys) {
+    std::string out = "{";
+    for (int k = 0; k < keys; ++k)
+        out += (k ? ",\"k" : "\"k") + std::to_string(k) + "\":" + std::to_string(k);
+    return out + "}";
+}
+
+double bestMs(int runs, const std::function<bool()>& decode) {
+    double best = 1e300;
+    for (int r = 0; r < runs; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!decode())
+            std::fprintf(stderr, "decoding failed\n");
+        const auto end = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    struct Input {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Input> inputs = {
+        {"page of 25,000 rows", rows(25000)},
+        {"object of 10,000 keys", wide(10000)},
+        {"object of 40,000 keys", wide(40000)},
+    };
+    std::printf("%-24s %9s %12s %12s %12s %10s %10s\n", "input", "MB", "ordered ms", "std::map ms", "app ms",
+                "app/ord", "map/ord");
+    for (const Input& input : inputs) {
+        const std::string& text = input.text;
+        const double ordered = bestMs(runs, [&] {
+            return !nlohmann::ordered_json::parse(text, nullptr, false).is_discarded();
+        });
+        const double sorted = bestMs(runs, [&] { return !nlohmann::json::parse(text, nullptr, false).is_discarded(); });
+        const double app = bestMs(runs, [&] { return decodeJson(text).has_value(); });
+        std::printf("%-24s %9.2f %12.1f %12.1f %12.1f %10.2f %10.2f\n", input.name, text.size() / 1e6, ordered,
+                    sorted, app, app / ordered, sorted / ordered);
+    }
+    return 0;
+}
