@@ -152,7 +152,7 @@ private slots:
         const std::string disposition = result->get_header_value("Content-Disposition");
         // The quoted name escapes its quotes; the UTF-8 form is percent-encoded on the
         // wire (this HTTP client decodes header values again).
-        QVERIFY2(disposition.find(R"(filename="Week 3 <draft>: \"notes\" / answers?*|\\.txt")") != std::string::npos,
+        QVERIFY2(disposition.find("filename=\"Week 3 <draft>: \\\"notes\\\" / answers?*|\\\\.txt\"") != std::string::npos,
                  disposition.c_str());
         QVERIFY2(disposition.find("filename*=UTF-8''Week 3 <draft>: \"notes\"") != std::string::npos, disposition.c_str());
         QCOMPARE(size_t(files[1]["size"].get<int64_t>()), result->body.size());

@@ -174,7 +174,7 @@ private slots:
             demo_.get("/schools/" + slug.toStdString() + "/dashboard", who == QLatin1String("musa") ? musa_ : bola_);
         QVERIFY2(answer.status == 200, text(answer));
         const Json d = answer.data();
-        QCOMPARE(d["pending"], Json(true));
+        QVERIFY(d["pending"] == Json(true));
         QCOMPARE(QString::fromStdString(d["school"]["status"].get<std::string>()), status);
         QCOMPARE(d["school"].contains("decision_reason"), reason);
         QVERIFY(!d.contains("fees") && !d.contains("kpis"));
@@ -209,7 +209,7 @@ private slots:
             QVERIFY(item["submitted"].get<int64_t>() >= item["waiting"].get<int64_t>());
             QCOMPARE(item["school_slug"].get<std::string>(), std::string("greenfield-academy"));
         }
-        QCOMPARE(d["ai"]["available"], Json(true));
+        QVERIFY(d["ai"]["available"] == Json(true));
         QCOMPARE(d["ai"]["recent"].size(), size_t(3));
     }
 
@@ -218,7 +218,7 @@ private slots:
         QVERIFY2(answer.status == 200, text(answer));
         const Json d = answer.data();
         QVERIFY(d["schools"].empty() && d["classes"].empty() && d["to_mark"].empty());
-        QCOMPARE(d["ai"]["available"], Json(true));
+        QVERIFY(d["ai"]["available"] == Json(true));
         QCOMPARE(d["ai"]["recent"].size(), size_t(1));
     }
 };
