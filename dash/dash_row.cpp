@@ -3,6 +3,7 @@
 #include "ui/theme.h"
 #include "dash/dash_text.h"
 #include "dash/labels.h"
+#include "ui/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,11 +25,11 @@ DashRow::DashRow(QWidget* leading, const QString& title, const QString& subtitle
         row->addWidget(leading, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    auto* titleLabel = new DashKit::ElidedLabel(title, Brand::body(14.5, QFont::DemiBold), Brand::text, this);
+    auto* titleLabel = new ElidedLabel(title, Brand::body(14.5, QFont::DemiBold), Brand::text, this);
     titleLabel->setObjectName(u"row-title"_s);
     texts->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
-        auto* line = new DashKit::ElidedLabel(subtitle, Brand::body(13), Brand::muted, this);
+        auto* line = new ElidedLabel(subtitle, Brand::body(13), Brand::muted, this);
         line->setObjectName(u"row-subtitle"_s);
         texts->addWidget(line);
     }

@@ -1,6 +1,7 @@
 #include "dash/kpi.h"
 
 #include "ui/theme.h"
+#include "ui/text_role.h"
 #include "dash/labels.h"
 #include "dash/layouts.h"
 

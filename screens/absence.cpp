@@ -1,6 +1,7 @@
 #include "screens/absence.h"
 
 #include "ui/theme.h"
+#include "ui/text_role.h"
 #include "session/session.h"
 #include "ui/page_stack.h"
 #include "ui/ui.h"

@@ -2,6 +2,7 @@
 
 #include "api/api_exception.h"
 #include "ui/theme.h"
+#include "ui/text_role.h"
 #include "platform/config.h"
 #include "screens/absence.h"
 #include "screens/live.h"

@@ -3,6 +3,7 @@
 #include "api/api_exception.h"
 #include "api/json.h"
 #include "ui/theme.h"
+#include "ui/text_role.h"
 #include "platform/config.h"
 #include "dash/dash_body.h"
 #include "dash/dash_text.h"

@@ -1,6 +1,8 @@
 #include "screens/school_dash.h"
 
 #include "ui/theme.h"
+#include "ui/text_role.h"
+#include "ui/elided_label.h"
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "dash/bar_chart.h"
@@ -196,7 +198,7 @@ QWidget* _fees(const Record& fees, const QList<Record>& byClass) {
             auto* row = new QHBoxLayout;
             row->setContentsMargins(0, 4, 0, 4);
             row->setSpacing(0);
-            row->addWidget(new DashKit::ElidedLabel(item.s("class"), Brand::body(13.5), Brand::text), 1);
+            row->addWidget(new ElidedLabel(item.s("class"), Brand::body(13.5), Brand::text), 1);
             row->addWidget(_text(item.obj("paid").value_or(Record()).s("text") + u" of "_s +
                                      item.obj("billed").value_or(Record()).s("text"),
                                  Brand::body(13.5, QFont::DemiBold), Brand::text));
