@@ -1,3 +1,4 @@
+#include "ui/text_role.h"
 #include "screens/admin_accounts.h"
 
 #include "api/api_exception.h"
@@ -181,7 +182,7 @@ QWidget* AccountDetailPage::_build(const Record& a) {
         card->setStyleSheet(u"QWidget#suspended-card { background: #FDEBEC; border-radius: 12px; }"_s);
         auto* row = new QVBoxLayout(card);
         row->setContentsMargins(18, 14, 18, 14);
-        auto* text = DashText::label(u"Suspended: "_s + reason, Brand::body(14, QFont::Medium), Brand::errorRed, true);
+        auto* text = textLabel(u"Suspended: "_s + reason, Brand::body(14, QFont::Medium), Brand::errorRed, true);
         text->setObjectName(u"suspended-reason"_s);
         row->addWidget(text);
         children << card;

@@ -261,9 +261,9 @@ QWidget* AdminOverviewPage::_kpis(const Record& o) {
         const bool hasTotal = kpi.contains("total") && !kpi.value("total").isNull();
         const QString figure = hasTotal ? compact(kpi.i("total")) : compact(kpi.i("new"));
         const QString first = hasTotal ? u"+"_s + compact(kpi.i("new")) + u" new in this period"_s : u"In this period"_s;
-        std::optional<Record> change;
+        std::optional<FigureChange> change;
         if (kpi.value("change")->is_object())
-            change = kpi.obj("change");
+            change = FigureChange::read(*kpi.obj("change"));
         auto* card = new KpiCard(look.icon, look.tone, figure, kpi.s("label"), {first, u"vs the period before"_s}, change);
         card->setObjectName(u"kpi-"_s + kpi.s("key"));
         cards << card;

@@ -1,3 +1,4 @@
+#include "ui/text_role.h"
 #include "screens/admin_review.h"
 
 #include "api/api_exception.h"
@@ -219,7 +220,7 @@ QStringList _choices(const Record& a) {
 }
 
 QLabel* _text(const QString& text, const QFont& font, const QColor& colour) {
-    auto* label = DashText::label(text, font, colour, true);
+    auto* label = textLabel(text, font, colour, true);
     label->setTextFormat(Qt::PlainText);
     return label;
 }

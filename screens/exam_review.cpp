@@ -100,9 +100,9 @@ ReviewCard::ReviewCard(int number, const Record& question, QWidget* parent) : QW
     header->addStretch(1);
     const Json& correct = question.value("correct").json();
     if (correct == Json(true))
-        header->addWidget(new Pill(u"Right"_s, PillTone::good));
+        header->addWidget(new Pill(u"Right"_s, Tone::good));
     else if (correct == Json(false))
-        header->addWidget(new Pill(u"Not right"_s, PillTone::bad));
+        header->addWidget(new Pill(u"Not right"_s, Tone::bad));
     column->addLayout(header);
 
     auto* prompt = _label(question.s("prompt"), Brand::body(16, QFont::Medium), Brand::ink, u"review-prompt"_s);

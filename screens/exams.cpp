@@ -81,16 +81,16 @@ ExamStatus::ExamStatus(const Record& exam, QWidget* parent)
 ExamStatus::Look ExamStatus::lookFor(const Record& exam, const QDateTime& now) {
     const std::optional<Record> result = exam.obj("result");
     if (result && _present(*result, "percent"))
-        return {_asSent(result->value("percent")) + u"%"_s, PillTone::good};
+        return {_asSent(result->value("percent")) + u"%"_s, Tone::good};
     if (result && _present(*result, "waiting"))
-        return {u"Waiting for result"_s, PillTone::info};
+        return {u"Waiting for result"_s, Tone::info};
     if (exam.b("in_progress"))
-        return {u"In progress"_s, PillTone::warn};
+        return {u"In progress"_s, Tone::warn};
     if (exam.b("window_open") && exam.i("attempts_used") < exam.i("max_attempts"))
-        return {u"Open now"_s, PillTone::warn};
+        return {u"Open now"_s, Tone::warn};
     if (const auto opens = parseTime(exam.sn("opens_at")); opens && *opens > now)
-        return {u"Opens "_s + when(exam.sn("opens_at")), PillTone::neutral};
-    return {u"Closed"_s, PillTone::neutral};
+        return {u"Opens "_s + when(exam.sn("opens_at")), Tone::neutral};
+    return {u"Closed"_s, Tone::neutral};
 }
 
 // --- ExamsPage ---

@@ -31,7 +31,7 @@ public:
 
     struct Look {
         QString label;
-        PillTone tone;
+        Tone tone;
     };
     // Read against `now` (an opening time after it reads "Opens ...").
     static Look lookFor(const Record& exam, const QDateTime& now);

@@ -32,8 +32,8 @@ bool _isWeb(const QUrl& url) {
 
 } // namespace
 
-Alert Alert::from(const Record& record) {
-    Alert alert;
+AlertItem AlertItem::from(const Record& record) {
+    AlertItem alert;
     alert.id = record.i("id");
     alert.title = _textOr(record, "title");
     alert.body = _textOr(record, "body");
@@ -46,7 +46,7 @@ Alert Alert::from(const Record& record) {
     return alert;
 }
 
-Row alertRow(const Alert& alert) {
+Row alertRow(const AlertItem& alert) {
     Row row;
     row.icon = alert.read ? u"notifications_none"_s : u"notifications_active"_s;
     row.iconColor = alert.read ? Brand::muted : Brand::blue;
@@ -132,14 +132,14 @@ QCoro::Task<> NotificationsPage::load(bool reset) {
     Api& api = session_->api();
     const QString path = u"/notifications"_s;
 
-    std::optional<QList<Alert>> page;
+    std::optional<QList<AlertItem>> page;
     std::optional<qint64> next;
     std::optional<QString> failure;
     try {
         const Record answer = co_await api.getFull(path, query);
-        QList<Alert> alerts;
+        QList<AlertItem> alerts;
         for (const Record& item : asList(answer.value("data")))
-            alerts.append(Alert::from(item));
+            alerts.append(AlertItem::from(item));
         page = std::move(alerts);
         const JsonRef cursor = asMap(answer.value("meta")).value("next_before");
         if (cursor->is_number_integer())
@@ -161,7 +161,7 @@ QCoro::Task<> NotificationsPage::load(bool reset) {
         } else {
             QList<Row> rows;
             rows.reserve(page->size());
-            for (const Alert& alert : std::as_const(*page))
+            for (const AlertItem& alert : std::as_const(*page))
                 rows.append(alertRow(alert));
             list_->rowModel()->append(rows);
         }
@@ -195,7 +195,7 @@ QCoro::Task<> NotificationsPage::read(std::optional<QList<qint64>> ids) {
     if (!self)
         co_return;
     for (qsizetype index = 0; index < items_.size(); ++index) {
-        Alert& alert = items_[index];
+        AlertItem& alert = items_[index];
         if (alert.read || (ids && !ids->contains(alert.id)))
             continue;
         alert.read = true;
@@ -207,7 +207,7 @@ QCoro::Task<> NotificationsPage::read(std::optional<QList<qint64>> ids) {
 void NotificationsPage::open(int index) {
     if (index < 0 || index >= items_.size())
         return;
-    const Alert alert = items_.at(index);
+    const AlertItem alert = items_.at(index);
     if (!alert.read)
         read(QList<qint64>{alert.id});
     const std::optional<QUrl> address = alertAddress(alert.link);
@@ -220,7 +220,7 @@ void NotificationsPage::open(int index) {
 void NotificationsPage::_showRows() {
     QList<Row> rows;
     rows.reserve(items_.size());
-    for (const Alert& alert : std::as_const(items_))
+    for (const AlertItem& alert : std::as_const(items_))
         rows.append(alertRow(alert));
     list_->rowModel()->setRows(std::move(rows));
 }
@@ -247,7 +247,7 @@ void NotificationsPage::_sync() {
     }
     stack_->setCurrentWidget(body_);
 
-    const bool anyUnread = std::any_of(items_.cbegin(), items_.cend(), [](const Alert& a) { return !a.read; });
+    const bool anyUnread = std::any_of(items_.cbegin(), items_.cend(), [](const AlertItem& a) { return !a.read; });
     markAll_->setVisible(anyUnread);
     section_->setEmptyText(loading_ ? u"Loading..."_s : u"No alerts yet."_s);
     older_->parentWidget()->setVisible(nextBefore_.has_value());

@@ -30,7 +30,7 @@ class Session;
 struct Row;
 
 // One alert as the page reads it.
-struct Alert {
+struct AlertItem {
     qint64 id = 0;
     QString title;
     QString body;
@@ -38,12 +38,12 @@ struct Alert {
     bool read = false;
     QString link;
 
-    static Alert from(const Record& record);
+    static AlertItem from(const Record& record);
 };
 
 // The row an alert shows as: a ringing blue bell while unread, a grey outline
 // once read; the body and the time as two lines; an open-in-new mark for a link.
-Row alertRow(const Alert& alert);
+Row alertRow(const AlertItem& alert);
 
 // Where an alert's link leads: a full web address as it is, a path on the site
 // address; nothing for an empty link or one that is not http(s) on a site of its own.
@@ -55,7 +55,7 @@ public:
     explicit NotificationsPage(Session* session, QWidget* parent = nullptr);
     ~NotificationsPage() override;
 
-    const QList<Alert>& items() const { return items_; }
+    const QList<AlertItem>& items() const { return items_; }
     std::optional<qint64> nextBefore() const { return nextBefore_; }
     bool isLoading() const { return loading_; }
 
@@ -72,7 +72,7 @@ private:
     void _showRows();
 
     Session* session_;
-    QList<Alert> items_;
+    QList<AlertItem> items_;
     std::optional<qint64> nextBefore_;
     bool loading_ = true;
     std::optional<QString> error_;

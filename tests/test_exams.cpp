@@ -126,20 +126,20 @@ private slots:
         QTest::addColumn<Json>("more");
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("tone");
-        QTest::newRow("released result") << Json{{"result", {{"percent", 75}}}} << "75%" << int(PillTone::good);
+        QTest::newRow("released result") << Json{{"result", {{"percent", 75}}}} << "75%" << int(Tone::good);
         QTest::newRow("result waiting") << Json{{"result", {{"waiting", "Marking"}}}} << "Waiting for result"
-                                        << int(PillTone::info);
+                                        << int(Tone::info);
         QTest::newRow("percent null, waiting") << Json{{"result", {{"percent", nullptr}, {"waiting", true}}}}
-                                               << "Waiting for result" << int(PillTone::info);
-        QTest::newRow("in progress") << Json{{"in_progress", true}} << "In progress" << int(PillTone::warn);
-        QTest::newRow("open now") << Json::object() << "Open now" << int(PillTone::warn);
+                                               << "Waiting for result" << int(Tone::info);
+        QTest::newRow("in progress") << Json{{"in_progress", true}} << "In progress" << int(Tone::warn);
+        QTest::newRow("open now") << Json::object() << "Open now" << int(Tone::warn);
         QTest::newRow("open, all attempts used")
-            << Json{{"attempts_used", 2}} << "Closed" << int(PillTone::neutral);
+            << Json{{"attempts_used", 2}} << "Closed" << int(Tone::neutral);
         QTest::newRow("opens later")
             << Json{{"window_open", false}, {"opens_at", "2025-03-05T09:00:00"}} << "Opens Wed 5 Mar, 9:00 am"
-            << int(PillTone::neutral);
+            << int(Tone::neutral);
         QTest::newRow("closed a minute ago")
-            << Json{{"window_open", false}, {"closes_at", "2025-03-04T11:59:00"}} << "Closed" << int(PillTone::neutral);
+            << Json{{"window_open", false}, {"closes_at", "2025-03-04T11:59:00"}} << "Closed" << int(Tone::neutral);
     }
     void status() {
         QFETCH(Json, more);

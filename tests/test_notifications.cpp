@@ -32,7 +32,7 @@ QByteArray _page(const Json& data, const Json& meta = Json::object()) {
 }
 
 Json _alert(int id, bool read, const char* link = "", const char* body = "A message.") {
-    return {{"id", id},   {"title", "Alert " + std::to_string(id)}, {"body", body},
+    return {{"id", id},   {"title", "AlertItem " + std::to_string(id)}, {"body", body},
             {"created_at", "2025-03-04T10:00:00"}, {"read", read}, {"link", link}};
 }
 
@@ -122,7 +122,7 @@ private slots:
         QFETCH(bool, strong);
         QFETCH(QString, trailing);
         QFETCH(int, height);
-        const Row row = alertRow(Alert::from(Record(Json::parse(alert.toStdString()))));
+        const Row row = alertRow(AlertItem::from(Record(Json::parse(alert.toStdString()))));
         QCOMPARE(rowTexts(row), texts);
         QCOMPARE(row.icon, icon);
         QCOMPARE(row.iconColor, strong ? QColor(0x1D, 0x47, 0xB0) : QColor(0x5A, 0x60, 0x75));
