@@ -107,7 +107,7 @@ QWidget* _rowList(const QList<QWidget*>& rows, const QString& note = {}, const Q
         return new EmptyNote(note, noteIcon);
     auto* list = new QWidget;
     auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(inset, 0, inset, 8);
+    column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(0);
     for (QWidget* row : rows)
         column->addWidget(row);
