@@ -418,7 +418,7 @@ QWidget* SchoolDashboardPage::_running(const Answer& a, Loader::Reload reload) {
     } else {
         QList<QWidget*> tiles;
         for (const Record& item : a.liveClasses)
-            tiles << new LiveTile(item);
+            tiles << new LiveTile(LiveClass::read(item));
         liveBody = dashRows(tiles);
     }
     auto* live = new Panel(u"Upcoming live classes"_s, {}, liveBody, nullptr, false);

@@ -108,7 +108,7 @@ QWidget* _live(const QList<Record>& live) {
         return new EmptyNote(u"No live classes booked."_s, u"videocam_off"_s);
     QList<QWidget*> tiles;
     for (const Record& item : live)
-        tiles << new LiveTile(item);
+        tiles << new LiveTile(LiveClass::read(item));
     return dashRows(tiles);
 }
 
