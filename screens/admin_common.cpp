@@ -49,12 +49,6 @@ QString spacedWords(const QString& key) {
     return text.replace(u'_', u' ');
 }
 
-QString initialOf(const QString& name) {
-    if (name.isEmpty())
-        return u"?"_s;
-    return name.left(name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1).toUpper();
-}
-
 QCoro::Task<Record> fetchRecord(Api* api, QString path) {
     const JsonRef data = co_await api->get(path);
     co_return asMap(data);
@@ -355,7 +349,7 @@ void AdminListPage::_sync() {
     rows.reserve(rows_.size());
     for (const Record& item : rows_) {
         rows.append(_row(item));
-        initials.append(initialOf(item.s("name")));
+        initials.append(initialOf(item.s("name")).toUpper());
     }
     const bool empty = rows.isEmpty();
     if (auto* avatars = qobject_cast<AvatarRowModel*>(list_->model()))

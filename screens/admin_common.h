@@ -4,6 +4,7 @@
 // under a paged list, and the paged, searchable list page the queue, the
 // accounts and the activity log are built on.
 
+#include "ui/badge.h"
 #include "api/api.h"
 #include "api/json.h"
 #include "dash/tone.h"
@@ -33,7 +34,7 @@ QString typeLabel(const QString& word);
 // A key whose words are joined by "_" as words separated by spaces.
 QString spacedWords(const QString& key);
 // The first character of a name in upper case (a whole code point), "?" when empty.
-QString initialOf(const QString& name);
+
 
 // GET `path` and its `data` as a map.
 QCoro::Task<Record> fetchRecord(Api* api, QString path);
