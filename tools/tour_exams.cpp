@@ -10,6 +10,7 @@
 #include "ui/page_stack.h"
 #include "ui/row_list.h"
 
+#include <QAbstractButton>
 #include <QCoro/QCoroTimer>
 #include <QLabel>
 #include <QLineEdit>
