@@ -11,6 +11,7 @@
 // cannot be built to make every key collide.
 
 #include <algorithm>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -168,7 +169,7 @@ public:
     // Equal when the same entries come in the same order, as for JSON text.
     friend bool operator==(const JsonObjectMap& a, const JsonObjectMap& b) { return a.entries_ == b.entries_; }
     friend bool operator!=(const JsonObjectMap& a, const JsonObjectMap& b) { return !(a == b); }
-    friend bool operator<(const JsonObjectMap& a, const JsonObjectMap& b) { return a.entries_ < b.entries_; }
+    friend auto operator<=>(const JsonObjectMap& a, const JsonObjectMap& b) { return a.entries_ <=> b.entries_; }
 
 private:
     static constexpr size_type npos = size_type(-1);

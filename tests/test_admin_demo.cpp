@@ -44,6 +44,21 @@ QStringList _labels(RowList* list) {
 }
 } // namespace
 
+namespace {
+
+// The status that a GET of `path` failed with, 0 when it went through. The
+// failure is caught in the coroutine: waitFor never returns from one that throws.
+QCoro::Task<int> _failureStatus(Api& api, QString path) {
+    try {
+        co_await api.get(path);
+    } catch (const ApiException& e) {
+        co_return e.status();
+    }
+    co_return 0;
+}
+
+} // namespace
+
 class TestAdminDemo : public QObject {
     Q_OBJECT
 
@@ -166,12 +181,7 @@ private slots:
         dialog->findChild<QPushButton*>(u"action"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(account->findChild<QPushButton*>(u"reactivate"_s), longWait);
         QVERIFY(showsText(account, u"Suspended: Shared answers in a test."_s));
-        try {
-            QCoro::waitFor(kemi->api().get(u"/me"_s));
-            QFAIL("the suspended account's request went through");
-        } catch (const ApiException& e) {
-            QCOMPARE(e.status(), 401);
-        }
+        QCOMPARE(QCoro::waitFor(_failureStatus(kemi->api(), u"/me"_s)), 401);
 
         account->findChild<QPushButton*>(u"reactivate"_s)->click();
         dialog = _dialog(&shell);

@@ -303,7 +303,7 @@ private slots:
         emit page->list()->rowActivated(0);
         QTRY_COMPARE(stack_->depth(), 1);
         QTRY_VERIFY(stack_->findChild<AccountDetailPage*>());
-        stack_->popToRoot();
+        stack_->back();
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/admin/users"_s).size(), 2);
     }
 

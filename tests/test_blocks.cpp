@@ -421,17 +421,20 @@ private slots:
 
     void pageBodyColumnIsCappedAndCentred_data() {
         QTest::addColumn<int>("windowWidth");
-        QTest::addColumn<int>("columnWidth");
-        QTest::newRow("wide window: capped") << 1280 << 720;
-        QTest::newRow("narrow window: margins of 28") << 700 << 700 - 56;
+        QTest::addColumn<bool>("capped");
+        QTest::newRow("wide window: capped") << 1280 << true;
+        QTest::newRow("narrow window: margins of 28") << 700 << false;
     }
     void pageBodyColumnIsCappedAndCentred() {
         QFETCH(int, windowWidth);
-        QFETCH(int, columnWidth);
+        QFETCH(bool, capped);
         auto* child = new QLabel(u"Content"_s);
         auto* body = new PageBody({child}, 720);
         showInWindow(body, {windowWidth, 600});
+        // The viewport is the window less the scroll bar's room, kept beside it.
         QWidget* viewport = body->scrollArea()->viewport();
+        const int columnWidth = capped ? 720 : viewport->width() - 56;
+        QVERIFY((viewport->width() - 56 > 720) == capped);
         const QRect inViewport(child->mapTo(viewport, QPoint(0, 0)), child->size());
         QCOMPARE(inViewport.width(), columnWidth);
         QCOMPARE(inViewport.left(), (viewport->width() - columnWidth) / 2);
@@ -567,7 +570,9 @@ private slots:
         grid->addWidget(hidden, 2, 0);
         hidden->hide();
         grid->addWidget(Brand::iconLabel(u"school"_s, Brand::muted, 24), 2, 1);
-        grid->addWidget(new QLabel(u"<b>bold</b> words"_s), 3, 0);
+        auto* rich = new QLabel(u"<b>bold</b> words"_s);
+        rich->setTextFormat(Qt::RichText); // labels show their text as it is unless told
+        grid->addWidget(rich, 3, 0);
         showInWindow(root);
         QCOMPARE(visibleTexts(root), (QStringList{u"top left"_s, u"top right"_s, u"Email"_s, u"••••••"_s,
                                                    u"bold words"_s}));

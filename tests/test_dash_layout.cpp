@@ -3,6 +3,7 @@
 
 #include "ui/theme.h"
 #include "dash/dash.h"
+#include "ui/shapes.h"
 #include "dash/gallery.h"
 #include "dash/labels.h"
 #include "support/harness.h"
@@ -144,7 +145,7 @@ void TestDashLayout::kpiGridRowsShareHeight() {
 
 void TestDashLayout::kpiCardShowsItsParts() {
     KpiCard card(u"school"_s, Tone::blue, u"1,250"_s, u"Teachers"_s, {u"Server time"_s, u"vs the period before"_s},
-                 Record(Json{{"dir", "up"}, {"text", "+4%"}}));
+                 FigureChange{u"up"_s, u"+4%"_s});
     _layOut(card, 240);
     QCOMPARE(visibleTexts(&card),
              (QStringList{u"+4%"_s, u"1,250"_s, u"Teachers"_s, u"Server time"_s, u"vs the period before"_s}));
@@ -230,7 +231,7 @@ void TestDashLayout::changeChipColours() {
 void TestDashLayout::changeChipShrinksToFit() {
     // In a narrow card the chip gives way instead of pushing the icon box out.
     KpiCard card(u"school"_s, Tone::blue, u"12"_s, u"Students"_s, {},
-                 Record(Json{{"dir", "up"}, {"text", "+12.5% on the month before last"}}));
+                 FigureChange{u"up"_s, u"+12.5% on the month before last"_s});
     _layOut(card, 200);
     auto* chip = card.findChild<ChangeChip*>();
     auto* box = card.findChild<ToneIconBox*>();
@@ -275,13 +276,18 @@ void TestDashLayout::dashBodyColumn() {
     body.resize(1700, 600);
     body.show();
     QVERIFY(QTest::qWaitForWindowExposed(&body));
-    // 1700 - 64 leaves 1636; the column is capped at 1440 and centred.
-    QTRY_COMPARE(a->geometry(), QRect(32 + 98, 28, 1440, 50));
-    QCOMPARE(b->geometry(), QRect(32 + 98, 28 + 50 + 18, 1440, 70));
+    // The content is the window less the scroll bar's room, kept beside it
+    // (1690 here); less margins of 32 leaves 1626: the column is capped at 1440
+    // and centred.
+    QTRY_COMPARE(a->width(), 1440);
+    const int left = 32 + (body.content()->width() - 64 - 1440) / 2;
+    QVERIFY(body.content()->width() < 1700);
+    QCOMPARE(a->geometry(), QRect(left, 28, 1440, 50));
+    QCOMPARE(b->geometry(), QRect(left, 28 + 50 + 18, 1440, 70));
     QCOMPARE(body.content()->height(), std::max(600, 28 + 50 + 18 + 70 + 48));
 
     body.resize(1000, 600);
-    QTRY_COMPARE(a->geometry(), QRect(32, 28, 1000 - 64, 50));
+    QTRY_COMPARE(a->geometry(), QRect(32, 28, body.content()->width() - 64, 50));
     QVERIFY(!body.canRefresh());
 
     int refreshes = 0;

@@ -125,29 +125,29 @@ private slots:
     void status_data() {
         QTest::addColumn<Json>("more");
         QTest::addColumn<QString>("label");
-        QTest::addColumn<int>("tone");
-        QTest::newRow("released result") << Json{{"result", {{"percent", 75}}}} << "75%" << int(Tone::good);
+        QTest::addColumn<Tone>("tone");
+        QTest::newRow("released result") << Json{{"result", {{"percent", 75}}}} << "75%" << Tone::good;
         QTest::newRow("result waiting") << Json{{"result", {{"waiting", "Marking"}}}} << "Waiting for result"
-                                        << int(Tone::info);
+                                        << Tone::info;
         QTest::newRow("percent null, waiting") << Json{{"result", {{"percent", nullptr}, {"waiting", true}}}}
-                                               << "Waiting for result" << int(Tone::info);
-        QTest::newRow("in progress") << Json{{"in_progress", true}} << "In progress" << int(Tone::warn);
-        QTest::newRow("open now") << Json::object() << "Open now" << int(Tone::warn);
+                                               << "Waiting for result" << Tone::info;
+        QTest::newRow("in progress") << Json{{"in_progress", true}} << "In progress" << Tone::warn;
+        QTest::newRow("open now") << Json::object() << "Open now" << Tone::warn;
         QTest::newRow("open, all attempts used")
-            << Json{{"attempts_used", 2}} << "Closed" << int(Tone::neutral);
+            << Json{{"attempts_used", 2}} << "Closed" << Tone::neutral;
         QTest::newRow("opens later")
             << Json{{"window_open", false}, {"opens_at", "2025-03-05T09:00:00"}} << "Opens Wed 5 Mar, 9:00 am"
-            << int(Tone::neutral);
+            << Tone::neutral;
         QTest::newRow("closed a minute ago")
-            << Json{{"window_open", false}, {"closes_at", "2025-03-04T11:59:00"}} << "Closed" << int(Tone::neutral);
+            << Json{{"window_open", false}, {"closes_at", "2025-03-04T11:59:00"}} << "Closed" << Tone::neutral;
     }
     void status() {
         QFETCH(Json, more);
         QFETCH(QString, label);
-        QFETCH(int, tone);
+        QFETCH(Tone, tone);
         const ExamStatus::Look look = ExamStatus::lookFor(Record(_exam(more)), currentTime());
         QCOMPARE(look.label, label);
-        QCOMPARE(int(look.tone), tone);
+        QCOMPARE(look.tone.fg, tone.fg);
         ExamStatus pill{Record(_exam(more))};
         QCOMPARE(pill.text(), label);
     }

@@ -203,7 +203,7 @@ void TestShellDemo::dashboards_data() {
     QTest::addColumn<QStringList>("shows");
     QTest::newRow("school admin") << u"funmi@orlavi.test"_s << u"school-admin-2025"_s << QString()
                                   << u"school-dashboard-page"_s
-                                  << QStringList{u"Good morning, Funmi"_s, u"Manage on the website"_s, u"STUDENTS"_s};
+                                  << QStringList{u"Good morning, Funmi"_s, u"Manage on the website"_s, u"Students"_s, u"CLASSES"_s};
     QTest::newRow("proprietor, first school")
         << u"chidi@orlavi.test"_s << u"two-schools-2025"_s << QString() << u"school-dashboard-page"_s
         << QStringList{u"Riverside College"_s, u"SCHOOL FEES"_s};
@@ -241,13 +241,16 @@ void TestShellDemo::dashboards() {
     shell.show();
     if (!key.isEmpty())
         shell.state()->go(key);
-    QTRY_VERIFY_WITH_TIMEOUT(shell.findChild<QWidget*>(page), 20000);
+    // The page is found afresh on every try: choosing another school replaces it.
+    auto readyPage = [&shell, &page]() -> QWidget* {
+        auto* shown = shell.findChild<QWidget*>(page);
+        auto* loader = shown ? shown->findChild<Loader*>() : nullptr;
+        return loader && loader->state() == Loader::State::ready ? shown : nullptr;
+    };
+    const QString last = shows.last();
+    QTRY_VERIFY_WITH_TIMEOUT(readyPage() && visibleText(readyPage()).contains(last), 20000);
     QVERIFY(!shell.findChild<QWidget*>(u"page-unavailable"_s));
-    auto* shown = shell.findChild<QWidget*>(page);
-    QTRY_VERIFY_WITH_TIMEOUT(shown->findChild<Loader*>() &&
-                                 shown->findChild<Loader*>()->state() == Loader::State::ready,
-                             20000);
-    const QString text = visibleText(shown);
+    const QString text = visibleText(readyPage());
     for (const QString& expected : shows) {
         if (expected.startsWith(u"Good "_s)) // the greeting follows the clock
             QVERIFY2(text.contains(u", Funmi"_s), qPrintable(text));

@@ -6,6 +6,7 @@
 #include "demo_fixture.h"
 
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -21,9 +22,11 @@ class TestDemoAdmin : public QObject {
     DemoService demo_;
     std::string tunde_, zainab_;
 
+    // The id of the institution named `name`, whatever its status; 0 when none.
     long long institutionId(const std::string& name) {
+        const std::string q = QUrl::toPercentEncoding(QString::fromStdString(name)).toStdString();
         for (const std::string status : {"pending", "info_requested", "approved", "rejected"})
-            for (const Json& row : demo_.get("/admin/institutions?status=" + status + "&q=" + name, tunde_).data())
+            for (const Json& row : demo_.get("/admin/institutions?status=" + status + "&q=" + q, tunde_).data())
                 if (row["name"] == name)
                     return row["id"];
         return 0;
@@ -49,7 +52,7 @@ private slots:
     }
 
     void superAdminDecides() {
-        const long long sunrise = institutionId("Sunrise%20Montessori");
+        const long long sunrise = institutionId("Sunrise Montessori");
         QVERIFY(sunrise > 0);
         const Answer before = demo_.get("/admin/institutions/" + std::to_string(sunrise), tunde_);
         JSON_COMPARE(before.status, 200);
@@ -73,7 +76,8 @@ private slots:
         // The owner sees the school approved.
         const std::string musa = demo_.signIn("musa@orlavi.test", "pending-2025");
         bool approvedForOwner = false;
-        for (const Json& school : demo_.get("/me", musa).data()["institutions"])
+        const Json me = demo_.get("/me", musa).data();
+        for (const Json& school : me["institutions"])
             if (school.value("name", "") == "Sunrise Montessori")
                 approvedForOwner = school.value("status", "") == "approved";
         QVERIFY(approvedForOwner);
@@ -95,7 +99,7 @@ private slots:
     void reasonsOfTenCharacters() {
         QFETCH(QString, reason);
         QFETCH(int, status);
-        const long long id = institutionId("Unity%20Model%20School");
+        const long long id = institutionId("Unity Model School");
         QVERIFY(id > 0);
         const Answer answer = demo_.post("/admin/institutions/" + std::to_string(id) + "/decide",
                                          {{"decision", "request_info"}, {"reason", reason.toStdString()}}, tunde_);
@@ -129,14 +133,18 @@ private slots:
         JSON_COMPARE(demo_.get("/me", kemi).status, 401); // the old sign-in stays revoked
         QVERIFY(!demo_.signIn("kemi@orlavi.test", "kemi-learns-2025").empty());
 
-        const auto labels = logged("Kemi%20Bello");
-        QVERIFY(labels.size() >= 2);
-        JSON_COMPARE(labels[0], "Reactivated Kemi Bello");
-        JSON_COMPARE(labels[1], "Suspended Kemi Bello");
+        // Newest first; her own sign-ins are logged among them.
+        std::vector<std::string> decisions;
+        for (const std::string& label : logged("Kemi%20Bello"))
+            if (label.find("Signed in") == std::string::npos)
+                decisions.push_back(label);
+        QVERIFY(decisions.size() >= 2);
+        JSON_COMPARE(decisions[0], "Reactivated Kemi Bello");
+        JSON_COMPARE(decisions[1], "Suspended Kemi Bello");
     }
 
     void supportAdminReadsOnly() {
-        const long long palmgrove = institutionId("Palmgrove%20Academy");
+        const long long palmgrove = institutionId("Palmgrove Academy");
         JSON_COMPARE(demo_.get("/admin/institutions?status=pending", zainab_).status, 403);
         JSON_COMPARE(demo_.post("/admin/institutions/" + std::to_string(palmgrove) + "/decide",
                             {{"decision", "approve"}, {"reason", ""}}, zainab_)
