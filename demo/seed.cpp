@@ -25,13 +25,13 @@ using std::chrono::minutes;
 using std::chrono::seconds;
 
 // Hashing is the slow part of seeding: each distinct secret is hashed once, on
-// all cores, and accounts that share a password share its hash.
+// all cores, and accounts that share a published demo password share its hash.
 std::map<std::string, std::string> hashAll(const std::vector<std::string>& secrets) {
     std::vector<std::string> hashes(secrets.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i; (i = next++) < secrets.size();)
-            hashes[i] = hashSecret(secrets[i], HashCost::Seed);
+            hashes[i] = hashSecret(secrets[i]);
     };
     const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     std::vector<std::thread> threads;
@@ -51,7 +51,8 @@ struct NewUser {
     std::string name;
     std::string password; // "" for no login of its own
     std::string pin;      // "" for no profile PIN
-    std::optional<std::string> totp;
+    bool twoStep = false;                   // with a two-step secret of its own,
+    std::optional<std::string> chosenTotp;  // random unless one is chosen
     std::string kind;
     Json roles = Json::array();
     Json personal = Json::array();
@@ -155,7 +156,7 @@ private:
 
     Database& db_;
     TimePoint now_;
-    SeedOptions options_;
+    const SeedOptions& options_;
     std::map<const char*, std::unique_ptr<Statement>> statements_;
     std::map<std::string, std::string> hashes_;
     std::mt19937 random_{20250304};
@@ -170,12 +171,15 @@ int64_t Seeder::user(const NewUser& u) {
     auto hash = [&](const std::string& secret) {
         return secret.empty() ? std::optional<std::string>() : std::optional<std::string>(hashes_.at(secret));
     };
+    std::optional<std::string> totp;
+    if (u.twoStep)
+        totp = options_.secrets.seal(u.chosenTotp.value_or(newTotpSecret()));
     return insert(R"(
         INSERT INTO users (email, name, phone, password_hash, pin_hash, totp_secret, status, kind, roles,
                            personal_permissions, platform_permissions, level, class_year, created_at,
                            last_seen_at, status_reason)
         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))",
-                  u.email, u.name, u.phone, hash(u.password), hash(u.pin), u.totp, u.status, u.kind,
+                  u.email, u.name, u.phone, hash(u.password), hash(u.pin), totp, u.status, u.kind,
                   u.roles.dump(), u.personal.dump(), u.platform.dump(), u.level, u.classYear,
                   u.createdAt.value_or(at(-days(400))), u.lastSeenAt, u.statusReason);
 }
@@ -443,7 +447,8 @@ void Seeder::people() {
     NewUser tunde{.email = "tunde@orlavi.test",
                   .name = "Tunde Bakare",
                   .password = "super-admin-2025",
-                  .totp = options_.superAdminTotpSecret,
+                  .twoStep = true,
+                  .chosenTotp = options_.superAdminTotpSecret,
                   .kind = "staff",
                   .roles = {"super_admin"},
                   .platform = kAllConsoleRights};
