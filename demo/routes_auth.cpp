@@ -218,6 +218,7 @@ Reply openProfile(Service& service, Call& call) {
     Device parentDevice;
     if (device.step())
         parentDevice = {device.text(0), device.text(1), device.text(2)};
+    device.finish();
     const std::string token = issueToken(service, childId, parentDevice, false, me.userId);
     logActivity(service, me.userId, "profile.opened", "user", childId, "Opened " + childName + "'s profile",
                 call.remoteAddress());
