@@ -4,6 +4,7 @@
 // envelope {"error": {"code", "message", "fields"}}.
 
 #include "body.h"
+#include "fair_mutex.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -94,16 +95,16 @@ public:
             return work();
         databaseLock_->unlock();
         struct Relock {
-            std::unique_lock<std::mutex>* lock;
+            DatabaseLock* lock;
             ~Relock() { lock->lock(); }
         } relock{databaseLock_};
         return work();
     }
-    void holdsDatabase(std::unique_lock<std::mutex>* lock) { databaseLock_ = lock; }
+    void holdsDatabase(DatabaseLock* lock) { databaseLock_ = lock; }
 
 private:
     std::vector<std::string> parts_;
-    std::unique_lock<std::mutex>* databaseLock_ = nullptr;
+    DatabaseLock* databaseLock_ = nullptr;
 };
 
 // A body sent as it is rather than in the JSON envelope (a file download).

@@ -3,6 +3,8 @@
 // The connection is shared by every request thread, so callers hold `mutex()` for
 // as long as they use it (the router does this for each request).
 
+#include "fair_mutex.h"
+
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -104,7 +106,7 @@ public:
     void exec(const std::string& sql);
     int64_t lastId() const { return sqlite3_last_insert_rowid(db_); }
     int changes() const { return sqlite3_changes(db_); }
-    std::mutex& mutex() { return mutex_; }
+    FairMutex& mutex() { return mutex_; }
 
     // Merges the write-ahead log into the database once it has grown, at a moment
     // when no statement is open (between requests), so the log stays small
@@ -129,7 +131,7 @@ private:
     static int logGrew(void* self, sqlite3*, const char*, int frames);
 
     sqlite3* db_ = nullptr;
-    std::mutex mutex_;
+    FairMutex mutex_;
     int logFrames_ = 0;
 };
 

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <string>
 #include <thread>
 
@@ -246,6 +247,14 @@ std::optional<demo::SecretBox> prepareDatabase(demo::Database& db, const std::st
     return box;
 }
 
+// The HTTP library listens with room for only 5 connections waiting to be
+// accepted: when hundreds of clients connect at once, the rest are refused and
+// their computers try again seconds later. Listening again on the same socket
+// makes the room larger.
+struct Backlog : httplib::Server {
+    static void widen(httplib::Server& server) { ::listen(server.*(&Backlog::svr_sock_), 1024); }
+};
+
 // No client may hold the service up: each connection gets a worker of its own,
 // a client silent for a few seconds in the middle of a request is dropped, and a
 // kept-alive connection closes when idle or after a number of requests.
@@ -335,6 +344,7 @@ int main(int argc, char** argv) {
         return fail("Cannot listen on " + options->host + ":" + std::to_string(port) +
                     ": the port is in use or the address is not available.");
     }
+    Backlog::widen(*server);
     std::cout << "listening on " << (tls ? "https" : "http") << "://" << urlHost(options->host) << ":" << port
               << std::endl;
 

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <stdexcept>
@@ -21,27 +22,40 @@ namespace {
 constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr size_t kMemLimit = size_t(16) << 20;
 
-// Lets a few hashes be worked out at once and makes the others wait their turn.
+// Lets a few hashes be worked out at once; the others wait their turn, in order.
 class HashGate {
 public:
     HashGate()
         : free_(int(std::clamp(std::thread::hardware_concurrency(), 2u, 4u))) {}
     void enter() {
         std::unique_lock lock(mutex_);
-        freed_.wait(lock, [this] { return free_ > 0; });
-        --free_;
+        if (free_ > 0 && waiting_.empty()) {
+            --free_;
+            return;
+        }
+        Waiter me;
+        waiting_.push_back(&me);
+        me.turn.wait(lock, [&] { return me.admitted; });
     }
     void leave() {
-        {
-            std::lock_guard lock(mutex_);
+        std::lock_guard lock(mutex_);
+        if (waiting_.empty()) {
             ++free_;
+            return;
         }
-        freed_.notify_one();
+        Waiter* next = waiting_.front(); // the place passes straight to the next in line
+        waiting_.pop_front();
+        next->admitted = true;
+        next->turn.notify_one();
     }
 
 private:
+    struct Waiter {
+        std::condition_variable turn;
+        bool admitted = false;
+    };
     std::mutex mutex_;
-    std::condition_variable freed_;
+    std::deque<Waiter*> waiting_;
     int free_;
 };
 

@@ -179,7 +179,7 @@ void Service::handleApi(const httplib::Request& request, httplib::Response& resp
         std::optional<RawBody> raw;
         int status = 200;
         {
-            std::unique_lock lock(db.mutex());
+            DatabaseLock lock(db.mutex());
             call.holdsDatabase(&lock);
             try {
                 if (route->access != Access::Open)
@@ -228,7 +228,7 @@ Caller Service::authenticate(const httplib::Request& request, Access access) {
 
     Statement st = db.prepare(R"(
         SELECT t.id, t.user_id, t.expires_at, t.revoked_at IS NOT NULL, t.awaiting_code,
-               t.profile_guardian_id, u.status
+               t.profile_guardian_id, u.status, t.last_used_at, COALESCE(u.last_seen_at, '')
         FROM tokens t JOIN users u ON u.id = t.user_id WHERE t.token_hash = ?)");
     st.bind(tokenDigest(token));
     if (!st.step() || st.integer(3) != 0)
@@ -245,13 +245,18 @@ Caller Service::authenticate(const httplib::Request& request, Access access) {
     caller.userId = st.integer(1);
     caller.awaitingCode = st.integer(4) != 0;
     caller.profileGuardianId = st.optInteger(5);
+    const std::string lastUsed = st.text(7), lastSeen = st.text(8);
     st.finish();
     if (caller.awaitingCode && access != Access::SignedInOrAwaitingCode)
         throw ApiError(403, "mfa_required",
                        "Enter the 6-digit code from your authenticator app to finish signing in.");
 
-    db.run("UPDATE tokens SET last_used_at = ? WHERE id = ?", now, caller.tokenId);
-    db.run("UPDATE users SET last_seen_at = ? WHERE id = ?", now, caller.userId);
+    // Written once a minute at most: a busy client need not write on every request.
+    const std::string aMinuteAgo = isoTime(clock.now() - std::chrono::minutes(1));
+    if (lastUsed < aMinuteAgo)
+        db.run("UPDATE tokens SET last_used_at = ? WHERE id = ?", now, caller.tokenId);
+    if (lastSeen < aMinuteAgo)
+        db.run("UPDATE users SET last_seen_at = ? WHERE id = ?", now, caller.userId);
     return caller;
 }
 

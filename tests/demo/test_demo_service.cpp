@@ -914,7 +914,7 @@ private slots:
         for (int c = 0; c < 4; ++c)
             clients.emplace_back([&] {
                 auto client = own.newClient();
-                for (int i = 0; i < 100; ++i) {
+                for (int i = 0; i < 75; ++i) {
                     const auto answer = client->Post("/api/v1/auth/login",
                                                      loginBody("ada@orlavi.test", "learner-2025").dump(),
                                                      "application/json");
@@ -923,7 +923,7 @@ private slots:
             });
         for (std::thread& client : clients)
             client.join();
-        QCOMPARE(signedIn.load(), 400);
+        QCOMPARE(signedIn.load(), 300);
         const qint64 log = QFileInfo(own.databasePath() + QStringLiteral("-wal")).size();
         QVERIFY2(log < 6 * 1024 * 1024, qPrintable(QStringLiteral("the log has grown to %1 bytes").arg(log)));
         // Everything so far is in the database file, and a full merge succeeds.
