@@ -72,6 +72,9 @@ Service::Service(Database& db, ServiceClock& clock, const SecretBox& secrets, Se
     , clock(clock)
     , secrets(secrets)
     , options_(options) {
+    // The stand-in hash for unknown e-mails is made now, so that the first such
+    // sign-in takes no longer than any other.
+    wasteAPasswordCheck("");
     addAuthRoutes(*this);
     addRegistrationRoutes(*this);
     addLearningRoutes(*this);

@@ -465,7 +465,7 @@ private slots:
         // The work of the learner's own classes: title -> due, whether marked.
         std::map<std::string, std::pair<std::string, bool>> work;
         demo::Statement own = db.prepare(R"(
-            SELECT a.title, COALESCE(a.due_at, ''), s.score IS NOT NULL FROM assignments a
+            SELECT a.title, COALESCE(a.due_at, ''), s.score IS NOT NULL AND s.marked AND s.released FROM assignments a
             JOIN enrolments e ON e.class_id = a.class_id AND e.user_id = ?1
             LEFT JOIN submissions s ON s.assignment_id = a.id AND s.user_id = ?1)");
         own.bind(me);
