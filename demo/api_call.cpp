@@ -41,7 +41,7 @@ bool Call::has(const std::string& field) const {
 std::string Call::text(const std::string& field) const {
     if (!has(field))
         return "";
-    const Json& value = body[field];
+    const Body& value = body[field];
     if (value.is_string())
         return value.get<std::string>();
     return value.dump();
@@ -50,7 +50,7 @@ std::string Call::text(const std::string& field) const {
 bool Call::ticked(const std::string& field) const {
     if (!has(field))
         return false;
-    const Json& value = body[field];
+    const Body& value = body[field];
     if (value.is_boolean())
         return value.get<bool>();
     if (value.is_number_integer())

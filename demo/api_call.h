@@ -3,11 +3,15 @@
 // how it answers: a value for `data`, or an ApiError that becomes the failure
 // envelope {"error": {"code", "message", "fields"}}.
 
+#include "body.h"
+#include "fair_mutex.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -65,7 +69,7 @@ public:
 
     const httplib::Request& http;
     std::optional<Caller> caller;
-    Json body = Json::object(); // the sent fields, from JSON, a multipart form or a plain form
+    Body body = Body::object(); // the sent fields, from JSON, a multipart form or a plain form
 
     const Caller& me() const { return *caller; }
     // The n-th placeholder of the path (from 1).
@@ -83,8 +87,24 @@ public:
     const httplib::MultipartFormData* file(const std::string& field) const;
     std::string remoteAddress() const { return http.remote_addr; }
 
+    // Runs `work` with the database let go, so that slow work which needs no
+    // database (checking a password, waiting out a delay) holds up nobody else.
+    // No statement may be open across it.
+    template <typename Work> decltype(auto) withoutDatabase(Work&& work) {
+        if (!databaseLock_ || !databaseLock_->owns_lock())
+            return work();
+        databaseLock_->unlock();
+        struct Relock {
+            DatabaseLock* lock;
+            ~Relock() { lock->lock(); }
+        } relock{databaseLock_};
+        return work();
+    }
+    void holdsDatabase(DatabaseLock* lock) { databaseLock_ = lock; }
+
 private:
     std::vector<std::string> parts_;
+    DatabaseLock* databaseLock_ = nullptr;
 };
 
 // A body sent as it is rather than in the JSON envelope (a file download).

@@ -3,6 +3,10 @@
 namespace demo {
 
 namespace {
+// About 4 MB of log (1,000 pages) between merges, as SQLite does by itself.
+constexpr int kMergeFrames = 1000;
+constexpr int64_t kLogSizeLimit = int64_t(4) << 20;
+
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {
     throw DatabaseError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
 }
@@ -30,6 +34,10 @@ bool Statement::step() {
 void Statement::run() {
     while (step()) {
     }
+}
+
+void Statement::finish() {
+    sqlite3_reset(stmt_);
 }
 
 void Statement::reset() {
@@ -98,6 +106,11 @@ Database::Database(const std::string& path, bool readOnly) {
         if (!readOnly) {
             exec("PRAGMA journal_mode = WAL");
             exec("PRAGMA synchronous = NORMAL");
+            // Once merged, the log file is cut back to this size.
+            exec("PRAGMA journal_size_limit = " + std::to_string(kLogSizeLimit));
+            // The log is merged by mergeLog() between requests rather than at the
+            // end of a write, where a read still open would make it fail.
+            sqlite3_wal_hook(db_, &Database::logGrew, this);
         }
     } catch (const DatabaseError& e) {
         sqlite3_close(db_);
@@ -108,6 +121,33 @@ Database::Database(const std::string& path, bool readOnly) {
 
 Database::~Database() {
     sqlite3_close(db_);
+}
+
+int Database::logGrew(void* self, sqlite3*, const char*, int frames) {
+    static_cast<Database*>(self)->logFrames_ = frames;
+    return SQLITE_OK;
+}
+
+int Database::openStatements() const {
+    int open = 0;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr); st; st = sqlite3_next_stmt(db_, st))
+        open += sqlite3_stmt_busy(st) ? 1 : 0;
+    return open;
+}
+
+bool Database::mergeLog(bool whateverItsSize) {
+    if (!whateverItsSize && logFrames_ < kMergeFrames)
+        return false;
+    if (openStatements() > 0)
+        return false;
+    int logged = 0, merged = 0;
+    const int mode = whateverItsSize ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE;
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, mode, &logged, &merged) != SQLITE_OK)
+        return false;
+    if (merged < logged)
+        return false; // a reader elsewhere (orlavi-demo totp) still uses the log: next time
+    logFrames_ = 0;
+    return true;
 }
 
 void Database::exec(const std::string& sql) {

@@ -3,6 +3,8 @@
 // The connection is shared by every request thread, so callers hold `mutex()` for
 // as long as they use it (the router does this for each request).
 
+#include "fair_mutex.h"
+
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -46,6 +48,9 @@ public:
     bool step();  // true while a row is ready
     void run();   // steps to the end; for statements without rows
     void reset(); // ready to bind and run again
+    // Done reading: the statement no longer holds the database open for reading.
+    // A write made while a read is still open keeps the log from being merged.
+    void finish();
 
     bool isNull(int column) const;
     int64_t integer(int column) const;
@@ -101,7 +106,14 @@ public:
     void exec(const std::string& sql);
     int64_t lastId() const { return sqlite3_last_insert_rowid(db_); }
     int changes() const { return sqlite3_changes(db_); }
-    std::mutex& mutex() { return mutex_; }
+    FairMutex& mutex() { return mutex_; }
+
+    // Merges the write-ahead log into the database once it has grown, at a moment
+    // when no statement is open (between requests), so the log stays small
+    // however busy the service is. Returns whether everything was merged.
+    bool mergeLog(bool whateverItsSize = false);
+    // Statements stepped but not yet finished or reset.
+    int openStatements() const;
 
     // A single integer from a query (0 when no row).
     template <typename... Args> int64_t scalar(std::string_view sql, const Args&... args) {
@@ -116,8 +128,11 @@ public:
     }
 
 private:
+    static int logGrew(void* self, sqlite3*, const char*, int frames);
+
     sqlite3* db_ = nullptr;
-    std::mutex mutex_;
+    FairMutex mutex_;
+    int logFrames_ = 0;
 };
 
 // Commits at `commit()`, rolls back when left without it (an exception on the way).

@@ -1,13 +1,16 @@
 // orlavi-demo: the demo platform service.
 //
 //   orlavi-demo --port N --db FILE [--reset] [--host ADDRESS] [--allow-faults]
+//               [--tls-cert FILE --tls-key FILE]
 //   orlavi-demo totp EMAIL --db FILE
 
 #include "database.h"
 #include "schema.h"
+#include "secret_box.h"
 #include "secrets.h"
 #include "seed.h"
 #include "service.h"
+#include "worker_pool.h"
 
 #include <httplib.h>
 
@@ -18,8 +21,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <string>
 #include <thread>
 
@@ -27,20 +32,25 @@ namespace {
 
 const char* const kUsage =
     "usage: orlavi-demo --port N --db FILE [--reset] [--host ADDRESS] [--allow-faults]\n"
+    "                   [--tls-cert FILE --tls-key FILE]\n"
     "       orlavi-demo totp EMAIL --db FILE\n"
     "\n"
-    "  --port N        port to listen on; 0 picks a free one (default 8080)\n"
-    "  --db FILE       the database file; created and filled with demo data when new\n"
-    "  --reset         start from fresh demo data\n"
-    "  --host ADDRESS  address to listen on (default 127.0.0.1)\n"
-    "  --allow-faults  accept the test controls under /_demo/ from this computer\n"
-    "  totp EMAIL      print the current two-step code of an account\n";
+    "  --port N         port to listen on; 0 picks a free one (default 8080)\n"
+    "  --db FILE        the database file; created and filled with demo data when new.\n"
+    "                   The two-step secrets in it are sealed with the key in FILE.key\n"
+    "  --reset          start from fresh demo data\n"
+    "  --host ADDRESS   address to listen on (default 127.0.0.1)\n"
+    "  --allow-faults   accept the test controls under /_demo/ from this computer\n"
+    "  --tls-cert FILE  serve HTTPS with this certificate (PEM, with its chain)\n"
+    "  --tls-key FILE   and this private key (PEM)\n"
+    "  totp EMAIL       print the current two-step code of an account\n";
 
 struct Options {
     std::string command; // "" to serve, "totp"
     std::string email;
     std::string db;
     std::string host = "127.0.0.1";
+    std::string tlsCert, tlsKey;
     int port = 8080;
     bool reset = false;
     bool allowFaults = false;
@@ -83,6 +93,11 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
             if (!v)
                 return std::nullopt;
             options.host = *v;
+        } else if (arg == "--tls-cert" || arg == "--tls-key") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            (arg == "--tls-cert" ? options.tlsCert : options.tlsKey) = *v;
         } else if (arg == "--reset") {
             options.reset = true;
         } else if (arg == "--allow-faults") {
@@ -101,6 +116,10 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
         error = "Give the database file with --db FILE.";
         return std::nullopt;
     }
+    if (options.tlsCert.empty() != options.tlsKey.empty()) {
+        error = "HTTPS needs both --tls-cert FILE and --tls-key FILE.";
+        return std::nullopt;
+    }
     return options;
 }
 
@@ -113,7 +132,12 @@ int printCode(const Options& options) {
             return fail("There is no account " + options.email + " in " + options.db + ".");
         if (st.isNull(0))
             return fail(options.email + " does not use two-step sign-in.");
-        std::cout << demo::totpCode(st.text(0), std::time(nullptr)) << std::endl;
+        const demo::SecretBox box = demo::SecretBox::load(demo::SecretBox::keyPathFor(options.db));
+        const std::optional<std::string> secret = box.open(st.text(0));
+        if (!secret)
+            return fail("The two-step secret of " + options.email + " does not open with the key file " +
+                        demo::SecretBox::keyPathFor(options.db) + ".");
+        std::cout << demo::totpCode(*secret, std::time(nullptr)) << std::endl;
         return 0;
     } catch (const std::exception& e) {
         return fail(e.what());
@@ -140,7 +164,7 @@ bool removeDatabase(const std::string& path, std::string& error) {
             return false;
         }
     }
-    for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
+    for (const std::string& file : {path, path + "-wal", path + "-shm", demo::SecretBox::keyPathFor(path)}) {
         if (fs::exists(fs::symlink_status(file, ec)) && !fs::is_regular_file(fs::symlink_status(file, ec)))
             continue;
         fs::remove(file, ec);
@@ -175,30 +199,73 @@ bool removeFiles(const std::string& db, std::string& error) {
     return true;
 }
 
-// Creates and fills a new database, or checks that an existing one is ours.
-bool prepareDatabase(demo::Database& db, const std::string& path, demo::TimePoint now, std::string& error) {
+// Creates and fills a new database with a new key for its two-step secrets, or
+// checks that an existing one is ours and reads its key.
+std::optional<demo::SecretBox> prepareDatabase(demo::Database& db, const std::string& path, demo::TimePoint now,
+                                               std::string& error) {
+    const std::string keyPath = demo::SecretBox::keyPathFor(path);
     const int version = demo::schemaVersion(db);
-    if (version == demo::kSchemaVersion)
-        return true;
+    if (version == demo::kSchemaVersion) {
+        demo::SecretBox box = demo::SecretBox::load(keyPath);
+        demo::Statement sealed = db.prepare("SELECT totp_secret FROM users WHERE totp_secret IS NOT NULL LIMIT 1");
+        if (sealed.step() && !box.open(sealed.text(0))) {
+            error = "The key file " + keyPath + " does not open the two-step secrets of " + path +
+                    ". Put back its own key file, or start with --reset.";
+            return std::nullopt;
+        }
+        return box;
+    }
     if (version != 0) {
         error = path + " holds demo data of another version. Start with --reset to rebuild it.";
-        return false;
+        return std::nullopt;
     }
     if (db.scalar("SELECT COUNT(*) FROM sqlite_master") != 0) {
         error = path + " is not a database of orlavi-demo. Give another file, or --reset to replace it.";
-        return false;
+        return std::nullopt;
     }
-    const char* secret = std::getenv("ORLAVI_DEMO_TOTP_SECRET");
-    demo::SeedOptions seedOptions{secret && *secret ? secret : demo::kDefaultTotpSecret};
-    if (!demo::base32Decode(seedOptions.superAdminTotpSecret)) {
-        error = "ORLAVI_DEMO_TOTP_SECRET must be base32 (letters A to Z and digits 2 to 7).";
-        return false;
+    // Each account gets a random two-step secret; this one, when set, is the super
+    // admin's instead, for an authenticator app set up ahead.
+    const char* chosen = std::getenv("ORLAVI_DEMO_TOTP_SECRET");
+    std::optional<std::string> superAdminSecret;
+    if (chosen && *chosen) {
+        superAdminSecret = chosen;
+        if (!demo::base32Decode(*superAdminSecret)) {
+            error = "ORLAVI_DEMO_TOTP_SECRET must be base32 (letters A to Z and digits 2 to 7).";
+            return std::nullopt;
+        }
     }
+    if (std::filesystem::exists(std::filesystem::symlink_status(keyPath))) {
+        error = keyPath + " is left from other demo data. Remove it, or start with --reset.";
+        return std::nullopt;
+    }
+    demo::SecretBox box = demo::SecretBox::create(keyPath);
     demo::Transaction transaction(db);
     demo::createSchema(db);
     transaction.commit();
-    demo::seed(db, now, seedOptions);
-    return true;
+    demo::seed(db, now, demo::SeedOptions{box, superAdminSecret});
+    db.mergeLog(true); // the demo data into the database file, and the log emptied
+    return box;
+}
+
+// The HTTP library listens with room for only 5 connections waiting to be
+// accepted: when hundreds of clients connect at once, the rest are refused and
+// their computers try again seconds later. Listening again on the same socket
+// makes the room larger.
+struct Backlog : httplib::Server {
+    static void widen(httplib::Server& server) { ::listen(server.*(&Backlog::svr_sock_), 1024); }
+};
+
+// No client may hold the service up: each connection gets a worker of its own,
+// a client silent for a few seconds in the middle of a request is dropped, and a
+// kept-alive connection closes when idle or after a number of requests.
+void configure(httplib::Server& server) {
+    server.new_task_queue = [] { return new demo::WorkerPool(demo::WorkerPool::Limits{}); };
+    server.set_read_timeout(5);
+    server.set_write_timeout(5);
+    server.set_keep_alive_timeout(5);
+    server.set_keep_alive_max_count(100);
+    server.set_tcp_nodelay(true); // answers go out at once, not after the client's acknowledgement
+    server.set_payload_max_length(size_t(20) << 20);
 }
 
 std::string urlHost(const std::string& host) {
@@ -242,31 +309,44 @@ int main(int argc, char** argv) {
     } catch (const demo::DatabaseError& e) {
         return fail(e.what());
     }
+    std::optional<demo::SecretBox> secrets;
     try {
-        if (!prepareDatabase(*db, options->db, clock.now(), error))
+        secrets = prepareDatabase(*db, options->db, clock.now(), error);
+        if (!secrets)
             return fail(error);
+    } catch (const demo::SecretBoxError& e) {
+        return fail(e.what());
     } catch (const std::exception& e) {
         return fail(std::string("Cannot write the database ") + options->db + ": " + e.what() + ".");
     }
 
-    demo::Service service(*db, clock, demo::ServiceOptions{options->allowFaults, filesFolder(options->db)});
-    httplib::Server server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(24); };
-    server.set_keep_alive_max_count(1000);
-    server.set_keep_alive_timeout(15);
-    server.set_payload_max_length(size_t(20) << 20);
-    service.install(server);
+    const bool tls = !options->tlsCert.empty();
+    std::unique_ptr<httplib::Server> server;
+    if (tls) {
+        auto secure = std::make_unique<httplib::SSLServer>(options->tlsCert.c_str(), options->tlsKey.c_str());
+        if (!secure->is_valid())
+            return fail("Cannot serve HTTPS with the certificate " + options->tlsCert + " and the key " +
+                        options->tlsKey + ": they cannot be read, or do not belong together.");
+        server = std::move(secure);
+    } else {
+        server = std::make_unique<httplib::Server>();
+    }
+    demo::Service service(*db, clock, *secrets, demo::ServiceOptions{options->allowFaults, filesFolder(options->db)});
+    configure(*server);
+    service.install(*server);
 
     int port = options->port;
     if (port == 0) {
-        port = server.bind_to_any_port(options->host);
+        port = server->bind_to_any_port(options->host);
         if (port < 0)
             return fail("Cannot listen on " + options->host + ": the address is not available.");
-    } else if (!server.bind_to_port(options->host, port)) {
+    } else if (!server->bind_to_port(options->host, port)) {
         return fail("Cannot listen on " + options->host + ":" + std::to_string(port) +
                     ": the port is in use or the address is not available.");
     }
-    std::cout << "listening on http://" << urlHost(options->host) << ":" << port << std::endl;
+    Backlog::widen(*server);
+    std::cout << "listening on " << (tls ? "https" : "http") << "://" << urlHost(options->host) << ":" << port
+              << std::endl;
 
     // A stop request ends the service within a second: clients' idle kept-alive
     // connections would otherwise hold the worker threads until they time out.
@@ -275,14 +355,14 @@ int main(int argc, char** argv) {
     std::thread stopper([&server, &db, stopSignals] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
-        std::thread([&server] { server.stop(); }).detach();
+        std::thread([&server] { server->stop(); }).detach();
         std::this_thread::sleep_for(std::chrono::seconds(1));
         std::lock_guard lock(db->mutex());
         std::_Exit(0);
     });
     stopper.detach();
 
-    if (!server.listen_after_bind())
+    if (!server->listen_after_bind())
         return fail("The service stopped unexpectedly.");
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "service.h"
 #include "sign_ins.h"
 
+#include <thread>
+
 namespace demo {
 
 namespace {
@@ -23,14 +25,37 @@ std::string lowered(std::string text) {
     return text;
 }
 
-// Checking a password against a stand-in hash when the e-mail is unknown takes
-// as long as a real check, so the answer time does not tell which accounts exist.
-bool passwordMatchesOrWastesTime(const std::optional<std::string>& hash, const std::string& password) {
-    if (hash)
-        return secretMatches(*hash, password);
-    static const std::string standIn = hashSecret("no account has this password");
-    secretMatches(standIn, password);
-    return false;
+// Waits as long as the earlier wrong passwords from this address or on this
+// account ask for. One attempt at a time waits per address: a guesser cannot
+// line up many at once.
+void waitForTurn(SignInThrottle& throttle, const std::string& address, const std::string& account) {
+    const auto delay = throttle.delayFor(address, account, SignInThrottle::Clock::now());
+    if (delay.count() == 0)
+        return;
+    if (!throttle.startWaiting(address))
+        throw tooManyTries("Too many sign-in attempts at once. Wait a moment and try again.");
+    struct Done {
+        SignInThrottle& throttle;
+        const std::string& address;
+        ~Done() { throttle.stopWaiting(address); }
+    } done{throttle, address};
+    std::this_thread::sleep_for(delay);
+}
+
+struct Account {
+    int64_t id = 0;
+    std::optional<std::string> passwordHash;
+    bool active = false;
+    bool twoStep = false;
+};
+
+std::optional<Account> accountByEmail(Service& service, const std::string& email) {
+    Statement st =
+        service.db.prepare("SELECT id, password_hash, status, totp_secret IS NOT NULL FROM users WHERE email = ?");
+    st.bind(email);
+    if (!st.step())
+        return std::nullopt;
+    return Account{st.integer(0), st.optText(1), st.text(2) == "active", st.integer(3) != 0};
 }
 
 Reply login(Service& service, Call& call) {
@@ -43,27 +68,29 @@ Reply login(Service& service, Call& call) {
         errors.add("password", "Enter your password.");
     errors.check();
 
-    const std::string key = "login:" + lowered(email);
-    const int64_t now = service.clock.unixNow();
-    if (service.passwordTries.locked(key, now))
-        throw tooManyTries();
+    // Unknown e-mails are counted and delayed like known ones.
+    const std::string account = lowered(email);
+    const std::string address = call.remoteAddress();
+    call.withoutDatabase([&] { waitForTurn(service.signIns, address, account); });
 
-    Statement st =
-        service.db.prepare("SELECT id, password_hash, status, totp_secret FROM users WHERE email = ?");
-    st.bind(email);
-    const bool found = st.step();
-    const std::optional<std::string> hash = found ? st.optText(1) : std::nullopt;
-    if (!passwordMatchesOrWastesTime(hash, password)) {
-        service.passwordTries.failed(key, now);
+    const std::optional<Account> found = accountByEmail(service, email);
+    const bool right = call.withoutDatabase([&] {
+        if (found && found->passwordHash)
+            return secretMatches(*found->passwordHash, password);
+        wasteAPasswordCheck(password);
+        return false;
+    });
+    if (!right) {
+        service.signIns.failed(address, account, SignInThrottle::Clock::now());
         throw ApiError(401, "invalid_credentials", kWrongCredentials);
     }
-    const int64_t userId = st.integer(0);
-    if (st.text(2) != "active")
+    service.signIns.succeeded(account);
+    if (!found->active)
         throw ApiError(403, "account_suspended",
                        "This account has been suspended. Contact support if you think this is a mistake.");
-    service.passwordTries.succeeded(key);
 
-    const bool needsCode = !st.isNull(3);
+    const int64_t userId = found->id;
+    const bool needsCode = found->twoStep;
     const Device device = Device::from(call);
     const std::string token = issueToken(service, userId, device, needsCode);
     logActivity(service, userId, "auth.signed_in", "user", userId,
@@ -99,7 +126,9 @@ Reply verify(Service& service, Call& call) {
 
     Statement st = service.db.prepare("SELECT totp_secret FROM users WHERE id = ?");
     st.bind(me.userId);
-    const std::string secret = st.step() ? st.text(0) : std::string();
+    const std::string sealed = st.step() ? st.text(0) : std::string();
+    st.finish();
+    const std::string secret = service.secrets.open(sealed).value_or("");
     if (!totpAccepts(secret, code, now)) {
         service.codeTries.failed(key, now);
         if (service.codeTries.locked(key, now)) {
@@ -132,8 +161,10 @@ Reply profiles(Service& service, Call& call) {
     Json list = Json::array();
     if (!actsAsParent(service, call.me()))
         return list;
+    // A child with a login of their own signs in with it; their profile is not
+    // opened on a parent's computer (the children page offers it only to others).
     for (const ChildLink& child : childrenOf(service, call.me().userId))
-        if (child.hasPin)
+        if (child.hasPin && !child.ownLogin)
             list.push_back({{"id", child.id},
                             {"name", child.name},
                             {"level", child.level},
@@ -155,18 +186,25 @@ Reply openProfile(Service& service, Call& call) {
         errors.add("pin", "Enter the profile PIN.");
     errors.check();
 
-    Statement st = service.db.prepare("SELECT pin_hash, name FROM users WHERE id = ?");
+    Statement st = service.db.prepare(R"(
+        SELECT pin_hash, name, email IS NOT NULL AND password_hash IS NOT NULL FROM users WHERE id = ?)");
     st.bind(childId);
     if (!st.step())
         throw notFound("We could not find that child.");
-    if (st.isNull(0))
+    const std::optional<std::string> pinHash = st.optText(0);
+    const std::string childName = st.text(1);
+    const bool ownLogin = st.integer(2) != 0;
+    st.finish();
+    if (ownLogin)
+        throw ApiError(409, "own_login", childName + " has an account of their own and signs in with it.");
+    if (!pinHash)
         throw ApiError(409, "no_pin", "This child has no profile PIN yet. Add one on the website first.");
 
     const std::string key = "pin:" + std::to_string(childId);
     const int64_t now = service.clock.unixNow();
     if (service.pinTries.locked(key, now))
         throw tooManyTries("Too many wrong PINs. Wait 15 minutes and try again.");
-    if (!secretMatches(st.text(0), pin)) {
+    if (!call.withoutDatabase([&] { return secretMatches(*pinHash, pin); })) {
         service.pinTries.failed(key, now);
         const char* message = "That PIN is not right.";
         throw ApiError(422, "invalid_pin", message, {{"pin", message}});
@@ -180,8 +218,9 @@ Reply openProfile(Service& service, Call& call) {
     Device parentDevice;
     if (device.step())
         parentDevice = {device.text(0), device.text(1), device.text(2)};
+    device.finish();
     const std::string token = issueToken(service, childId, parentDevice, false, me.userId);
-    logActivity(service, me.userId, "profile.opened", "user", childId, "Opened " + st.text(1) + "'s profile",
+    logActivity(service, me.userId, "profile.opened", "user", childId, "Opened " + childName + "'s profile",
                 call.remoteAddress());
     return Json{{"token", token}, {"user", userRecord(service, childId, me.userId)}};
 }
@@ -199,16 +238,18 @@ Reply returnToParent(Service& service, Call& call) {
 
     const std::string key = "return:" + std::to_string(me.tokenId);
     const int64_t now = service.clock.unixNow();
-    if (service.passwordTries.locked(key, now))
+    if (service.parentPasswordTries.locked(key, now))
         throw tooManyTries();
     Statement st = service.db.prepare("SELECT password_hash FROM users WHERE id = ?");
     st.bind(*me.profileGuardianId);
-    if (!st.step() || st.isNull(0) || !secretMatches(st.text(0), password)) {
-        service.passwordTries.failed(key, now);
+    const std::optional<std::string> hash = st.step() ? st.optText(0) : std::nullopt;
+    st.finish();
+    if (!hash || !call.withoutDatabase([&] { return secretMatches(*hash, password); })) {
+        service.parentPasswordTries.failed(key, now);
         const char* message = "That password is not right.";
         throw ApiError(422, "invalid_password", message, {{"password", message}});
     }
-    service.passwordTries.succeeded(key);
+    service.parentPasswordTries.succeeded(key);
     revokeToken(service, me.tokenId);
     logActivity(service, *me.profileGuardianId, "profile.closed", "user", me.userId, "Left a child's profile",
                 call.remoteAddress());

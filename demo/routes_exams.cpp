@@ -313,7 +313,7 @@ Reply saveAnswer(Service& service, Call& call) {
     const int64_t questionId = call.body["question_id"].get<int64_t>();
     if (service.db.scalar("SELECT COUNT(*) FROM exam_questions WHERE id = ? AND exam_id = ?", questionId, x.id) == 0)
         throw notFound("We could not find that question.");
-    const Json answer = call.body.contains("answer") ? call.body["answer"] : Json();
+    const Body answer = call.body.contains("answer") ? call.body["answer"] : Body();
     service.db.run(R"(
         INSERT INTO exam_answers (attempt_id, question_id, answer, saved_at) VALUES (?, ?, ?, ?)
         ON CONFLICT (attempt_id, question_id) DO UPDATE SET answer = excluded.answer, saved_at = excluded.saved_at)",

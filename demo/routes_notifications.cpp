@@ -62,13 +62,13 @@ Reply markRead(Service& service, Call& call) {
     const int64_t me = call.me().userId;
     const std::string now = service.nowText();
     if (call.body.contains("ids")) {
-        const Json& ids = call.body["ids"];
+        const Body& ids = call.body["ids"];
         if (!ids.is_array() || ids.size() > 1000 ||
-            !std::all_of(ids.begin(), ids.end(), [](const Json& id) { return id.is_number_integer(); }))
+            !std::all_of(ids.begin(), ids.end(), [](const Body& id) { return id.is_number_integer(); }))
             throw ApiError(422, "invalid", "Give the alerts to mark as a list of numbers.",
                            {{"ids", "Give the alerts to mark as a list of numbers."}});
         Transaction transaction(service.db);
-        for (const Json& id : ids)
+        for (const Body& id : ids)
             service.db.run("UPDATE notifications SET read_at = ? WHERE id = ? AND user_id = ? AND read_at IS NULL",
                            now, id.get<int64_t>(), me);
         transaction.commit();

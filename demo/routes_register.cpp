@@ -251,14 +251,15 @@ void checkDocument(const Call& call, FieldErrors& errors) {
         errors.add("document", "The document must be 10 MB or smaller.");
 }
 
-int64_t insertUser(Service& service, const Form& form, const std::string& kind, const Json& roles,
-                   const Json& personal, const std::string& level, const std::string& educationLevel) {
+int64_t insertUser(Service& service, const Form& form, const std::string& passwordHash, const std::string& kind,
+                   const Json& roles, const Json& personal, const std::string& level,
+                   const std::string& educationLevel) {
     service.db.run(R"(
         INSERT INTO users (email, name, phone, password_hash, kind, roles, personal_permissions, level,
                            education_level, created_at)
         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))",
                    form.email, form.name, form.phone.empty() ? std::optional<std::string>() : form.phone,
-                   hashSecret(form.password), kind, roles.dump(), personal.dump(), level,
+                   passwordHash, kind, roles.dump(), personal.dump(), level,
                    educationLevel.empty() ? std::optional<std::string>() : educationLevel, service.nowText());
     return service.db.lastId();
 }
@@ -323,18 +324,25 @@ Reply registerAccount(Service& service, Call& call) {
     }
     errors.check();
 
+    // Hashing takes a while; nobody else waits for it.
+    const std::string passwordHash = call.withoutDatabase([&] { return hashSecret(form.password); });
+    if (service.db.scalar("SELECT COUNT(*) FROM users WHERE email = ?", form.email) > 0) {
+        errors.add("email", "An account with this email address already exists. Sign in instead.");
+        errors.check(); // taken meanwhile
+    }
+
     Transaction transaction(service.db);
     int64_t userId = 0;
     bool review = true;
     std::string message;
     if (kind == "learner") {
         const Json* level = levelById("learner_levels", call.text("education_level"));
-        userId = insertUser(service, form, "learner", {"learner"}, Json::array(), (*level)["name"],
+        userId = insertUser(service, form, passwordHash, "learner", {"learner"}, Json::array(), (*level)["name"],
                             call.text("education_level"));
         review = false;
         message = "Your account is ready. Welcome to ORLAVI.";
     } else if (kind == "guardian") {
-        userId = insertUser(service, form, "guardian", {"guardian"}, {"guardian.children"}, "", "");
+        userId = insertUser(service, form, passwordHash, "guardian", {"guardian"}, {"guardian.children"}, "", "");
         const Json* stage = levelById("child_levels", call.text("child_level"));
         const std::string childName = trimmed(call.text("child_name"));
         service.db.run(R"(
@@ -349,7 +357,7 @@ Reply registerAccount(Service& service, Call& call) {
         review = false;
         message = "Your account is ready. " + childName + "'s profile is linked to it.";
     } else if (kind == "professional") {
-        userId = insertUser(service, form, "professional", {"professional"}, Json::array(), "", "");
+        userId = insertUser(service, form, passwordHash, "professional", {"professional"}, Json::array(), "", "");
         service.db.run(R"(
             INSERT INTO professional_profiles (user_id, headline, expertise, bio, doc_type, status, submitted_at)
             VALUES (?, ?, ?, ?, ?, 'pending', ?))",
@@ -360,7 +368,7 @@ Reply registerAccount(Service& service, Call& call) {
                   "you. You can sign in and look around meanwhile.";
     } else {
         const bool school = kind == "school";
-        userId = insertUser(service, form, kind, {"inst_owner"}, Json::array(), "", "");
+        userId = insertUser(service, form, passwordHash, kind, {"inst_owner"}, Json::array(), "", "");
         const std::string orgName = trimmed(call.text("org_name"));
         service.db.run(R"(
             INSERT INTO institutions (slug, name, type, status, category, state, lga, address, registration_number,

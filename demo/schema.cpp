@@ -17,7 +17,7 @@ CREATE TABLE users (
     phone TEXT,
     password_hash TEXT,
     pin_hash TEXT,
-    totp_secret TEXT,
+    totp_secret TEXT, -- sealed with the key file beside the database (secret_box.h)
     status TEXT NOT NULL DEFAULT 'active',
     kind TEXT NOT NULL,
     roles TEXT NOT NULL DEFAULT '[]',

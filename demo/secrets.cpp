@@ -4,8 +4,13 @@
 #include <openssl/hmac.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <stdexcept>
 #include <vector>
 
@@ -13,9 +18,58 @@ namespace demo {
 
 namespace {
 // Interactive-grade Argon2id with a smaller memory cost than libsodium's
-// interactive preset, so seeding a thousand accounts and signing in stay quick.
+// interactive preset, so that signing in stays quick.
 constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr size_t kMemLimit = size_t(16) << 20;
+
+// Lets a few hashes be worked out at once; the others wait their turn, in order.
+class HashGate {
+public:
+    HashGate()
+        : free_(int(std::clamp(std::thread::hardware_concurrency(), 2u, 4u))) {}
+    void enter() {
+        std::unique_lock lock(mutex_);
+        if (free_ > 0 && waiting_.empty()) {
+            --free_;
+            return;
+        }
+        Waiter me;
+        waiting_.push_back(&me);
+        me.turn.wait(lock, [&] { return me.admitted; });
+    }
+    void leave() {
+        std::lock_guard lock(mutex_);
+        if (waiting_.empty()) {
+            ++free_;
+            return;
+        }
+        Waiter* next = waiting_.front(); // the place passes straight to the next in line
+        waiting_.pop_front();
+        next->admitted = true;
+        next->turn.notify_one();
+    }
+
+private:
+    struct Waiter {
+        std::condition_variable turn;
+        bool admitted = false;
+    };
+    std::mutex mutex_;
+    std::deque<Waiter*> waiting_;
+    int free_;
+};
+
+HashGate& hashGate() {
+    static HashGate gate;
+    return gate;
+}
+
+struct ThroughTheGate {
+    ThroughTheGate() { hashGate().enter(); }
+    ~ThroughTheGate() { hashGate().leave(); }
+    ThroughTheGate(const ThroughTheGate&) = delete;
+    ThroughTheGate& operator=(const ThroughTheGate&) = delete;
+};
 
 std::string hex(const unsigned char* bytes, size_t size) {
     static const char digits[] = "0123456789abcdef";
@@ -33,12 +87,11 @@ bool initSecrets() {
     return sodium_init() >= 0;
 }
 
-std::string hashSecret(std::string_view secret, HashCost cost) {
+std::string hashSecret(std::string_view secret) {
     char out[crypto_pwhash_STRBYTES];
-    const bool seed = cost == HashCost::Seed;
-    if (crypto_pwhash_str_alg(out, secret.data(), secret.size(),
-                              seed ? crypto_pwhash_OPSLIMIT_MIN : kOpsLimit,
-                              seed ? size_t(1) << 20 : kMemLimit, crypto_pwhash_ALG_ARGON2ID13) != 0)
+    ThroughTheGate gate;
+    if (crypto_pwhash_str_alg(out, secret.data(), secret.size(), kOpsLimit, kMemLimit,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("Not enough memory to hash a password.");
     return out;
 }
@@ -46,7 +99,32 @@ std::string hashSecret(std::string_view secret, HashCost cost) {
 bool secretMatches(const std::string& hash, std::string_view secret) {
     if (hash.empty())
         return false;
+    ThroughTheGate gate;
     return crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0;
+}
+
+void wasteAPasswordCheck(std::string_view secret) {
+    static const std::string standIn = hashSecret("no account has this password");
+    secretMatches(standIn, secret);
+}
+
+std::string newTotpSecret() {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+    unsigned char bytes[20];
+    randombytes_buf(bytes, sizeof bytes);
+    std::string text;
+    uint32_t buffer = 0;
+    int bits = 0;
+    for (unsigned char byte : bytes) {
+        buffer = (buffer << 8) | byte;
+        bits += 8;
+        while (bits >= 5) {
+            bits -= 5;
+            text += alphabet[(buffer >> bits) & 31];
+        }
+    }
+    sodium_memzero(bytes, sizeof bytes);
+    return text; // 160 bits are exactly 32 letters: no padding
 }
 
 std::string newToken() {

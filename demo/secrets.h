@@ -13,20 +13,22 @@ namespace demo {
 // Prepares libsodium; false when it cannot be used.
 bool initSecrets();
 
-// How much work a hash takes. The hash text records its own cost, so both kinds
-// verify the same way.
-enum class HashCost {
-    Interactive, // passwords and PINs that people choose
-    Seed,        // the demo accounts, whose passwords are published anyway: seeding stays quick
-};
-
 // An Argon2id hash string of the secret (salted, with its cost in the text).
-std::string hashSecret(std::string_view secret, HashCost cost = HashCost::Interactive);
+// Every password and PIN is hashed at the same cost, so that how long a check
+// takes tells nothing about the account. Only a few hashes are worked out at
+// once: each takes 16 MB, and many sign-ins at once must not take gigabytes.
+std::string hashSecret(std::string_view secret);
 bool secretMatches(const std::string& hash, std::string_view secret);
+// Takes as long as checking a password against a hash, for an e-mail that has
+// no account, so that the answer time does not tell which accounts exist.
+void wasteAPasswordCheck(std::string_view secret);
 
 // A fresh bearer token and the digest under which it is stored.
 std::string newToken();
 std::string tokenDigest(std::string_view token);
+
+// A fresh two-step secret: 160 random bits in base32, as authenticator apps take them.
+std::string newTotpSecret();
 
 // RFC 6238 codes: HMAC-SHA1, 30-second steps, 6 digits, the secret in base32.
 std::optional<std::string> base32Decode(std::string_view text);

@@ -1,8 +1,10 @@
 #include "seed.h"
 #include "seed_assignments.h"
 
+#include "school_times.h"
 #include "secrets.h"
 #include "seed_dashboards.h"
+#include "seed_alerts.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,13 +27,13 @@ using std::chrono::minutes;
 using std::chrono::seconds;
 
 // Hashing is the slow part of seeding: each distinct secret is hashed once, on
-// all cores, and accounts that share a password share its hash.
+// all cores, and accounts that share a published demo password share its hash.
 std::map<std::string, std::string> hashAll(const std::vector<std::string>& secrets) {
     std::vector<std::string> hashes(secrets.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i; (i = next++) < secrets.size();)
-            hashes[i] = hashSecret(secrets[i], HashCost::Seed);
+            hashes[i] = hashSecret(secrets[i]);
     };
     const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     std::vector<std::thread> threads;
@@ -51,7 +53,8 @@ struct NewUser {
     std::string name;
     std::string password; // "" for no login of its own
     std::string pin;      // "" for no profile PIN
-    std::optional<std::string> totp;
+    bool twoStep = false;                   // with a two-step secret of its own,
+    std::optional<std::string> chosenTotp;  // random unless one is chosen
     std::string kind;
     Json roles = Json::array();
     Json personal = Json::array();
@@ -117,16 +120,41 @@ private:
     void teach(int64_t userId, int64_t classId) {
         insert("INSERT INTO teaching VALUES (?, ?)", userId, classId);
     }
-    void live(int64_t classId, int64_t hostId, const std::string& title, seconds startsIn, int duration,
-              bool cancelled = false);
-    int64_t work(int64_t classId, const std::string& title, std::optional<seconds> dueIn, int maxScore = 100);
-    void handIn(int64_t assignmentId, int64_t userId, seconds handedInAgo, bool late,
-                std::optional<int> score);
-    int64_t absence(int64_t userId, int64_t classId, const std::string& title, seconds missedAgo,
+    // A class's week, the titles its teacher gave the coming lessons, and how
+    // long its lessons last.
+    struct ClassWeek {
+        int64_t classId = 0;
+        int64_t hostId = 0;
+        ClassHours hours = ClassHours::Day;
+        int duration = 45;
+        std::vector<WeeklyLesson> week;
+        std::map<std::string, std::vector<std::string>> topics; // per subject, for the coming lessons
+        int coming = 0;    // lessons published ahead
+        int calledOff = -1; // the one of them that was called off
+    };
+    struct Lesson {
+        TimePoint start;
+        std::string title;
+    };
+    void live(const ClassWeek& klass, const std::string& title, TimePoint start, bool cancelled = false);
+    // A lesson on now (started a while ago, ending in 5 minutes) and, when `next`
+    // is given, the one that follows it in 5 minutes.
+    void lessonsNow(const ClassWeek& klass, const std::string& now, const std::string& next = "");
+    void comingLessons(const ClassWeek& klass);
+    void pastLessons(const ClassWeek& klass);
+
+    struct Work {
+        int64_t id;
+        std::optional<TimePoint> due;
+    };
+    // Due `dueIn` from now, moved to the start of a period of the class.
+    Work work(int64_t classId, const std::string& title, std::optional<seconds> dueIn, int maxScore = 100);
+    // Handed in `fromDue` before (negative) or after the deadline.
+    void handIn(const Work& work, int64_t userId, seconds fromDue, std::optional<int> score);
+    // The learner missed the latest lesson of `subject` in the class at least `missedAgo` ago.
+    int64_t absence(int64_t userId, int64_t classId, const std::string& subject, seconds missedAgo,
                     std::optional<seconds> replyIn, std::optional<std::string> reason = std::nullopt,
                     std::optional<std::string> decision = std::nullopt);
-    void alert(int64_t userId, const std::string& title, const std::string& body, seconds ago, bool read,
-               std::optional<std::string> link = std::nullopt);
     int64_t invoice(int64_t childId, int64_t institutionId, const std::string& number,
                     const std::string& term, days issued, days due);
     void line(int64_t invoiceId, const std::string& label, int64_t naira) {
@@ -146,7 +174,6 @@ private:
     void people();
     void family();
     void timetable();
-    void alerts();
     void fees();
     void devices();
     void bulk();
@@ -155,7 +182,7 @@ private:
 
     Database& db_;
     TimePoint now_;
-    SeedOptions options_;
+    const SeedOptions& options_;
     std::map<const char*, std::unique_ptr<Statement>> statements_;
     std::map<std::string, std::string> hashes_;
     std::mt19937 random_{20250304};
@@ -164,18 +191,24 @@ private:
     std::map<std::string, int64_t> school_; // by slug
     std::map<std::string, int64_t> class_;  // by name
     std::map<std::string, int64_t> person_; // by first name
+    std::map<int64_t, ClassHours> hoursOf_;            // by class
+    std::map<int64_t, std::vector<Lesson>> lessonsOf_; // by class
+    std::map<int64_t, TimePoint> presentFrom_;         // by class: when its lessons on now start
 };
 
 int64_t Seeder::user(const NewUser& u) {
     auto hash = [&](const std::string& secret) {
         return secret.empty() ? std::optional<std::string>() : std::optional<std::string>(hashes_.at(secret));
     };
+    std::optional<std::string> totp;
+    if (u.twoStep)
+        totp = options_.secrets.seal(u.chosenTotp.value_or(newTotpSecret()));
     return insert(R"(
         INSERT INTO users (email, name, phone, password_hash, pin_hash, totp_secret, status, kind, roles,
                            personal_permissions, platform_permissions, level, class_year, created_at,
                            last_seen_at, status_reason)
         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))",
-                  u.email, u.name, u.phone, hash(u.password), hash(u.pin), u.totp, u.status, u.kind,
+                  u.email, u.name, u.phone, hash(u.password), hash(u.pin), totp, u.status, u.kind,
                   u.roles.dump(), u.personal.dump(), u.platform.dump(), u.level, u.classYear,
                   u.createdAt.value_or(at(-days(400))), u.lastSeenAt, u.statusReason);
 }
@@ -205,60 +238,107 @@ int64_t Seeder::klass(int64_t institutionId, const std::string& name, const std:
         insert("INSERT INTO classes (institution_id, name, level, class_year) VALUES (?, ?, ?, ?)",
                institutionId, name, level, year);
     class_[name] = id;
+    hoursOf_[id] = hoursOfClass(year);
     return id;
 }
 
-void Seeder::live(int64_t classId, int64_t hostId, const std::string& title, seconds startsIn, int duration,
-                  bool cancelled) {
+void Seeder::live(const ClassWeek& klass, const std::string& title, TimePoint start, bool cancelled) {
+    const TimePoint end = start + minutes(klass.duration);
     insert(R"(
         INSERT INTO live_classes (class_id, title, starts_at, ends_at, duration_minutes, host_id, cancelled)
         VALUES (?, ?, ?, ?, ?, ?, ?))",
-           classId, title, at(startsIn), at(startsIn + minutes(duration)), duration, hostId, cancelled);
+           klass.classId, title, isoTime(start), isoTime(end), klass.duration, klass.hostId, cancelled);
+    lessonsOf_[klass.classId].push_back({start, title});
 }
 
-int64_t Seeder::work(int64_t classId, const std::string& title, std::optional<seconds> dueIn, int maxScore) {
-    std::optional<std::string> due;
-    if (dueIn)
-        due = at(*dueIn);
-    const seconds setAgo = dueIn ? std::max(seconds(days(3)), -*dueIn + days(5)) : seconds(days(10));
-    return insert("INSERT INTO assignments (class_id, title, instructions, due_at, max_score, set_at) "
-                  "VALUES (?, ?, ?, ?, ?, ?)",
-                  classId, title, "Read the notes from class, then answer every question in full sentences.",
-                  due, maxScore, at(-setAgo));
+void Seeder::lessonsNow(const ClassWeek& klass, const std::string& now, const std::string& next) {
+    const TimePoint start = now_ + minutes(5) - minutes(klass.duration);
+    live(klass, now, start);
+    if (!next.empty())
+        live(klass, next, now_ + minutes(5));
+    presentFrom_[klass.classId] = start;
 }
 
-void Seeder::handIn(int64_t assignmentId, int64_t userId, seconds handedInAgo, bool late,
-                    std::optional<int> score) {
+void Seeder::comingLessons(const ClassWeek& klass) {
+    TimePoint after = now_;
+    for (const Lesson& lesson : lessonsOf_[klass.classId])
+        after = std::max(after, lesson.start + minutes(klass.duration));
+    std::map<std::string, size_t> given;
+    int n = 0;
+    for (const auto& next : SchoolTimes::occurrences(klass.week, after, after + days(28))) {
+        if (n == klass.coming)
+            break;
+        const std::string& subject = next.lesson->subject;
+        auto topics = klass.topics.find(subject);
+        const size_t k = given[subject]++;
+        const std::string title = topics != klass.topics.end() && k < topics->second.size()
+                                      ? subject + ": " + topics->second[k]
+                                      : subject;
+        live(klass, title, next.start, n == klass.calledOff);
+        ++n;
+    }
+}
+
+void Seeder::pastLessons(const ClassWeek& klass) {
+    // A school year's worth so far, under the subject's name as the timetable has it.
+    auto present = presentFrom_.find(klass.classId);
+    const TimePoint before = present != presentFrom_.end() ? present->second : now_;
+    for (const auto& past : SchoolTimes::occurrences(klass.week, now_ - std::chrono::weeks(30), before))
+        if (past.start + minutes(klass.duration) <= before)
+            live(klass, past.lesson->subject, past.start);
+}
+
+Seeder::Work Seeder::work(int64_t classId, const std::string& title, std::optional<seconds> dueIn,
+                          int maxScore) {
+    const ClassHours hours = hoursOf_.at(classId);
+    std::optional<TimePoint> due;
+    TimePoint set = SchoolTimes::previousPeriod(now_ - days(10), hours);
+    if (dueIn) {
+        const TimePoint target = now_ + *dueIn;
+        due = *dueIn >= seconds(0) ? SchoolTimes::nextPeriod(target, hours)
+                                   : SchoolTimes::previousPeriod(target, hours);
+        set = SchoolTimes::previousPeriod(std::min(*due - days(5), now_ - days(3)), hours);
+    }
+    std::optional<std::string> dueText;
+    if (due)
+        dueText = isoTime(*due);
+    const int64_t id =
+        insert("INSERT INTO assignments (class_id, title, instructions, due_at, max_score, set_at) "
+               "VALUES (?, ?, ?, ?, ?, ?)",
+               classId, title, "Read the notes from class, then answer every question in full sentences.",
+               dueText, maxScore, isoTime(set));
+    return {id, due};
+}
+
+void Seeder::handIn(const Work& work, int64_t userId, seconds fromDue, std::optional<int> score) {
+    const TimePoint handedIn = *work.due + fromDue;
     insert("INSERT INTO submissions (assignment_id, user_id, body, handed_in_at, late, score) VALUES (?, ?, "
            "?, ?, ?, ?)",
-           assignmentId, userId, "My answers are attached.", at(-handedInAgo), late, score);
+           work.id, userId, "My answers are attached.", isoTime(handedIn), fromDue > seconds(0), score);
 }
 
-int64_t Seeder::absence(int64_t userId, int64_t classId, const std::string& title, seconds missedAgo,
+int64_t Seeder::absence(int64_t userId, int64_t classId, const std::string& subject, seconds missedAgo,
                         std::optional<seconds> replyIn, std::optional<std::string> reason,
                         std::optional<std::string> decision) {
+    const TimePoint latest = now_ - missedAgo;
+    std::optional<TimePoint> missed;
+    for (const Lesson& lesson : lessonsOf_[classId])
+        if (lesson.title == subject && lesson.start <= latest && (!missed || lesson.start > *missed))
+            missed = lesson.start;
+    if (!missed)
+        throw std::logic_error("The demo timetable has no " + subject + " lesson to miss.");
     std::optional<std::string> replyBy;
     if (replyIn)
         replyBy = at(*replyIn);
     std::optional<std::string> reasonAt;
     if (reason)
-        reasonAt = at(-missedAgo + hours(20));
+        reasonAt = isoTime(std::min(*missed + hours(20), now_ - hours(1)));
     return insert(R"(
         INSERT INTO absences (user_id, class_id, class_title, missed_at, reply_by, reason, note, reason_at,
                               reason_by, decision)
         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))",
-                  userId, classId, title, at(-missedAgo), replyBy, reason, std::nullopt, reasonAt,
+                  userId, classId, subject, isoTime(*missed), replyBy, reason, std::nullopt, reasonAt,
                   reason ? std::optional<int64_t>(userId) : std::nullopt, decision);
-}
-
-void Seeder::alert(int64_t userId, const std::string& title, const std::string& body, seconds ago, bool read,
-                   std::optional<std::string> link) {
-    std::optional<std::string> readAt;
-    if (read)
-        readAt = at(-ago + minutes(30));
-    insert("INSERT INTO notifications (user_id, title, body, link, created_at, read_at) VALUES (?, ?, ?, ?, "
-           "?, ?)",
-           userId, title, body, link, at(-ago), readAt);
 }
 
 int64_t Seeder::invoice(int64_t childId, int64_t institutionId, const std::string& number,
@@ -292,7 +372,6 @@ void Seeder::run() {
     family();
     timetable();
     seedAssignments(db_, now_);
-    alerts();
     fees();
     devices();
     bulk();
@@ -443,7 +522,8 @@ void Seeder::people() {
     NewUser tunde{.email = "tunde@orlavi.test",
                   .name = "Tunde Bakare",
                   .password = "super-admin-2025",
-                  .totp = options_.superAdminTotpSecret,
+                  .twoStep = true,
+                  .chosenTotp = options_.superAdminTotpSecret,
                   .kind = "staff",
                   .roles = {"super_admin"},
                   .platform = kAllConsoleRights};
@@ -461,7 +541,7 @@ void Seeder::people() {
                   .name = "Segun Lawal",
                   .password = "suspended-2025",
                   .kind = "learner",
-                  .roles = {"learner"},
+                  .roles = {"learner", "inst_student"},
                   .status = "suspended",
                   .statusReason = "Repeated abuse in class chat."};
     person_["segun"] = user(segun);
@@ -488,7 +568,7 @@ void Seeder::family() {
     NewUser tolu{.name = "Tolu Bello",
                  .pin = "2468",
                  .kind = "child",
-                 .roles = {"learner"},
+                 .roles = {"learner", "inst_student"},
                  .level = "Primary",
                  .classYear = "Primary 5"};
     person_["tolu"] = user(tolu);
@@ -505,64 +585,98 @@ void Seeder::family() {
     person_["kemi"] = user(kemi);
     member(person_["kemi"], riverside, {"inst.learning"}, {"Student"});
     enrol(person_["kemi"], class_["SS 1 Science"]);
+    enrol(person_["kemi"], class_["Further Maths Evening"]);
 
     insert("INSERT INTO guardianships VALUES (?, ?, ?)", person_["ngozi"], person_["tolu"], "Mother");
     insert("INSERT INTO guardianships VALUES (?, ?, ?)", person_["ngozi"], person_["kemi"], "Mother");
 }
 
 void Seeder::timetable() {
+    using std::chrono::Friday, std::chrono::Monday, std::chrono::Thursday, std::chrono::Tuesday,
+        std::chrono::Wednesday;
+    using namespace std::chrono_literals;
     const int64_t ada = person_["ada"], tolu = person_["tolu"], kemi = person_["kemi"];
     const int64_t daniel = person_["daniel"], halima = person_["halima"], joseph = person_["joseph"];
     const int64_t gold = class_["JSS 2 Gold"], maths = class_["Further Maths Evening"];
     const int64_t rose = class_["Primary 5 Rose"], science = class_["SS 1 Science"],
                   blue = class_["JSS 3 Blue"];
 
-    // Ada: eight classes to come (one running now, one about to start), some past and one called off.
-    live(gold, daniel, "Algebra: solving for x", -minutes(10), 50);
-    live(gold, daniel, "English: persuasive writing", minutes(5), 40);
-    live(gold, daniel, "Basic Science: states of matter", hours(3), 45);
-    live(maths, halima, "Quadratic equations", hours(5), 60);
-    live(gold, daniel, "Civic Education: rights and duties", days(1) + hours(2), 40);
-    live(maths, halima, "Matrices and determinants", days(2) + hours(1), 60);
-    live(gold, daniel, "Mathematics revision", days(3), 60);
-    live(maths, halima, "Calculus: first steps", days(6), 90);
-    live(gold, daniel, "Geography quiz", days(2) + hours(4), 30, true);
-    live(gold, daniel, "Algebra: expressions", -days(1), 45);
-    live(maths, halima, "Sequences and series", -days(2), 60);
-    live(gold, daniel, "Reading circle", -days(3), 40);
-    live(maths, halima, "Logarithms", -days(6), 60);
+    const ClassWeek goldWeek{
+        gold, daniel, ClassHours::Day, 45,
+        {{Monday, 9h, "Mathematics"}, {Monday, 11h + 30min, "English Language"}, {Tuesday, 9h, "Basic Science"},
+         {Wednesday, 10h, "Mathematics"}, {Wednesday, 12h + 30min, "Social Studies"},
+         {Thursday, 9h, "English Language"}, {Thursday, 11h + 30min, "Physical Education"},
+         {Friday, 10h, "Civic Education"}},
+        {{"Mathematics", {"fractions and decimals", "revision for the mid-term test"}},
+         {"English Language", {"letter writing", "reading comprehension"}},
+         {"Basic Science", {"states of matter"}},
+         {"Social Studies", {"our community"}},
+         {"Physical Education", {"fitness circuit"}},
+         {"Civic Education", {"rights and duties"}}},
+        4, 1};
+    const ClassWeek mathsWeek{maths, halima, ClassHours::Evening, 60,
+                              {{Tuesday, 17h, "Further Mathematics"}, {Thursday, 17h, "Further Mathematics"}},
+                              {{"Further Mathematics",
+                                {"quadratic equations", "matrices and determinants", "calculus: first steps"}}},
+                              3};
+    const ClassWeek scienceWeek{science, halima, ClassHours::Day, 45,
+                                {{Monday, 10h, "Physics"}, {Tuesday, 12h + 30min, "Chemistry"},
+                                 {Wednesday, 10h, "Biology"}, {Friday, 12h + 30min, "Chemistry"}},
+                                {{"Chemistry", {"the periodic table", "acids and bases"}},
+                                 {"Biology", {"cells"}}, {"Physics", {"measurement"}}},
+                                2};
+    const ClassWeek roseWeek{rose, joseph, ClassHours::Day, 30,
+                             {{Monday, 8h, "Numeracy"}, {Tuesday, 10h, "Literacy"}, {Wednesday, 8h, "Creative Arts"},
+                              {Thursday, 10h, "Numeracy"}},
+                             {{"Numeracy", {"times tables challenge"}}, {"Literacy", {"phonics and spelling"}},
+                              {"Creative Arts", {"nature drawing"}}},
+                             2};
+    const ClassWeek blueWeek{blue, daniel, ClassHours::Day, 45,
+                             {{Monday, 10h, "Mathematics"}, {Wednesday, 11h + 30min, "Mathematics"},
+                              {Friday, 8h, "Mathematics"}},
+                             {{"Mathematics", {"statistics"}}},
+                             1};
+    const ClassWeek greenWeek{class_["Primary 3 Green"], joseph, ClassHours::Day, 30,
+                              {{Tuesday, 12h + 30min, "Numeracy"}, {Thursday, 12h + 30min, "Literacy"}},
+                              {{"Numeracy", {"counting in fives"}}},
+                              1};
 
-    live(rose, joseph, "Phonics and spelling", hours(1), 30);
-    live(rose, joseph, "Times tables challenge", days(2), 30);
-    live(rose, joseph, "Storytime", -days(1), 30);
-    live(science, halima, "Physics: motion", -minutes(5), 45);
-    live(science, halima, "Chemistry: the periodic table", days(1), 45);
-    live(science, halima, "Biology: cells", days(4), 45);
-    live(science, halima, "Physics: measurement", -days(2), 45);
-    live(blue, daniel, "Mathematics: statistics", days(1) + hours(1), 45);
-    live(class_["Primary 3 Green"], joseph, "Counting in fives", days(1) + hours(3), 30);
+    // Ada has a class on now and the next one about to start, and Kemi a class on
+    // now: these are placed at the present moment, whatever the hour, in the class
+    // that would meet at this hour (Further Maths Evening, which Kemi also takes,
+    // on a school-day evening; the day classes otherwise).
+    if (SchoolTimes::withinHours(now_, ClassHours::Evening)) {
+        lessonsNow(mathsWeek, "Further Mathematics: vectors", "Further Mathematics: sequences and series");
+    } else {
+        lessonsNow(goldWeek, "Mathematics: solving for x", "English Language: persuasive writing");
+        lessonsNow(scienceWeek, "Physics: motion");
+    }
+    for (const ClassWeek* klass : {&goldWeek, &mathsWeek, &scienceWeek, &roseWeek, &blueWeek, &greenWeek}) {
+        comingLessons(*klass);
+        pastLessons(*klass);
+    }
 
     // Work: due soon, past due, far off, without a deadline, handed in and marked.
     work(gold, "Fractions worksheet", -hours(3));
     work(gold, "Essay: My community", hours(20));
     work(gold, "Science project: plant growth", days(4));
     work(gold, "Reading log", std::nullopt);
-    handIn(work(gold, "Algebra practice set 3", -days(5)), ada, days(5) + hours(2), false, 78);
-    handIn(work(gold, "Poem recital video", -days(9)), ada, days(8), true, std::nullopt);
+    handIn(work(gold, "Algebra practice set 3", -days(5)), ada, -hours(2), 78);
+    handIn(work(gold, "Poem recital video", -days(9)), ada, days(1), std::nullopt);
     work(maths, "Quadratic equations problem set", hours(30), 20);
     work(maths, "Matrices exercise", days(6), 20);
-    handIn(work(maths, "Induction proofs", -days(2), 20), ada, days(2) + hours(5), false, 18);
+    handIn(work(maths, "Induction proofs", -days(2), 20), ada, -hours(5), 18);
 
     work(rose, "Spelling list week 6", days(2), 20);
     work(rose, "Times tables sheet", -days(1), 10);
-    handIn(work(rose, "Mental maths quiz", -days(4), 10), tolu, days(4) + hours(3), false, 0);
-    handIn(work(rose, "Handwriting practice", -days(6), 10), tolu, days(5), true, std::nullopt);
+    handIn(work(rose, "Mental maths quiz", -days(4), 10), tolu, -hours(3), 0);
+    handIn(work(rose, "Handwriting practice", -days(6), 10), tolu, days(1), std::nullopt);
     work(rose, "Nature walk drawing", std::nullopt, 10);
 
     work(science, "Lab report: density", days(3));
     work(science, "Periodic table flash cards", std::nullopt);
-    handIn(work(science, "Motion graphs", -days(6)), kemi, days(5), true, 65);
-    handIn(work(science, "Cell diagram", -days(12)), kemi, days(12) + hours(4), false, 88);
+    handIn(work(science, "Motion graphs", -days(6)), kemi, days(1), 65);
+    handIn(work(science, "Cell diagram", -days(12)), kemi, -hours(4), 88);
 
     // Missed classes: waiting for a reason, already explained, closed, and decided by the school.
     absence(ada, gold, "Mathematics", days(2) + hours(3), days(3));
@@ -575,46 +689,6 @@ void Seeder::timetable() {
     absence(tolu, rose, "Creative Arts", days(15), -days(8), "family", "excused");
     absence(kemi, science, "Chemistry", days(3), days(2));
     absence(kemi, science, "Biology", days(10), days(1), "transport");
-}
-
-void Seeder::alerts() {
-    const std::vector<std::pair<std::string, std::string>> kinds = {
-        {"New work set: %s", "Your teacher set new work. Hand it in before the deadline."},
-        {"Marked: %s", "Your work has been marked. Open it to see the score and the teacher's comments."},
-        {"Live class soon: %s", "The class starts in 15 minutes. Join from the Live classes page."},
-        {"Reminder: %s is due tomorrow", ""},
-        {"Message from the school office", "The school will close early on Friday for the staff meeting."},
-        {"Timetable change", "%s moves to a new time this week. Check the calendar."},
-        {"Test published: %s", "A new test is open. You have one attempt."},
-    };
-    const std::vector<std::string> topics = {
-        "Fractions worksheet", "Essay: My community",    "Quadratic equations",
-        "Reading log",         "Algebra practice set 3", "Matrices exercise",
-        "Basic Science",       "Civic Education",        "Mid-term test"};
-    auto fill = [](std::string text, const std::string& topic) {
-        const size_t at = text.find("%s");
-        if (at != std::string::npos)
-            text.replace(at, 2, topic);
-        return text;
-    };
-    auto stream = [&](int64_t userId, int count, int unread, int spacingMinutes) {
-        for (int i = 0; i < count; ++i) {
-            const auto& [title, body] = kinds[size_t(i * 5 + i / 7) % kinds.size()];
-            const std::string& topic = topics[size_t(i * 3 + i / 5) % topics.size()];
-            alert(userId, fill(title, topic), fill(body, topic), minutes(7 + i * spacingMinutes),
-                  i >= unread);
-        }
-    };
-    stream(person_["ada"], 320, 12, 97);
-    stream(person_["ngozi"], 45, 4, 300);
-    stream(person_["tolu"], 12, 2, 600);
-    stream(person_["kemi"], 30, 3, 400);
-    stream(person_["daniel"], 25, 5, 500);
-    stream(person_["halima"], 10, 1, 700);
-    for (const char* who : {"funmi", "chidi", "musa", "bola", "grace", "tunde", "zainab", "joseph"})
-        stream(person_[who], 8, 2, 900);
-    alert(person_["bola"], "More information needed for Palmgrove Academy",
-          "Please upload a clearer copy of the registration certificate.", hours(30), false);
 }
 
 void Seeder::fees() {
@@ -636,29 +710,29 @@ void Seeder::fees() {
     line(old, "Tuition", 150000);
     line(old, "Books and materials", 25000);
     line(old, "Uniform", 18500);
-    payment(old, "GFA-R-20418", -days(195), "bank_transfer", 100000);
-    payment(old, "GFA-R-20577", -days(172), "card", 93500);
+    payment(old, "GFA-R-20418", -days(195), "Bank transfer", 100000);
+    payment(old, "GFA-R-20577", -days(172), "Card", 93500);
 
     const int64_t current = invoice(tolu, greenfield, "GFA-" + std::to_string(year) + "-0142",
                                     "First term " + session, -days(20), days(25));
     line(current, "Tuition", 165000);
     line(current, "ICT levy", 12000);
     line(current, "Excursion to the National Museum", 8000);
-    payment(current, "GFA-R-21904", -days(15), "bank_transfer", 60000);
-    payment(current, "GFA-R-21988", -days(10), "pos", 25000, true);
+    payment(current, "GFA-R-21904", -days(15), "Bank transfer", 60000);
+    payment(current, "GFA-R-21988", -days(10), "POS", 25000, true);
 
     // Kemi: an older invoice paid, the term's invoice overdue, and exam fees with no term.
     const int64_t paid = invoice(kemi, riverside, "RVC-" + std::to_string(year - 1) + "-0877",
                                  "Third term " + lastSession, -days(160), -days(130));
     line(paid, "Tuition", 200000);
-    payment(paid, "RVC-R-5521", -days(140), "card", 200000);
+    payment(paid, "RVC-R-5521", -days(140), "Card", 200000);
 
     const int64_t overdue = invoice(kemi, riverside, "RVC-" + std::to_string(year) + "-0215",
                                     "First term " + session, -days(45), -days(10));
     line(overdue, "Tuition", 210000);
     line(overdue, "Laboratory fee", 15000);
     line(overdue, "Sports and clubs", 7500);
-    payment(overdue, "RVC-R-6013", -days(30), "bank_transfer", 100000);
+    payment(overdue, "RVC-R-6013", -days(30), "Bank transfer", 100000);
 
     const int64_t exam =
         invoice(kemi, riverside, "RVC-" + std::to_string(year) + "-0390", "", -days(5), days(30));
@@ -823,6 +897,10 @@ void seed(Database& db, TimePoint now, const SeedOptions& options) {
     seedDashboards(db, now);
     seedConsole(db, now);
     seedExams(db, now);
+    // Last: the alerts tell of everything above.
+    Transaction transaction(db);
+    seedAlerts(db, std::chrono::floor<std::chrono::minutes>(now));
+    transaction.commit();
 }
 
 } // namespace demo

@@ -4,20 +4,21 @@
 // and plenty of rows where pages list (alerts, accounts, activity).
 
 #include "database.h"
+#include "secret_box.h"
 #include "service_clock.h"
 
+#include <optional>
 #include <string>
 
 namespace demo {
 
 struct SeedOptions {
-    // The super admin's two-step secret (base32).
-    std::string superAdminTotpSecret;
+    // Seals the two-step secrets of the accounts that use two-step sign-in.
+    const SecretBox& secrets;
+    // The super admin's two-step secret (base32); each account gets a random one
+    // of its own unless one is given here (ORLAVI_DEMO_TOTP_SECRET).
+    std::optional<std::string> superAdminTotpSecret;
 };
-
-// The two-step secret the seed gives the super admin unless told otherwise
-// (ORLAVI_DEMO_TOTP_SECRET).
-inline constexpr const char* kDefaultTotpSecret = "ORLAVIDEMOSUPERADMINSECRETKEY234";
 
 void seed(Database& db, TimePoint now, const SeedOptions& options);
 // The console's part: application documents, decisions already taken.

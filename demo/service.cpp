@@ -54,12 +54,27 @@ std::regex routePattern(const std::string& pattern) {
 }
 
 const char* const kServerProblem = "Something went wrong on our side. Try again in a few minutes.";
+
+// A JSON body: an object within the limits, or the request is refused.
+Body jsonBody(const httplib::Request& request) {
+    const BodyLimits limits;
+    if (request.body.size() > limits.maxBytes)
+        throw ApiError(413, "too_large", "The request is too large.");
+    std::optional<Body> body = parseBody(request.body, limits);
+    if (!body || !body->is_object())
+        throw ApiError(400, "bad_request", "The request could not be read.");
+    return std::move(*body);
+}
 } // namespace
 
-Service::Service(Database& db, ServiceClock& clock, ServiceOptions options)
+Service::Service(Database& db, ServiceClock& clock, const SecretBox& secrets, ServiceOptions options)
     : db(db)
     , clock(clock)
+    , secrets(secrets)
     , options_(options) {
+    // The stand-in hash for unknown e-mails is made now, so that the first such
+    // sign-in takes no longer than any other.
+    wasteAPasswordCheck("");
     addAuthRoutes(*this);
     addRegistrationRoutes(*this);
     addLearningRoutes(*this);
@@ -160,23 +175,39 @@ void Service::handleApi(const httplib::Request& request, httplib::Response& resp
     Call call(request, std::move(parts));
 
     try {
-        std::lock_guard lock(db.mutex());
-        if (route->access != Access::Open)
-            call.caller = authenticate(request, route->access);
+        // The body is read before the database is taken, so a large or hostile
+        // one holds up nobody else.
         readBody(call);
-        Reply reply = route->handler(call);
-        if (reply.raw) {
-            response.status = reply.status;
+        Json body;
+        std::optional<RawBody> raw;
+        int status = 200;
+        {
+            DatabaseLock lock(db.mutex());
+            call.holdsDatabase(&lock);
+            try {
+                if (route->access != Access::Open)
+                    call.caller = authenticate(request, route->access);
+                Reply reply = route->handler(call);
+                status = reply.status;
+                raw = std::move(reply.raw);
+                body = {{"data", std::move(reply.data)}};
+                if (!reply.meta.is_null())
+                    body["meta"] = std::move(reply.meta);
+            } catch (...) {
+                db.mergeLog();
+                throw;
+            }
+            db.mergeLog();
+        }
+        if (raw) {
+            response.status = status;
             response.set_header("Cache-Control", "no-store");
-            for (const auto& [name, value] : reply.raw->headers)
+            for (const auto& [name, value] : raw->headers)
                 response.set_header(name, value);
-            response.set_content(std::move(reply.raw->bytes), reply.raw->contentType);
+            response.set_content(std::move(raw->bytes), raw->contentType);
             return;
         }
-        Json body = {{"data", std::move(reply.data)}};
-        if (!reply.meta.is_null())
-            body["meta"] = std::move(reply.meta);
-        writeJson(response, reply.status, body);
+        writeJson(response, status, body);
     } catch (const ApiError& error) {
         writeError(response, error);
     } catch (const std::exception& error) {
@@ -200,7 +231,7 @@ Caller Service::authenticate(const httplib::Request& request, Access access) {
 
     Statement st = db.prepare(R"(
         SELECT t.id, t.user_id, t.expires_at, t.revoked_at IS NOT NULL, t.awaiting_code,
-               t.profile_guardian_id, u.status
+               t.profile_guardian_id, u.status, t.last_used_at, COALESCE(u.last_seen_at, '')
         FROM tokens t JOIN users u ON u.id = t.user_id WHERE t.token_hash = ?)");
     st.bind(tokenDigest(token));
     if (!st.step() || st.integer(3) != 0)
@@ -217,12 +248,18 @@ Caller Service::authenticate(const httplib::Request& request, Access access) {
     caller.userId = st.integer(1);
     caller.awaitingCode = st.integer(4) != 0;
     caller.profileGuardianId = st.optInteger(5);
+    const std::string lastUsed = st.text(7), lastSeen = st.text(8);
+    st.finish();
     if (caller.awaitingCode && access != Access::SignedInOrAwaitingCode)
         throw ApiError(403, "mfa_required",
                        "Enter the 6-digit code from your authenticator app to finish signing in.");
 
-    db.run("UPDATE tokens SET last_used_at = ? WHERE id = ?", now, caller.tokenId);
-    db.run("UPDATE users SET last_seen_at = ? WHERE id = ?", now, caller.userId);
+    // Written once a minute at most: a busy client need not write on every request.
+    const std::string aMinuteAgo = isoTime(clock.now() - std::chrono::minutes(1));
+    if (lastUsed < aMinuteAgo)
+        db.run("UPDATE tokens SET last_used_at = ? WHERE id = ?", now, caller.tokenId);
+    if (lastSeen < aMinuteAgo)
+        db.run("UPDATE users SET last_seen_at = ? WHERE id = ?", now, caller.userId);
     return caller;
 }
 
@@ -249,10 +286,7 @@ void Service::readBody(Call& call) {
     }
     if (request.body.find_first_not_of(" \t\r\n") == std::string::npos)
         return;
-    Json parsed = Json::parse(request.body, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
-        throw ApiError(400, "bad_request", "The request could not be read.");
-    call.body = std::move(parsed);
+    call.body = jsonBody(request);
 }
 
 void Service::handleControl(const httplib::Request& request, httplib::Response& response) {
@@ -262,9 +296,7 @@ void Service::handleControl(const httplib::Request& request, httplib::Response& 
         return;
     }
     try {
-        Json body = request.body.empty() ? Json::object() : Json::parse(request.body, nullptr, false);
-        if (body.is_discarded() || !body.is_object())
-            throw ApiError(400, "bad_request", "The request could not be read.");
+        const Body body = request.body.empty() ? Body::object() : jsonBody(request);
         auto integer = [&](const char* key, int fallback) {
             return body.contains(key) && body[key].is_number() ? body[key].get<int>() : fallback;
         };

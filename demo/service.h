@@ -6,7 +6,9 @@
 #include "attempt_limiter.h"
 #include "database.h"
 #include "faults.h"
+#include "secret_box.h"
 #include "service_clock.h"
+#include "sign_in_throttle.h"
 
 #include <functional>
 #include <regex>
@@ -35,7 +37,8 @@ using Handler = std::function<Reply(Call&)>;
 
 class Service {
 public:
-    Service(Database& db, ServiceClock& clock, ServiceOptions options);
+    // `secrets` opens the sealed two-step secrets of the database.
+    Service(Database& db, ServiceClock& clock, const SecretBox& secrets, ServiceOptions options);
 
     void install(httplib::Server& server);
 
@@ -52,7 +55,10 @@ public:
 
     Database& db;
     ServiceClock& clock;
-    AttemptLimiter passwordTries{10, 15 * 60};
+    const SecretBox& secrets;
+    SignInThrottle signIns;
+    // Only someone already signed in can try these, so they may hold tries back.
+    AttemptLimiter parentPasswordTries{10, 15 * 60};
     AttemptLimiter pinTries{5, 15 * 60};
     AttemptLimiter codeTries{5, 15 * 60};
 

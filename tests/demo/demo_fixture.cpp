@@ -1,6 +1,12 @@
 #include "demo_fixture.h"
 
 #include <QDir>
+#include <QRegularExpression>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -32,8 +38,9 @@ Json loginBody(const std::string& email, const std::string& password, const std:
             {"app_version", "2.1.0"}};
 }
 
-DemoService::DemoService(QStringList extraArguments)
-    : extraArguments_(std::move(extraArguments)) {}
+DemoService::DemoService(QStringList extraArguments, std::string caFile)
+    : extraArguments_(std::move(extraArguments))
+    , caFile_(std::move(caFile)) {}
 
 DemoService::~DemoService() {
     stop();
@@ -89,16 +96,27 @@ bool DemoService::launch(bool reset) {
         }
         line += process_.readAllStandardOutput();
     }
-    const QByteArray prefix = "listening on http://127.0.0.1:";
-    if (!line.startsWith(prefix)) {
+    const QRegularExpression listening(QStringLiteral(R"(^listening on (https?)://127\.0\.0\.1:(\d+)\n)"));
+    const auto match = listening.match(QString::fromUtf8(line));
+    if (!match.hasMatch()) {
         problem_ = "unexpected first line: " + line;
         return false;
     }
-    port_ = line.mid(prefix.size()).trimmed().toInt();
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
-    client_->set_read_timeout(30, 0);
-    client_->set_keep_alive(true);
+    scheme_ = match.captured(1).toStdString();
+    port_ = match.captured(2).toInt();
+    client_ = newClient();
     return port_ > 0;
+}
+
+std::unique_ptr<httplib::Client> DemoService::newClient() const {
+    auto client = std::make_unique<httplib::Client>(scheme_ + "://127.0.0.1:" + std::to_string(port_));
+    if (scheme_ == "https") {
+        client->set_ca_cert_path(caFile_.c_str());
+        client->enable_server_certificate_verification(true);
+    }
+    client->set_read_timeout(30, 0);
+    client->set_keep_alive(true);
+    return client;
 }
 
 httplib::Headers DemoService::headers(const std::string& token) const {
@@ -157,4 +175,79 @@ std::string DemoService::totp(const std::string& email) {
 
 void DemoService::shiftClock(long long seconds) {
     control("/clock", {{"shift_seconds", seconds}});
+}
+
+namespace {
+
+struct Certificate {
+    EVP_PKEY* key = nullptr;
+    X509* cert = nullptr;
+    ~Certificate() {
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+};
+
+bool addExtension(X509* cert, X509* issuer, int nid, const char* value) {
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, issuer, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+    const bool added = extension && X509_add_ext(cert, extension, -1) == 1;
+    X509_EXTENSION_free(extension);
+    return added;
+}
+
+// A certificate for `name`, signed by `issuer` (itself when null).
+bool makeCertificate(Certificate& made, const char* name, const Certificate* issuer, long serial) {
+    made.key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
+    made.cert = X509_new();
+    if (!made.key || !made.cert)
+        return false;
+    X509* signer = issuer ? issuer->cert : made.cert;
+    X509_set_version(made.cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(made.cert), serial);
+    X509_gmtime_adj(X509_getm_notBefore(made.cert), -60 * 60);
+    X509_gmtime_adj(X509_getm_notAfter(made.cert), 24 * 60 * 60);
+    X509_NAME_add_entry_by_txt(X509_get_subject_name(made.cert), "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(name), -1, -1, 0);
+    X509_set_issuer_name(made.cert, X509_get_subject_name(signer));
+    X509_set_pubkey(made.cert, made.key);
+    const bool extensions =
+        issuer ? addExtension(made.cert, signer, NID_basic_constraints, "critical,CA:FALSE") &&
+                     addExtension(made.cert, signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost") &&
+                     addExtension(made.cert, signer, NID_ext_key_usage, "serverAuth")
+               : addExtension(made.cert, signer, NID_basic_constraints, "critical,CA:TRUE") &&
+                     addExtension(made.cert, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
+    return extensions && addExtension(made.cert, signer, NID_subject_key_identifier, "hash") &&
+           X509_sign(made.cert, issuer ? issuer->key : made.key, EVP_sha256()) > 0;
+}
+
+bool writePem(const QString& path, X509* cert, EVP_PKEY* key) {
+    BIO* file = BIO_new_file(path.toLocal8Bit().constData(), "w");
+    if (!file)
+        return false;
+    const bool written = cert ? PEM_write_bio_X509(file, cert) == 1
+                              : PEM_write_bio_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    BIO_free(file);
+    return written;
+}
+
+} // namespace
+
+bool writeTestCertificates(const QString& folder, QByteArray& problem) {
+    Certificate authority, server;
+    if (!makeCertificate(authority, "ORLAVI test authority", nullptr, 1) ||
+        !makeCertificate(server, "127.0.0.1", &authority, 2)) {
+        problem = "could not make the test certificates";
+        return false;
+    }
+    const QDir dir(folder);
+    if (!writePem(dir.filePath(QStringLiteral("ca.pem")), authority.cert, nullptr) ||
+        !writePem(dir.filePath(QStringLiteral("server.pem")), server.cert, nullptr) ||
+        !writePem(dir.filePath(QStringLiteral("server-key.pem")), nullptr, server.key)) {
+        problem = "could not write the test certificates";
+        return false;
+    }
+    return true;
 }

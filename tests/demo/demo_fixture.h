@@ -42,7 +42,8 @@ struct Answer {
 
 class DemoService {
 public:
-    explicit DemoService(QStringList extraArguments = {});
+    // `caFile`: the authority the client trusts when the service serves HTTPS.
+    explicit DemoService(QStringList extraArguments = {}, std::string caFile = {});
     ~DemoService();
 
     bool start();
@@ -51,6 +52,9 @@ public:
     const char* problem() const { return problem_.constData(); }
     int port() const { return port_; }
     QString databasePath() const;
+    QString folder() const { return folder_.path(); }
+    // Requests that leave the rest of the test alone: on a connection of their own.
+    std::unique_ptr<httplib::Client> newClient() const;
 
     Answer get(const std::string& path, const std::string& token = "");
     Answer post(const std::string& path, const Json& body = Json::object(), const std::string& token = "");
@@ -73,12 +77,18 @@ private:
     httplib::Headers headers(const std::string& token) const;
 
     QStringList extraArguments_;
+    std::string caFile_;
+    std::string scheme_;
     QTemporaryDir folder_;
     QProcess process_;
     int port_ = 0;
     QByteArray problem_;
     std::unique_ptr<httplib::Client> client_;
 };
+
+// A certificate authority and a server certificate for 127.0.0.1 and localhost,
+// made afresh: ca.pem, server.pem and server-key.pem in `folder`.
+bool writeTestCertificates(const QString& folder, QByteArray& problem);
 
 // The standard sign-in body the app sends.
 Json loginBody(const std::string& email, const std::string& password,

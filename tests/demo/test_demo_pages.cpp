@@ -3,9 +3,13 @@
 
 #include "demo_fixture.h"
 
+#include "database.h"
+
 #include <QDateTime>
 #include <QTest>
 
+#include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -26,6 +30,30 @@ std::vector<std::string> values(const Json& list, const char* key) {
 
 bool contains(const std::vector<std::string>& list, const std::string& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+QDateTime utc(const std::string& iso) {
+    return QDateTime::fromString(QString::fromStdString(iso), Qt::ISODate).toUTC();
+}
+
+// Whether a class of that kind may meet then: Monday to Friday, on the hour or
+// half hour, day classes from 8 am to 2 pm and evening classes from 4 pm to 9 pm,
+// in Lagos (one hour ahead of universal time).
+bool schoolTime(const std::string& iso, const std::string& classYear) {
+    const QDateTime lagos = utc(iso).addSecs(60 * 60);
+    const int minute = lagos.time().hour() * 60 + lagos.time().minute();
+    const bool evening = classYear.find("Evening") != std::string::npos;
+    const bool inHours = evening ? minute >= 16 * 60 && minute < 21 * 60 : minute >= 8 * 60 && minute < 14 * 60;
+    return lagos.date().dayOfWeek() <= 5 && inHours && minute % 30 == 0 && lagos.time().second() == 0;
+}
+
+// What the text after a prefix names, when the title starts with it.
+std::optional<std::string> after(const std::string& title, const std::string& prefix,
+                                 const std::string& suffix = "") {
+    if (title.rfind(prefix, 0) != 0 || title.size() < prefix.size() + suffix.size() ||
+        title.compare(title.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return std::nullopt;
+    return title.substr(prefix.size(), title.size() - prefix.size() - suffix.size());
 }
 } // namespace
 
@@ -128,6 +156,8 @@ private slots:
         JSON_COMPARE(home["user"]["name"], Json("Tolu Bello"));
         QVERIFY(values(home["enrolments"], "class") == std::vector<std::string>({"Primary 5 Rose"}));
         JSON_COMPARE(home["children"], Json::array());
+        // A student of her school, like the other learners.
+        JSON_COMPARE(demo_.get("/me", opened["token"]).data()["roles"], Json({"learner", "inst_student"}));
     }
 
     void liveClassesOfASchool_data() {
@@ -365,7 +395,8 @@ private slots:
                      Json("\u20A660,000.00")); // the reversed payment counts for nothing
         JSON_COMPARE(invoice["balance"]["text"], Json("\u20A6125,000.00"));
         QCOMPARE(invoice["payments"].size(), 2u);
-        JSON_COMPARE(invoice["payments"][0]["method"], Json("bank_transfer"));
+        JSON_COMPARE(invoice["payments"][0]["method"], Json("Bank transfer")); // as the school writes it
+        JSON_COMPARE(invoice["payments"][1]["method"], Json("POS"));
         JSON_COMPARE(invoice["payments"][1]["reversed"], Json(true));
         for (const Json& payment : invoice["payments"])
             for (const char* key : {"receipt_no", "paid_on", "method", "reversed", "amount"})
@@ -379,6 +410,104 @@ private slots:
                      .status,
                  404);
         QCOMPARE(demo_.get(path, ada_).status, 403);
+    }
+
+    // Only the classes on now and about to start sit at the present moment; every
+    // other lesson and every missed class keeps the times of its school.
+    void classesKeepSchoolTimes() {
+        demo::Database db(demo_.databasePath().toStdString(), true);
+        demo::Statement lessons = db.prepare(R"(
+            SELECT l.title, l.starts_at, l.ends_at, c.class_year FROM live_classes l
+            JOIN classes c ON c.id = l.class_id)");
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        int kept = 0, present = 0;
+        while (lessons.step()) {
+            if (utc(lessons.text(1)) <= now.addSecs(10 * 60) && utc(lessons.text(2)) >= now) {
+                ++present;
+                continue;
+            }
+            QVERIFY2(schoolTime(lessons.text(1), lessons.text(3)),
+                     (lessons.text(0) + " of " + lessons.text(3) + " at " + lessons.text(1)).c_str());
+            ++kept;
+        }
+        QVERIFY(kept > 100);
+        QVERIFY(present >= 2 && present <= 3);
+
+        demo::Statement missed = db.prepare(R"(
+            SELECT a.class_title, a.missed_at, c.class_year FROM absences a JOIN classes c ON c.id = a.class_id)");
+        while (missed.step())
+            QVERIFY2(schoolTime(missed.text(1), missed.text(2)),
+                     (missed.text(0) + " of " + missed.text(2) + " missed at " + missed.text(1)).c_str());
+    }
+
+    void alertsAreEachAccountsOwn_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("learner");
+        QTest::addColumn<bool>("teacher");
+        QTest::newRow("learner in two schools") << "ada@orlavi.test" << true << false;
+        QTest::newRow("older child") << "kemi@orlavi.test" << true << false;
+        QTest::newRow("parent") << "ngozi@orlavi.test" << false << false;
+        QTest::newRow("teacher") << "daniel@orlavi.test" << false << true;
+        QTest::newRow("second teacher") << "halima@orlavi.test" << false << true;
+        QTest::newRow("school admin") << "funmi@orlavi.test" << false << false;
+        QTest::newRow("proprietor") << "chidi@orlavi.test" << false << false;
+        QTest::newRow("owner of a pending school") << "musa@orlavi.test" << false << false;
+        QTest::newRow("educator") << "grace@orlavi.test" << false << false;
+        QTest::newRow("super admin") << "tunde@orlavi.test" << false << false;
+        QTest::newRow("support admin") << "zainab@orlavi.test" << false << false;
+    }
+    void alertsAreEachAccountsOwn() {
+        QFETCH(QString, email);
+        QFETCH(bool, learner);
+        QFETCH(bool, teacher);
+        demo::Database db(demo_.databasePath().toStdString(), true);
+        const int64_t me = db.scalar("SELECT id FROM users WHERE email = ?", email.toStdString());
+        // The work of the learner's own classes: title -> due, whether marked.
+        std::map<std::string, std::pair<std::string, bool>> work;
+        demo::Statement own = db.prepare(R"(
+            SELECT a.title, COALESCE(a.due_at, ''), s.score IS NOT NULL AND s.marked AND s.released FROM assignments a
+            JOIN enrolments e ON e.class_id = a.class_id AND e.user_id = ?1
+            LEFT JOIN submissions s ON s.assignment_id = a.id AND s.user_id = ?1)");
+        own.bind(me);
+        while (own.step())
+            work[own.text(0)] = {own.text(1), own.integer(2) != 0};
+
+        demo::Statement alerts = db.prepare(
+            "SELECT title, created_at, read_at IS NULL FROM notifications WHERE user_id = ? ORDER BY created_at, id");
+        alerts.bind(me);
+        const std::string now = nowText();
+        std::map<std::string, std::string> setAt;
+        int count = 0, unread = 0;
+        while (alerts.step()) {
+            const std::string title = alerts.text(0), at = alerts.text(1);
+            const QByteArray where = QByteArray::fromStdString(title + " at " + at);
+            ++count;
+            unread += int(alerts.integer(2));
+            QVERIFY2(at < now, where);
+            const auto set = after(title, "New work set: ");
+            const auto marked = after(title, "Marked: ");
+            const auto reminded = after(title, "Reminder: ", " is due tomorrow");
+            for (const auto& named : {set, marked, reminded})
+                if (named)
+                    QVERIFY2(learner && work.count(*named), where); // work of the learner's own classes
+            if (set)
+                setAt[*set] = at;
+            if (marked) {
+                QVERIFY2(work[*marked].second && work[*marked].first < at, where); // marked once it was due
+                QVERIFY2(!setAt.count(*marked) || setAt[*marked] < at, where);      // after it was set
+            }
+            if (const auto lesson = after(title, "Live class soon: ")) {
+                QVERIFY2(learner || teacher, where);
+                const QString starts = utc(at).addSecs(15 * 60).toString(Qt::ISODate);
+                const int64_t found = db.scalar(R"(
+                    SELECT COUNT(*) FROM live_classes l WHERE l.title = ?1 AND l.starts_at = ?2
+                      AND (l.host_id = ?3 OR l.class_id IN (SELECT class_id FROM enrolments WHERE user_id = ?3)))",
+                                                *lesson, starts.toStdString(), me);
+                QVERIFY2(found == 1, where); // one of the account's own lessons, 15 minutes before it
+            }
+        }
+        QVERIFY(count > 0);
+        QVERIFY(unread > 0);
     }
 };
 

@@ -3,12 +3,16 @@
 
 #include "demo_fixture.h"
 
+#include "body.h"
+#include "database.h"
+#include "secret_box.h"
 #include "secrets.h"
-#include "seed.h"
+#include "sign_in_throttle.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,13 +21,100 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 constexpr long long kDay = 24 * 60 * 60;
 
 QByteArray text(const Answer& answer) {
     return QByteArray::fromStdString(std::to_string(answer.status) + " " + answer.raw);
+}
+
+// An account's two-step secret, opened with the key file beside the database.
+std::string totpSecretOf(const DemoService& demo, const std::string& email) {
+    demo::Database db(demo.databasePath().toStdString(), true);
+    demo::Statement st = db.prepare("SELECT totp_secret FROM users WHERE email = ?");
+    st.bind(email);
+    if (!st.step())
+        return "";
+    const demo::SecretBox box = demo::SecretBox::load(demo::SecretBox::keyPathFor(demo.databasePath().toStdString()));
+    return box.open(st.text(0)).value_or("");
+}
+
+// A JSON text nested `depth` levels deep: [[[...]]] or {"a":{"a":...}}.
+std::string nested(int depth, bool objects, const std::string& inside = "1") {
+    std::string text;
+    text.reserve(size_t(depth) * 6 + inside.size());
+    for (int i = 0; i < depth; ++i)
+        text += objects ? "{\"a\":" : "[";
+    text += inside;
+    for (int i = 0; i < depth; ++i)
+        text += objects ? '}' : ']';
+    return text;
+}
+
+// An object with `count` keys, written as briefly as it can be.
+std::string wide(int count) {
+    std::string text = "{";
+    for (int i = 0; i < count; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "%s\"%x\":0", i ? "," : "", unsigned(i));
+        text += key;
+    }
+    return text + "}";
+}
+
+// A TCP connection to the service that the test drives by hand.
+class RawConnection {
+public:
+    explicit RawConnection(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RawConnection() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool connected() const { return fd_ >= 0; }
+    bool send(const std::string& bytes) {
+        return fd_ >= 0 && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
+    // Reads whatever the service sent (waits up to a few seconds for it).
+    std::string receive() {
+        timeval wait{5, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        char buffer[4096];
+        const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+        return got > 0 ? std::string(buffer, size_t(got)) : std::string();
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Pieces of hand-written sign-in bodies, outside the test class: Qt's moc
+// miscounts the unpaired brackets of raw strings inside it.
+const std::string kEmailIs = R"({"email":)";
+const std::string kPasswordEnd = R"(,"password":"not-it-2025"})";
+
+// Argon2id cost written in a hash ("m=16384,t=2,p=1").
+std::string costOf(const std::string& hash) {
+    const QStringList parts = QString::fromStdString(hash).split(QLatin1Char('$'));
+    return parts.size() > 3 ? parts[3].toStdString() : hash;
 }
 } // namespace
 
@@ -339,6 +430,33 @@ private slots:
                      Json::array());
     }
 
+    // A child who signs in herself is never a profile on the parent's computer,
+    // even when a PIN was set for her.
+    void childrenWithTheirOwnLoginAreNoProfiles() {
+        DemoService own;
+        QVERIFY2(own.start(), own.problem());
+        {
+            demo::Database db(own.databasePath().toStdString());
+            db.run("UPDATE users SET pin_hash = ? WHERE email = 'kemi@orlavi.test'", demo::hashSecret("1357"));
+        }
+        const std::string parent = own.signIn("ngozi@orlavi.test", "parent-2025");
+        std::vector<std::string> names;
+        long long kemi = 0;
+        for (const Json& profile : own.get("/profiles", parent).data())
+            names.push_back(profile["name"]);
+        for (const Json& child : own.get("/children", parent).data()) {
+            if (child["name"] == "Kemi Bello") {
+                JSON_COMPARE(child["has_pin"], Json(true));
+                JSON_COMPARE(child["own_login"], Json(true));
+                kemi = child["id"];
+            }
+        }
+        QVERIFY(names == std::vector<std::string>({"Tolu Bello"}));
+        const Answer opened = own.post("/profiles/" + std::to_string(kemi) + "/open", {{"pin", "1357"}}, parent);
+        QVERIFY2(opened.status == 409, text(opened));
+        QCOMPARE(opened.errorCode(), std::string("own_login"));
+    }
+
     void returningToTheParent() {
         const std::string parent = demo_.signIn("ngozi@orlavi.test", "parent-2025");
         const long long tolu = childId(parent, "Tolu Bello");
@@ -390,7 +508,7 @@ private slots:
         own.shiftClock(16 * 60);
         const std::string third = own.signIn("tunde@orlavi.test", "super-admin-2025");
         const long long serviceNow = QDateTime::currentSecsSinceEpoch() + 16 * 60;
-        const std::string code = demo::totpCode(demo::kDefaultTotpSecret, serviceNow);
+        const std::string code = demo::totpCode(totpSecretOf(own, "tunde@orlavi.test"), serviceNow);
         QCOMPARE(own.post("/auth/verify", {{"code", code}}, third).status, 200);
     }
 
@@ -652,6 +770,347 @@ private slots:
         demo_.control("/faults", {{"path", "/home"}, {"status", 500}, {"times", 5}});
         QCOMPARE(demo_.control("/faults/clear").status, 200);
         QCOMPARE(demo_.get("/home", token).status, 200);
+    }
+
+    // What anyone can send before signing in: refused at once, and the service
+    // goes on answering.
+    void hostileBodies_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        const std::string password = kPasswordEnd;
+        QTest::newRow("10,000 levels of lists") << QByteArray::fromStdString(nested(10000, false)) << 400;
+        QTest::newRow("10,000 levels of objects") << QByteArray::fromStdString(nested(10000, true)) << 400;
+        QTest::newRow("a field nested 400,000 levels deep")
+            << QByteArray::fromStdString(kEmailIs + nested(400000, false) + password) << 400;
+        QTest::newRow("100,000 keys") << QByteArray::fromStdString(wide(100000)) << 400;
+        std::string items = kEmailIs + "[0";
+        for (int i = 1; i < 100000; ++i)
+            items += ",0";
+        QTest::newRow("100,000 list items") << QByteArray::fromStdString(items + "]" + password) << 400;
+        QTest::newRow("larger than any form")
+            << QByteArray::fromStdString(kEmailIs + "\"" + std::string(2 << 20, 'a') + "\"" + password) << 413;
+        QTest::newRow("not JSON") << QByteArray("{email: ada") << 400;
+        QTest::newRow("a list instead of an object") << QByteArray("[]") << 400;
+        QTest::newRow("bytes that are not UTF-8") << QByteArray("{\"email\":\"\xff\xfe\"}") << 400;
+        // Nesting as deep as a real form ever goes is read as usual.
+        QTest::newRow("a form with some nesting")
+            << QByteArray::fromStdString(kEmailIs + "\"ada@orlavi.test\",\"extra\":" + nested(40, true) + password)
+            << 401;
+    }
+    void hostileBodies() {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        auto client = demo_.newClient();
+        const auto answer = client->Post("/api/v1/auth/login", body.toStdString(), "application/json");
+        QVERIFY(answer);
+        QCOMPARE(answer->status, status);
+        QCOMPARE(demo_.get("/auth/register-options").status, 200);
+    }
+
+    void bodyParserLimits_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("64 levels") << QByteArray::fromStdString(nested(64, false)) << true;
+        QTest::newRow("65 levels") << QByteArray::fromStdString(nested(65, false)) << false;
+        QTest::newRow("64 levels of objects") << QByteArray::fromStdString(nested(64, true)) << true;
+        QTest::newRow("65 levels of objects") << QByteArray::fromStdString(nested(65, true)) << false;
+        QTest::newRow("10,000 keys") << QByteArray::fromStdString(wide(10000)) << true;
+        QTest::newRow("10,001 keys") << QByteArray::fromStdString(wide(10001)) << false;
+        std::string items = "[0";
+        for (int i = 1; i < 10000; ++i)
+            items += ",0";
+        QTest::newRow("10,000 items") << QByteArray::fromStdString(items + "]") << true;
+        QTest::newRow("10,001 items") << QByteArray::fromStdString(items + ",0]") << false;
+        QTest::newRow("nothing") << QByteArray("") << false;
+        QTest::newRow("something after the value") << QByteArray("{} {}") << false;
+        QTest::newRow("a lone number") << QByteArray("3") << true;
+    }
+    void bodyParserLimits() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, read);
+        QCOMPARE(demo::parseBody(text.toStdString()).has_value(), read);
+    }
+
+    void bodyParserKeepsWhatWasSent() {
+        const auto body = demo::parseBody(R"({"b":3,"a":3.0,"c":"x\u00e9","a2":18446744073709551615})");
+        QVERIFY(body);
+        QVERIFY(body->at("b").is_number_integer());
+        QVERIFY(body->at("a").is_number_float());
+        QCOMPARE(body->at("c").get<std::string>(), std::string("x\xc3\xa9"));
+        QCOMPARE(body->at("a2").get<uint64_t>(), UINT64_MAX);
+    }
+
+    // Big bodies sent at once by others do not keep a signed-in user waiting.
+    void othersAreServedWhileBigBodiesArrive() {
+        std::vector<std::thread> senders;
+        std::atomic<int> answered{0};
+        const std::string body = wide(100000);
+        for (int i = 0; i < 3; ++i)
+            senders.emplace_back([&] {
+                auto client = demo_.newClient();
+                if (client->Post("/api/v1/auth/login", body, "application/json"))
+                    ++answered;
+            });
+        const std::string token = demo_.signIn("ada@orlavi.test", "learner-2025");
+        auto client = demo_.newClient();
+        client->set_read_timeout(10, 0);
+        const auto me = client->Get("/api/v1/me", {{"Authorization", "Bearer " + token}});
+        for (std::thread& sender : senders)
+            sender.join();
+        QVERIFY(me);
+        QCOMPARE(me->status, 200);
+        QCOMPARE(answered.load(), 3);
+    }
+
+    void slowClientsHoldNobodyUp_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("headers sent a byte at a time") << "drip";
+        QTest::newRow("kept alive and idle") << "idle";
+        QTest::newRow("connected and silent") << "silent";
+    }
+    void slowClientsHoldNobodyUp() {
+        QFETCH(QString, how);
+        DemoService own;
+        QVERIFY2(own.start(), own.problem());
+        std::vector<std::unique_ptr<RawConnection>> slow;
+        for (int i = 0; i < 30; ++i) {
+            slow.push_back(std::make_unique<RawConnection>(own.port()));
+            QVERIFY(slow.back()->connected());
+            if (how == QLatin1String("idle")) {
+                QVERIFY(slow.back()->send("GET /api/v1/auth/register-options HTTP/1.1\r\nHost: x\r\n\r\n"));
+                QVERIFY(slow.back()->receive().rfind("HTTP/1.1 200", 0) == 0);
+            } else if (how == QLatin1String("drip")) {
+                QVERIFY(slow.back()->send("GET /api/v1/auth/register-options HTTP/1.1\r\nX-Slow: "));
+            }
+        }
+        // The dripping clients send one more byte of a header that never ends,
+        // every second, for as long as the normal client waits.
+        std::atomic<bool> done{false};
+        std::thread dripper([&] {
+            while (!done && how == QLatin1String("drip")) {
+                for (auto& connection : slow)
+                    connection->send("x");
+                for (int i = 0; i < 10 && !done; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        auto client = own.newClient();
+        client->set_connection_timeout(10, 0);
+        client->set_read_timeout(10, 0);
+        const auto answer = client->Get("/api/v1/auth/register-options");
+        done = true;
+        dripper.join();
+        QVERIFY2(answer, "no answer while slow clients were connected");
+        QCOMPARE(answer->status, 200);
+    }
+
+    // Sign-ins write the most (a token and an activity entry each); the log is
+    // merged as the service goes, so it stays small.
+    void databaseLogStaysSmall() {
+        DemoService own;
+        QVERIFY2(own.start(), own.problem());
+        std::vector<std::thread> clients;
+        std::atomic<int> signedIn{0};
+        for (int c = 0; c < 4; ++c)
+            clients.emplace_back([&] {
+                auto client = own.newClient();
+                for (int i = 0; i < 75; ++i) {
+                    const auto answer = client->Post("/api/v1/auth/login",
+                                                     loginBody("ada@orlavi.test", "learner-2025").dump(),
+                                                     "application/json");
+                    signedIn += answer && answer->status == 200 ? 1 : 0;
+                }
+            });
+        for (std::thread& client : clients)
+            client.join();
+        QCOMPARE(signedIn.load(), 300);
+        const qint64 log = QFileInfo(own.databasePath() + QStringLiteral("-wal")).size();
+        QVERIFY2(log < 6 * 1024 * 1024, qPrintable(QStringLiteral("the log has grown to %1 bytes").arg(log)));
+        // Everything so far is in the database file, and a full merge succeeds.
+        demo::Database db(own.databasePath().toStdString());
+        demo::Statement merge = db.prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+        QVERIFY(merge.step());
+        QCOMPARE(merge.integer(0), 0); // not kept from it by a reader or a writer
+    }
+
+    // Ten wrong passwords do not keep the owner out; they only make the next
+    // tries wait a little.
+    void guessingDoesNotLockTheOwnerOut() {
+        DemoService own;
+        QVERIFY2(own.start(), own.problem());
+        for (int i = 0; i < 10; ++i) {
+            const Answer wrong = own.post("/auth/login", loginBody("ada@orlavi.test", "guess-" + std::to_string(i)));
+            QVERIFY2(wrong.status == 401, text(wrong));
+        }
+        QVERIFY(!own.signIn("ada@orlavi.test", "learner-2025").empty());
+        // Someone else's account was never touched.
+        QVERIFY(!own.signIn("kemi@orlavi.test", "kemi-learns-2025").empty());
+    }
+
+    void signInDelays_data() {
+        QTest::addColumn<int>("fromAddress"); // wrong passwords sent from the address
+        QTest::addColumn<int>("onAccount");   // wrong passwords tried on the account, from anywhere
+        QTest::addColumn<int>("minutesSince");
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("nothing wrong yet") << 0 << 0 << 0 << 0;
+        QTest::newRow("three typos are free") << 3 << 3 << 0 << 0;
+        QTest::newRow("the fourth waits") << 4 << 0 << 0 << 100;
+        QTest::newRow("and it doubles") << 6 << 0 << 0 << 400;
+        QTest::newRow("up to a few seconds") << 40 << 0 << 0 << 4000;
+        QTest::newRow("on the account, from many addresses") << 0 << 7 << 0 << 800;
+        QTest::newRow("forgotten after a quiet while") << 40 << 40 << 16 << 0;
+    }
+    void signInDelays() {
+        QFETCH(int, fromAddress);
+        QFETCH(int, onAccount);
+        QFETCH(int, minutesSince);
+        QFETCH(int, delayMs);
+        demo::SignInThrottle throttle;
+        const auto then = demo::SignInThrottle::Clock::now();
+        for (int i = 0; i < fromAddress; ++i)
+            throttle.failed("10.0.0.1", "someone-else@x.test", then);
+        for (int i = 0; i < onAccount; ++i)
+            throttle.failed("10.0.1." + std::to_string(i), "ada@orlavi.test", then);
+        const auto now = then + std::chrono::minutes(minutesSince);
+        QCOMPARE(throttle.delayFor("10.0.0.1", "ada@orlavi.test", now).count(), delayMs);
+    }
+
+    void signInDelaysEnd() {
+        demo::SignInThrottle throttle;
+        const auto now = demo::SignInThrottle::Clock::now();
+        for (int i = 0; i < 8; ++i)
+            throttle.failed("10.0.1." + std::to_string(i), "ada@orlavi.test", now);
+        QVERIFY(throttle.delayFor("10.0.0.1", "ada@orlavi.test", now).count() > 0);
+        throttle.succeeded("ada@orlavi.test"); // the owner signed in
+        QCOMPARE(throttle.delayFor("10.0.0.1", "ada@orlavi.test", now).count(), 0);
+        QVERIFY(throttle.delayFor("10.0.1.1", "kemi@orlavi.test", now).count() == 0);
+
+        // One attempt at a time waits per address.
+        QVERIFY(throttle.startWaiting("10.0.0.1"));
+        QVERIFY(!throttle.startWaiting("10.0.0.1"));
+        QVERIFY(throttle.startWaiting("10.0.0.2"));
+        throttle.stopWaiting("10.0.0.1");
+        QVERIFY(throttle.startWaiting("10.0.0.1"));
+    }
+
+    // Every password and PIN hash costs the same, the stand-in for unknown
+    // e-mails too, so the answer time tells nothing about who has an account.
+    void oneHashCostForEveryAccount() {
+        const std::string cost = costOf(demo::hashSecret("anything"));
+        demo::Database db(demo_.databasePath().toStdString(), true);
+        demo::Statement st = db.prepare(R"(
+            SELECT DISTINCT password_hash FROM users WHERE password_hash IS NOT NULL
+            UNION SELECT DISTINCT pin_hash FROM users WHERE pin_hash IS NOT NULL)");
+        int hashes = 0;
+        while (st.step()) {
+            QCOMPARE(costOf(st.text(0)), cost);
+            ++hashes;
+        }
+        QVERIFY(hashes >= 10);
+    }
+
+    // Two-step secrets are sealed in the database; the key beside it is its
+    // owner's alone, and every account has a secret of its own.
+    void twoStepSecretsAreSealed() {
+        const std::string path = demo_.databasePath().toStdString();
+        const std::string secret = totpSecretOf(demo_, "tunde@orlavi.test");
+        QVERIFY(demo::base32Decode(secret));
+        for (const QString& name : {demo_.databasePath(), demo_.databasePath() + QStringLiteral("-wal")}) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(!file.readAll().contains(QByteArray::fromStdString(secret)));
+        }
+
+        struct stat info {};
+        QCOMPARE(::stat(demo::SecretBox::keyPathFor(path).c_str(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0600);
+
+        // The printed code is the secret's.
+        const std::string code = demo_.totp("tunde@orlavi.test");
+        QVERIFY(demo::totpAccepts(secret, code, QDateTime::currentSecsSinceEpoch()));
+
+        DemoService other;
+        QVERIFY2(other.start(), other.problem());
+        QVERIFY(totpSecretOf(other, "tunde@orlavi.test") != secret);
+    }
+
+    void twoStepCodesNeedTheKeyFile_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("key file gone") << "remove";
+        QTest::newRow("key file others can read") << "open up";
+        QTest::newRow("key file of other demo data") << "swap";
+    }
+    void twoStepCodesNeedTheKeyFile() {
+        QFETCH(QString, change);
+        DemoService own;
+        QVERIFY2(own.start(), own.problem());
+        const QString key = own.databasePath() + QStringLiteral(".key");
+        if (change == QLatin1String("remove")) {
+            QVERIFY(QFile::remove(key));
+        } else if (change == QLatin1String("open up")) {
+            QVERIFY(::chmod(key.toLocal8Bit().constData(), 0644) == 0);
+        } else {
+            DemoService other;
+            QVERIFY2(other.start(), other.problem());
+            QVERIFY(QFile::remove(key));
+            QVERIFY(QFile::copy(other.databasePath() + QStringLiteral(".key"), key));
+        }
+        QCOMPARE(own.totp("tunde@orlavi.test"), std::string());
+        QVERIFY2(!own.restart(), "the service started without a usable key");
+    }
+
+    void servesHttpsWithItsCertificate() {
+        QTemporaryDir certificates;
+        QByteArray problem;
+        QVERIFY2(writeTestCertificates(certificates.path(), problem), problem.constData());
+        const QString ca = certificates.filePath(QStringLiteral("ca.pem"));
+        DemoService secure({QStringLiteral("--tls-cert"), certificates.filePath(QStringLiteral("server.pem")),
+                            QStringLiteral("--tls-key"), certificates.filePath(QStringLiteral("server-key.pem"))},
+                           ca.toStdString());
+        QVERIFY2(secure.start(), secure.problem());
+        const std::string token = secure.signIn("ada@orlavi.test", "learner-2025");
+        QVERIFY(!token.empty());
+        JSON_COMPARE(secure.get("/me", token).data()["email"], Json("ada@orlavi.test"));
+
+        // Plain HTTP gets no answer, and a client that does not trust the
+        // authority refuses the service.
+        httplib::Client plain("http://127.0.0.1:" + std::to_string(secure.port()));
+        plain.set_read_timeout(10, 0);
+        const auto refused = plain.Get("/api/v1/auth/register-options");
+        QVERIFY(!refused || refused->status >= 400);
+        httplib::Client untrusting("https://127.0.0.1:" + std::to_string(secure.port()));
+        untrusting.enable_server_certificate_verification(true); // the system's authorities only
+        QVERIFY(!untrusting.Get("/api/v1/auth/register-options"));
+    }
+
+    void httpsNeedsCertificateAndKey_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("certificate without key") << QStringList{QStringLiteral("--tls-cert"), QStringLiteral("server.pem")};
+        QTest::newRow("key without certificate") << QStringList{QStringLiteral("--tls-key"), QStringLiteral("server-key.pem")};
+        QTest::newRow("key of another certificate")
+            << QStringList{QStringLiteral("--tls-cert"), QStringLiteral("server.pem"), QStringLiteral("--tls-key"),
+                           QStringLiteral("other-key.pem")};
+        QTest::newRow("no such files") << QStringList{QStringLiteral("--tls-cert"), QStringLiteral("none.pem"),
+                                                      QStringLiteral("--tls-key"), QStringLiteral("none-key.pem")};
+    }
+    void httpsNeedsCertificateAndKey() {
+        QFETCH(QStringList, arguments);
+        QTemporaryDir dir, other;
+        QByteArray problem;
+        QVERIFY2(writeTestCertificates(dir.path(), problem), problem.constData());
+        QVERIFY2(writeTestCertificates(other.path(), problem), problem.constData());
+        QVERIFY(QFile::copy(other.filePath(QStringLiteral("server-key.pem")), dir.filePath(QStringLiteral("other-key.pem"))));
+        for (int i = 1; i < arguments.size(); i += 2)
+            arguments[i] = dir.filePath(arguments[i]);
+        QProcess process;
+        process.start(QStringLiteral(ORLAVI_DEMO_PROGRAM),
+                      QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
+                                  dir.filePath(QStringLiteral("demo.db"))} +
+                          arguments);
+        QVERIFY(process.waitForFinished(30000));
+        QVERIFY(process.exitCode() != 0);
+        QVERIFY(process.readAllStandardOutput().isEmpty());
+        QVERIFY(process.readAllStandardError().startsWith("orlavi-demo: "));
     }
 
     void changesSurviveARestart() {

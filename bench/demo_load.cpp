@@ -1,0 +1,279 @@
+// Load on the demo service: 50, then 500 clients at once on this computer, each
+// asking for pages as fast as it is answered (signed in, with now and then a
+// fresh sign-in, which writes the most), for a bounded time. Reported per run:
+// the requests and errors, the longest any client waited for an answer, the
+// fewest answers one client got, and the service's memory and database log at
+// the start and end. Each budget ends with "met" or "missed".
+//
+//   demo_load <orlavi-demo> [seconds per run, default 20]
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Json = nlohmann::json;
+
+// The budgets.
+constexpr double kLongestWaitSeconds = 5.0;
+constexpr double kLogLimitMiB = 8.0;
+// Memory may settle once every client has its worker; after that it must not grow.
+constexpr double kMemoryGrowthMiB = 16.0;
+
+struct Service {
+    pid_t pid = 0;
+    int port = 0;
+    std::string database;
+};
+
+bool start(const std::string& program, const std::string& folder, Service& service) {
+    int out[2];
+    if (pipe(out) != 0)
+        return false;
+    service.database = folder + "/load.db";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {program, "--port", "0", "--db", service.database, "--reset"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int spawned = posix_spawn(&service.pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return false;
+    }
+    std::string line;
+    char c;
+    while (line.find('\n') == std::string::npos && read(out[0], &c, 1) == 1)
+        line += c;
+    close(out[0]);
+    const std::string prefix = "listening on http://127.0.0.1:";
+    if (line.rfind(prefix, 0) != 0)
+        return false;
+    service.port = std::atoi(line.c_str() + prefix.size());
+    return service.port > 0;
+}
+
+void stop(const Service& service) {
+    if (service.pid <= 0)
+        return;
+    kill(service.pid, SIGTERM);
+    int status = 0;
+    waitpid(service.pid, &status, 0);
+}
+
+double rssMiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+double logMiB(const Service& service) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(service.database + "-wal", ec);
+    return ec ? 0.0 : double(size) / (1024.0 * 1024.0);
+}
+
+// What one signed-in account asks for.
+struct Account {
+    std::string token;
+    std::vector<std::string> pages;
+};
+
+std::string signIn(httplib::Client& client, const std::string& email, const std::string& password) {
+    const Json body = {{"email", email}, {"password", password}, {"device_name", "LOAD"}};
+    const auto answer = client.Post("/api/v1/auth/login", body.dump(), "application/json");
+    if (!answer || answer->status != 200)
+        return "";
+    return Json::parse(answer->body)["data"].value("token", "");
+}
+
+struct Figures {
+    std::atomic<long> requests{0};
+    std::atomic<long> errors{0};
+    std::mutex mutex;
+    double longestWait = 0;
+    std::string longestWhat;
+    long fewestAnswers = -1;
+    std::string firstError;
+
+    void finished(double longest, const std::string& what, long answers) {
+        std::lock_guard lock(mutex);
+        if (longest > longestWait)
+            longestWhat = what;
+        longestWait = std::max(longestWait, longest);
+        fewestAnswers = fewestAnswers < 0 ? answers : std::min(fewestAnswers, answers);
+    }
+    void failed(const std::string& what) {
+        ++errors;
+        std::lock_guard lock(mutex);
+        if (firstError.empty())
+            firstError = what;
+    }
+};
+
+void client(int port, const Account& account, int number, Clock::time_point until, Figures& figures) {
+    httplib::Client http("127.0.0.1", port);
+    http.set_keep_alive(true);
+    http.set_connection_timeout(30, 0);
+    http.set_read_timeout(30, 0);
+    const httplib::Headers headers = {{"Authorization", "Bearer " + account.token}};
+    double longest = 0;
+    std::string longestWhat;
+    long answers = 0;
+    for (long n = number; Clock::now() < until; ++n) {
+        const auto asked = Clock::now();
+        const bool signingIn = n % 100 == 99; // now and then a fresh sign-in: a token and an activity entry
+        const std::string email = "owner." + std::to_string(1 + n % 22) + "@applicants.orlavi.test";
+        const std::string what = signingIn ? "sign-in of " + email : account.pages[size_t(n) % account.pages.size()];
+        const httplib::Result answer =
+            signingIn ? http.Post("/api/v1/auth/login",
+                                  Json{{"email", email}, {"password", "people-2025"}, {"device_name", "LOAD"}}.dump(),
+                                  "application/json")
+                      : http.Get(("/api/v1" + what).c_str(), headers);
+        const double waited = std::chrono::duration<double>(Clock::now() - asked).count();
+        if (waited > longest) {
+            longest = waited;
+            longestWhat = what;
+        }
+        ++figures.requests;
+        if (!answer)
+            figures.failed(what + ": " + httplib::to_string(answer.error()));
+        else if (answer->status != 200)
+            figures.failed(what + ": status " + std::to_string(answer->status));
+        else
+            ++answers;
+    }
+    figures.finished(longest, longestWhat, answers);
+}
+
+bool run(const Service& service, const std::vector<Account>& accounts, int clients, int seconds) {
+    const double rssStart = rssMiB(service.pid);
+    const double logStart = logMiB(service);
+    Figures figures;
+    const auto started = Clock::now();
+    const auto until = started + std::chrono::seconds(seconds);
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(clients));
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back(client, service.port, std::cref(accounts[size_t(i) % accounts.size()]), i, until,
+                             std::ref(figures));
+    // Memory once every client is at work, to tell settling from growing.
+    std::this_thread::sleep_until(started + std::chrono::seconds(seconds) / 4);
+    const double rssSettled = rssMiB(service.pid);
+    for (auto& t : threads)
+        t.join();
+    const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+    const double rssEnd = rssMiB(service.pid);
+    const double logEnd = logMiB(service);
+
+    const std::string who = std::to_string(clients) + " clients";
+    std::printf("%s: requests %ld in %.1f s (%.0f a second)\n", who.c_str(), figures.requests.load(), elapsed,
+                double(figures.requests.load()) / elapsed);
+    std::printf("%s: errors %ld%s%s\n", who.c_str(), figures.errors.load(), figures.firstError.empty() ? "" : ", first: ",
+                figures.firstError.c_str());
+    std::printf("%s: longest wait for an answer %.2f s (%s)\n", who.c_str(), figures.longestWait,
+                figures.longestWhat.c_str());
+    std::printf("%s: fewest answers to one client %ld\n", who.c_str(), figures.fewestAnswers);
+    std::printf("%s: service memory %.1f MiB at start, %.1f MiB with every client at work, %.1f MiB at end\n",
+                who.c_str(), rssStart, rssSettled, rssEnd);
+    std::printf("%s: database log %.2f MiB at start, %.2f MiB at end\n", who.c_str(), logStart, logEnd);
+
+    const bool noErrors = figures.errors == 0;
+    const bool noLongWait = figures.longestWait <= kLongestWaitSeconds && figures.fewestAnswers > 0;
+    const bool memoryFlat = rssEnd - rssSettled <= kMemoryGrowthMiB;
+    const bool logSmall = logEnd <= kLogLimitMiB;
+    auto verdict = [](bool met) { return met ? "met" : "missed"; };
+    std::printf("budget %s: no errors: %s\n", who.c_str(), verdict(noErrors));
+    std::printf("budget %s: every client answered, none waiting over %.0f s: %s\n", who.c_str(), kLongestWaitSeconds,
+                verdict(noLongWait));
+    std::printf("budget %s: memory flat (at most %.0f MiB more at the end): %s\n", who.c_str(), kMemoryGrowthMiB,
+                verdict(memoryFlat));
+    std::printf("budget %s: database log under %.0f MiB: %s\n", who.c_str(), kLogLimitMiB, verdict(logSmall));
+    std::fflush(stdout);
+    return noErrors && noLongWait && memoryFlat && logSmall;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: demo_load <orlavi-demo> [seconds per run]\n");
+        return 2;
+    }
+    const int seconds = argc > 2 ? std::max(2, std::atoi(argv[2])) : 20;
+    std::signal(SIGPIPE, SIG_IGN);
+
+    char folderTemplate[] = "/tmp/orlavi-demo-load-XXXXXX";
+    const char* folder = mkdtemp(folderTemplate);
+    Service service;
+    if (!folder || !start(argv[1], folder, service)) {
+        std::fprintf(stderr, "demo_load: the demo service did not start\n");
+        stop(service);
+        return 1;
+    }
+
+    httplib::Client setup("127.0.0.1", service.port);
+    setup.set_read_timeout(60, 0);
+    const std::vector<std::string> learner = {"/home", "/me", "/schools/greenfield-academy/live", "/sessions"};
+    const std::vector<std::string> parent = {"/home", "/children", "/me", "/sessions"};
+    const std::vector<std::string> other = {"/home", "/me", "/sessions"};
+    std::vector<Account> accounts;
+    for (const auto& [email, password, pages] :
+         std::vector<std::tuple<std::string, std::string, std::vector<std::string>>>{
+             {"ada@orlavi.test", "learner-2025", learner},
+             {"kemi@orlavi.test", "kemi-learns-2025", {"/home", "/me", "/schools/riverside-college/live"}},
+             {"ngozi@orlavi.test", "parent-2025", parent},
+             {"daniel@orlavi.test", "teacher-2025", other},
+             {"halima@orlavi.test", "teacher-2025", other},
+             {"funmi@orlavi.test", "school-admin-2025", other},
+             {"chidi@orlavi.test", "two-schools-2025", other},
+             {"grace@orlavi.test", "educator-2025", other},
+             {"zainab@orlavi.test", "support-2025", other},
+         }) {
+        Account account{signIn(setup, email, password), pages};
+        if (account.token.empty()) {
+            std::fprintf(stderr, "demo_load: %s could not sign in\n", email.c_str());
+            stop(service);
+            return 1;
+        }
+        accounts.push_back(std::move(account));
+    }
+
+    bool met = true;
+    for (int clients : {50, 500})
+        met = run(service, accounts, clients, seconds) && met;
+    stop(service);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return met ? 0 : 1;
+}
