@@ -4,11 +4,12 @@
 #include "ui/theme.h"
 #include "screens/orlavi_app.h"
 #include "screens/start.h"
+#include "host/main_window.h"
 #include "host/platform_services.h"
+#include "host/single_instance.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     parser.addOption(emailOption);
     parser.process(app);
 
-    const QSettings settings;
+    QSettings settings;
     const AppConfig config = Start::resolveConfig(
         parser.isSet(siteOption) ? std::optional(parser.value(siteOption)) : std::nullopt,
         parser.isSet(emailOption) ? std::optional(parser.value(emailOption)) : std::nullopt,
@@ -88,13 +89,18 @@ int main(int argc, char** argv) {
         box->open();
         return QApplication::exec();
     }
+    // One window per person: a second start brings the first one's window forward.
+    SingleInstance instance;
+    if (!qEnvironmentVariableIsSet("ORLAVI_EXIT_AFTER_FIRST_FRAME") && instance.handOverToRunning()) {
+        std::printf("ORLAVI is already open; its window was brought forward.\n");
+        return 0;
+    }
+
     Config::set(config);
     registerPlatformServices();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("ORLAVI"));
-    window.setMinimumSize(980, 660);
-    window.resize(1280, 820);
+    MainWindow window(&settings);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringForward);
     auto* root = new OrlaviApp(Start::makeSession(&window), &window);
     window.setCentralWidget(root);
     window.show();

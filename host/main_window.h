@@ -1,0 +1,25 @@
+#pragma once
+// The program's one window: it opens where and as large as it was last closed
+// (1280 by 820 the first time), and comes forward when a second start asks.
+
+#include <QMainWindow>
+
+class QSettings;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr QSize firstSize{1280, 820};
+
+    // `settings` keeps the placement between runs; it must outlive the window.
+    explicit MainWindow(QSettings* settings, QWidget* parent = nullptr);
+
+    // Shows the window again if it was minimised or hidden, raises it and asks for the focus.
+    void bringForward();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QSettings* settings_;
+};
