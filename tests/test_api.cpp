@@ -231,8 +231,8 @@ private slots:
                                         << u"bad_response"_s << badResponseText << 500 << ApiException::Fields{};
 
             // Deep and wide answers.
-            row("200 nested 10,000 deep then a key")
-                << Answer::of(200, R"({"data":)" + nested(10000) + R"(,"more":1})") << u"bad_response"_s
+            row("200 nested 100,000 deep then a key")
+                << Answer::of(200, R"({"data":)" + nested(100000) + R"(,"more":1})") << u"bad_response"_s
                 << badResponseText << 200 << ApiException::Fields{};
             row("200 nested one level too deep")
                 << Answer::of(200, R"({"data":)" + nested(maxJsonDepth) + "}") << u"bad_response"_s
