@@ -68,19 +68,28 @@ int main(int argc, char** argv) {
                        "settings file, else %1).")
             .arg(QLatin1String(Start::defaultSupportEmail)),
         QStringLiteral("address"));
+    const QCommandLineOption caFileOption(
+        QStringLiteral("ca-file"),
+        QStringLiteral("A certificate authority (PEM or DER file) to trust besides the system's, for a "
+                       "self-hosted site (else $ORLAVI_CA_FILE, else the settings file, else none)."),
+        QStringLiteral("file"));
     parser.addOption(siteOption);
     parser.addOption(emailOption);
+    parser.addOption(caFileOption);
     parser.process(app);
 
     QSettings settings;
     const AppConfig config = Start::resolveConfig(
         parser.isSet(siteOption) ? std::optional(parser.value(siteOption)) : std::nullopt,
         parser.isSet(emailOption) ? std::optional(parser.value(emailOption)) : std::nullopt,
-        QProcessEnvironment::systemEnvironment(), settings);
+        QProcessEnvironment::systemEnvironment(), settings,
+        parser.isSet(caFileOption) ? std::optional(parser.value(caFileOption)) : std::nullopt);
 
     Brand::apply(app);
 
-    const QString problem = Start::siteProblem(config.site);
+    QString problem = Start::siteProblem(config.site);
+    if (problem.isEmpty())
+        problem = Start::caFileProblem(config.caFile);
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "orlavi: %s\n", qPrintable(problem));
         auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("ORLAVI"), problem, QMessageBox::Close);

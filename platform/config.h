@@ -1,5 +1,6 @@
 #pragma once
-// Values given at start: the site address and the support e-mail address.
+// Values given at start: the site address, the support e-mail address and an
+// extra certificate authority.
 
 #include "orlavi_export.h"
 
@@ -9,6 +10,7 @@
 struct AppConfig {
     QString site;         // scheme and host (and port), no trailing slash
     QString supportEmail; // the address of the help mail link
+    QString caFile;       // a certificate authority trusted besides the system's (PEM or DER); empty: none
 };
 
 namespace Config {

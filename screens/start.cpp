@@ -5,6 +5,7 @@
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>
+#include <QSslCertificate>
 #include <QUrl>
 
 namespace Start {
@@ -24,6 +25,15 @@ QString _first(const std::optional<QString>& arg, const QProcessEnvironment& env
     return QLatin1String(fallback);
 }
 
+// The certificates in `file`, PEM or DER; none when it cannot be read.
+QList<QSslCertificate> _authoritiesIn(const QString& file) {
+    QList<QSslCertificate> found = QSslCertificate::fromPath(file, QSsl::Pem);
+    if (found.isEmpty())
+        found = QSslCertificate::fromPath(file, QSsl::Der);
+    found.removeIf([](const QSslCertificate& certificate) { return certificate.isNull(); });
+    return found;
+}
+
 bool _isLoopback(const QString& host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
@@ -34,14 +44,22 @@ bool _isLoopback(const QString& host) {
 } // namespace
 
 AppConfig resolveConfig(const std::optional<QString>& siteArg, const std::optional<QString>& supportEmailArg,
-                        const QProcessEnvironment& env, const QSettings& settings) {
+                        const QProcessEnvironment& env, const QSettings& settings,
+                        const std::optional<QString>& caFileArg) {
     AppConfig config;
     config.site = _first(siteArg, env, "ORLAVI_SITE", settings, "site", defaultSite);
     while (config.site.endsWith(u'/'))
         config.site.chop(1);
     config.supportEmail =
         _first(supportEmailArg, env, "ORLAVI_SUPPORT_EMAIL", settings, "support_email", defaultSupportEmail);
+    config.caFile = _first(caFileArg, env, "ORLAVI_CA_FILE", settings, "ca_file", "");
     return config;
+}
+
+QString caFileProblem(const QString& file) {
+    if (file.isEmpty() || !_authoritiesIn(file).isEmpty())
+        return {};
+    return QStringLiteral("The certificate authority file \"%1\" cannot be read or holds no certificate.").arg(file);
 }
 
 QString siteProblem(const QString& site) {
@@ -63,6 +81,8 @@ QString siteProblem(const QString& site) {
 
 Session* makeSession(QObject* parent) {
     auto* api = new Api(new QNetworkAccessManager, Config::current().site);
+    if (!Config::current().caFile.isEmpty())
+        api->trustAuthorities(_authoritiesIn(Config::current().caFile));
     auto* session = new Session(api, parent);
     session->restore();
     return session;

@@ -231,8 +231,8 @@ private slots:
                                         << u"bad_response"_s << badResponseText << 500 << ApiException::Fields{};
 
             // Deep and wide answers.
-            row("200 nested 10,000 deep then a key")
-                << Answer::of(200, R"({"data":)" + nested(10000) + R"(,"more":1})") << u"bad_response"_s
+            row("200 nested 100,000 deep then a key")
+                << Answer::of(200, R"({"data":)" + nested(100000) + R"(,"more":1})") << u"bad_response"_s
                 << badResponseText << 200 << ApiException::Fields{};
             row("200 nested one level too deep")
                 << Answer::of(200, R"({"data":)" + nested(maxJsonDepth) + "}") << u"bad_response"_s
@@ -378,20 +378,33 @@ private slots:
         QFETCH(QString, code);
         api->setLimits(1024, 4096);
         server->on("GET", "/api/v1/files/9", answer);
-        std::optional<ApiException> failure;
-        QByteArray bytes;
-        try {
-            bytes = TestWait::result(api->download(u"/files/9"_s));
-        } catch (const ApiException& error) {
-            failure = error;
-        }
-        QCOMPARE(server->last().header("Accept-Encoding"), "identity");
-        if (code.isEmpty()) {
-            QVERIFY(!failure);
-            QCOMPARE(bytes, answer.body);
-        } else {
-            QVERIFY(failure);
-            QCOMPARE(failure->code(), code);
+        // Whole, and piece by piece as downloads into files go.
+        for (const bool streamed : {false, true}) {
+            std::optional<ApiException> failure;
+            QByteArray bytes;
+            try {
+                if (streamed) {
+                    Api::Sink write = [&bytes](QByteArray piece) {
+                        bytes += piece;
+                        return true;
+                    };
+                    TestWait::result(api->downloadTo(u"/files/9"_s, std::move(write)));
+                } else {
+                    bytes = TestWait::result(api->download(u"/files/9"_s));
+                }
+            } catch (const ApiException& error) {
+                failure = error;
+            }
+            QCOMPARE(server->last().header("Accept-Encoding"), "identity");
+            if (code.isEmpty()) {
+                QVERIFY(!failure);
+                QCOMPARE(bytes, answer.body);
+            } else {
+                QVERIFY2(failure, streamed ? "streamed" : "whole");
+                QCOMPARE(failure->code(), code);
+                if (answer.headers.contains({"Content-Encoding", "gzip"}))
+                    QVERIFY(bytes.isEmpty()); // nothing of a coded body reaches the file
+            }
         }
     }
 

@@ -51,6 +51,8 @@ private slots:
         QTest::newRow("lists nested 100,000 deep") << nested(100000) << false << QString();
         QTest::newRow("lists opened 100,000 deep, never closed") << QByteArray(100000, '[') << false << QString();
         QTest::newRow("objects nested one deeper than allowed") << nestedObjects(maxJsonDepth + 1) << false << QString();
+        QTest::newRow("lists nested 100,000 deep, then another key")
+            << R"({"a":)" + nested(100000) + R"(,"b":1})" << false << QString();
         QTest::newRow("deep value then another key")
             << R"({"a":)" + nested(200, "2") + R"(,"b":3.0})" << true
             << u"{a: "_s + u"["_s.repeated(200) + u"2"_s + u"]"_s.repeated(200) + u", b: 3.0}"_s;

@@ -158,10 +158,10 @@ private slots:
         if (tag == u"unlocked keyring") {
             lines = run(unlock + keyring, true, environment());
         } else if (tag == u"locked keyring") {
-            // The login keyring exists, made in an earlier session; this session
-            // starts the daemon without its password, as after a start-up where
-            // nobody unlocked it, and there is no display to ask on.
-            QVERIFY(run(unlock + u"true"_s, true, environment()).isEmpty());
+            // The login keyring exists, made and written in an earlier session;
+            // this session starts the daemon without its password, as after a
+            // start-up where nobody unlocked it, and there is no display to ask on.
+            QCOMPARE(run(unlock + u"$STEP sign-in"_s, true, environment()), QStringList{u"sign-in: keyring"_s});
             QVERIFY(QFile::exists(home->path() + u"/data/keyrings/login.keyring"_s));
             lines = run(u"gnome-keyring-daemon --start --components=secrets >/dev/null; "_s + keyring, true,
                         environment());

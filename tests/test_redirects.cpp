@@ -104,7 +104,7 @@ private slots:
         QTest::addColumn<QString>("location"); // {site} and {stranger} stand for the two ports
         QTest::addColumn<bool>("followed");
         for (const QByteArray method : {QByteArray("GET"), QByteArray("POST")}) {
-            for (const int status : {302, 307}) {
+            for (const int status : {301, 302, 303, 307, 308}) {
                 const auto row = [&](const char* name) -> QTestData& {
                     return QTest::addRow("%s %d %s", method.constData(), status, name) << method << status;
                 };
@@ -140,9 +140,11 @@ private slots:
             QCOMPARE(data->get<std::string>(), "moved");
             QCOMPARE(site->requests().size(), 2);
             QCOMPARE(site->last().header("Authorization"), "Bearer secret-token");
-            // A 307 repeats the request; after a 302 comes a GET without a body, as browsers do.
-            QCOMPARE(site->last().method, status == 307 ? method : QByteArray("GET"));
-            QCOMPARE(site->last().body, status == 307 ? site->requests().first().body : QByteArray());
+            // A 307 or 308 repeats the request; after a 301, 302 or 303 comes a GET
+            // without a body, as browsers do.
+            const bool repeats = status == 307 || status == 308;
+            QCOMPARE(site->last().method, repeats ? method : QByteArray("GET"));
+            QCOMPARE(site->last().body, repeats ? site->requests().first().body : QByteArray());
         } else {
             QVERIFY(failure);
             QCOMPARE(failure->code(), u"offline"_s);

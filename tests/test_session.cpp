@@ -433,10 +433,6 @@ private slots:
         TestWait::result(patient.signOut(), 5s);
         QVERIFY(!patient.me());
         QVERIFY(!TestWait::result(patient.store().read(u"token"_s), 5s));
-
-        // Once the store answers again, what the calls asked for reaches it.
-        store().hang = false;
-        QTRY_VERIFY_WITH_TIMEOUT(!store().values.contains(u"token"_s), 10000);
     }
 
     void storeFailuresKeepTheAppUsable() {

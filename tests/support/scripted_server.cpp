@@ -1,11 +1,16 @@
 #include "support/scripted_server.h"
+#include "support/test_authority.h"
 
 #include <QHostAddress>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +62,35 @@ std::optional<QString> _dispositionParam(const QByteArray& header, QByteArrayVie
     }
     return std::nullopt;
 }
+
+// Accepts connections as TLS connections with the given identity.
+class TlsListener : public QTcpServer {
+public:
+    TlsListener(TlsIdentity identity, std::function<void()> refused, QObject* parent)
+        : QTcpServer(parent), identity_(std::move(identity)), refused_(std::move(refused)) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(identity_.certificate);
+        socket->setPrivateKey(identity_.key);
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone); // clients bring no certificate
+        connect(socket, &QSslSocket::disconnected, this, [this, socket] {
+            if (!socket->isEncrypted())
+                refused_();
+        });
+        addPendingConnection(socket);
+        socket->startServerEncryption();
+    }
+
+private:
+    TlsIdentity identity_;
+    std::function<void()> refused_;
+};
 
 } // namespace
 
@@ -142,7 +176,14 @@ ScriptedServer::~ScriptedServer() {
         socket->abort();
 }
 
-QString ScriptedServer::url() const { return u"http://127.0.0.1:%1"_s.arg(port()); }
+ScriptedServer::ScriptedServer(const TlsIdentity& tls, QObject* parent)
+    : QObject(parent), server_(new TlsListener(tls, [this] { ++refusedHandshakes_; }, this)), tls_(true) {
+    if (!server_->listen(QHostAddress::LocalHost, 0))
+        qFatal("ScriptedServer: cannot listen on 127.0.0.1");
+    connect(server_, &QTcpServer::newConnection, this, &ScriptedServer::_accept);
+}
+
+QString ScriptedServer::url() const { return (tls_ ? u"https://127.0.0.1:%1"_s : u"http://127.0.0.1:%1"_s).arg(port()); }
 quint16 ScriptedServer::port() const { return server_->serverPort(); }
 
 void ScriptedServer::on(QByteArray method, QAnyStringView path, Answer answer) {

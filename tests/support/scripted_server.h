@@ -1,9 +1,10 @@
 #pragma once
 // A scripted HTTP/1.1 server on 127.0.0.1 for tests. It runs on the test's own
 // event loop (no threads), records every request and answers what the test
-// scripted for its method and path.
+// scripted for its method and path. Given a TLS identity it speaks HTTPS.
 //
 //   ScriptedServer server;                       // listens on a free port
+//   ScriptedServer secure(authority.identity());  // the same over TLS (support/test_authority.h)
 //   Api api(new QNetworkAccessManager, server.url(), 2s);
 //   server.on("GET", "/api/v1/home", 200, R"({"data":{"name":"Ada"}})");
 //   server.on("POST", "/api/v1/auth/login", ScriptedServer::Answer::dropped());
@@ -37,6 +38,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+struct TlsIdentity;
 
 class ScriptedServer : public QObject {
     Q_OBJECT
@@ -118,9 +120,10 @@ public:
     };
 
     explicit ScriptedServer(QObject* parent = nullptr);
+    explicit ScriptedServer(const TlsIdentity& tls, QObject* parent = nullptr);
     ~ScriptedServer() override;
 
-    // "http://127.0.0.1:<port>", the site address to give the Api.
+    // "http://127.0.0.1:<port>" ("https://" over TLS), the site address to give the Api.
     QString url() const;
     quint16 port() const;
 
@@ -144,6 +147,8 @@ public:
     qint64 bytesWritten() const { return bytesWritten_; }
     // Client connections open now.
     int openConnections() const { return int(buffers_.size()); }
+    // Connections whose TLS handshake failed (the client refused the certificate).
+    int refusedHandshakes() const { return refusedHandshakes_; }
 
 signals:
     void requestArrived(const ScriptedServer::Request& request);
@@ -169,6 +174,8 @@ private:
     QHash<QTcpSocket*, QByteArray> buffers_;
     QHash<QTcpSocket*, bool> busy_; // an answer is still being prepared on this connection
     qint64 bytesWritten_ = 0;
+    bool tls_ = false;
+    int refusedHandshakes_ = 0;
 };
 
 Q_DECLARE_METATYPE(ScriptedServer::Answer) // usable as a column of data-driven tests
