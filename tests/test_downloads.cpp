@@ -100,6 +100,8 @@ private slots:
         QTest::newRow("four bytes each") << QString::fromUcs4(std::u32string(100, U'\U0001F600').c_str()) + u".txt"_s
                                          << QString::fromUcs4(U"\U0001F600") + u".txt"_s;
         QTest::newRow("no extension") << QString(400, u'b') << u"bbb"_s;
+        // Cut in one pass: shortening a character at a time took hours at this length.
+        QTest::newRow("a million characters") << QString(1'000'000, u'c') + u".pdf"_s << u"ccc.pdf"_s;
     }
     void longNamesKeepTheirExtension() {
         QFETCH(QString, name);

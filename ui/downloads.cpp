@@ -19,65 +19,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qsizetype _maxNameBytes = 255;
 // Numbered names tried before giving up on a folder.
 constexpr int _maxNumber = 9999;
 
-bool _unsafe(QChar c) {
-    static const QString reserved = u"<>:\"/\\|?*"_s;
-    const char16_t u = c.unicode();
-    return reserved.contains(c) || u < 0x20 || (u >= 0x7F && u <= 0x9F);
-}
-
-// Where the extension starts: the last dot after the first character, or -1.
-qsizetype _extensionAt(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot > 0 ? dot : -1;
-}
-
-// `stem` shortened (never inside a surrogate pair) until stem + tail fits.
-QString _fit(QString stem, const QString& tail) {
-    const qsizetype tailBytes = tail.toUtf8().size();
-    while (!stem.isEmpty() && stem.toUtf8().size() + tailBytes > _maxNameBytes) {
-        stem.chop(1);
-        if (!stem.isEmpty() && stem.back().isHighSurrogate())
-            stem.chop(1);
-    }
-    return stem + tail;
-}
-
-// Keeps the extension when it is short enough to be one; a long "extension" is
-// only part of the name.
-QString _shorten(const QString& name) {
-    if (name.toUtf8().size() <= _maxNameBytes)
-        return name;
-    const qsizetype dot = _extensionAt(name);
-    if (dot > 0 && name.size() - dot <= 32)
-        return _fit(name.left(dot), name.mid(dot));
-    return _fit(name, {});
-}
-
 } // namespace
-
-QString cleanFileName(const QString& name) {
-    QString clean;
-    clean.reserve(name.size());
-    for (QChar c : name)
-        clean.append(_unsafe(c) ? u'_' : c);
-    while (!clean.isEmpty() && (clean.back() == u'.' || clean.back() == u' '))
-        clean.chop(1);
-    if (clean.isEmpty())
-        return u"download"_s;
-    return _shorten(clean);
-}
-
-QString numberedFileName(const QString& name, int n) {
-    const QString number = u" ("_s + QString::number(n) + u')';
-    const qsizetype dot = _extensionAt(name);
-    if (dot < 0)
-        return _fit(name, number);
-    return _fit(name.left(dot), number + name.mid(dot));
-}
 
 std::unique_ptr<QFile> createNewFile(const QString& folder, const QString& name) {
     for (int n = 0; n <= _maxNumber; ++n) {

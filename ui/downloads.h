@@ -7,6 +7,7 @@
 //   downloadFile(this, &session->api(), fileRecord);       // saves, tells, opens
 
 #include "api/json.h"
+#include "ui/file_names.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -16,18 +17,6 @@
 class Api;
 class QFile;
 class QWidget;
-
-// A file name from the service made safe to create here: each of < > : " / \ | ? *
-// and every control character becomes "_"; trailing dots and spaces are dropped;
-// an empty name (or "." or "..") becomes "download"; a name longer than 255 bytes
-// in UTF-8 is shortened before its extension.
-QString cleanFileName(const QString& name);
-
-// The n-th other name tried when `name` is taken: "report (2).pdf" for
-// "report.pdf", "notes (1)" for "notes", ".profile (1)" for ".profile"; kept
-// within 255 bytes like cleanFileName. `name` is the cleaned name, never an
-// earlier candidate.
-QString numberedFileName(const QString& name, int n);
 
 // Creates and opens for writing a new file in `folder` named `name` (already
 // cleaned), or its next free numbered name. Never replaces a file and never
