@@ -21,6 +21,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -119,6 +121,7 @@ struct Shell::Private {
     QWidget* pageArea = nullptr; // a PageStack, or the no-school panel
     QString areaName;
     QString userId; // whose shell this is: another user's record gets a shell of its own
+    QStringList itemKeys; // the sidebar's items in order, for Ctrl+1 to Ctrl+9
     bool building = false;
     bool again = false;
 };
@@ -159,7 +162,31 @@ Shell::Shell(Session* session, QWidget* parent)
             stack->popToRoot();
     });
     connect(session, &Session::changed, this, &Shell::_build);
+    _addKeys();
     _build();
+}
+
+void Shell::_addKeys() {
+    // Ctrl+1 to Ctrl+9: the sidebar's items in the order shown.
+    for (int n = 1; n <= 9; ++n) {
+        auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + n)), this);
+        connect(key, &QShortcut::activated, this, [this, n] {
+            if (n <= d->itemKeys.size())
+                state_->select(d->itemKeys.at(n - 1));
+        });
+    }
+    // Ctrl+F: the search field of the page on show, where it has one.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        if (!d->pageArea)
+            return;
+        for (auto* field : d->pageArea->findChildren<QLineEdit*>(u"search"_s))
+            if (field->isVisible()) {
+                field->setFocus(Qt::ShortcutFocusReason);
+                field->selectAll();
+                return;
+            }
+    });
 }
 
 Shell::~Shell() { delete d; }
@@ -190,6 +217,10 @@ void Shell::_build() {
     d->topBar->sync();
     d->banner->sync();
     d->sidebar->sync(plan.groups, plan.current.key, compact());
+    d->itemKeys.clear();
+    for (const NavGroup& group : plan.groups)
+        for (const NavItem& item : group.items)
+            d->itemKeys.append(item.key);
     d->picker->sync(plan.showPicker ? plan.schools : QList<Record>(), plan.slug);
 
     const QString areaName = state_->areaName(plan);

@@ -139,6 +139,7 @@ protected:
 
 private:
     void _build();
+    void _addKeys();
 
     struct Private;
     Private* d;

@@ -126,6 +126,9 @@ private slots:
         QTest::newRow("no extension") << u"notes"_s << 1 << u"notes (1)"_s;
         QTest::newRow("leading dot only") << u".profile"_s << 1 << u".profile (1)"_s;
         QTest::newRow("last dot") << u"archive.tar.gz"_s << 3 << u"archive.tar (3).gz"_s;
+        // A long "extension" is part of the name: the number goes at the end, within 255 bytes.
+        QTest::newRow("long extension") << u"notes."_s + QString(250, u'x') << 9999
+                                        << u"notes."_s + QString(242, u'x') + u" (9999)"_s;
     }
     void numbered() {
         QFETCH(QString, name);

@@ -81,6 +81,7 @@ private slots:
     void pageAreaAfreshOnRefreshSchoolAndKey();
     void selectingTheCurrentItemReturnsToTheRootPage();
     void backActionClosesTheOpenedPage();
+    void keysForTheSidebarBackAndSearch();
     void compactSidebarKeepsOpenPages();
     void topBar();
     void topBarWithoutRole();
@@ -206,6 +207,41 @@ void TestShellFrame::backActionClosesTheOpenedPage() {
     QTest::mouseClick(area->findChild<QLabel*>(u"opened-page"_s), Qt::BackButton);
     QCOMPARE(area->depth(), 0);
     QVERIFY(f.find(u"top-bar"_s)->isVisible());
+}
+
+// Ctrl+1 to Ctrl+9 open the sidebar's items in order, Alt+Left goes back from an
+// opened page, Ctrl+F goes to the search field of the page on show.
+void TestShellFrame::keysForTheSidebarBackAndSearch() {
+    Frame f(twoSchools);
+    f.shell.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.shell));
+    QStringList keys;
+    for (auto* tile : f.shell.findChildren<ShellChrome::NavTile*>())
+        keys.append(tile->objectName().mid(4));
+    QVERIFY(keys.size() >= 3);
+    QCOMPARE(f.state()->page(), keys.at(0));
+
+    QTest::keyClick(&f.shell, Qt::Key_3, Qt::ControlModifier);
+    QTRY_COMPARE(f.state()->page(), keys.at(2));
+    QTRY_VERIFY(f.area()->isVisible());
+    QTest::keyClick(&f.shell, Qt::Key_9, Qt::ControlModifier); // no ninth item: nothing happens
+    QCOMPARE(f.state()->page(), keys.at(2));
+
+    f.openOnTop(u"Child"_s);
+    QCOMPARE(f.area()->depth(), 1);
+    auto* page = f.area()->findChild<QLabel*>(u"opened-page"_s);
+    page->setFocusPolicy(Qt::StrongFocus);
+    page->setFocus();
+    QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(f.area()->depth(), 0);
+
+    auto* search = new QLineEdit;
+    search->setObjectName(u"search"_s);
+    f.area()->push(search, u"Accounts"_s);
+    QVERIFY(QTest::qWaitForWindowExposed(search));
+    f.find(u"top-bar"_s)->setFocus();
+    QTest::keyClick(&f.shell, Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(search->hasFocus());
 }
 
 void TestShellFrame::compactSidebarKeepsOpenPages() {

@@ -11,9 +11,10 @@ bool _unsafe(QChar c) {
 }
 
 // Where the extension starts: the last dot after the first character, or -1.
+// A long "extension" (over 32 characters) is only part of the name.
 qsizetype _extensionAt(const QString& name) {
     const qsizetype dot = name.lastIndexOf(u'.');
-    return dot > 0 ? dot : -1;
+    return dot > 0 && name.size() - dot <= 32 ? dot : -1;
 }
 
 // The UTF-8 length of the character at `at` and how many UTF-16 units it takes
@@ -43,13 +44,12 @@ QString _fit(QString stem, const QString& tail) {
     return stem + tail;
 }
 
-// Keeps the extension when it is short enough to be one; a long "extension" is
-// only part of the name.
+// Keeps the extension.
 QString _shorten(const QString& name) {
     if (name.toUtf8().size() <= maxFileNameBytes)
         return name;
     const qsizetype dot = _extensionAt(name);
-    if (dot > 0 && name.size() - dot <= 32)
+    if (dot > 0)
         return _fit(name.left(dot), name.mid(dot));
     return _fit(name, {});
 }

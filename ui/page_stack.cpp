@@ -83,9 +83,15 @@ PageStack::PageStack(QWidget* parent) : QWidget(parent), d(new Private) {
     layout->addWidget(host, 1);
 
     connect(backButton, &QToolButton::clicked, this, [this] { back(); });
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
+    // Escape, Alt+Left and the platform's own Back key go back from an opened page.
+    QList<QKeySequence> backKeys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Back))
+        if (!backKeys.contains(key))
+            backKeys.append(key);
+    auto* backKey = new QShortcut(this);
+    backKey->setKeys(backKeys);
+    backKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(backKey, &QShortcut::activated, this, [this] {
         if (depth() > 0)
             back();
     });
