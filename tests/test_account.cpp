@@ -148,6 +148,10 @@ private slots:
         QCOMPARE(sectionRows(page, u"more"_s), (QList<QStringList>{{u"Open learn.example.org"_s,
                                                                u"For things the app does not do yet"_s},
                                                               {u"Help and support"_s, u"help@example.org"_s},
+                                                              {u"Keyboard shortcuts"_s,
+                                                               u"Ctrl+1 to Ctrl+9 the menu's items · Esc or "
+                                                               u"Alt+Left back · F5 refresh · Ctrl+F search · "
+                                                               u"Enter sends a form"_s},
                                                               {u"App version"_s, u"2.1.0"_s}}));
         auto* signOut = page->findChild<QPushButton*>(u"sign-out-pc"_s);
         QVERIFY(signOut && signOut->isVisibleTo(page));
