@@ -34,6 +34,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A list of the overview; a value of another type reads as no items, like an
+// absent one, so that a mistyped key never stops the page.
+QList<Record> _items(const Record& o, std::string_view key) {
+    try {
+        return o.list(key);
+    } catch (const JsonTypeError&) {
+        return {};
+    }
+}
+
 struct KpiLook {
     QString icon;
     Tone tone;
@@ -211,7 +221,7 @@ void AdminOverviewPage::_sync() {
 
 QWidget* AdminOverviewPage::_dashboard(const Record& o) {
     QList<QWidget*> children{_header(o), _kpis(o), _charts(o), _featuresAndQueue(o)};
-    if (!o.list("recent").isEmpty())
+    if (!_items(o, "recent").isEmpty())
         children << _recent(o);
     auto* body = new DashBody(children, [this] { return load(); });
     body->setObjectName(u"overview-body"_s);
@@ -256,7 +266,7 @@ void AdminOverviewPage::_choose(const QString& range) {
 
 QWidget* AdminOverviewPage::_kpis(const Record& o) {
     QList<QWidget*> cards;
-    for (const Record& kpi : o.list("kpis")) {
+    for (const Record& kpi : _items(o, "kpis")) {
         const KpiLook look = _kpiLook(kpi.s("key"));
         const bool hasTotal = kpi.contains("total") && !kpi.value("total").isNull();
         const QString figure = hasTotal ? compact(kpi.i("total")) : compact(kpi.i("new"));
@@ -304,7 +314,7 @@ QWidget* AdminOverviewPage::_kpis(const Record& o) {
 
 QWidget* AdminOverviewPage::_charts(const Record& o) {
     QList<ChartPoint> points;
-    for (const Record& bar : o.list("signups"))
+    for (const Record& bar : _items(o, "signups"))
         points.append({bar.s("label"), bar.i("n"), bar.s("long")});
     auto* bars = new BarChart(points, QColor(0x1D, 0x47, 0xB0), 240, u" new"_s);
     auto* signups = new Panel(u"New accounts over time"_s,
@@ -313,7 +323,7 @@ QWidget* AdminOverviewPage::_charts(const Record& o) {
 
     QList<Slice> slices;
     int position = 0;
-    for (const Record& item : o.list("mix"))
+    for (const Record& item : _items(o, "mix"))
         slices.append({item.s("label"), item.i("n"), sliceColour(position++)});
     auto* mix = new Panel(u"Accounts by type"_s, u"Who uses ORLAVI today (active accounts)."_s,
                           new Donut(slices, u"accounts"_s), nullptr, true);
@@ -322,7 +332,7 @@ QWidget* AdminOverviewPage::_charts(const Record& o) {
 }
 
 QWidget* AdminOverviewPage::_featuresAndQueue(const Record& o) {
-    const QList<Record> features = o.list("features");
+    const QList<Record> features = _items(o, "features");
     qint64 scale = 1;
     for (const Record& f : features)
         if (!f.b("money"))
@@ -355,7 +365,7 @@ QWidget* AdminOverviewPage::_featuresAndQueue(const Record& o) {
                                    meterColumn, nullptr, true);
     featurePanel->setObjectName(u"overview-features"_s);
 
-    const QList<Record> queue = o.list("review_queue");
+    const QList<Record> queue = _items(o, "review_queue");
     QWidget* queueBody = nullptr;
     if (queue.isEmpty()) {
         queueBody = new EmptyNote(u"Nothing is waiting. Every application has a decision."_s, u"task_alt"_s);
@@ -382,7 +392,7 @@ QWidget* AdminOverviewPage::_featuresAndQueue(const Record& o) {
 
 QWidget* AdminOverviewPage::_recent(const Record& o) {
     auto* panel = new Panel(u"Recent activity"_s, u"The latest actions across ORLAVI, newest first."_s,
-                            activityList(o.list("recent")), _viewAll(u"recent-view-all"_s, u"admin.audit"_s), false);
+                            activityList(_items(o, "recent")), _viewAll(u"recent-view-all"_s, u"admin.audit"_s), false);
     panel->setObjectName(u"overview-recent"_s);
     return panel;
 }

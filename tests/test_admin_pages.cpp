@@ -472,6 +472,17 @@ private slots:
         QVERIFY(page->findChild<KpiCard*>(u"kpi-waiting"_s)->isTappable());
     }
 
+    void overviewMistypedListsReadAsEmpty() {
+        server_->on("GET", "/api/v1/admin/overview", 200,
+                    _data(Json::parse(R"({"kpis": "many", "signups": {"a": 1}, "mix": 3, "features": true,
+                        "review_queue": "none", "recent": 7, "can": {"institutions": true}})")));
+        auto* page = new AdminOverviewPage(session_, nullptr);
+        stack_->setRoot(page);
+        QTRY_VERIFY(page->overview().has_value());
+        QTRY_VERIFY(showsText(page, u"No data for this period."_s));
+        QVERIFY(!showsText(page, u"RECENT ACTIVITY"_s));
+    }
+
     void overviewFirstFailureShowsThePanel() {
         server_->on("GET", "/api/v1/admin/overview", 503, _error("Down for a moment."));
         auto* page = new AdminOverviewPage(session_, nullptr);
