@@ -571,22 +571,22 @@ void TakeExamPage::_showQuestion() {
                         Brand::body(13), Brand::muted);
     line->setObjectName(u"question-line"_s);
     body->add(line);
-    body->column()->addSpacing(8);
+    body->addSpacing(8);
     auto* prompt = _label(q.prompt, Brand::body(18, QFont::Medium), Brand::ink);
     prompt->setObjectName(u"question-prompt"_s);
     prompt->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body->add(prompt);
-    body->column()->addSpacing(16);
+    body->addSpacing(16);
     answerControl_ = _answerFor(q);
     body->add(answerControl_);
-    body->column()->addSpacing(8);
+    body->addSpacing(8);
 
     status_ = new QLabel;
     status_->setObjectName(u"save-status"_s);
     status_->setFont(Brand::body(13, QFont::Medium));
     status_->setFixedHeight(20);
     body->add(status_);
-    body->column()->addSpacing(12);
+    body->addSpacing(12);
 
     auto* nav = new QWidget;
     auto* navRow = new QHBoxLayout(nav);
@@ -625,11 +625,11 @@ void TakeExamPage::_showQuestion() {
     if (_free() && !last) {
         handInNow_ = new QPushButton(u"Hand in now"_s);
         handInNow_->setObjectName(u"hand-in-now"_s);
-        handInNow_->setProperty("text", true);
+        handInNow_->setFlat(true);
         handInNow_->setCursor(Qt::PointingHandCursor);
         connect(handInNow_, &QPushButton::clicked, this, [this] { _finish(); });
-        body->column()->addSpacing(6);
-        body->column()->addWidget(handInNow_, 0, Qt::AlignRight);
+        body->addSpacing(6);
+        body->add(handInNow_, Qt::AlignRight);
     }
 
     row->addWidget(body, 1);

@@ -419,6 +419,23 @@ private slots:
 
     // --- PageBody and the pull-down refresh ---
 
+    void pageBodyKeepsAddedContentAtTheTop() {
+        auto* first = new QLabel(u"First"_s);
+        auto* second = new QLabel(u"Second"_s);
+        auto* third = new QLabel(u"Third"_s);
+        auto* body = new PageBody(720);
+        body->add(first);
+        body->addSpacing(30);
+        body->add(second);
+        body->add(third, Qt::AlignRight);
+        showInWindow(body, {1000, 700});
+        const int spacing = body->column()->spacing();
+        QCOMPARE(second->y(), first->geometry().bottom() + 1 + spacing + 30 + spacing);
+        QCOMPARE(third->y(), second->geometry().bottom() + 1 + spacing);
+        QCOMPARE(third->geometry().right(), body->column()->contentsRect().right()); // aligned right
+        QVERIFY(third->geometry().bottom() < 300); // the space left over stays below
+    }
+
     void pageBodyColumnIsCappedAndCentred_data() {
         QTest::addColumn<int>("windowWidth");
         QTest::addColumn<bool>("capped");

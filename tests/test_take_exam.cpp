@@ -314,6 +314,7 @@ private slots:
         QVERIFY(_find<QWidget>(u"question-panel"_s));
         QVERIFY(!_find<QPushButton>(u"previous"_s));
         QVERIFY(_find<QPushButton>(u"hand-in-now"_s));
+        QCOMPARE(_find<QPushButton>(u"hand-in-now"_s)->text(), u"Hand in now"_s);
         _find<QPushButton>(u"question-2"_s)->click();
         QTRY_COMPARE(page_->index(), 1);
         QTRY_VERIFY(_find<QPushButton>(u"previous"_s));

@@ -107,6 +107,15 @@ QCoro::Task<> Tour::_console(QString email, QString prefix) {
     co_await QCoro::sleepFor(400ms);
     co_await _settle();
     co_await _shoot(prefix + u"-account-suspended"_s, u"super admin: the account suspended"_s, tall);
+    // Reactivated again, so that the steps after this one can still sign in as that account.
+    if (_click(u"reactivate"_s)) {
+        co_await _settle();
+        _click(u"action"_s);
+        co_await QCoro::sleepFor(400ms);
+        co_await _settle();
+    } else {
+        _fail(u"super admin: no \"Reactivate\" button"_s);
+    }
     if (auto* stack = window_ ? window_->findChild<PageStack*>() : nullptr)
         stack->popToRoot();
 }

@@ -82,7 +82,11 @@ PageBody::PageBody(const QList<QWidget*>& children, qreal maxWidth, Refresh onRe
     area_->setOnRefresh(std::move(onRefresh));
 }
 
-void PageBody::add(QWidget* child) { insert(column_->count() - 1, child); }
+void PageBody::add(QWidget* child, Qt::Alignment alignment) {
+    column_->insertWidget(column_->count() - 1, child, 0, alignment);
+}
+
+void PageBody::addSpacing(int pixels) { column_->insertSpacing(column_->count() - 1, pixels); }
 
 void PageBody::insert(int index, QWidget* child) {
     index = std::clamp(index, 0, column_->count() - 1); // the closing stretch stays last

@@ -20,8 +20,11 @@ public:
     PageBody(const QList<QWidget*>& children, qreal maxWidth, Refresh onRefresh = {},
              QWidget* parent = nullptr);
 
-    // Appends a child at the bottom of the column (takes ownership).
-    void add(QWidget* child);
+    // Appends a child at the bottom of the column (takes ownership), or space.
+    // The column ends in a stretch that keeps the content at the top: add to it
+    // through these, never through column() directly.
+    void add(QWidget* child, Qt::Alignment alignment = {});
+    void addSpacing(int pixels);
     void insert(int index, QWidget* child);
     QVBoxLayout* column() const { return column_; }
 

@@ -250,8 +250,8 @@ QPushButton[primary="true"] { background: %4; color: white; border: none; }
 QPushButton[primary="true"]:hover { background: #1A3F9C; }
 QPushButton[primary="true"]:disabled { background: #A9B7DC; color: white; }
 QPushButton[danger="true"] { background: %5; color: white; border: none; }
-QPushButton[flat="true"], QPushButton[text="true"] { background: transparent; border: none; color: %4; padding: 6px 8px; }
-QPushButton[flat="true"]:hover, QPushButton[text="true"]:hover { background: %6; }
+QPushButton[flat="true"] { background: transparent; border: none; color: %4; padding: 6px 8px; }
+QPushButton[flat="true"]:hover { background: %6; }
 QCheckBox, QRadioButton { spacing: 8px; color: %3; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
