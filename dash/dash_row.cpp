@@ -1,4 +1,5 @@
 #include "dash/dash_row.h"
+#include "ui/spoken_name.h"
 
 #include "ui/theme.h"
 #include "dash/dash_text.h"
@@ -17,6 +18,7 @@ DashRow::DashRow(QWidget* leading, const QString& title, const QString& subtitle
                  std::function<void()> onClick, bool compact, QWidget* parent)
     : QWidget(parent), onClick_(std::move(onClick)) {
     setObjectName(u"dash-row"_s);
+    nameByItsTexts(this);
     const int vertical = compact ? 8 : 10;
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(margin, vertical, margin, vertical);

@@ -1,4 +1,5 @@
 #include "screens/admin_overview.h"
+#include "ui/spoken_name.h"
 
 #include "api/api.h"
 #include "api/api_exception.h"
@@ -82,6 +83,7 @@ public:
              const QString& status, std::function<void()> onClick)
         : onClick_(std::move(onClick)) {
         setObjectName(u"queue-row"_s);
+        nameByItsTexts(this);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         auto* row = new QHBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "screens/file_chips.h"
+#include "ui/spoken_name.h"
 
 #include "ui/theme.h"
 #include "dash/layouts.h"
@@ -16,6 +17,7 @@ using namespace Qt::StringLiterals;
 
 FileChip::FileChip(const QString& icon, const QString& text, QWidget* parent) : QFrame(parent) {
     setObjectName(u"file-chip"_s);
+    nameByItsTexts(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 8, 6);

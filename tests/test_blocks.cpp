@@ -257,6 +257,28 @@ private slots:
         QCOMPARE(row->findChild<QLabel*>(u"row-title"_s) != nullptr, !painted);
     }
 
+    // Screen readers announce a row by its title, subtitles and pill, painted or made of labels.
+    void rowsAreAnnouncedByWhatTheySay() {
+        auto* painted = new RowWidget(row(u"Fractions worksheet"_s, {u"Due in 3 hours"_s}, u"Pending"_s));
+        QCOMPARE(painted->accessibleName(), u"Fractions worksheet, Due in 3 hours, Pending"_s);
+        painted->setRow(row(u"Essay"_s));
+        QCOMPARE(painted->accessibleName(), u"Essay"_s);
+
+        auto* made = new RowWidget(RowWidget::Parts{.leading = Brand::iconLabel(u"school"_s, Brand::muted, 20),
+                                                    .title = RowWidget::titleLabel(u"North High"_s),
+                                                    .subtitle = RowWidget::subtitleLabel(u"Approved"_s)});
+        auto* own = new RowWidget(RowWidget::Parts{.title = RowWidget::titleLabel(u"Ada"_s)});
+        own->setAccessibleName(u"Ada's child profile"_s);
+        auto* root = new QWidget;
+        auto* column = new QVBoxLayout(root);
+        column->addWidget(painted);
+        column->addWidget(made);
+        column->addWidget(own);
+        showInWindow(root);
+        QCOMPARE(made->accessibleName(), u"North High, Approved"_s); // the icon's glyph name left out
+        QCOMPARE(own->accessibleName(), u"Ada's child profile"_s);   // a name of its own is kept
+    }
+
     // A button at the right of a row keeps its own click.
     void rowTrailingButtonKeepsItsClick() {
         auto* button = new QPushButton(u"Open"_s);

@@ -1,4 +1,5 @@
 #include "tour_steps.h"
+#include "tour_accessibility.h"
 
 #include "api/api.h"
 #include "platform/config.h"
@@ -164,6 +165,7 @@ QCoro::Task<> Tour::_shoot(QString name, QString what, QList<QSize> sizes) {
         window_->grab().save(QDir(outDir_).filePath(file));
         files << file;
         if (files.size() == 1) { // the first size
+            _checkNames(name);
             const QString whole = u"%1-%2-%3-whole.png"_s.arg(counter_, 3, 10, QLatin1Char('0')).arg(name).arg(size.width());
             const bool tall = co_await _shootWhole(size, whole);
             if (tall)
@@ -242,6 +244,15 @@ bool Tour::_clickFirst(const QString& prefix) {
         if (widget->objectName().startsWith(prefix) && widget->isVisible())
             return _click(widget->objectName());
     return false;
+}
+
+void Tour::_checkNames(const QString& page) {
+    for (const QString& control : unnamedControls(window_)) {
+        if (unnamedSeen_.contains(control))
+            continue; // told once, on the first page that shows it
+        unnamedSeen_.insert(control);
+        _fail(page + u": a control without an accessible name: "_s + control);
+    }
 }
 
 void Tour::_fail(const QString& what) {

@@ -2,6 +2,7 @@
 // The steps of the screenshot tour: which accounts sign in, which pages are
 // visited, and how each picture is taken and listed.
 
+#include <QSet>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointer>
@@ -70,6 +71,8 @@ private:
     QCoro::Task<QString> _totp(QString email);
     QCoro::Task<> _fault(QString method, QString path, int status, QString body);
     void _fail(const QString& what);
+    // Fails once for each focusable control without an accessible name on the page on show.
+    void _checkNames(const QString& page);
 
     QString site_;
     QString demoBinary_;
@@ -80,5 +83,6 @@ private:
     Session* session_ = nullptr;
     int counter_ = 0;
     int failures_ = 0;
+    QSet<QString> unnamedSeen_;
     QStringList index_;
 };

@@ -133,6 +133,7 @@ QLabel* _bodyLabel(const QString& text, int width, QWidget* parent) {
 Dialog::Dialog(QWidget* context, const QString& title, int contentWidth)
     : QWidget(context ? context->window() : nullptr) {
     setObjectName(u"dialog"_s);
+    setAccessibleName(title);
     if (!parentWidget())
         setWindowFlag(Qt::Dialog); // nothing to sit over: a window of its own
     setFocusPolicy(Qt::StrongFocus);

@@ -61,6 +61,7 @@ PageStack::PageStack(QWidget* parent) : QWidget(parent), d(new Private) {
     bar->setSpacing(8);
     auto* backButton = new QToolButton(d->titleBar);
     backButton->setObjectName(QStringLiteral("back"));
+    backButton->setAccessibleName(QStringLiteral("Back"));
     backButton->setIcon(Brand::icon(QStringLiteral("arrow_back"), Brand::ink, 22));
     backButton->setIconSize(QSize(22, 22));
     backButton->setToolTip(QStringLiteral("Back"));

@@ -1,4 +1,5 @@
 #include "ui/row_list.h"
+#include "ui/spoken_name.h"
 
 #include "ui/theme.h"
 #include "ui/text_role.h"
@@ -75,6 +76,20 @@ void RowModel::replace(int index, Row row) {
     emit dataChanged(this->index(index), this->index(index));
 }
 
+namespace {
+
+// What a screen reader says for a row: its title, subtitles and pill.
+QString _spoken(const Row& row) {
+    QStringList parts{row.title};
+    parts << row.subtitles;
+    if (!row.pillLabel.isEmpty())
+        parts << row.pillLabel;
+    parts.removeAll(QString());
+    return parts.join(u", ");
+}
+
+} // namespace
+
 int RowModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
 QVariant RowModel::data(const QModelIndex& index, int role) const {
@@ -84,6 +99,8 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case RowRole::title:
         return row.title;
+    case Qt::AccessibleTextRole:
+        return _spoken(row);
     case RowRole::icon:
         return row.icon;
     case RowRole::iconColor:
@@ -282,6 +299,7 @@ void RowList::wheelEvent(QWheelEvent* event) { event->ignore(); }
 RowWidget::RowWidget(Row row, QWidget* trailing, QWidget* parent)
     : QWidget(parent), row_(std::move(row)), trailing_(trailing) {
     setObjectName(QStringLiteral("row"));
+    setAccessibleName(_spoken(row_));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 8, inset_, 8);
@@ -295,6 +313,7 @@ RowWidget::RowWidget(Parts parts, QWidget* parent)
     , trailing_(parts.trailing) {
     using namespace RowMetrics;
     setObjectName(QStringLiteral("row"));
+    nameByItsTexts(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(inset_, 10, inset_, 10);
@@ -333,6 +352,7 @@ QLabel* RowWidget::subtitleLabel(const QString& text) {
 
 void RowWidget::setRow(Row row) {
     row_ = std::move(row);
+    setAccessibleName(_spoken(row_));
     updateGeometry();
     update();
 }

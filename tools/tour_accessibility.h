@@ -1,0 +1,12 @@
+#pragma once
+// What a screen reader would meet on a page: every control that takes the
+// keyboard focus must have a name to announce.
+
+#include <QStringList>
+
+class QWidget;
+
+// The visible, enabled controls under `root` that Tab reaches but whose
+// accessible name is empty, each as "ClassName#objectName" (with its tool tip
+// or text when it has some, to find it).
+QStringList unnamedControls(QWidget* root);
