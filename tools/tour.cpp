@@ -2,7 +2,7 @@
 // saves a picture of every page it can reach, at 1280×820 and 980×660, with an
 // index of what each picture shows.
 //
-//   orlavi-tour --demo build/demo/orlavi-demo [--out DIR]
+//   orlavi-tour --demo build/demo/orlavi-demo [--out DIR] [--scale 2]
 
 #include "tour_steps.h"
 
@@ -69,9 +69,22 @@ QCoro::Task<> _main(QString demoBinary, QString outDir) {
 
 } // namespace
 
+// "--scale 2": the whole tour at that screen scale (pictures at twice the pixels).
+// It must be known before the application starts.
+void _applyScale(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "--scale") == 0) {
+            bool ok = false;
+            const double scale = QByteArray(argv[i + 1]).toDouble(&ok);
+            if (ok && scale >= 1 && scale <= 4)
+                qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
+        }
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    _applyScale(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orlavi-tour"));
     QStandardPaths::setTestModeEnabled(true);
@@ -83,8 +96,12 @@ int main(int argc, char** argv) {
                                         QStringLiteral("path"));
     const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the pictures."),
                                        QStringLiteral("dir"));
+    const QCommandLineOption scaleOption(QStringLiteral("scale"),
+                                         QStringLiteral("Screen scale, 1 to 4 (pictures at that many pixels per point)."),
+                                         QStringLiteral("factor"), QStringLiteral("1"));
     parser.addOption(demoOption);
     parser.addOption(outOption);
+    parser.addOption(scaleOption);
     parser.process(app);
     if (!parser.isSet(demoOption)) {
         std::fprintf(stderr, "orlavi-tour: --demo is required\n");

@@ -173,7 +173,7 @@ QFont iconFont(int pixelSize) {
 
 QIcon icon(const QString& name, const QColor& color, int size) {
     QIcon result;
-    for (qreal scale : {1.0, 2.0}) {
+    for (qreal scale : {1.0, 1.5, 2.0, 3.0}) { // crisp on scaled screens too
         QPixmap pm(QSize(size, size) * scale);
         pm.setDevicePixelRatio(scale);
         pm.fill(Qt::transparent);
