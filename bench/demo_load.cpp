@@ -216,7 +216,7 @@ bool run(const Service& service, const std::vector<Account>& accounts, int clien
     std::printf("budget %s: no errors: %s\n", who.c_str(), verdict(noErrors));
     std::printf("budget %s: every client answered, none waiting over %.0f s: %s\n", who.c_str(), kLongestWaitSeconds,
                 verdict(noLongWait));
-    std::printf("budget %s: memory flat (at most %.0f MiB more at the end): %s\n", who.c_str(), kMemoryGrowthMiB,
+    std::printf("budget %s: memory flat under load (at most %.0f MiB more at the end than with every client at work): %s\n", who.c_str(), kMemoryGrowthMiB,
                 verdict(memoryFlat));
     std::printf("budget %s: database log under %.0f MiB: %s\n", who.c_str(), kLogLimitMiB, verdict(logSmall));
     std::fflush(stdout);

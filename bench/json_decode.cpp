@@ -58,13 +58,19 @@ int main(int argc, char** argv) {
         const char* name;
         std::string text;
     };
+    // About 5 MB: the size of answer the speed budget is set for.
+    std::string fiveMegabytes = rows(1000);
+    const std::size_t perThousand = fiveMegabytes.size();
+    fiveMegabytes = rows(int(5'000'000 / perThousand * 1000));
     const std::vector<Input> inputs = {
+        {"page of about 5 MB", fiveMegabytes},
         {"page of 25,000 rows", rows(25000)},
         {"object of 10,000 keys", wide(10000)},
         {"object of 40,000 keys", wide(40000)},
     };
     std::printf("%-24s %9s %12s %12s %12s %10s %10s\n", "input", "MB", "ordered ms", "std::map ms", "app ms",
                 "app/ord", "map/ord");
+    double speed = 0;
     for (const Input& input : inputs) {
         const std::string& text = input.text;
         const double ordered = bestMs(runs, [&] {
@@ -74,6 +80,11 @@ int main(int argc, char** argv) {
         const double app = bestMs(runs, [&] { return decodeJson(text).has_value(); });
         std::printf("%-24s %9.2f %12.1f %12.1f %12.1f %10.2f %10.2f\n", input.name, text.size() / 1e6, ordered,
                     sorted, app, app / ordered, sorted / ordered);
+        if (&input == &inputs.front())
+            speed = std::min(ordered, sorted) / app; // against the library's faster parse
     }
-    return 0;
+    // Speed is the inverse of time: the app's decoding against the library's own parse.
+    std::printf("budget decoding a 5 MB answer, at least 0.8x the JSON library's own speed: %.2fx: %s\n", speed,
+                speed >= 0.8 ? "met" : "missed");
+    return speed >= 0.8 ? 0 : 1;
 }

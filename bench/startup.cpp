@@ -106,5 +106,11 @@ int main(int argc, char** argv) {
                 app.ms / base.ms);
     std::printf("peak memory:          minimal window %.1f MiB, orlavi %.1f MiB, ratio %.2f\n", base.peakMiB,
                 app.peakMiB, app.peakMiB / base.peakMiB);
-    return 0;
+    const double startRatio = app.ms / base.ms;
+    const double memoryRatio = app.peakMiB / base.peakMiB;
+    std::printf("budget start to the sign-in page's first frame, at most 1.5x a minimal window: %.2fx: %s\n",
+                startRatio, startRatio <= 1.5 ? "met" : "missed");
+    std::printf("budget peak memory at the sign-in page, at most 2x a minimal window: %.2fx: %s\n", memoryRatio,
+                memoryRatio <= 2.0 ? "met" : "missed");
+    return startRatio <= 1.5 && memoryRatio <= 2.0 ? 0 : 1;
 }
