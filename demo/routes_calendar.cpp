@@ -138,6 +138,27 @@ Reply calendar(Service& service, Call& call) {
     }
     due.reset();
 
+    // Tests and exams on the day they open (those without an opening, on the day they close).
+    Statement exams = service.db.prepare(std::string(R"(
+        SELECT e.title, e.kind, COALESCE(e.opens_at, e.closes_at), e.duration_minutes, c.name FROM exams e
+        JOIN classes c ON c.id = e.class_id
+        WHERE )") + scope + R"( AND COALESCE(e.opens_at, e.closes_at) >= ?4
+                                AND COALESCE(e.opens_at, e.closes_at) < ?5
+        ORDER BY COALESCE(e.opens_at, e.closes_at), e.id)");
+    exams.bind(institutionId, wholeSchool, me.userId, rangeStart, rangeEnd);
+    while (exams.step()) {
+        const Local at = local(exams.text(2));
+        const bool exam = exams.text(1) == "exam";
+        Json item = {{"date", at.day},
+                     {"cat", exam ? "exam" : "test"},
+                     {"title", exams.text(0)},
+                     {"label", std::string(exam ? "Exam" : "Test") + " · " + std::to_string(exams.integer(3)) + " min"},
+                     {"time", at.time},
+                     {"class", exams.text(4)}};
+        entries.push_back({at.day, at.time, std::move(item)});
+    }
+    exams.reset();
+
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return std::tie(a.date, a.time) < std::tie(b.date, b.time);
     });

@@ -80,6 +80,18 @@ private slots:
         QVERIFY(answer.data().is_array());
     }
 
+    // The learner's tests and exams show on the days they open.
+    void calendarShowsTestsAndExams() {
+        std::set<std::string> titles;
+        for (int ahead : {-1, 0, 1}) {
+            const Json entries = demo_.get("/schools/greenfield-academy/calendar" + monthQuery(ahead), ada_).data();
+            for (const Json& entry : entries)
+                if (entry["cat"] == "test" || entry["cat"] == "exam")
+                    titles.insert(entry["title"].get<std::string>() + " / " + entry["label"].get<std::string>());
+        }
+        QVERIFY(titles.count("Fractions and decimals check / Test · 20 min"));
+    }
+
     void calendarForAParent() {
         const Answer answer = demo_.get("/schools/greenfield-academy/calendar" + monthQuery(), ngozi_);
         QVERIFY2(answer.status == 200, text(answer));
