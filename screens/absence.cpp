@@ -1,4 +1,5 @@
 #include "screens/absence.h"
+#include "ui/growing_text_edit.h"
 
 #include "ui/theme.h"
 #include "ui/text_role.h"
@@ -22,34 +23,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QString _path(qint64 id) { return u"/absences/"_s + QString::number(id); }
-
-// The note box: at least two and at most five lines high, growing with its text.
-class NoteEdit : public QPlainTextEdit {
-public:
-    explicit NoteEdit(QWidget* parent) : QPlainTextEdit(parent) {
-        setObjectName(u"note"_s);
-        setTabChangesFocus(true);
-        connect(document(), &QTextDocument::contentsChanged, this, [this] { _fit(); });
-        _fit();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QPlainTextEdit::resizeEvent(event);
-        _fit();
-    }
-
-private:
-    void _fit() {
-        // The plain-text layout measures its document in lines.
-        const int lines = std::clamp(int(document()->documentLayout()->documentSize().height()), 2, 5);
-        const int frame = contentsMargins().top() + contentsMargins().bottom() +
-                          int(2 * document()->documentMargin()) + 2;
-        const int height = lines * fontMetrics().lineSpacing() + frame;
-        if (height != this->height())
-            setFixedHeight(height);
-    }
-};
 
 } // namespace
 
@@ -94,7 +67,9 @@ public:
         noteLabel->setFont(Brand::body(13, QFont::Medium));
         layout->addWidget(noteLabel);
         layout->addSpacing(6);
-        note_ = new NoteEdit(this);
+        // The note box: at least two and at most five lines high, growing with its text.
+        note_ = new GrowingTextEdit(2, 5, this);
+        note_->setObjectName(u"note"_s);
         noteLabel->setBuddy(note_);
         layout->addWidget(note_);
         noteError_ = textLabel({}, TextRole::error, this);

@@ -1,4 +1,5 @@
 #include "screens/hand_in.h"
+#include "ui/growing_text_edit.h"
 
 #include "ui/theme.h"
 #include "platform/platform.h"
@@ -8,7 +9,6 @@
 #include "ui/text_color.h"
 #include "ui/ui.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,32 +35,6 @@ QString _submitPath(const QString& slug, qint64 id) {
            QString::number(id) + u"/submit"_s;
 }
 
-// The answer box: at least 6 and at most 18 lines high, growing with its text.
-class AnswerEdit : public QPlainTextEdit {
-public:
-    explicit AnswerEdit(QWidget* parent) : QPlainTextEdit(parent) {
-        setObjectName(u"answer"_s);
-        setTabChangesFocus(true);
-        connect(document(), &QTextDocument::contentsChanged, this, [this] { _fit(); });
-        _fit();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QPlainTextEdit::resizeEvent(event);
-        _fit();
-    }
-
-private:
-    void _fit() {
-        const int lines = std::clamp(int(document()->documentLayout()->documentSize().height()), 6, 18);
-        const int frame = contentsMargins().top() + contentsMargins().bottom() +
-                          int(2 * document()->documentMargin()) + 2;
-        const int height = lines * fontMetrics().lineSpacing() + frame;
-        if (height != this->height())
-            setFixedHeight(height);
-    }
-};
 
 } // namespace
 
@@ -93,7 +67,9 @@ HandInForm::HandInForm(Session* session, QString slug, Record assignment, Done o
     auto* answerLabel = _line(u"Your answer"_s, Brand::text, answerBlock);
     answerLabel->setFont(Brand::body(13, QFont::Medium));
     answerColumn->addWidget(answerLabel);
-    body_ = new AnswerEdit(answerBlock);
+    // The answer box: at least 6 and at most 18 lines high, growing with its text.
+    body_ = new GrowingTextEdit(6, 18, answerBlock);
+    body_->setObjectName(u"answer"_s);
     body_->setPlainText(sub ? sub->s("body") : QString());
     answerLabel->setBuddy(body_);
     answerColumn->addWidget(body_);

@@ -1,4 +1,5 @@
 #include "screens/take_exam.h"
+#include "ui/growing_text_edit.h"
 
 #include "api/api.h"
 #include "ui/theme.h"
@@ -6,7 +7,6 @@
 #include "ui/text_color.h"
 #include "ui/ui.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -98,33 +98,6 @@ QFrame* _card() {
     return card;
 }
 
-// The essay box: between 8 and 24 lines high, growing with its text.
-class EssayEdit : public QPlainTextEdit {
-public:
-    EssayEdit() {
-        setObjectName(u"answer-essay"_s);
-        setTabChangesFocus(true);
-        connect(document(), &QTextDocument::contentsChanged, this, [this] { _fit(); });
-        _fit();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QPlainTextEdit::resizeEvent(event);
-        _fit();
-    }
-
-private:
-    void _fit() {
-        const int lines =
-            std::clamp(int(document()->documentLayout()->documentSize().height()), essayMinLines, essayMaxLines);
-        const int frame = contentsMargins().top() + contentsMargins().bottom() +
-                          int(2 * document()->documentMargin()) + 2;
-        const int height = lines * fontMetrics().lineSpacing() + frame;
-        if (height != this->height())
-            setFixedHeight(height);
-    }
-};
 
 } // namespace
 
@@ -731,7 +704,8 @@ QWidget* TakeExamPage::_answerFor(const Question& q) {
     if (q.type == u"essay"_s) {
         auto* label = _label(u"Your answer"_s, Brand::body(13, QFont::Medium), Brand::text);
         column->addWidget(label);
-        auto* edit = new EssayEdit;
+        auto* edit = new GrowingTextEdit(essayMinLines, essayMaxLines);
+        edit->setObjectName(u"answer-essay"_s);
         edit->setPlainText(text.left(essayLimit));
         label->setBuddy(edit);
         connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, id] {
