@@ -132,16 +132,6 @@ QWidget* _roleRow(const QString& icon, const QString& title, const QString& subt
     return widget;
 }
 
-QWidget* _rows(const QList<QWidget*>& rows) {
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 8);
-    column->setSpacing(0);
-    for (QWidget* row : rows)
-        column->addWidget(row);
-    return holder;
-}
-
 } // namespace
 
 QWidget* AccountDetailPage::_build(const Record& a) {
@@ -201,7 +191,7 @@ QWidget* AccountDetailPage::_build(const Record& a) {
         }
         if (a.contains("children") && !a.value("children").isNull())
             rows << _roleRow(u"child_care"_s, QString::number(a.i("children")) + u" linked children"_s, {});
-        rolesBody = _rows(rows);
+        rolesBody = panelRows(rows);
     }
     auto* rolesPanel = new Panel(u"Roles"_s, {}, rolesBody, nullptr, false);
     rolesPanel->setObjectName(u"account-roles"_s);

@@ -183,6 +183,9 @@ private:
     quint64 generation_ = 0;
 };
 
+// Rows stacked without gaps, with 8 pixels below the last: the body of an unpadded panel.
+QWidget* panelRows(const QList<QWidget*>& rows);
+
 // A filled card holding `child` with 18 pixels around it (filters).
 QWidget* filterCard(const QList<QWidget*>& items, QWidget* parent = nullptr);
 

@@ -225,16 +225,6 @@ QLabel* _text(const QString& text, const QFont& font, const QColor& colour) {
     return label;
 }
 
-QWidget* _rows(const QList<QWidget*>& rows) {
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 8);
-    column->setSpacing(0);
-    for (QWidget* row : rows)
-        column->addWidget(row);
-    return holder;
-}
-
 } // namespace
 
 ReviewPage::ReviewPage(Session* session, QString kind, qint64 id, QWidget* parent)
@@ -381,7 +371,7 @@ QWidget* ReviewPage::_documents(const Record& a) {
             connect(widget, &RowWidget::clicked, this, [this, document] { _openDocument(document); });
             rows << widget;
         }
-        body = _rows(rows);
+        body = panelRows(rows);
     }
     auto* panel = new Panel(u"Documents"_s, {}, body, nullptr, false);
     panel->setObjectName(u"review-documents"_s);
