@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr int64_t kPageSize = 25;
+constexpr int64_t kAdminPageSize = 25;
 const char* const kNoApplication = "We could not find that application.";
 const char* const kNoAccount = "We could not find that account.";
 
@@ -70,7 +70,7 @@ std::string trimmed(const std::string& text) {
 }
 
 Json pageMeta(int64_t page, int64_t total) {
-    const int64_t pages = std::max<int64_t>(1, (total + kPageSize - 1) / kPageSize);
+    const int64_t pages = std::max<int64_t>(1, (total + kAdminPageSize - 1) / kAdminPageSize);
     return {{"page", page}, {"pages", pages}, {"total", total}};
 }
 
@@ -297,7 +297,7 @@ Reply listApplications(Service& service, Call& call) {
             "(SELECT COUNT(DISTINCT t.user_id) FROM teaching t JOIN classes c ON c.id = t.class_id "
             " WHERE c.institution_id = i.id) " +
             from + " ORDER BY i.submitted_at, i.id LIMIT ?5 OFFSET ?6");
-        st.bind(status, typeFilter, q, containing(q), kPageSize, (page - 1) * kPageSize);
+        st.bind(status, typeFilter, q, containing(q), kAdminPageSize, (page - 1) * kAdminPageSize);
         while (st.step())
             rows.push_back({{"id", st.integer(0)},
                             {"name", st.text(1)},
@@ -311,7 +311,7 @@ Reply listApplications(Service& service, Call& call) {
     } else {
         Statement st = service.db.prepare("SELECT u.id, u.name, p.status, p.submitted_at, u.email, p.expertise " +
                                           from + " ORDER BY p.submitted_at, u.id LIMIT ?5 OFFSET ?6");
-        st.bind(status, typeFilter, q, containing(q), kPageSize, (page - 1) * kPageSize);
+        st.bind(status, typeFilter, q, containing(q), kAdminPageSize, (page - 1) * kAdminPageSize);
         while (st.step())
             rows.push_back({{"id", st.integer(0)},
                             {"name", st.text(1)},
@@ -486,7 +486,7 @@ Reply listUsers(Service& service, Call& call) {
     Statement st = service.db.prepare("SELECT u.id, u.name, COALESCE(u.email, ''), u.kind, u.platform_permissions, "
                                       "u.last_seen_at, u.status" +
                                       where + " ORDER BY u.name COLLATE NOCASE, u.id LIMIT ?5 OFFSET ?6");
-    st.bind(q, containing(q), type, status, kPageSize, (page - 1) * kPageSize);
+    st.bind(q, containing(q), type, status, kAdminPageSize, (page - 1) * kAdminPageSize);
     Json rows = Json::array();
     while (st.step())
         rows.push_back({{"id", st.integer(0)},
@@ -555,7 +555,7 @@ Reply audit(Service& service, Call& call) {
         "SELECT COUNT(*) FROM activity a LEFT JOIN users u ON u.id = a.actor_id" + where, q, containing(q));
     Statement st = service.db.prepare(std::string(kActivityColumns) + where +
                                       " ORDER BY a.created_at DESC, a.id DESC LIMIT ?3 OFFSET ?4");
-    st.bind(q, containing(q), kPageSize, (page - 1) * kPageSize);
+    st.bind(q, containing(q), kAdminPageSize, (page - 1) * kAdminPageSize);
     Json rows = Json::array();
     while (st.step())
         rows.push_back(activityEntry(st));

@@ -9,7 +9,7 @@ namespace demo {
 
 namespace {
 
-constexpr int kPageSize = 30;
+constexpr int kAlertsPageSize = 30;
 
 int64_t unreadOf(Service& service, int64_t userId) {
     return service.db.scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND read_at IS NULL", userId);
@@ -36,9 +36,9 @@ Reply listAlerts(Service& service, Call& call) {
               AND (?2 IS NULL OR (n.created_at, n.id) < (SELECT c.created_at, c.id FROM notifications c
                                                          WHERE c.id = ?2 AND c.user_id = ?1))
             ORDER BY n.created_at DESC, n.id DESC LIMIT ?3)");
-        st.bind(me, before, kPageSize + 1);
+        st.bind(me, before, kAlertsPageSize + 1);
         while (st.step()) {
-            if (int(list.size()) == kPageSize) {
+            if (int(list.size()) == kAlertsPageSize) {
                 more = true;
                 break;
             }

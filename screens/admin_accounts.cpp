@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-AdminListPage::Look _look() {
+AdminListPage::Look _accountsLook() {
     AdminListPage::Look look;
     look.emptyText = u"No accounts match."_s;
     look.emptyIcon = u"inbox"_s;
@@ -43,7 +43,7 @@ QList<QPair<QString, QString>> _kinds() {
 
 } // namespace
 
-AccountsPage::AccountsPage(Session* session, QWidget* parent) : AdminListPage(session, _look(), parent) {
+AccountsPage::AccountsPage(Session* session, QWidget* parent) : AdminListPage(session, _accountsLook(), parent) {
     setObjectName(u"accounts-page"_s);
     auto* header = new DashHeader(
         u"Accounts"_s, u"Find anyone on ORLAVI, see their roles and sign-in history, and suspend or reactivate."_s);

@@ -7,14 +7,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-AdminListPage::Look _look() {
+AdminListPage::Look _activityLook() {
     AdminListPage::Look look;
     look.clearErrorOnLoad = false; // the panel stays above the last list until an answer comes
     return look;
 }
 } // namespace
 
-ActivityPage::ActivityPage(Session* session, QWidget* parent) : AdminListPage(session, _look(), parent) {
+ActivityPage::ActivityPage(Session* session, QWidget* parent) : AdminListPage(session, _activityLook(), parent) {
     setObjectName(u"activity-page"_s);
     auto* search = searchField(u"Search action or person"_s, 280);
     auto* header = new DashHeader(u"Activity log"_s,

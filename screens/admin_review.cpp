@@ -36,7 +36,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 bool _institutions(const QString& kind) { return kind == u"institutions"_s; }
 
 struct StatusFilter {
@@ -50,7 +49,7 @@ const QList<StatusFilter>& _statusFilters() {
     return filters;
 }
 
-AdminListPage::Look _look(const QString& kind) {
+AdminListPage::Look _reviewLook(const QString& kind) {
     AdminListPage::Look look;
     look.emptyText = u"Nothing here."_s;
     look.emptyIcon = u"inbox"_s;
@@ -73,7 +72,7 @@ QPushButton* _chip(const QString& status) {
 } // namespace
 
 ReviewListPage::ReviewListPage(Session* session, QString kind, QWidget* parent)
-    : AdminListPage(session, _look(kind), parent),
+    : AdminListPage(session, _reviewLook(kind), parent),
       kind_(_institutions(kind) ? u"institutions"_s : u"professionals"_s) {
     setObjectName(u"review-list-page"_s);
     const bool schools = _institutions(kind_);
@@ -219,7 +218,7 @@ QStringList _choices(const Record& a) {
     return words;
 }
 
-QLabel* _text(const QString& text, const QFont& font, const QColor& colour) {
+QLabel* _reviewText(const QString& text, const QFont& font, const QColor& colour) {
     auto* label = textLabel(text, font, colour, true);
     label->setTextFormat(Qt::PlainText);
     return label;
@@ -298,9 +297,9 @@ QWidget* ReviewPage::_details(const Record& a) {
     for (const auto& [label, value] : facts) {
         if (value.isEmpty())
             continue;
-        auto* name = _text(label, Brand::body(13.5), Brand::muted);
+        auto* name = _reviewText(label, Brand::body(13.5), Brand::muted);
         name->setFixedWidth(190);
-        auto* text = _text(value, Brand::body(14), Brand::text);
+        auto* text = _reviewText(value, Brand::body(14), Brand::text);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         text->setObjectName(u"fact"_s);
         layout->addWidget(name, row, 0, Qt::AlignTop);
@@ -322,7 +321,7 @@ QWidget* ReviewPage::_decision(const Record& a) {
     column->setContentsMargins(0, 0, 0, 4);
     column->setSpacing(10);
     if (decision && !decision->s("reason").isEmpty()) {
-        auto* reason = _text(u"“"_s + decision->s("reason") + u"”"_s, Brand::body(14), Brand::text);
+        auto* reason = _reviewText(u"“"_s + decision->s("reason") + u"”"_s, Brand::body(14), Brand::text);
         reason->setObjectName(u"decision-reason"_s);
         reason->setContentsMargins(12, 10, 12, 10);
         reason->setStyleSheet(u"QLabel#decision-reason { background: %1; border-radius: 8px; color: %2; }"_s.arg(
@@ -342,7 +341,7 @@ QWidget* ReviewPage::_decision(const Record& a) {
         ++shown;
     }
     if (shown == 0) {
-        auto* none = _text(u"No decisions apply in this state."_s, Brand::body(14), Brand::muted);
+        auto* none = _reviewText(u"No decisions apply in this state."_s, Brand::body(14), Brand::muted);
         none->setObjectName(u"no-decisions"_s);
         column->addWidget(none);
     }

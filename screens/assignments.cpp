@@ -23,7 +23,7 @@ QString _schoolPath(const QString& slug) {
     return u"/schools/"_s + QString::fromUtf8(QUrl::toPercentEncoding(slug)) + u"/assignments"_s;
 }
 
-QCoro::Task<QList<Record>> _fetchList(Api* api, QString slug) {
+QCoro::Task<QList<Record>> _fetchWork(Api* api, QString slug) {
     const JsonRef data = co_await api->get(_schoolPath(slug));
     co_return asList(data);
 }
@@ -95,7 +95,7 @@ AssignmentsPage::AssignmentsPage(Session* session, QString slug, QWidget* parent
     setObjectName(u"assignments-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Loader([api = &session_->api(), slug = slug_] { return _fetchList(api, slug); },
+    layout->addWidget(new Loader([api = &session_->api(), slug = slug_] { return _fetchWork(api, slug); },
                                  [this](const QList<Record>& items, Loader::Reload reload) -> QWidget* {
                                      return _build(items, std::move(reload));
                                  },

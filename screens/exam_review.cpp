@@ -1,6 +1,7 @@
 #include "screens/exam_review.h"
 
 #include "api/api.h"
+#include "screens/exam_parts.h"
 #include "ui/theme.h"
 #include "session/session.h"
 #include "ui/text_color.h"
@@ -15,37 +16,6 @@
 #include <set>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QColor green{0x12, 0x62, 0x45};
-
-QString _asSent(const JsonRef& value) { return value.isNull() ? QString() : textOf(*value); }
-
-// An id as the service may send it: an integer, or its text; anything else is 0.
-qint64 _idOf(const Json& value) {
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_string()) {
-        bool ok = false;
-        const qint64 n = qs(value.get<std::string>()).trimmed().toLongLong(&ok);
-        return ok ? n : 0;
-    }
-    return 0;
-}
-
-QLabel* _label(const QString& text, const QFont& font, const QColor& colour, const QString& name = {}) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    setTextColor(label, colour);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
-} // namespace
 
 namespace Exams {
 
@@ -63,8 +33,8 @@ ReviewPage::ReviewPage(Session* session, QString slug, qint64 examId, qint64 att
 QWidget* ReviewPage::_build(const Record& data) {
     const QList<Record> questions = data.list("questions");
     auto* body = new PageBody(820);
-    body->add(new PageTitle(_asSent(data.value("score")) + u" out of "_s + _asSent(data.value("max_score")) + u" ("_s +
-                            _asSent(data.value("percent")) + u"%)"_s));
+    body->add(new PageTitle(ExamParts::asSent(data.value("score")) + u" out of "_s + ExamParts::asSent(data.value("max_score")) + u" ("_s +
+                            ExamParts::asSent(data.value("percent")) + u"%)"_s));
     int number = 0;
     for (const Record& question : questions)
         body->add(new ReviewCard(++number, question));
@@ -89,13 +59,13 @@ ReviewCard::ReviewCard(int number, const Record& question, QWidget* parent) : QW
     std::set<qint64> chosen;
     if (yours.is_array())
         for (const Json& item : yours)
-            chosen.insert(_idOf(item));
+            chosen.insert(ExamParts::idOf(item));
 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(_label(u"Question "_s + QString::number(number), Brand::body(13), Brand::muted));
+    header->addWidget(ExamParts::label(u"Question "_s + QString::number(number), Brand::body(13), Brand::muted));
     if (!question.value("marks_awarded").isNull())
-        header->addWidget(_label(_asSent(question.value("marks_awarded")) + u" / "_s + _asSent(question.value("marks")),
+        header->addWidget(ExamParts::label(ExamParts::asSent(question.value("marks_awarded")) + u" / "_s + ExamParts::asSent(question.value("marks")),
                                  Brand::body(13, QFont::Bold), Brand::ink, u"review-marks"_s));
     header->addStretch(1);
     const Json& correct = question.value("correct").json();
@@ -105,31 +75,31 @@ ReviewCard::ReviewCard(int number, const Record& question, QWidget* parent) : QW
         header->addWidget(new Pill(u"Not right"_s, Tone::bad));
     column->addLayout(header);
 
-    auto* prompt = _label(question.s("prompt"), Brand::body(16, QFont::Medium), Brand::ink, u"review-prompt"_s);
+    auto* prompt = ExamParts::label(question.s("prompt"), Brand::body(16, QFont::Medium), Brand::ink, u"review-prompt"_s);
     prompt->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(prompt);
 
     for (const Record& option : question.list("options")) {
-        const qint64 id = _idOf(option.value("id").json());
+        const qint64 id = ExamParts::idOf(option.value("id").json());
         const bool isChosen = chosen.count(id) > 0;
         const bool right = option.value("correct").json() == Json(true);
         auto* line = new QHBoxLayout;
         line->setSpacing(10);
-        QLabel* icon = right      ? Brand::iconLabel(u"check_circle"_s, green, 20)
+        QLabel* icon = right      ? Brand::iconLabel(u"check_circle"_s, Brand::green, 20)
                        : isChosen ? Brand::iconLabel(u"cancel"_s, Brand::errorRed, 20)
                                   : Brand::iconLabel(u"radio_button_unchecked"_s, Brand::line, 20);
         icon->setObjectName(right ? u"option-right"_s : isChosen ? u"option-wrong"_s : u"option-other"_s);
         line->addWidget(icon, 0, Qt::AlignTop);
         const JsonRef label = option.value("label");
-        line->addWidget(_label(_asSent(label) + (isChosen ? u"  (your answer)"_s : u""_s), Brand::body(14), Brand::text),
+        line->addWidget(ExamParts::label(ExamParts::asSent(label) + (isChosen ? u"  (your answer)"_s : u""_s), Brand::body(14), Brand::text),
                         1);
         column->addLayout(line);
     }
 
     if (yours.is_string()) {
-        column->addWidget(_label(u"Your answer"_s, Brand::body(14, QFont::Bold), Brand::ink));
+        column->addWidget(ExamParts::label(u"Your answer"_s, Brand::body(14, QFont::Bold), Brand::ink));
         const QString text = qs(yours.get<std::string>());
-        auto* given = _label(text.isEmpty() ? u"(no answer)"_s : text, Brand::body(14), Brand::text, u"review-yours"_s);
+        auto* given = ExamParts::label(text.isEmpty() ? u"(no answer)"_s : text, Brand::body(14), Brand::text, u"review-yours"_s);
         given->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column->addWidget(given);
     }
@@ -140,12 +110,12 @@ ReviewCard::ReviewCard(int number, const Record& question, QWidget* parent) : QW
         for (const Json& item : accepted)
             items.append(textOf(item));
         column->addWidget(
-            _label(u"Accepted: "_s + items.join(u", "_s), Brand::body(14, QFont::Medium), green, u"review-accepted"_s));
+            ExamParts::label(u"Accepted: "_s + items.join(u", "_s), Brand::body(14, QFont::Medium), Brand::green, u"review-accepted"_s));
     }
     if (const QString feedback = question.s("feedback"); !feedback.isEmpty())
-        column->addWidget(_label(u"Teacher: "_s + feedback, Brand::body(14), Brand::text, u"review-feedback"_s));
+        column->addWidget(ExamParts::label(u"Teacher: "_s + feedback, Brand::body(14), Brand::text, u"review-feedback"_s));
     if (const QString explanation = question.s("explanation"); !explanation.isEmpty())
-        column->addWidget(_label(explanation, Brand::body(13.5), Brand::muted, u"review-explanation"_s));
+        column->addWidget(ExamParts::label(explanation, Brand::body(13.5), Brand::muted, u"review-explanation"_s));
 }
 
 } // namespace Exams

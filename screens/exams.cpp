@@ -1,6 +1,7 @@
 #include "screens/exams.h"
 
 #include "api/api.h"
+#include "screens/exam_parts.h"
 #include "ui/theme.h"
 #include "screens/exam_review.h"
 #include "screens/take_exam.h"
@@ -20,34 +21,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor green{0x12, 0x62, 0x45};
-
 QString _slugPath(const QString& slug) {
     return u"/schools/"_s + QString::fromUtf8(QUrl::toPercentEncoding(slug)) + u"/exams"_s;
 }
 
-// A value written as the service sent it; nothing for an absent or null one.
-QString _asSent(const JsonRef& value) { return value.isNull() ? QString() : textOf(*value); }
-
 bool _present(const Record& record, std::string_view key) { return !record.value(key).isNull(); }
 
-QString _joined(QStringList items) {
+QString _joinedPresent(QStringList items) {
     items.removeAll(QString());
     return items.join(u" · "_s);
 }
 
-QLabel* _label(const QString& text, const QFont& font, const QColor& colour) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    setTextColor(label, colour);
-    return label;
-}
-
 // The list read before anything is built, so that a value of the wrong shape
 // shows as a failed load.
-QCoro::Task<QList<Record>> _fetchList(Api* api, QString path) {
+QCoro::Task<QList<Record>> _fetchExams(Api* api, QString path) {
     const JsonRef data = co_await api->get(path);
     co_return asList(data);
 }
@@ -58,7 +45,7 @@ Row _rowFor(const Record& exam, const QDateTime& now) {
     row.icon = kind == u"exam"_s ? u"school"_s : u"quiz"_s;
     row.iconColor = Brand::purple;
     row.title = exam.s("title");
-    row.subtitles = {_joined({examKind(kind), exam.s("class"), exam.s("subject"),
+    row.subtitles = {_joinedPresent({examKind(kind), exam.s("class"), exam.s("subject"),
                               QString::number(exam.i("duration_minutes")) + u" min"_s})};
     const ExamStatus::Look look = ExamStatus::lookFor(exam, now);
     row.pillLabel = look.label;
@@ -81,7 +68,7 @@ ExamStatus::ExamStatus(const Record& exam, QWidget* parent)
 ExamStatus::Look ExamStatus::lookFor(const Record& exam, const QDateTime& now) {
     const std::optional<Record> result = exam.obj("result");
     if (result && _present(*result, "percent"))
-        return {_asSent(result->value("percent")) + u"%"_s, Tone::good};
+        return {ExamParts::asSent(result->value("percent")) + u"%"_s, Tone::good};
     if (result && _present(*result, "waiting"))
         return {u"Waiting for result"_s, Tone::info};
     if (exam.b("in_progress"))
@@ -101,7 +88,7 @@ ExamsPage::ExamsPage(Session* session, QString slug, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     loader_ = new Loader(
-        [api = &session_->api(), path = _slugPath(slug_)] { return _fetchList(api, path); },
+        [api = &session_->api(), path = _slugPath(slug_)] { return _fetchExams(api, path); },
         [this](const QList<Record>& exams, Loader::Reload reload) { return _build(exams, std::move(reload)); }, this);
     layout->addWidget(loader_);
 }
@@ -158,9 +145,9 @@ QWidget* ExamPage::_row(const QString& label, const QString& value) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(18, 10, 18, 10);
     line->setSpacing(16);
-    line->addWidget(_label(label, Brand::body(14), Brand::muted), 0, Qt::AlignVCenter);
+    line->addWidget(ExamParts::label(label, Brand::body(14), Brand::muted), 0, Qt::AlignVCenter);
     line->addStretch(1);
-    auto* text = _label(value, Brand::body(14, QFont::DemiBold), Brand::ink);
+    auto* text = ExamParts::label(value, Brand::body(14, QFont::DemiBold), Brand::ink);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(text, 0, Qt::AlignVCenter);
     return row;
@@ -173,7 +160,7 @@ bool ExamPage::mayAttempt(const Record& exam) {
 QWidget* ExamPage::_build(const Record& exam, Loader::Reload reload) {
     const QString kind = examKind(exam.s("kind"));
     auto* body = new PageBody(760, reload);
-    body->add(new PageTitle(exam.s("title"), _joined({kind, exam.s("class"), exam.s("subject")})));
+    body->add(new PageTitle(exam.s("title"), _joinedPresent({kind, exam.s("class"), exam.s("subject")})));
 
     QList<QWidget*> facts{
         _row(u"Time allowed"_s, QString::number(exam.i("duration_minutes")) + u" minutes"_s),
@@ -192,7 +179,7 @@ QWidget* ExamPage::_build(const Record& exam, Loader::Reload reload) {
     body->add(about);
 
     if (const QString instructions = exam.s("instructions"); !instructions.isEmpty()) {
-        auto* text = _label(instructions, Brand::body(14), Brand::text);
+        auto* text = ExamParts::label(instructions, Brand::body(14), Brand::text);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         text->setContentsMargins(18, 14, 18, 14);
         auto* section = new Section(u"Instructions"_s, {text});
@@ -206,9 +193,9 @@ QWidget* ExamPage::_build(const Record& exam, Loader::Reload reload) {
         column->setContentsMargins(18, 16, 18, 16);
         column->setSpacing(12);
         if (!_present(*result, "waiting")) {
-            auto* score = _label(_asSent(result->value("score")) + u" out of "_s + _asSent(result->value("max_score")) +
-                                     u" ("_s + _asSent(result->value("percent")) + u"%)"_s,
-                                 Brand::heading(24, QFont::Bold), green);
+            auto* score = ExamParts::label(ExamParts::asSent(result->value("score")) + u" out of "_s + ExamParts::asSent(result->value("max_score")) +
+                                     u" ("_s + ExamParts::asSent(result->value("percent")) + u"%)"_s,
+                                 Brand::heading(24, QFont::Bold), Brand::green);
             score->setObjectName(u"exam-score"_s);
             column->addWidget(score);
             if (result->value("answers_available").json() == Json(true)) {
@@ -220,7 +207,7 @@ QWidget* ExamPage::_build(const Record& exam, Loader::Reload reload) {
                 column->addWidget(see, 0, Qt::AlignLeft);
             }
         } else {
-            auto* waiting = _label(_asSent(result->value("waiting")), Brand::body(14), Brand::text);
+            auto* waiting = ExamParts::label(ExamParts::asSent(result->value("waiting")), Brand::body(14), Brand::text);
             waiting->setObjectName(u"exam-waiting"_s);
             column->addWidget(waiting);
         }

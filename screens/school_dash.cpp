@@ -101,7 +101,7 @@ QCoro::Task<> _openQuietly(QUrl address) {
     }
 }
 
-QLabel* _text(const QString& text, const QFont& font, const QColor& colour, bool wrap = false) {
+QLabel* _dashText(const QString& text, const QFont& font, const QColor& colour, bool wrap = false) {
     return textLabel(text, font, colour, wrap);
 }
 
@@ -112,9 +112,9 @@ QWidget* _fig(const QString& label, const QString& value, const QColor& colour) 
     auto* column = new QVBoxLayout(fig);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(_text(label, Brand::body(12.5), Brand::muted));
+    column->addWidget(_dashText(label, Brand::body(12.5), Brand::muted));
     column->addSpacing(4);
-    auto* figure = _text(value, Brand::heading(19, QFont::ExtraBold), colour);
+    auto* figure = _dashText(value, Brand::heading(19, QFont::ExtraBold), colour);
     figure->setObjectName(u"fee-value"_s);
     column->addWidget(figure);
     return fig;
@@ -188,7 +188,7 @@ QWidget* _fees(const Record& fees, const QList<Record>& byClass) {
         line = textOf(*fees.value("percent_collected")) + u"% collected · "_s + QString::number(fees.i("paid_in_full")) +
                u" of "_s + QString::number(fees.i("invoices")) + u" invoices paid in full · "_s +
                QString::number(fees.i("overdue")) + u" overdue"_s;
-    auto* summary = _text(line, Brand::body(13), Brand::muted, true);
+    auto* summary = _dashText(line, Brand::body(13), Brand::muted, true);
     summary->setObjectName(u"fee-summary"_s);
     column->addWidget(summary);
 
@@ -199,11 +199,11 @@ QWidget* _fees(const Record& fees, const QList<Record>& byClass) {
             row->setContentsMargins(0, 4, 0, 4);
             row->setSpacing(0);
             row->addWidget(new ElidedLabel(item.s("class"), Brand::body(13.5), Brand::text), 1);
-            row->addWidget(_text(item.obj("paid").value_or(Record()).s("text") + u" of "_s +
+            row->addWidget(_dashText(item.obj("paid").value_or(Record()).s("text") + u" of "_s +
                                      item.obj("billed").value_or(Record()).s("text"),
                                  Brand::body(13.5, QFont::DemiBold), Brand::text));
             row->addSpacing(12);
-            auto* owing = _text(QString::number(item.i("owing")) + u" owing"_s, Brand::body(12.5), Brand::muted);
+            auto* owing = _dashText(QString::number(item.i("owing")) + u" owing"_s, Brand::body(12.5), Brand::muted);
             owing->setFixedWidth(90);
             owing->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             row->addWidget(owing);
@@ -312,7 +312,7 @@ QWidget* SchoolDashboardPage::_application(const Answer& a) {
                              ? u"ORLAVI asked for more information: "_s + a.school.s("decision_reason") +
                                    u"\nAdd it on "_s + Config::siteHost() + u" and we will review again."_s
                              : u"ORLAVI is checking your documents. We will email you as soon as there is a decision."_s;
-    auto* text = _text(next, Brand::body(14), Brand::text, true);
+    auto* text = _dashText(next, Brand::body(14), Brand::text, true);
     text->setObjectName(u"application-next"_s);
     auto* panel = new Panel(u"What happens next"_s, {}, text, nullptr, true);
     panel->setObjectName(u"application-panel"_s);
@@ -431,7 +431,7 @@ QWidget* SchoolDashboardPage::_running(const Answer& a, Loader::Reload reload) {
         QList<QWidget*> rows;
         for (const Record& item : a.recent) {
             const QString actor = item.s("actor");
-            auto* time = _text(relative(item.sn("created_at")), Brand::body(12.5), Brand::muted);
+            auto* time = _dashText(relative(item.sn("created_at")), Brand::body(12.5), Brand::muted);
             rows << new DashRow(Brand::iconLabel(u"history"_s, Brand::muted, 20), item.s("label"),
                                 actor.isEmpty() ? u"System"_s : actor, time, {}, true);
         }

@@ -2,6 +2,7 @@
 #include "ui/growing_text_edit.h"
 
 #include "api/api.h"
+#include "screens/exam_parts.h"
 #include "ui/theme.h"
 #include "session/session.h"
 #include "ui/text_color.h"
@@ -30,25 +31,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor green{0x12, 0x62, 0x45};
 const QColor paleBlue{0xE8, 0xED, 0xFB};
 
 constexpr int shortTextLimit = 300;
 constexpr int essayLimit = 20000;
 constexpr int essayMinLines = 8;
 constexpr int essayMaxLines = 24;
-
-// An id as the service may send it: an integer, or its text; anything else is 0.
-qint64 _idOf(const Json& value) {
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_string()) {
-        bool ok = false;
-        const qint64 n = qs(value.get<std::string>()).trimmed().toLongLong(&ok);
-        return ok ? n : 0;
-    }
-    return 0;
-}
 
 // The text form of a value, "" when absent or null.
 QString _textOrEmpty(const Json& value) { return value.is_null() ? QString() : textOf(value); }
@@ -76,17 +64,8 @@ std::set<qint64> _ticked(const Json& answer) {
     std::set<qint64> ids;
     if (answer.is_array())
         for (const Json& item : answer)
-            ids.insert(_idOf(item));
+            ids.insert(ExamParts::idOf(item));
     return ids;
-}
-
-QLabel* _label(const QString& text, const QFont& font, const QColor& colour) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    setTextColor(label, colour);
-    return label;
 }
 
 QFrame* _card() {
@@ -97,7 +76,6 @@ QFrame* _card() {
         Brand::css(Brand::cardBorder)));
     return card;
 }
-
 
 } // namespace
 
@@ -466,10 +444,10 @@ QCoro::Task<> TakeExamPage::_start() {
         if (!self)
             co_return;
         for (const Record& q : questions) {
-            Question question{_idOf(q.value("id").json()), _textOrEmpty(q.value("type").json()), q.s("prompt"),
+            Question question{ExamParts::idOf(q.value("id").json()), _textOrEmpty(q.value("type").json()), q.s("prompt"),
                               q.value("marks").json(), {}};
             for (const Record& o : q.list("options"))
-                question.options.append({_idOf(o.value("id").json()), _textOrEmpty(o.value("label").json())});
+                question.options.append({ExamParts::idOf(o.value("id").json()), _textOrEmpty(o.value("label").json())});
             questions_.append(question);
             const Json stored = q.value("answer").json();
             if (!stored.is_null())
@@ -538,14 +516,14 @@ void TakeExamPage::_showQuestion() {
     const Question& q = questions_.at(index_);
     auto* body = new PageBody(760);
     const bool oneMark = q.marks.is_number() && q.marks.get<double>() == 1.0;
-    auto* line = _label(u"Question "_s + QString::number(index_ + 1) + u" of "_s +
+    auto* line = ExamParts::label(u"Question "_s + QString::number(index_ + 1) + u" of "_s +
                             QString::number(questions_.size()) + u" · "_s + textOf(q.marks) + u" mark"_s +
                             (oneMark ? u""_s : u"s"_s),
                         Brand::body(13), Brand::muted);
     line->setObjectName(u"question-line"_s);
     body->add(line);
     body->addSpacing(8);
-    auto* prompt = _label(q.prompt, Brand::body(18, QFont::Medium), Brand::ink);
+    auto* prompt = ExamParts::label(q.prompt, Brand::body(18, QFont::Medium), Brand::ink);
     prompt->setObjectName(u"question-prompt"_s);
     prompt->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body->add(prompt);
@@ -590,7 +568,7 @@ void TakeExamPage::_showQuestion() {
         handIn_->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; }"
                                u"QPushButton:hover { background: %2; }"
                                u"QPushButton:disabled { background: %3; color: white; }"_s.arg(
-                                   Brand::css(green), Brand::css(green.darker(115)), Brand::css(green.lighter(170))));
+                                   Brand::css(Brand::green), Brand::css(Brand::green.darker(115)), Brand::css(Brand::green.lighter(170))));
         connect(handIn_, &QPushButton::clicked, this, [this] { _finish(); });
         navRow->addWidget(handIn_);
     }
@@ -620,7 +598,7 @@ QWidget* TakeExamPage::_panel() {
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(10, 24, 10, 24);
     column->setSpacing(12);
-    column->addWidget(_label(u"Questions"_s, Brand::body(14, QFont::Bold), Brand::ink));
+    column->addWidget(ExamParts::label(u"Questions"_s, Brand::body(14, QFont::Bold), Brand::ink));
     auto* grid = new QGridLayout;
     grid->setSpacing(6);
     constexpr int perRow = 4;
@@ -673,7 +651,7 @@ QWidget* TakeExamPage::_answerFor(const Question& q) {
             column->addWidget(box);
         }
         column->addSpacing(6);
-        column->addWidget(_label(u"Pick all that are right."_s, Brand::body(13), Brand::muted));
+        column->addWidget(ExamParts::label(u"Pick all that are right."_s, Brand::body(13), Brand::muted));
         return card;
     }
     if (q.type == u"single"_s || q.type == u"true_false"_s) {
@@ -702,7 +680,7 @@ QWidget* TakeExamPage::_answerFor(const Question& q) {
     column->setSpacing(6);
     const QString text = current.is_string() ? qs(current.get<std::string>()) : QString();
     if (q.type == u"essay"_s) {
-        auto* label = _label(u"Your answer"_s, Brand::body(13, QFont::Medium), Brand::text);
+        auto* label = ExamParts::label(u"Your answer"_s, Brand::body(13, QFont::Medium), Brand::text);
         column->addWidget(label);
         auto* edit = new GrowingTextEdit(essayMinLines, essayMaxLines);
         edit->setObjectName(u"answer-essay"_s);
@@ -723,7 +701,7 @@ QWidget* TakeExamPage::_answerFor(const Question& q) {
         return holder;
     }
     // "short_text", and any type the page does not know
-    auto* label = _label(u"Your answer (a word or short phrase)"_s, Brand::body(13, QFont::Medium), Brand::text);
+    auto* label = ExamParts::label(u"Your answer (a word or short phrase)"_s, Brand::body(13, QFont::Medium), Brand::text);
     column->addWidget(label);
     auto* edit = new QLineEdit;
     edit->setObjectName(u"answer-text"_s);
@@ -753,7 +731,7 @@ void TakeExamPage::_sync() {
     case AnswerSaver::Status::saved:
         if (_has(id)) {
             text = u"Saved"_s;
-            colour = green;
+            colour = Brand::green;
         }
         break;
     case AnswerSaver::Status::none:

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* path = "/api/v1/absences/31";
+const char* absencePath = "/api/v1/absences/31";
 const char* reasonPath = "/api/v1/absences/31/reason";
 
 // The missed class 31, its reply-by time, the school's reasons; `more` adds or
@@ -106,7 +106,7 @@ private slots:
     void shows() {
         QFETCH(QByteArray, answer);
         QFETCH(QStringList, texts);
-        server_->on("GET", path, 200, answer);
+        server_->on("GET", absencePath, 200, answer);
         AbsencePage* page = _open();
         QVERIFY(page);
         QCOMPARE(stack_->depth(), 1);
@@ -116,7 +116,7 @@ private slots:
     }
 
     void reasonGivenIsSelectedAndSentAsIs() {
-        server_->on("GET", path, 200, _absence(R"({"reason": "appointment", "label": "Reason given"})"));
+        server_->on("GET", absencePath, 200, _absence(R"({"reason": "appointment", "label": "Reason given"})"));
         server_->on("POST", reasonPath, 200, R"({"data": {"ok": true}})");
         AbsencePage* page = _open();
         QVERIFY(page);
@@ -133,7 +133,7 @@ private slots:
     }
 
     void noReasonKeepsSendDisabledUntilOneIsPicked() {
-        server_->on("GET", path, 200, _absence({}));
+        server_->on("GET", absencePath, 200, _absence({}));
         server_->on("POST", reasonPath, ScriptedServer::Answer::of(200, R"({"data": null})").after(200ms));
         AbsencePage* page = _open();
         QVERIFY(page);
@@ -154,7 +154,7 @@ private slots:
     }
 
     void refusalShowsErrorsAndKeepsTheForm() {
-        server_->on("GET", path, 200, _absence({}));
+        server_->on("GET", absencePath, 200, _absence({}));
         server_->once("POST", reasonPath, 422, R"({"error": {"code": "validation_failed",
             "message": "Check the form.", "fields": {"note": "Tell the teacher a little more.",
             "reason": "Tell the teacher a little more."}}})");
@@ -192,7 +192,7 @@ private slots:
     }
 
     void distinctErrorsInTheOrderMet() {
-        server_->on("GET", path, 200, _absence(R"({"reason": "sick"})"));
+        server_->on("GET", absencePath, 200, _absence(R"({"reason": "sick"})"));
         server_->on("POST", reasonPath, 422, R"({"error": {"code": "validation_failed", "message": "Check the form.",
             "fields": {"reason": "Pick one of the school's reasons.", "note": "Too long.",
                        "other": "Pick one of the school's reasons."}}})");
@@ -207,7 +207,7 @@ private slots:
     }
 
     void pageGoneBeforeTheAnswerShowsNothing() {
-        server_->on("GET", path, 200, _absence(R"({"reason": "sick"})"));
+        server_->on("GET", absencePath, 200, _absence(R"({"reason": "sick"})"));
         server_->on("POST", reasonPath, ScriptedServer::Answer::of(200, R"({"data": null})").after(300ms));
         AbsencePage* page = _open();
         QVERIFY(page);
@@ -220,8 +220,8 @@ private slots:
     }
 
     void loadFailureOffersRetry() {
-        server_->once("GET", path, 404, R"({"error": {"code": "not_found", "message": "This missed class was not found."}})");
-        server_->on("GET", path, 200, _absence({}));
+        server_->once("GET", absencePath, 404, R"({"error": {"code": "not_found", "message": "This missed class was not found."}})");
+        server_->on("GET", absencePath, 200, _absence({}));
         AbsencePage* page = _open();
         QVERIFY(page);
         QCOMPARE(visibleTexts(page), (QStringList{u"This missed class was not found."_s, u"Try again"_s}));

@@ -54,9 +54,9 @@ const char* twoDevices = R"([
      "last_used_at": "2025-03-02T12:00:00", "app_version": "", "current": false}])";
 
 // orlavi-demo on a free loopback port with a fresh database, for as long as it lives.
-class Demo {
+class AccountDemo {
 public:
-    Demo() {
+    AccountDemo() {
         process_.setProgram(QStringLiteral(ORLAVI_DEMO_BINARY));
         process_.setArguments({u"--port"_s, u"0"_s, u"--db"_s, dir_.filePath(u"demo.db"_s), u"--reset"_s});
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -70,7 +70,7 @@ public:
             return !site_.isEmpty() || process_.state() == QProcess::NotRunning;
         }, 60000);
     }
-    ~Demo() {
+    ~AccountDemo() {
         process_.terminate();
         if (!process_.waitForFinished(10000))
             process_.kill();
@@ -426,7 +426,7 @@ private slots:
     // --- end to end against orlavi-demo ---
 
     void parentSignsAnotherDeviceOutAgainstTheDemo() {
-        Demo demo;
+        AccountDemo demo;
         QVERIFY2(!demo.site().isEmpty(), "orlavi-demo did not start");
         Session session(new Api(new QNetworkAccessManager, demo.site(), 20s));
         TestWait::done(session.signIn(u"ngozi@orlavi.test"_s, u"parent-2025"_s));
@@ -465,7 +465,7 @@ private slots:
 
     // The parent hands the computer to a child and gets it back with the password.
     void childProfileAndBackAgainstTheDemo() {
-        Demo demo;
+        AccountDemo demo;
         QVERIFY2(!demo.site().isEmpty(), "orlavi-demo did not start");
         Session session(new Api(new QNetworkAccessManager, demo.site(), 20s));
         TestWait::done(session.restore()); // nothing stored yet: ready, signed out

@@ -10,6 +10,7 @@
 #include "session/session.h"
 #include "support/clock.h"
 #include "support/harness.h"
+#include "support/page_fixture.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
 #include "ui/dialogs.h"
@@ -26,13 +27,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray _page(const Json& rows, const Json& meta = Json::object()) {
+QByteArray _rowsPage(const Json& rows, const Json& meta = Json::object()) {
     return QByteArray::fromStdString(Json{{"data", rows}, {"meta", meta}}.dump());
 }
 
-QByteArray _error(const char* message) {
-    return QByteArray::fromStdString(Json{{"error", {{"code", "server"}, {"message", message}}}}.dump());
-}
 
 // Each row as the texts it paints, in order.
 QList<QStringList> _rows(RowList* list) {
@@ -147,7 +145,7 @@ private slots:
         Json meta = {{"page", page}, {"total", 61}};
         if (pages)
             meta["pages"] = pages;
-        server_->on("GET", "/api/v1/admin/audit", 200, _page(Json::array({{{"label", "Signed in"}}}), meta));
+        server_->on("GET", "/api/v1/admin/audit", 200, _rowsPage(Json::array({{{"label", "Signed in"}}}), meta));
         auto* logPage = _show(new ActivityPage(session_));
         QVERIFY(logPage);
         auto* pager = logPage->findChild<Pager*>();
@@ -168,7 +166,7 @@ private slots:
     // --- activity log ---
 
     void activitySearchWaitsForTheLastKey() {
-        server_->on("GET", "/api/v1/admin/audit", 200, _page(Json::array()));
+        server_->on("GET", "/api/v1/admin/audit", 200, _rowsPage(Json::array()));
         auto* page = _show(new ActivityPage(session_));
         QVERIFY(page);
         QCOMPARE(server_->last().query, (Query{{u"page"_s, u"1"_s}}));
@@ -187,13 +185,13 @@ private slots:
     }
 
     void activityNewestAnswerWins() {
-        server_->on("GET", "/api/v1/admin/audit", 200, _page(Json::array({{{"label", "First"}}})));
+        server_->on("GET", "/api/v1/admin/audit", 200, _rowsPage(Json::array({{{"label", "First"}}})));
         auto* page = _show(new ActivityPage(session_));
         QVERIFY(page);
         // A slow answer for "a", then a quick one for "ab": the list stays on "ab".
         server_->once("GET", "/api/v1/admin/audit",
-                      ScriptedServer::Answer::of(200, _page(Json::array({{{"label", "Old search"}}}))).after(900ms));
-        server_->once("GET", "/api/v1/admin/audit", 200, _page(Json::array({{{"label", "New search"}}})));
+                      ScriptedServer::Answer::of(200, _rowsPage(Json::array({{{"label", "Old search"}}}))).after(900ms));
+        server_->once("GET", "/api/v1/admin/audit", 200, _rowsPage(Json::array({{{"label", "New search"}}})));
         page->search()->setText(u"a"_s);
         QTRY_COMPARE_WITH_TIMEOUT(server_->requestsTo(u"/api/v1/admin/audit"_s).size(), 2, 5000);
         page->search()->setText(u"ab"_s);
@@ -205,12 +203,12 @@ private slots:
 
     void activityFailureKeepsTheList() {
         server_->on("GET", "/api/v1/admin/audit", 200,
-                    _page(Json::array({{{"label", "Signed in"}, {"actor", "Ada"}, {"created_at", "2025-03-04T10:05:00"}}})));
+                    _rowsPage(Json::array({{{"label", "Signed in"}, {"actor", "Ada"}, {"created_at", "2025-03-04T10:05:00"}}})));
         auto* page = _show(new ActivityPage(session_));
         QVERIFY(page);
         QCOMPARE(_rows(page->list()),
                  (QList<QStringList>{{u"Signed in"_s, u"Ada"_s, u"Tue 4 Mar, 10:05 am"_s}}));
-        server_->on("GET", "/api/v1/admin/audit", 503, _error("Down for a moment."));
+        server_->on("GET", "/api/v1/admin/audit", 503, errorAnswer("server", "Down for a moment."));
         page->load();
         QTRY_VERIFY(page->error().has_value());
         QVERIFY2(showsText(page, u"Down for a moment."_s), qPrintable(visibleText(page)));
@@ -218,7 +216,7 @@ private slots:
     }
 
     void activityFirstFailureShowsOnlyThePanel() {
-        server_->on("GET", "/api/v1/admin/audit", 503, _error("Down for a moment."));
+        server_->on("GET", "/api/v1/admin/audit", 503, errorAnswer("server", "Down for a moment."));
         auto* page = _show(new ActivityPage(session_));
         QVERIFY(page);
         QCOMPARE(visibleTexts(page).mid(3), (QStringList{u"Down for a moment."_s, u"Try again"_s}));
@@ -254,7 +252,7 @@ private slots:
     }
 
     void accountFilters() {
-        server_->on("GET", "/api/v1/admin/users", 200, _page(Json::array(), {{"page", 4}, {"pages", 9}, {"total", 210}}));
+        server_->on("GET", "/api/v1/admin/users", 200, _rowsPage(Json::array(), {{"page", 4}, {"pages", 9}, {"total", 210}}));
         auto* page = _show(new AccountsPage(session_));
         QVERIFY(page);
         QCOMPARE(server_->last().query, (Query{{u"page"_s, u"1"_s}}));
@@ -295,7 +293,7 @@ private slots:
 
     void accountRowOpensItsPageAndReloads() {
         server_->on("GET", "/api/v1/admin/users", 200,
-                    _page(Json::array({{{"id", 12}, {"name", "Ada"}, {"status", "active"}}})));
+                    _rowsPage(Json::array({{{"id", 12}, {"name", "Ada"}, {"status", "active"}}})));
         server_->on("GET", "/api/v1/admin/users/12", 200,
                     QByteArray(R"({"data": {"name": "Ada", "email": "ada@x.test", "status": "active"}})"));
         auto* page = _show(new AccountsPage(session_));
@@ -311,7 +309,7 @@ private slots:
 
     void reviewChipsCount() {
         server_->on("GET", "/api/v1/admin/institutions", 200,
-                    _page(Json::array(), {{"page", 1}, {"pages", 1}, {"total", 0},
+                    _rowsPage(Json::array(), {{"page", 1}, {"pages", 1}, {"total", 0},
                                           {"counts", {{"pending", 3}, {"approved", 10}, {"odd", "x"}}}}));
         auto* page = _show(new ReviewListPage(session_, u"institutions"_s));
         QVERIFY(page);
@@ -333,7 +331,7 @@ private slots:
     }
 
     void reviewTypeFilterStartsOnPageOne() {
-        server_->on("GET", "/api/v1/admin/institutions", 200, _page(Json::array(), {{"page", 3}, {"pages", 5}, {"total", 101}}));
+        server_->on("GET", "/api/v1/admin/institutions", 200, _rowsPage(Json::array(), {{"page", 3}, {"pages", 5}, {"total", 101}}));
         auto* page = _show(new ReviewListPage(session_, u"institutions"_s));
         QVERIFY(page);
         page->findChild<Pager*>()->next()->click();
@@ -347,7 +345,7 @@ private slots:
 
     void reviewEducatorsHaveNoTypeFilter() {
         server_->on("GET", "/api/v1/admin/professionals", 200,
-                    _page(Json::array({{{"id", 1}, {"name", "grace"}, {"status", "pending"}, {"email", "g@x.test"},
+                    _rowsPage(Json::array({{{"id", 1}, {"name", "grace"}, {"status", "pending"}, {"email", "g@x.test"},
                                         {"expertise", "Maths"}, {"created_at", "2025-03-01T09:00:00"}}})));
         auto* page = _show(new ReviewListPage(session_, u"anything"_s));
         QVERIFY(page);

@@ -14,6 +14,7 @@
 #include "support/clock.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
+#include "support/page_fixture.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
 #include "ui/dialogs.h"
@@ -35,11 +36,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray _data(const Json& data) { return QByteArray::fromStdString(Json{{"data", data}}.dump()); }
 
-QByteArray _error(const char* message) {
-    return QByteArray::fromStdString(Json{{"error", {{"code", "invalid"}, {"message", message}}}}.dump());
-}
 
 Json _account(const Json& more = Json::object()) {
     Json account = Json::parse(R"({"name": "Kemi Bello", "email": "kemi@x.test", "account_type": "learner",
@@ -59,10 +56,6 @@ Json _application(const Json& more = Json::object()) {
     return application;
 }
 
-bool _loaded(QWidget* page) {
-    auto* loader = page->findChild<Loader*>();
-    return loader && QTest::qWaitFor([loader] { return loader->state() != Loader::State::loading; }, 5000);
-}
 
 QStringList _buttons(QWidget* page) {
     QStringList texts;
@@ -86,17 +79,17 @@ private:
     PageStack* stack_ = nullptr;
 
     AccountDetailPage* _accountPage(const Json& account) {
-        server_->on("GET", "/api/v1/admin/users/15", 200, _data(account));
+        server_->on("GET", "/api/v1/admin/users/15", 200, dataAnswer(account));
         auto* page = new AccountDetailPage(session_, 15);
         stack_->setRoot(page);
-        return _loaded(page) ? page : nullptr;
+        return waitLoaded(page) ? page : nullptr;
     }
 
     ReviewPage* _reviewPage(const Json& application, const QString& kind = u"institutions"_s) {
-        server_->on("GET", u"/api/v1/admin/"_s + kind + u"/4"_s, 200, _data(application));
+        server_->on("GET", u"/api/v1/admin/"_s + kind + u"/4"_s, 200, dataAnswer(application));
         auto* page = new ReviewPage(session_, kind, 4);
         stack_->setRoot(page);
-        return _loaded(page) ? page : nullptr;
+        return waitLoaded(page) ? page : nullptr;
     }
 
     Dialog* _dialog() {
@@ -185,7 +178,7 @@ private slots:
         AccountDetailPage* page = _accountPage(_account());
         QVERIFY(page);
         server_->on("POST", "/api/v1/admin/users/15/status", 200,
-                    _data(_account({{"status", "suspended"}, {"suspended_reason", "Shared answers in a test"}})));
+                    dataAnswer(_account({{"status", "suspended"}, {"suspended_reason", "Shared answers in a test"}})));
         page->findChild<QPushButton*>(u"suspend"_s)->click();
         Dialog* dialog = _dialog();
         QVERIFY(dialog);
@@ -217,7 +210,7 @@ private slots:
     void suspendRefusedKeepsThePage() {
         AccountDetailPage* page = _accountPage(_account());
         QVERIFY(page);
-        server_->on("POST", "/api/v1/admin/users/15/status", 422, _error("Write a reason of at least 10 characters."));
+        server_->on("POST", "/api/v1/admin/users/15/status", 422, errorAnswer("invalid", "Write a reason of at least 10 characters."));
         page->findChild<QPushButton*>(u"suspend"_s)->click();
         Dialog* dialog = _dialog();
         QVERIFY(dialog);
@@ -230,7 +223,7 @@ private slots:
         AccountDetailPage* page = _accountPage(_account({{"status", "suspended"}, {"suspended_reason", "Spam sent"}}));
         QVERIFY(page);
         QVERIFY(showsText(page, u"Suspended: Spam sent"_s));
-        server_->on("POST", "/api/v1/admin/users/15/status", 200, _data(_account()));
+        server_->on("POST", "/api/v1/admin/users/15/status", 200, dataAnswer(_account()));
         page->findChild<QPushButton*>(u"reactivate"_s)->click();
         Dialog* dialog = _dialog();
         QVERIFY(dialog);
@@ -302,7 +295,7 @@ private slots:
         ReviewPage* page = _reviewPage(_application());
         QVERIFY(page);
         server_->on("POST", "/api/v1/admin/institutions/4/decide", 200,
-                    _data(_application({{"status", "rejected"}, {"choices", Json::array()},
+                    dataAnswer(_application({{"status", "rejected"}, {"choices", Json::array()},
                                         {"decision", {{"by", "Tunde"}, {"at", "2025-03-04T11:59:00"},
                                                       {"reason", "Not a real school"}}}})));
         page->findChild<QPushButton*>(u"decide-"_s + word)->click();
@@ -323,7 +316,7 @@ private slots:
     void decisionRefusedKeepsTheButtons() {
         ReviewPage* page = _reviewPage(_application());
         QVERIFY(page);
-        server_->on("POST", "/api/v1/admin/institutions/4/decide", 422, _error("Write a reason of at least 10 characters."));
+        server_->on("POST", "/api/v1/admin/institutions/4/decide", 422, errorAnswer("invalid", "Write a reason of at least 10 characters."));
         page->findChild<QPushButton*>(u"decide-reject"_s)->click();
         Dialog* dialog = _dialog();
         QVERIFY(dialog);
@@ -381,7 +374,7 @@ private slots:
             {{"documents", Json::parse(R"([{"name": "a.pdf", "type": "cv", "size": 1, "uploaded_at": "",
                  "url": "/api/v1/admin/documents/8"}])")}}));
         QVERIFY(page);
-        server_->on("GET", "/api/v1/admin/documents/8", 404, _error("We could not find that document."));
+        server_->on("GET", "/api/v1/admin/documents/8", 404, errorAnswer("invalid", "We could not find that document."));
         QTest::mouseClick(page->findChild<RowWidget*>(u"document-row"_s), Qt::LeftButton);
         QTRY_VERIFY(noticeTexts(window_).contains(u"We could not find that document."_s));
         QVERIFY(platform_->opener().opened.isEmpty());
@@ -419,7 +412,7 @@ private slots:
             "review_queue": [{"kind": "other", "id": 9, "name": "Unity", "sub": "cbt_organisation",
                               "created_at": "2025-03-04T11:00:00", "status": "pending"}],
             "recent": []})");
-        server_->on("GET", "/api/v1/admin/overview", 200, _data(overview));
+        server_->on("GET", "/api/v1/admin/overview", 200, dataAnswer(overview));
         auto* page = new AdminOverviewPage(session_, nullptr);
         stack_->setRoot(page);
         QTRY_VERIFY(page->overview().has_value());
@@ -444,7 +437,7 @@ private slots:
 
         // Another period: the old figures stay while it loads.
         server_->on("GET", "/api/v1/admin/overview",
-                    ScriptedServer::Answer::of(503, _error("Down")).after(300ms));
+                    ScriptedServer::Answer::of(503, errorAnswer("invalid", "Down")).after(300ms));
         auto* chip = page->findChild<QWidget*>(u"overview-ranges"_s)->findChildren<QAbstractButton*>().first();
         chip->click();
         QTRY_VERIFY(page->isLoading());
@@ -457,7 +450,7 @@ private slots:
 
     void overviewTodayAndAbsentFigures() {
         server_->on("GET", "/api/v1/admin/overview", 200,
-                    _data(Json::parse(R"({"range": {"key": "today", "label": "Today"}, "attendance": {},
+                    dataAnswer(Json::parse(R"({"range": {"key": "today", "label": "Today"}, "attendance": {},
                         "can": {"institutions": true, "users": true},
                         "recent": [{"label": "Signed in", "actor": null}]})")));
         auto* page = new AdminOverviewPage(session_, nullptr);
@@ -474,7 +467,7 @@ private slots:
 
     void overviewMistypedListsReadAsEmpty() {
         server_->on("GET", "/api/v1/admin/overview", 200,
-                    _data(Json::parse(R"({"kpis": "many", "signups": {"a": 1}, "mix": 3, "features": true,
+                    dataAnswer(Json::parse(R"({"kpis": "many", "signups": {"a": 1}, "mix": 3, "features": true,
                         "review_queue": "none", "recent": 7, "can": {"institutions": true}})")));
         auto* page = new AdminOverviewPage(session_, nullptr);
         stack_->setRoot(page);
@@ -484,11 +477,11 @@ private slots:
     }
 
     void overviewFirstFailureShowsThePanel() {
-        server_->on("GET", "/api/v1/admin/overview", 503, _error("Down for a moment."));
+        server_->on("GET", "/api/v1/admin/overview", 503, errorAnswer("invalid", "Down for a moment."));
         auto* page = new AdminOverviewPage(session_, nullptr);
         stack_->setRoot(page);
         QTRY_VERIFY(showsText(page, u"Down for a moment."_s));
-        server_->on("GET", "/api/v1/admin/overview", 200, _data(Json::object()));
+        server_->on("GET", "/api/v1/admin/overview", 200, dataAnswer(Json::object()));
         page->findChild<QPushButton*>(u"retry"_s)->click();
         QTRY_VERIFY(page->overview().has_value());
     }

@@ -1,3 +1,5 @@
+#include "runner/test_registry.h"
+#include "support/json_shapes.h"
 #include "api/api.h"
 #include "support/scripted_server.h"
 #include "support/wait.h"
@@ -27,17 +29,8 @@ const QString badResponseText = u"ORLAVI sent an answer this app does not unders
 const QString problemText = u"ORLAVI is having a problem right now. Try again in a few minutes."_s;
 
 // `text` inside `depth` lists: [[[...text...]]].
-QByteArray nested(int depth, const QByteArray& text = "1") {
-    return QByteArray(depth, '[') + text + QByteArray(depth, ']');
-}
 
 // An object with `count` keys k0, k1, ... in that order, each holding its number.
-QByteArray wideObject(int count) {
-    QByteArray out = "{";
-    for (int k = 0; k < count; ++k)
-        out += (k ? ",\"k" : "\"k") + QByteArray::number(k) + "\":" + QByteArray::number(k);
-    return out + '}';
-}
 
 // A body sent as gzip that is not gzip at all: Qt fails to decompress it.
 const QByteArray corruptGzip = "this is not gzip at all";
@@ -232,23 +225,23 @@ private slots:
 
             // Deep and wide answers.
             row("200 nested 100,000 deep then a key")
-                << Answer::of(200, R"({"data":)" + nested(100000) + R"(,"more":1})") << u"bad_response"_s
+                << Answer::of(200, R"({"data":)" + JsonShapes::nested(100000) + R"(,"more":1})") << u"bad_response"_s
                 << badResponseText << 200 << ApiException::Fields{};
             row("200 nested one level too deep")
-                << Answer::of(200, R"({"data":)" + nested(maxJsonDepth) + "}") << u"bad_response"_s
+                << Answer::of(200, R"({"data":)" + JsonShapes::nested(maxJsonDepth) + "}") << u"bad_response"_s
                 << badResponseText << 200 << ApiException::Fields{};
             row("500 message nested 10,000 deep")
-                << Answer::of(500, R"({"error":{"code":"x","message":)" + nested(10000, R"("deep")") + "}}")
+                << Answer::of(500, R"({"error":{"code":"x","message":)" + JsonShapes::nested(10000, R"("deep")") + "}}")
                 << u"error"_s << problemText << 500 << ApiException::Fields{};
             row("422 message nested deep but within the limit")
-                << Answer::of(422, R"({"error":{"code":"x","message":)" + nested(maxJsonDepth - 2, R"("deep")") + "}}")
+                << Answer::of(422, R"({"error":{"code":"x","message":)" + JsonShapes::nested(maxJsonDepth - 2, R"("deep")") + "}}")
                 << u"x"_s << QString(u"["_s.repeated(maxJsonDepth - 2) + u"deep"_s + u"]"_s.repeated(maxJsonDepth - 2))
                 << 422 << ApiException::Fields{};
             ApiException::Fields manyFields;
             for (int k = 0; k < 100000; ++k)
                 manyFields.append({u"k%1"_s.arg(k), QString::number(k)});
             row("422 with 100,000 field errors")
-                << Answer::of(422, R"({"error":{"code":"invalid","message":"Check.","fields":)" + wideObject(100000) + "}}")
+                << Answer::of(422, R"({"error":{"code":"invalid","message":"Check.","fields":)" + JsonShapes::wideObject(100000) + "}}")
                 << u"invalid"_s << u"Check."_s << 422 << manyFields;
         }
     }
@@ -507,5 +500,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApi)
+ORLAVI_TEST_GUILESS_MAIN(TestApi)
 #include "test_api.moc"

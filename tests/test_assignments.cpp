@@ -11,6 +11,7 @@
 #include "support/clock.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
+#include "support/page_fixture.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
 #include "support/wait.h"
@@ -38,9 +39,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray _data(const Json& data) { return QByteArray::fromStdString(Json{{"data", data}}.dump()); }
 
-QByteArray _error(const Json& error) { return QByteArray::fromStdString(Json{{"error", error}}.dump()); }
+QByteArray _errorJson(const Json& error) { return QByteArray::fromStdString(Json{{"error", error}}.dump()); }
 
 // Assignment 5, open, both kinds of work, nothing handed in; each case changes what it needs.
 Json _assignment(const Json& more = Json::object()) {
@@ -61,10 +61,6 @@ Json _submission(const Json& more = Json::object()) {
     return s;
 }
 
-bool _loaded(QWidget* page) {
-    auto* loader = page->findChild<Loader*>();
-    return loader && QTest::qWaitFor([loader] { return loader->state() != Loader::State::loading; }, 10000);
-}
 
 QStringList _partNames(const QList<ScriptedServer::Part>& parts) {
     QStringList names;
@@ -87,17 +83,17 @@ private:
     PageStack* stack_ = nullptr;
 
     AssignmentsPage* _listPage(const Json& items) {
-        server_->on("GET", "/api/v1/schools/north/assignments", 200, _data(items));
+        server_->on("GET", "/api/v1/schools/north/assignments", 200, dataAnswer(items));
         auto* page = new AssignmentsPage(session_, u"north"_s);
         stack_->setRoot(page);
-        return _loaded(page) ? page : nullptr;
+        return waitLoaded(page) ? page : nullptr;
     }
 
     AssignmentPage* _page(const Json& assignment) {
-        server_->on("GET", "/api/v1/schools/north/assignments/5", 200, _data(assignment));
+        server_->on("GET", "/api/v1/schools/north/assignments/5", 200, dataAnswer(assignment));
         auto* page = new AssignmentPage(session_, u"north"_s, 5);
         stack_->setRoot(page);
-        return _loaded(page) ? page : nullptr;
+        return waitLoaded(page) ? page : nullptr;
     }
 
     static QList<QStringList> _rows(QWidget* page, const QString& section) {
@@ -243,10 +239,10 @@ private slots:
     }
 
     void listThatIsNotAListFails() {
-        server_->on("GET", "/api/v1/schools/north/assignments", 200, _data(Json{{"a", 1}}));
+        server_->on("GET", "/api/v1/schools/north/assignments", 200, dataAnswer(Json{{"a", 1}}));
         auto* page = new AssignmentsPage(session_, u"north"_s);
         stack_->setRoot(page);
-        QVERIFY(_loaded(page));
+        QVERIFY(waitLoaded(page));
         QCOMPARE(page->findChild<Loader*>()->state(), Loader::State::failed);
     }
 
@@ -254,18 +250,18 @@ private slots:
         const Json before = Json::parse(R"([{"id": 5, "title": "Fractions", "state": "due", "state_label": "Due"}])");
         AssignmentsPage* page = _listPage(before);
         QVERIFY(page);
-        server_->on("GET", "/api/v1/schools/north/assignments/5", 200, _data(_assignment()));
+        server_->on("GET", "/api/v1/schools/north/assignments/5", 200, dataAnswer(_assignment()));
         auto* row = page->findChild<RowWidget*>(u"assignment-row"_s);
         QTest::mouseClick(row, Qt::LeftButton);
         QTRY_COMPARE(stack_->depth(), 1);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/schools/north/assignments/5"_s).size(), 1);
 
         server_->on("GET", "/api/v1/schools/north/assignments", 200,
-                    _data(Json::parse(R"([{"id": 5, "title": "Fractions", "state": "submitted", "state_label": "Handed in"}])")));
+                    dataAnswer(Json::parse(R"([{"id": 5, "title": "Fractions", "state": "submitted", "state_label": "Handed in"}])")));
         stack_->back();
         QTRY_COMPARE(stack_->depth(), 0);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/schools/north/assignments"_s).size(), 2);
-        QVERIFY(_loaded(page));
+        QVERIFY(waitLoaded(page));
         QTRY_COMPARE(_rows(page, u"assignments-past"_s).size(), 1);
         QCOMPARE(_rows(page, u"assignments-to-do"_s).size(), 0);
     }
@@ -413,7 +409,7 @@ private slots:
         QCOMPARE(showsText(page, u"Files already handed in"_s), files);
 
         // The text is sent whatever the kind: a file-only hand-in sends the earlier text.
-        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 200, _data(Json{{"resubmitted", true}}));
+        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 200, dataAnswer(Json{{"resubmitted", true}}));
         QTest::mouseClick(_button(page, u"hand-in"_s), Qt::LeftButton);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/schools/north/assignments/5/submit"_s).size(), 1);
         const auto parts = server_->requestsTo(u"/api/v1/schools/north/assignments/5/submit"_s).first().parts();
@@ -425,7 +421,7 @@ private slots:
         QVERIFY(page);
         QTest::mouseClick(_handedInChip(page, 7)->action(), Qt::LeftButton);
         QTest::mouseClick(_handedInChip(page, 3)->action(), Qt::LeftButton);
-        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 200, _data(Json{{"resubmitted", true}}));
+        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 200, dataAnswer(Json{{"resubmitted", true}}));
         QTest::mouseClick(_button(page, u"hand-in"_s), Qt::LeftButton);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/schools/north/assignments/5/submit"_s).size(), 1);
         const auto request = server_->requestsTo(u"/api/v1/schools/north/assignments/5/submit"_s).first();
@@ -481,7 +477,7 @@ private slots:
         QCOMPARE(form->picked().size(), 2);
         QCOMPARE(form->picked().at(1).bytes, QByteArray("again"));
 
-        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 200, _data(Json::object()));
+        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 200, dataAnswer(Json::object()));
         QTest::mouseClick(_button(page, u"hand-in"_s), Qt::LeftButton);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/schools/north/assignments/5/submit"_s).size(), 1);
         const auto parts = server_->requestsTo(u"/api/v1/schools/north/assignments/5/submit"_s).first().parts();
@@ -504,14 +500,14 @@ private slots:
         AssignmentPage* page = _page(_assignment());
         QVERIFY(page);
         page->findChild<QPlainTextEdit*>(u"answer"_s)->setPlainText(u"Done"_s);
-        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 200, _data(Json::parse(answer.toStdString())));
+        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 200, dataAnswer(Json::parse(answer.toStdString())));
         // The page then shows the work as now stored.
         server_->on("GET", "/api/v1/schools/north/assignments/5", 200,
-                    _data(_assignment({{"submission", _submission({{"body", "Done"}, {"files", Json::array()}})}})));
+                    dataAnswer(_assignment({{"submission", _submission({{"body", "Done"}, {"files", Json::array()}})}})));
         QTest::mouseClick(_button(page, u"hand-in"_s), Qt::LeftButton);
         QTRY_COMPARE(noticeTexts(window_), QStringList{notice});
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/schools/north/assignments/5"_s).size(), 2);
-        QVERIFY(_loaded(page));
+        QVERIFY(waitLoaded(page));
         QTRY_VERIFY(page->findChild<Section*>(u"your-work"_s));
         QCOMPARE(_button(page, u"hand-in"_s)->text(), u"Hand in changes"_s);
         QVERIFY(page->findChild<HandInForm*>()->picked().isEmpty());
@@ -542,7 +538,7 @@ private slots:
         QTest::mouseClick(_button(page, u"add-files"_s), Qt::LeftButton);
         QTRY_COMPARE(form->picked().size(), 1);
 
-        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 422, _error(Json::parse(error.toStdString())));
+        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 422, _errorJson(Json::parse(error.toStdString())));
         QTest::mouseClick(_button(page, u"hand-in"_s), Qt::LeftButton);
         QTRY_VERIFY(!form->isBusy() && server_->requestsTo(u"/api/v1/schools/north/assignments/5/submit"_s).size() == 1);
         QStringList shown;
@@ -568,7 +564,7 @@ private slots:
         QTRY_COMPARE(form->picked().size(), 1);
 
         server_->on("POST", "/api/v1/schools/north/assignments/5/submit",
-                    ScriptedServer::Answer::of(200, _data(Json::object())).after(30s));
+                    ScriptedServer::Answer::of(200, dataAnswer(Json::object())).after(30s));
         QTest::mouseClick(_button(page, u"hand-in"_s), Qt::LeftButton);
         QVERIFY(form->isBusy());
         QCOMPARE(_button(page, u"hand-in"_s)->text(), u"Sending..."_s);
@@ -651,7 +647,7 @@ private slots:
 
         auto* list = new AssignmentsPage(session_, u"greenfield-academy"_s);
         stack_->setRoot(list);
-        QVERIFY(_loaded(list));
+        QVERIFY(waitLoaded(list));
         RowWidget* row = nullptr;
         for (auto* candidate : list->findChildren<RowWidget*>(u"assignment-row"_s))
             if (candidate->row().title == u"Map skills: Lagos"_s)
@@ -660,7 +656,7 @@ private slots:
         QTest::mouseClick(row, Qt::LeftButton);
         QTRY_VERIFY(stack_->findChild<AssignmentPage*>());
         auto* page = stack_->findChild<AssignmentPage*>();
-        QVERIFY(_loaded(page));
+        QVERIFY(waitLoaded(page));
 
         // Two files handed in.
         platform_->chooser().answers.append({UploadFile{u"map.jpg"_s, QByteArray(300 * 1024, 'm')},
@@ -670,7 +666,7 @@ private slots:
         QTest::mouseClick(_button(page, u"hand-in"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(noticeTexts(window_), QStringList{u"Handed in. Well done."_s}, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(page->findChild<Section*>(u"your-work"_s), 20000);
-        QVERIFY(_loaded(page));
+        QVERIFY(waitLoaded(page));
         QTRY_VERIFY(showsText(page->findChild<Section*>(u"your-work"_s), u"map.jpg (300 KB)"_s));
         QVERIFY(showsText(page->findChild<Section*>(u"your-work"_s), u"key.txt (11 B)"_s));
 

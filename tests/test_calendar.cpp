@@ -27,9 +27,9 @@ namespace {
 
 using Answer = ScriptedServer::Answer;
 
-const QString path = u"/api/v1/schools/north-high/calendar"_s;
+const QString calendarPath = u"/api/v1/schools/north-high/calendar"_s;
 
-QByteArray _answer(const QByteArray& entries) { return "{\"data\": [" + entries + "]}"; }
+QByteArray _calendarAnswer(const QByteArray& entries) { return "{\"data\": [" + entries + "]}"; }
 
 // The page's day sections: the title and each row's texts, in reading order.
 QStringList _days(const CalendarPage* page) {
@@ -86,7 +86,7 @@ private slots:
         server_ = new ScriptedServer;
         session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
         session_->api().setToken(u"t1"_s);
-        server_->on("GET", path, 200, _answer({}));
+        server_->on("GET", calendarPath, 200, _calendarAnswer({}));
     }
     void cleanup() {
         delete session_;
@@ -222,7 +222,7 @@ private slots:
     void days() {
         QFETCH(QByteArray, entries);
         QFETCH(QStringList, days);
-        server_->on("GET", path, 200, _answer(entries));
+        server_->on("GET", calendarPath, 200, _calendarAnswer(entries));
         auto page = _open();
         QCOMPARE(_days(page.get()), days);
         if (entries.isEmpty())
@@ -231,7 +231,7 @@ private slots:
     }
 
     void barsAndHeights() {
-        server_->on("GET", path, 200, _answer(R"({"date": "2025-04-10", "cat": "holiday", "title": "Easter"},
+        server_->on("GET", calendarPath, 200, _calendarAnswer(R"({"date": "2025-04-10", "cat": "holiday", "title": "Easter"},
                                                {"date": "2025-04-10", "cat": "trip", "title": "Zoo", "desc": "Bring lunch."})"));
         auto page = _open();
         auto* list = page->findChild<RowList*>();
@@ -257,7 +257,7 @@ private slots:
                            .arg(n)
                            .toUtf8();
         }
-        server_->on("GET", path, 200, _answer(entries));
+        server_->on("GET", calendarPath, 200, _calendarAnswer(entries));
         auto page = _open();
         const auto lists = page->findChildren<RowList*>();
         QCOMPARE(lists.size(), 30);
@@ -270,10 +270,10 @@ private slots:
 
     void theNewestMonthWins() {
         auto page = _open();
-        server_->on("GET", path, Answer::of(200, _answer(R"({"date": "2025-05-05", "title": "May entry"})")).after(1500ms));
+        server_->on("GET", calendarPath, Answer::of(200, _calendarAnswer(R"({"date": "2025-05-05", "title": "May entry"})")).after(1500ms));
         page->showMonth(QDate(2025, 5, 1));
         QTRY_COMPARE(server_->requests().size(), 2);
-        server_->on("GET", path, 200, _answer(R"({"date": "2025-06-05", "title": "June entry"})"));
+        server_->on("GET", calendarPath, 200, _calendarAnswer(R"({"date": "2025-06-05", "title": "June entry"})"));
         QPointer<Loader> may = page->findChild<Loader*>();
         page->showMonth(QDate(2025, 6, 1));
         QTRY_VERIFY(!may);
@@ -287,7 +287,7 @@ private slots:
     }
 
     void failureAndRetry() {
-        server_->once("GET", path, 500, R"({"error": {"code": "server", "message": "The calendar is resting."}})");
+        server_->once("GET", calendarPath, 500, R"({"error": {"code": "server", "message": "The calendar is resting."}})");
         auto page = _open();
         QCOMPARE(visibleTexts(page.get()), (QStringList{u"The calendar is resting."_s, u"Try again"_s}));
         QTest::mouseClick(page->findChild<QPushButton*>(u"retry"_s), Qt::LeftButton);
@@ -296,7 +296,7 @@ private slots:
     }
 
     void notAListFailsTheLoad() {
-        server_->on("GET", path, 200, R"({"data": {"entries": []}})");
+        server_->on("GET", calendarPath, 200, R"({"data": {"entries": []}})");
         auto page = _open();
         QCOMPARE(visibleTexts(page.get()), (QStringList{u"Something went wrong. Try again."_s, u"Try again"_s}));
     }

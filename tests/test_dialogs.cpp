@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const ConfirmText signOut{u"Sign out?"_s, u"You will need your email and password to sign in again."_s, u"Sign out"_s};
-const SecretText pin{u"Open the profile"_s, u"Enter the child's PIN."_s, u"PIN"_s, true};
+const SecretText pinAsk{u"Open the profile"_s, u"Enter the child's PIN."_s, u"PIN"_s, true};
 
 template <typename T> QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out) {
     *out = co_await std::move(task);
@@ -156,7 +156,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, how);
         QFETCH(std::optional<QString>, result);
-        auto answer = run(askSecret(page_, pin));
+        auto answer = run(askSecret(page_, pinAsk));
         Dialog* dialog = Dialog::current(window_);
         QCOMPARE(dialog->objectName(), u"ask-secret"_s);
         auto* field = dialog->findChild<QLineEdit*>(u"secret"_s);

@@ -9,6 +9,7 @@
 #include "session/session.h"
 #include "support/clock.h"
 #include "support/harness.h"
+#include "support/page_fixture.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
 #include "ui/dialogs.h"
@@ -31,7 +32,6 @@ namespace {
 
 const QString list = u"/api/v1/schools/north-high/exams"_s;
 
-QByteArray _data(const Json& data) { return QByteArray::fromStdString(Json{{"data", data}}.dump()); }
 
 // An exam seen on Tuesday 4 March 2025 at noon: open since Monday, closing Friday.
 Json _exam(const Json& more = Json::object()) {
@@ -43,10 +43,6 @@ Json _exam(const Json& more = Json::object()) {
     return exam;
 }
 
-bool _loaded(QWidget* page) {
-    auto* loader = page->findChild<Loader*>();
-    return loader && QTest::qWaitFor([loader] { return loader->state() != Loader::State::loading; }, 10000);
-}
 
 } // namespace
 
@@ -61,10 +57,10 @@ private:
     PageStack* stack_ = nullptr;
 
     ExamPage* _examPage(const Json& exam) {
-        server_->on("GET", list + u"/5"_s, 200, _data(exam));
+        server_->on("GET", list + u"/5"_s, 200, dataAnswer(exam));
         openExamPage(stack_->root(), session_, u"north-high"_s, 5);
         auto* page = stack_->findChild<ExamPage*>();
-        return page && _loaded(page) ? page : nullptr;
+        return page && waitLoaded(page) ? page : nullptr;
     }
     QStringList _section(QWidget* page, const QString& name) {
         auto* section = page->findChild<Section*>(name);
@@ -160,10 +156,10 @@ private slots:
             _exam({{"id", 3}, {"title", "No end"}, {"window_open", false}, {"class", ""}}),
         });
         exams[2].erase("closes_at");
-        server_->on("GET", list, 200, _data(exams));
+        server_->on("GET", list, 200, dataAnswer(exams));
         auto* page = new ExamsPage(session_, u"north-high"_s);
         stack_->setRoot(page);
-        QVERIFY(_loaded(page));
+        QVERIFY(waitLoaded(page));
         QVERIFY(showsText(page, u"Tests and exams"_s));
         QVERIFY(showsText(page, u"Take tests on time and see your results."_s));
         QCOMPARE(_section(page, u"exams-open"_s),
@@ -177,7 +173,7 @@ private slots:
         QCOMPARE(rows.at(0)->row().iconColor, QColor(0x6B, 0x3B, 0x86));
 
         // A row opens the exam page on top; coming back reloads the list.
-        server_->on("GET", list + u"/1"_s, 200, _data(_exam({{"id", 1}})));
+        server_->on("GET", list + u"/1"_s, 200, dataAnswer(_exam({{"id", 1}})));
         server_->clearRequests();
         rows.at(0)->clicked();
         QTRY_COMPARE(stack_->depth(), 1);
@@ -186,10 +182,10 @@ private slots:
     }
 
     void emptyLists() {
-        server_->on("GET", list, 200, _data(Json::array()));
+        server_->on("GET", list, 200, dataAnswer(Json::array()));
         auto* page = new ExamsPage(session_, u"north-high"_s);
         stack_->setRoot(page);
-        QVERIFY(_loaded(page));
+        QVERIFY(waitLoaded(page));
         QVERIFY(showsText(page, u"No tests coming up."_s));
         QVERIFY(showsText(page, u"Nothing yet."_s));
     }
@@ -289,7 +285,7 @@ private slots:
         QCOMPARE(stack_->depth(), 1);
 
         server_->on("POST", list + u"/5/start"_s, 200,
-                    _data({{"questions", Json::array()}, {"seconds_left", 1800}, {"free_navigation", true}}));
+                    dataAnswer({{"questions", Json::array()}, {"seconds_left", 1800}, {"free_navigation", true}}));
         page->findChild<QPushButton*>(u"start-exam"_s)->click();
         _dialog()->findChild<QPushButton*>(u"action"_s)->click();
         QTRY_COMPARE(stack_->depth(), 2);
@@ -310,7 +306,7 @@ private slots:
         auto* page = _examPage(_exam({{"in_progress", true}}));
         QVERIFY(page);
         server_->on("POST", list + u"/5/start"_s, 200,
-                    _data({{"questions", Json::array()}, {"seconds_left", 1800}}));
+                    dataAnswer({{"questions", Json::array()}, {"seconds_left", 1800}}));
         page->findChild<QPushButton*>(u"start-exam"_s)->click();
         QTRY_COMPARE(stack_->depth(), 2);
         QVERIFY(!Dialog::current(window_));
@@ -330,10 +326,10 @@ private slots:
             {"prompt": "One number", "marks": 1, "your_answer": 4,
              "options": [{"id": 4, "label": "Four", "correct": "true"}]}
         ]})");
-        server_->on("GET", list + u"/5/attempts/44/review"_s, 200, _data(data));
+        server_->on("GET", list + u"/5/attempts/44/review"_s, 200, dataAnswer(data));
         auto* page = new Exams::ReviewPage(session_, u"north-high"_s, 5, 44);
         stack_->push(page, u"Marked answers"_s);
-        QVERIFY(_loaded(page));
+        QVERIFY(waitLoaded(page));
         QVERIFY(showsText(page, u"18 out of 20 (90%)"_s));
         const auto cards = page->findChildren<Exams::ReviewCard*>();
         QCOMPARE(cards.size(), 4);

@@ -1,6 +1,7 @@
 // Formatting of times and numbers, run in Europe/Berlin and Asia/Kolkata (a
 // half-hour offset). "Now" is 12:00:00 local time on Tuesday 4 March 2025.
 
+#include "runner/test_registry.h"
 #include "support/clock.h"
 #include "ui/format.h"
 
@@ -166,5 +167,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFormat)
+ORLAVI_TEST_GUILESS_MAIN(TestFormat)
 #include "test_format.moc"

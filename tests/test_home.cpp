@@ -34,7 +34,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Tuesday 4 March 2025, 12:00 local time.
-const QDateTime noon(QDate(2025, 3, 4), QTime(12, 0));
+const QDateTime homeNoon(QDate(2025, 3, 4), QTime(12, 0));
 
 QString _at(const QDateTime& t) { return t.toString(Qt::ISODate); }
 
@@ -195,18 +195,18 @@ private slots:
         QTest::addColumn<QStringList>("dueAt"); // "" for an item without due_at
         QTest::addColumn<QString>("note");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("3 hours ago") << QStringList{_at(noon.addSecs(-3 * 3600))} << "1 due in the next 2 days"
+        QTest::newRow("3 hours ago") << QStringList{_at(homeNoon.addSecs(-3 * 3600))} << "1 due in the next 2 days"
                                      << QStringList{u"Due 3 hours ago"_s};
-        QTest::newRow("exactly 48 hours ahead") << QStringList{_at(noon.addSecs(48 * 3600))}
+        QTest::newRow("exactly 48 hours ahead") << QStringList{_at(homeNoon.addSecs(48 * 3600))}
                                                 << "0 due in the next 2 days" << QStringList{u"Due in 2 days"_s};
-        QTest::newRow("one second short of 48 hours") << QStringList{_at(noon.addSecs(48 * 3600 - 1))}
+        QTest::newRow("one second short of 48 hours") << QStringList{_at(homeNoon.addSecs(48 * 3600 - 1))}
                                                       << "1 due in the next 2 days" << QStringList{u"Due in 2 days"_s};
         QTest::newRow("no deadline") << QStringList{QString()} << "0 due in the next 2 days"
                                      << QStringList{u"No deadline"_s};
         QTest::newRow("unreadable deadline") << QStringList{u"next week"_s} << "0 due in the next 2 days"
                                              << QStringList{u"Due "_s};
         QTest::newRow("a year overdue and tomorrow")
-            << QStringList{_at(noon.addDays(-365)), _at(noon.addDays(1)), _at(noon.addDays(3))}
+            << QStringList{_at(homeNoon.addDays(-365)), _at(homeNoon.addDays(1)), _at(homeNoon.addDays(3))}
             << "2 due in the next 2 days"
             << QStringList{u"Due 365 days ago"_s, u"Due in 1 day"_s, u"Due in 3 days"_s};
         QTest::newRow("in universal time") << QStringList{u"2025-03-06T10:30:00Z"_s} // 11:30 in Berlin: 47.5 h

@@ -53,7 +53,7 @@ QCoro::Task<> _choose(FileChooser* chooser, QWidget* parent, QStringList extensi
     out->done = true;
 }
 
-const QByteArray options = R"({"data":{"open": true,
+const QByteArray chooserOptions = R"({"data":{"open": true,
   "kinds": [{"kind":"professional","title":"Educator","summary":"Teach independently."}],
   "doc_types": {"certificate":"Teaching certificate"}}})";
 
@@ -133,7 +133,7 @@ private slots:
         FakePlatform platform;
         Platform::setFileChooser(new DialogFileChooser);
         ScriptedServer server;
-        server.on("GET", "/api/v1/auth/register-options", 200, options);
+        server.on("GET", "/api/v1/auth/register-options", 200, chooserOptions);
         server.on("POST", "/api/v1/auth/register", 422,
                   R"({"error":{"code":"invalid","message":"Check the form.","fields":{"name":"Enter your name."}}})");
         Session session(new Api(new QNetworkAccessManager, server.url(), 5s));

@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* path = "/api/v1/children/7/invoices/12";
+const char* invoicePath = "/api/v1/children/7/invoices/12";
 
 // An invoice with two lines, one payment and one reversed payment; `more` adds or
 // replaces keys.
@@ -50,7 +50,7 @@ class TestInvoice : public QObject, PageFixture {
 
 private:
     InvoicePage* _open(const QByteArray& answer) {
-        server_->on("GET", path, 200, answer);
+        server_->on("GET", invoicePath, 200, answer);
         auto* page = new InvoicePage(session_, 7, 12);
         stack_->push(page, u"Invoice"_s);
         auto* loader = page->findChild<Loader*>();
@@ -76,7 +76,7 @@ private slots:
     void wholeInvoice() {
         InvoicePage* page = _open(_invoice());
         QVERIFY(page);
-        QCOMPARE(server_->requestsTo(QString::fromLatin1(path)).size(), 1);
+        QCOMPARE(server_->requestsTo(QString::fromLatin1(invoicePath)).size(), 1);
         QCOMPARE(page->findChild<PageTitle*>()->titleLabel()->text(), u"Invoice INV-12"_s);
         QCOMPARE(_subtitle(page), u"North High · Spring 2025 · Issued 1 Mar 2025 · Due 31 Mar 2025"_s);
         auto* status = page->findChild<Pill*>(u"invoice-status"_s);
@@ -193,7 +193,7 @@ private slots:
     }
 
     void failureAndRetry() {
-        server_->once("GET", path, 404, R"({"error": {"code": "not_found", "message": "That invoice is not there."}})");
+        server_->once("GET", invoicePath, 404, R"({"error": {"code": "not_found", "message": "That invoice is not there."}})");
         InvoicePage* page = _open(_invoice());
         QVERIFY(page);
         QVERIFY2(showsText(page, u"That invoice is not there."_s), qPrintable(visibleText(page)));

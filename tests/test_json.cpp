@@ -1,3 +1,5 @@
+#include "runner/test_registry.h"
+#include "support/json_shapes.h"
 #include "api/json.h"
 
 #include <QTest>
@@ -14,9 +16,6 @@ Json decoded(const QByteArray& text) {
 }
 
 // `text` inside `depth` lists: [[[...text...]]].
-QByteArray nested(int depth, const QByteArray& text = "1") {
-    return QByteArray(depth, '[') + text + QByteArray(depth, ']');
-}
 
 // `depth` objects inside each other under the key "a", holding 1 innermost.
 QByteArray nestedObjects(int depth) {
@@ -26,12 +25,6 @@ QByteArray nestedObjects(int depth) {
     return out + '1' + QByteArray(depth, '}');
 }
 
-QByteArray wideObject(int count) {
-    QByteArray out = "{";
-    for (int k = 0; k < count; ++k)
-        out += (k ? ",\"k" : "\"k") + QByteArray::number(k) + "\":" + QByteArray::number(k);
-    return out + '}';
-}
 
 } // namespace
 
@@ -46,15 +39,15 @@ private slots:
         QTest::addColumn<bool>("decodes");
         QTest::addColumn<QString>("textForm"); // of the decoded value; checked when it decodes
         const QString atLimit = u"["_s.repeated(maxJsonDepth) + u"1"_s + u"]"_s.repeated(maxJsonDepth);
-        QTest::newRow("lists nested as deep as allowed") << nested(maxJsonDepth) << true << atLimit;
-        QTest::newRow("lists nested one deeper") << nested(maxJsonDepth + 1) << false << QString();
-        QTest::newRow("lists nested 100,000 deep") << nested(100000) << false << QString();
+        QTest::newRow("lists nested as deep as allowed") << JsonShapes::nested(maxJsonDepth) << true << atLimit;
+        QTest::newRow("lists nested one deeper") << JsonShapes::nested(maxJsonDepth + 1) << false << QString();
+        QTest::newRow("lists nested 100,000 deep") << JsonShapes::nested(100000) << false << QString();
         QTest::newRow("lists opened 100,000 deep, never closed") << QByteArray(100000, '[') << false << QString();
         QTest::newRow("objects nested one deeper than allowed") << nestedObjects(maxJsonDepth + 1) << false << QString();
         QTest::newRow("lists nested 100,000 deep, then another key")
-            << R"({"a":)" + nested(100000) + R"(,"b":1})" << false << QString();
+            << R"({"a":)" + JsonShapes::nested(100000) + R"(,"b":1})" << false << QString();
         QTest::newRow("deep value then another key")
-            << R"({"a":)" + nested(200, "2") + R"(,"b":3.0})" << true
+            << R"({"a":)" + JsonShapes::nested(200, "2") + R"(,"b":3.0})" << true
             << u"{a: "_s + u"["_s.repeated(200) + u"2"_s + u"]"_s.repeated(200) + u", b: 3.0}"_s;
         QTest::newRow("a repeated key keeps its place and takes the last value")
             << QByteArray(R"({"a":1,"b":2,"a":3})") << true << u"{a: 3, b: 2}"_s;
@@ -79,7 +72,7 @@ private slots:
     // and find every key, also after a copy and a removal.
     void wideObjects() {
         const int count = 200000;
-        const Record r(decoded(wideObject(count)));
+        const Record r(decoded(JsonShapes::wideObject(count)));
         QCOMPARE(r.json().size(), std::size_t(count));
         int expected = 0;
         for (const auto& [key, value] : r.json().items()) {
@@ -235,5 +228,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJson)
+ORLAVI_TEST_GUILESS_MAIN(TestJson)
 #include "test_json.moc"

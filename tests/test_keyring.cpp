@@ -8,6 +8,7 @@
 // or absent (no session bus at all) leaves the app working with the token
 // kept in memory for the run, and nothing written anywhere.
 
+#include "runner/test_registry.h"
 #include "host/platform_services.h"
 #include "session/session.h"
 #include "support/scripted_server.h"
@@ -103,7 +104,7 @@ class TestKeyring : public QObject {
     // Runs `script` (sh) with $STEP standing for this program's step mode; in a
     // private D-Bus session unless `bus` is false. Gives its standard output lines.
     QStringList run(const QString& script, bool bus, QProcessEnvironment env) {
-        env.insert(u"STEP"_s, QCoreApplication::applicationFilePath() + u" --keyring-step"_s);
+        env.insert(u"STEP"_s, QCoreApplication::applicationFilePath() + u" test_keyring --keyring-step"_s);
         QProcess process;
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -183,7 +184,8 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+namespace {
+int runKeyringTest(int argc, char** argv) {
     if (argc == 3 && qstrcmp(argv[1], "--keyring-step") == 0) {
         QCoreApplication app(argc, argv);
         QStandardPaths::setTestModeEnabled(true);
@@ -193,5 +195,7 @@ int main(int argc, char** argv) {
     TestKeyring test;
     return QTest::qExec(&test, argc, argv);
 }
+const bool keyringRegistered = TestRegistry::add(__FILE__, &runKeyringTest);
+} // namespace
 
 #include "test_keyring.moc"

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Record _record(const QByteArray& json) { return Record(Json::parse(json.toStdString())); }
+Record _liveRecord(const QByteArray& json) { return Record(Json::parse(json.toStdString())); }
 
 // A class that starts on Wednesday 5 March 2025 at 15:05 local time, seen from
 // Tuesday noon.
@@ -118,7 +118,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(bool, redButton);
 
-        auto* tile = new LiveTile(LiveClass::read(_record(json)));
+        auto* tile = new LiveTile(LiveClass::read(_liveRecord(json)));
         std::unique_ptr<QWidget> holder(_show(tile));
         QCOMPARE(visibleTexts(tile), texts);
         QCOMPARE(tile->row().icon, icon);
@@ -135,8 +135,8 @@ private slots:
     }
 
     void pillTones() {
-        auto* ended = new LiveTile(LiveClass::read(_record(_with(R"("status": "ended")"))));
-        auto* cancelled = new LiveTile(LiveClass::read(_record(_with(R"("status": "cancelled")"))));
+        auto* ended = new LiveTile(LiveClass::read(_liveRecord(_with(R"("status": "ended")"))));
+        auto* cancelled = new LiveTile(LiveClass::read(_liveRecord(_with(R"("status": "cancelled")"))));
         QCOMPARE(ended->row().pillTone, Tone::neutral);
         QCOMPARE(cancelled->row().pillTone, Tone::bad);
         delete ended;
@@ -159,13 +159,13 @@ private slots:
     void roomAddress() {
         QFETCH(QByteArray, json);
         QFETCH(QString, address);
-        const QUrl url = liveRoomUrl(LiveClass::read(_record(json)));
+        const QUrl url = liveRoomUrl(LiveClass::read(_liveRecord(json)));
         QCOMPARE(url.toString(QUrl::FullyEncoded), address);
         QCOMPARE(url.host(), u"learn.example.org"_s);
     }
 
     void joinOpensTheRoom() {
-        auto* tile = new LiveTile(LiveClass::read(_record(_with(R"("status": "live", "can_join": true)"))));
+        auto* tile = new LiveTile(LiveClass::read(_liveRecord(_with(R"("status": "live", "can_join": true)"))));
         std::unique_ptr<QWidget> holder(_show(tile));
         QTest::mouseClick(tile->findChild<QPushButton*>(u"join-live"_s), Qt::LeftButton);
         QTRY_COMPARE(platform_->opener().opened.size(), 1);
@@ -176,7 +176,7 @@ private slots:
 
     void refusedBrowserSaysSo() {
         platform_->opener().refuse = true;
-        auto* tile = new LiveTile(LiveClass::read(_record(_with(R"("status": "live", "can_join": true)"))));
+        auto* tile = new LiveTile(LiveClass::read(_liveRecord(_with(R"("status": "live", "can_join": true)"))));
         std::unique_ptr<QWidget> holder(_show(tile));
         QTest::mouseClick(tile->findChild<QPushButton*>(u"join-live"_s), Qt::LeftButton);
         QTRY_COMPARE(noticeTexts(tile), QStringList{u"Could not open your web browser."_s});
@@ -188,7 +188,7 @@ private slots:
         window.resize(600, 400);
         window.show();
         auto* context = new QWidget(&window);
-        joinLive(context, LiveClass::read(_record(_with({}))));
+        joinLive(context, LiveClass::read(_liveRecord(_with({}))));
         delete context;
         QTRY_COMPARE(platform_->opener().opened.size(), 1);
         QTest::qWait(50);

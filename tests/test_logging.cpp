@@ -1,3 +1,4 @@
+#include "support/harness.h"
 #include "session/session.h"
 #include "support/fake_platform.h"
 #include "support/scripted_server.h"
@@ -21,12 +22,12 @@ void capture(QtMsgType, const QMessageLogContext& context, const QString& messag
     captured.append(QString::fromLatin1(context.category ? context.category : "default") + u": "_s + message);
 }
 
-const QString password = u"pw-Secret-4711"_s;
-const QString code = u"918273"_s;
-const QString token = u"tok-Secret-XYZ-0042"_s;
+const QString loggedPassword = u"pw-Secret-4711"_s;
+const QString loggedCode = u"918273"_s;
+const QString loggedToken = u"tok-Secret-XYZ-0042"_s;
 
 QByteArray loginAnswer() {
-    return QByteArray(R"({"data":{"token":")") + token.toUtf8() + R"(","mfa_required":true}})";
+    return QByteArray(R"({"data":{"token":")") + loggedToken.toUtf8() + R"(","mfa_required":true}})";
 }
 
 } // namespace
@@ -43,10 +44,10 @@ class TestLogging : public QObject {
     // Signs in with a code, then meets an expired token and a failed page load.
     void runFlows() {
         server->on("POST", "/api/v1/auth/login", 200, loginAnswer());
-        TestWait::done(session->signIn(u"ada@example.org"_s, password));
+        TestWait::done(session->signIn(u"ada@example.org"_s, loggedPassword));
         server->on("POST", "/api/v1/auth/verify", 200, R"({"data":{"user":{"id":3,"name":"Ada"}}})");
-        TestWait::done(session->verify(code));
-        QCOMPARE(session->api().token(), token);
+        TestWait::done(session->verify(loggedCode));
+        QCOMPARE(session->api().token(), loggedToken);
 
         server->on("GET", "/api/v1/home", 500, R"({"error":{"code":"down","message":"Down for upkeep."}})");
         Loader loader([api = &session->api()] { return api->get(u"/home"_s); },
@@ -86,12 +87,12 @@ private slots:
         // The switch works: each layer the flows pass through said something.
         for (const char* layer : {"orlavi.api: ", "orlavi.session: ", "orlavi.ui: "})
             QVERIFY2(captured.filter(QLatin1String(layer)).size() > 0, layer);
-        for (const QString& secret : {password, code, token}) {
+        for (const QString& secret : {loggedPassword, loggedCode, loggedToken}) {
             const QStringList leaks = captured.filter(secret);
             QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
         }
     }
 };
 
-QTEST_MAIN(TestLogging)
+ORLAVI_TEST_MAIN(TestLogging)
 #include "test_logging.moc"

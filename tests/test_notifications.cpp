@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray _page(const Json& data, const Json& meta = Json::object()) {
+QByteArray _alertsPage(const Json& data, const Json& meta = Json::object()) {
     return QByteArray::fromStdString(Json{{"data", data}, {"meta", meta}}.dump());
 }
 
@@ -143,7 +143,7 @@ private slots:
     void firstLoadAndPaging() {
         QFETCH(QByteArray, meta);
         QFETCH(bool, older);
-        NotificationsPage* page = _open(_page(Json::array({_alert(1300, true), _alert(1250, true)}),
+        NotificationsPage* page = _open(_alertsPage(Json::array({_alert(1300, true), _alert(1250, true)}),
                                               Json::parse(meta.toStdString())));
         QVERIFY(page);
         QCOMPARE(server_->requestsTo(u"/api/v1/notifications"_s).first().query, (QList<QPair<QString, QString>>{}));
@@ -152,7 +152,7 @@ private slots:
         if (!older)
             return;
 
-        server_->on("GET", "/api/v1/notifications", 200, _page(Json::array({_alert(1200, false)}), Json{{"next_before", nullptr}}));
+        server_->on("GET", "/api/v1/notifications", 200, _alertsPage(Json::array({_alert(1200, false)}), Json{{"next_before", nullptr}}));
         QTest::mouseClick(_button(page, u"show-older"_s), Qt::LeftButton);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/notifications"_s).size(), 2);
         QCOMPARE(server_->requestsTo(u"/api/v1/notifications"_s).last().queryValue(u"before"), u"1200"_s);
@@ -164,9 +164,9 @@ private slots:
     }
 
     void olderButtonWhileLoading() {
-        NotificationsPage* page = _open(_page(Json::array({_alert(2, true)}), Json{{"next_before", 2}}));
+        NotificationsPage* page = _open(_alertsPage(Json::array({_alert(2, true)}), Json{{"next_before", 2}}));
         QVERIFY(page);
-        server_->on("GET", "/api/v1/notifications", ScriptedServer::Answer::of(200, _page(Json::array())).after(500ms));
+        server_->on("GET", "/api/v1/notifications", ScriptedServer::Answer::of(200, _alertsPage(Json::array())).after(500ms));
         QTest::mouseClick(_button(page, u"show-older"_s), Qt::LeftButton);
         QCOMPARE(_button(page, u"show-older"_s)->text(), u"Loading..."_s);
         QVERIFY(!_button(page, u"show-older"_s)->isEnabled());
@@ -175,7 +175,7 @@ private slots:
     }
 
     void emptyAndLoadingTexts() {
-        server_->on("GET", "/api/v1/notifications", ScriptedServer::Answer::of(200, _page(Json::array())).after(300ms));
+        server_->on("GET", "/api/v1/notifications", ScriptedServer::Answer::of(200, _alertsPage(Json::array())).after(300ms));
         auto* page = new NotificationsPage(session_, window_);
         page->show();
         QVERIFY(showsText(page, u"Loading..."_s));
@@ -194,14 +194,14 @@ private slots:
         QVERIFY(panel && panel->isVisibleTo(page));
         QCOMPARE(panel->message(), u"Alerts are resting."_s);
 
-        server_->on("GET", "/api/v1/notifications", 200, _page(Json::array({_alert(1, true)})));
+        server_->on("GET", "/api/v1/notifications", 200, _alertsPage(Json::array({_alert(1, true)})));
         QTest::mouseClick(panel->retryButton(), Qt::LeftButton);
         QTRY_COMPARE(page->items().size(), 1);
         QTRY_VERIFY(!page->findChild<ErrorPanel*>() || !page->findChild<ErrorPanel*>()->isVisibleTo(page));
     }
 
     void failedOlderPageKeepsTheList() {
-        NotificationsPage* page = _open(_page(Json::array({_alert(2, true)}), Json{{"next_before", 2}}));
+        NotificationsPage* page = _open(_alertsPage(Json::array({_alert(2, true)}), Json{{"next_before", 2}}));
         QVERIFY(page);
         server_->on("GET", "/api/v1/notifications", 500, R"({"error": {"code": "x", "message": "No."}})");
         QTest::mouseClick(_button(page, u"show-older"_s), Qt::LeftButton);
@@ -214,7 +214,7 @@ private slots:
     }
 
     void markAllAsRead() {
-        NotificationsPage* page = _open(_page(Json::array({_alert(3, true), _alert(2, false)})));
+        NotificationsPage* page = _open(_alertsPage(Json::array({_alert(3, true), _alert(2, false)})));
         QVERIFY(page);
         QVERIFY(_button(page, u"mark-all-read"_s));
         server_->on("POST", "/api/v1/notifications/read", 200, R"({"data": {"unread": 0}})");
@@ -232,7 +232,7 @@ private slots:
     }
 
     void failedMarkingSaysSoAndChangesNothing() {
-        NotificationsPage* page = _open(_page(Json::array({_alert(2, false)})));
+        NotificationsPage* page = _open(_alertsPage(Json::array({_alert(2, false)})));
         QVERIFY(page);
         server_->on("POST", "/api/v1/notifications/read", 500, R"({"error": {"code": "x", "message": "Try later."}})");
         QTest::mouseClick(_button(page, u"mark-all-read"_s), Qt::LeftButton);
@@ -263,7 +263,7 @@ private slots:
         QFETCH(QString, link);
         QFETCH(bool, posts);
         QFETCH(QString, opened);
-        NotificationsPage* page = _open(_page(Json::array({_alert(9, read, link.toUtf8().constData())})));
+        NotificationsPage* page = _open(_alertsPage(Json::array({_alert(9, read, link.toUtf8().constData())})));
         QVERIFY(page);
         server_->on("POST", "/api/v1/notifications/read", 200, R"({"data": {"unread": 4}})");
         _press(page, 0);
@@ -285,7 +285,7 @@ private slots:
         Json many = Json::array();
         for (int id = 5000; id > 0; --id)
             many.push_back(_alert(id, id % 3 == 0));
-        NotificationsPage* page = _open(_page(many, Json{{"next_before", 1}}));
+        NotificationsPage* page = _open(_alertsPage(many, Json{{"next_before", 1}}));
         QVERIFY(page);
         QCOMPARE(_list(page)->model()->rowCount(), 5000);
         // One view paints them all: no widget per alert.

@@ -1,3 +1,4 @@
+#include "runner/test_registry.h"
 #include "api/api.h"
 #include "support/scripted_server.h"
 #include "support/wait.h"
@@ -219,5 +220,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRedirects)
+ORLAVI_TEST_GUILESS_MAIN(TestRedirects)
 #include "test_redirects.moc"

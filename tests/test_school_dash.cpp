@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString path = u"/api/v1/schools/greenfield/dashboard"_s;
+const QString dashPath = u"/api/v1/schools/greenfield/dashboard"_s;
 
 // A running school with every block filled; `more` replaces top-level keys.
 QByteArray _running(const QByteArray& more = {}) {
@@ -51,7 +51,7 @@ QByteArray _running(const QByteArray& more = {}) {
     return QByteArray::fromStdString(Json{{"data", data}}.dump());
 }
 
-Record _record(const QByteArray& json) { return Record(Json::parse(json.toStdString())); }
+Record _dashRecord(const QByteArray& json) { return Record(Json::parse(json.toStdString())); }
 
 } // namespace
 
@@ -65,7 +65,7 @@ private:
     Session* session_ = nullptr;
 
     std::unique_ptr<SchoolDashboardPage> _open(const QByteArray& answer, int width = 1280) {
-        server_->on("GET", path, 200, answer);
+        server_->on("GET", dashPath, 200, answer);
         auto page = std::make_unique<SchoolDashboardPage>(session_, u"greenfield"_s);
         page->resize(width, 820);
         page->show();
@@ -126,7 +126,7 @@ private slots:
         QFETCH(QString, icon);
         QFETCH(QColor, tone);
         QFETCH(QStringList, texts);
-        std::unique_ptr<KpiCard> card(kpiCardFor(_record(item)));
+        std::unique_ptr<KpiCard> card(kpiCardFor(_dashRecord(item)));
         card->resize(260, 140);
         card->show();
         QCOMPARE(visibleTexts(card.get()), texts);
@@ -397,7 +397,7 @@ private slots:
     }
 
     void failureAndRetry() {
-        server_->once("GET", path, 403, R"({"error": {"code": "forbidden", "message": "Not your school."}})");
+        server_->once("GET", dashPath, 403, R"({"error": {"code": "forbidden", "message": "Not your school."}})");
         auto page = _open(_running());
         QCOMPARE(visibleTexts(page.get()), (QStringList{u"Not your school."_s, u"Try again"_s}));
         QTest::mouseClick(page->findChild<QPushButton*>(u"retry"_s), Qt::LeftButton);

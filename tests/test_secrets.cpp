@@ -8,6 +8,7 @@
 // a request went to. A secret may travel only where it belongs: in the body
 // or header of a request to the site itself.
 
+#include "runner/test_registry.h"
 #include "session/session.h"
 #include "support/fake_platform.h"
 #include "support/scripted_server.h"
@@ -249,7 +250,8 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+namespace {
+int runSecretsTest(int argc, char** argv) {
     // A home and temporary folder of this run alone: every file the run writes
     // lands there, where the audit reads them all.
     QTemporaryDir home;
@@ -269,5 +271,7 @@ int main(int argc, char** argv) {
     TestSecrets test;
     return QTest::qExec(&test, argc, argv);
 }
+const bool secretsRegistered = TestRegistry::add(__FILE__, &runSecretsTest);
+} // namespace
 
 #include "test_secrets.moc"

@@ -1,3 +1,4 @@
+#include "runner/test_registry.h"
 #include "session/session.h"
 #include "support/fake_platform.h"
 #include "support/scripted_server.h"
@@ -19,7 +20,7 @@ namespace {
 using Answer = ScriptedServer::Answer;
 
 const QString signedOutText = u"You have been signed out. Please sign in again."_s;
-const QString offlineText = u"Could not reach ORLAVI. Check your internet connection and try again."_s;
+const QString sessionOfflineText = u"Could not reach ORLAVI. Check your internet connection and try again."_s;
 
 QByteArray userAnswer(int id, const char* name, const char* extra = "") {
     return QByteArray(R"({"data":{"id":)") + QByteArray::number(id) + R"(,"name":")" + name + '"' + extra + "}}";
@@ -90,7 +91,7 @@ private slots:
         TestWait::result(session->restore());
         QVERIFY(session->ready());
         QVERIFY(session->offline());
-        QCOMPARE(session->notice(), offlineText);
+        QCOMPARE(session->notice(), sessionOfflineText);
         QCOMPARE(store().values.value(u"token"_s), u"t1"_s);
 
         server->clearScript();
@@ -454,5 +455,5 @@ private slots:
 };
 
 
-QTEST_GUILESS_MAIN(TestSession)
+ORLAVI_TEST_GUILESS_MAIN(TestSession)
 #include "test_session.moc"

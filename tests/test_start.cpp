@@ -1,3 +1,4 @@
+#include "runner/test_registry.h"
 #include "screens/start.h"
 
 #include <QTemporaryDir>
@@ -65,5 +66,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStart)
+ORLAVI_TEST_GUILESS_MAIN(TestStart)
 #include "test_start.moc"

@@ -9,6 +9,7 @@
 #include "support/clock.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
+#include "support/page_fixture.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
 #include "support/wait.h"
@@ -45,11 +46,7 @@ namespace {
 
 const QString base = u"/api/v1/schools/north-high/exams/5"_s;
 
-QByteArray _data(const Json& data) { return QByteArray::fromStdString(Json{{"data", data}}.dump()); }
 
-QByteArray _error(const char* code, const char* message) {
-    return QByteArray::fromStdString(Json{{"error", {{"code", code}, {"message", message}}}}.dump());
-}
 
 Json _single(int id, const Json& answer = nullptr, const Json& marks = 1) {
     Json q = {{"id", id},
@@ -83,9 +80,9 @@ Json _start(const Json& questions, qint64 secondsLeft = 600, bool free = false) 
 
 // orlavi-demo on a free loopback port with a fresh database and its test
 // controls on, for as long as it lives.
-class Demo {
+class ExamDemo {
 public:
-    Demo() {
+    ExamDemo() {
         process_.setProgram(QStringLiteral(ORLAVI_DEMO_BINARY));
         process_.setArguments(
             {u"--port"_s, u"0"_s, u"--db"_s, dir_.filePath(u"demo.db"_s), u"--reset"_s, u"--allow-faults"_s});
@@ -99,7 +96,7 @@ public:
             return !site_.isEmpty() || process_.state() == QProcess::NotRunning;
         }, 60000);
     }
-    ~Demo() {
+    ~ExamDemo() {
         process_.terminate();
         if (!process_.waitForFinished(10000))
             process_.kill();
@@ -145,7 +142,7 @@ private:
 
     // Pushes the page for a start answer and waits for it to show the questions.
     TakeExamPage* _open(const Json& start) {
-        server_->on("POST", base + u"/start"_s, 200, _data(start));
+        server_->on("POST", base + u"/start"_s, 200, dataAnswer(start));
         page_ = new TakeExamPage(session_, u"north-high"_s, Record(Json{{"id", 5}, {"title", "Fractions quiz"}}));
         stack_->push(page_, u"Test"_s);
         if (!QTest::qWaitFor([this] { return page_ && page_->findChild<QWidget*>(u"exam-questions"_s); }, 10000))
@@ -197,8 +194,8 @@ private slots:
         server_ = new ScriptedServer;
         session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
         session_->api().setToken(u"t1"_s);
-        server_->on("POST", base + u"/answer"_s, 200, _data({{"seconds_left", 600}}));
-        server_->on("POST", base + u"/submit"_s, 200, _data(Json::object()));
+        server_->on("POST", base + u"/answer"_s, 200, dataAnswer({{"seconds_left", 600}}));
+        server_->on("POST", base + u"/submit"_s, 200, dataAnswer(Json::object()));
         window_ = new QWidget;
         window_->resize(1280, 820);
         auto* layout = new QVBoxLayout(window_);
@@ -346,7 +343,7 @@ private slots:
     }
 
     void noQuestions() {
-        server_->on("POST", base + u"/start"_s, 200, _data(_start(Json::array())));
+        server_->on("POST", base + u"/start"_s, 200, dataAnswer(_start(Json::array())));
         page_ = new TakeExamPage(session_, u"north-high"_s, Record(Json{{"id", 5}, {"title", "Fractions quiz"}}));
         stack_->push(page_, u"Test"_s);
         QTRY_VERIFY(showsText(page_, u"This test has no questions."_s));
@@ -354,7 +351,7 @@ private slots:
     }
 
     void startFails() {
-        server_->on("POST", base + u"/start"_s, 403, _error("closed", "This test is closed."));
+        server_->on("POST", base + u"/start"_s, 403, errorAnswer("closed", "This test is closed."));
         page_ = new TakeExamPage(session_, u"north-high"_s, Record(Json{{"id", 5}, {"title", "Fractions quiz"}}));
         stack_->push(page_, u"Test"_s);
         QTRY_VERIFY(showsText(page_, u"This test is closed."_s));
@@ -436,7 +433,7 @@ private slots:
 
     void failedSaveShowsNotSaved() {
         QVERIFY(_open(_start(Json::array({_single(1)}))));
-        server_->once("POST", base + u"/answer"_s, 500, _error("server", "The service had a problem."));
+        server_->once("POST", base + u"/answer"_s, 500, errorAnswer("server", "The service had a problem."));
         _find<QRadioButton>(u"option-7"_s)->click();
         QTRY_COMPARE(_status(), u"Not saved"_s);
         QCOMPARE(_find<QLabel>(u"save-status"_s)->palette().color(QPalette::WindowText), QColor(0xB4, 0x23, 0x18));
@@ -447,7 +444,7 @@ private slots:
 
     void failedSavesSentAgainBeforeHandIn() {
         QVERIFY(_open(_start(Json::array({_single(1)}))));
-        server_->once("POST", base + u"/answer"_s, 500, _error("server", "The service had a problem."));
+        server_->once("POST", base + u"/answer"_s, 500, errorAnswer("server", "The service had a problem."));
         _find<QRadioButton>(u"option-8"_s)->click();
         QTRY_COMPARE(_status(), u"Not saved"_s);
         _find<QPushButton>(u"hand-in"_s)->click();
@@ -466,7 +463,7 @@ private slots:
 
     void handInWaitsWhileAnswersStayUnsaved() {
         QVERIFY(_open(_start(Json::array({_single(1)}))));
-        server_->on("POST", base + u"/answer"_s, 500, _error("server", "The service had a problem."));
+        server_->on("POST", base + u"/answer"_s, 500, errorAnswer("server", "The service had a problem."));
         _find<QRadioButton>(u"option-8"_s)->click();
         QTRY_COMPARE(_status(), u"Not saved"_s);
         _find<QPushButton>(u"hand-in"_s)->click();
@@ -480,7 +477,7 @@ private slots:
     void choiceSavedBeforeAutomaticHandIn() {
         QVERIFY(_open(_start(Json::array({_single(1)}), 2)));
         server_->on("POST", base + u"/answer"_s,
-                    ScriptedServer::Answer::of(200, _data({{"seconds_left", 0}})).after(1500ms));
+                    ScriptedServer::Answer::of(200, dataAnswer({{"seconds_left", 0}})).after(1500ms));
         bool answeredFirst = false;
         connect(server_, &ScriptedServer::requestArrived, this, [&](const ScriptedServer::Request& request) {
             if (request.path == base + u"/submit"_s)
@@ -509,7 +506,7 @@ private slots:
 
     void doneClosesWithoutSubmit() {
         QVERIFY(_open(_start(Json::array({_single(1)}))));
-        server_->on("POST", base + u"/answer"_s, 409, _error("done", "This attempt is over."));
+        server_->on("POST", base + u"/answer"_s, 409, errorAnswer("done", "This attempt is over."));
         _find<QRadioButton>(u"option-7"_s)->click();
         QTRY_VERIFY(!page_);
         QCOMPARE(noticeTexts(window_), QStringList{u"This attempt is over."_s});
@@ -519,7 +516,7 @@ private slots:
 
     void handInFailureKeepsTheClockStopped() {
         QVERIFY(_open(_start(Json::array({_single(1, 7)}))));
-        server_->on("POST", base + u"/submit"_s, 500, _error("server", "Could not hand in."));
+        server_->on("POST", base + u"/submit"_s, 500, errorAnswer("server", "Could not hand in."));
         _find<QPushButton>(u"hand-in"_s)->click();
         _answerDialog(u"action"_s);
         QTRY_COMPARE(noticeTexts(window_), QStringList{u"Could not hand in."_s});
@@ -575,7 +572,7 @@ private slots:
     // and the clock runs out with a text answer still waiting for its pause:
     // every answer given is stored, and the attempt is handed in by itself.
     void endToEndEveryAnswerStored() {
-        Demo demo;
+        ExamDemo demo;
         QVERIFY2(!demo.site().isEmpty(), "orlavi-demo did not start");
         FakePlatform platform;
         delete session_;

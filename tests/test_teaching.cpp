@@ -27,9 +27,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString path = u"/api/v1/teaching"_s;
+const QString teachingPath = u"/api/v1/teaching"_s;
 
-QByteArray _answer(const QByteArray& keys) { return "{\"data\": {" + keys + "}}"; }
+QByteArray _teachingAnswer(const QByteArray& keys) { return "{\"data\": {" + keys + "}}"; }
 
 } // namespace
 
@@ -43,7 +43,7 @@ private:
     Session* session_ = nullptr;
 
     std::unique_ptr<TeachingPage> _open(const QByteArray& answer) {
-        server_->on("GET", path, 200, answer);
+        server_->on("GET", teachingPath, 200, answer);
         auto page = std::make_unique<TeachingPage>(session_);
         page->resize(1280, 820);
         page->show();
@@ -75,10 +75,10 @@ private slots:
     void header_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("subtitle");
-        QTest::newRow("two schools") << _answer(R"( "schools": [{"name": "Greenfield Academy"}, {"name": "Harmattan Hills"}])")
+        QTest::newRow("two schools") << _teachingAnswer(R"( "schools": [{"name": "Greenfield Academy"}, {"name": "Harmattan Hills"}])")
                                      << "Your teaching at Greenfield Academy, Harmattan Hills.";
-        QTest::newRow("no schools") << _answer(R"( "schools": [])") << "You do not teach a class yet.";
-        QTest::newRow("nothing at all") << _answer({}) << "You do not teach a class yet.";
+        QTest::newRow("no schools") << _teachingAnswer(R"( "schools": [])") << "You do not teach a class yet.";
+        QTest::newRow("nothing at all") << _teachingAnswer({}) << "You do not teach a class yet.";
     }
     void header() {
         QFETCH(QByteArray, answer);
@@ -91,7 +91,7 @@ private slots:
     }
 
     void figures() {
-        auto page = _open(_answer(R"( "kpis": [{"key": "classes", "value": 2, "label": "Classes"},
+        auto page = _open(_teachingAnswer(R"( "kpis": [{"key": "classes", "value": 2, "label": "Classes"},
             {"key": "students", "value": 45, "label": "Students"}, {"key": "to_mark", "value": 5, "label": "To mark"},
             {"key": "live", "value": 3, "label": "Live this week"}, {"key": "assignments", "value": 12, "label": "Set"},
             {"key": "tests", "label": "Tests"}])"));
@@ -102,7 +102,7 @@ private slots:
     }
 
     void toMark() {
-        auto page = _open(_answer(R"( "to_mark": [
+        auto page = _open(_teachingAnswer(R"( "to_mark": [
             {"id": 41, "school_slug": "greenfield", "title": "Essay", "class": "7B", "submitted": 12, "students": 30, "waiting": 5},
             {"id": "42", "school_slug": "a/../b", "title": "Lab", "class": "8A", "submitted": "3", "students": "x", "waiting": "2"}])"));
         QCOMPARE(_panel(page.get(), u"teaching-to-mark"_s),
@@ -122,7 +122,7 @@ private slots:
     }
 
     void classes() {
-        auto page = _open(_answer(R"( "classes": [{"name": "JSS 2 Gold", "school": "Greenfield", "students": 30},
+        auto page = _open(_teachingAnswer(R"( "classes": [{"name": "JSS 2 Gold", "school": "Greenfield", "students": 30},
                                                  {"name": "JSS 3 Blue", "school": "Greenfield", "students": 15}])"));
         QList<double> fractions;
         for (MeterRow* row : page->findChild<Panel*>(u"teaching-classes"_s)->findChildren<MeterRow*>()) {
@@ -156,18 +156,18 @@ private slots:
     void drafts() {
         QFETCH(QByteArray, ai);
         QFETCH(QStringList, texts);
-        auto page = _open(_answer("\"ai\": " + ai));
+        auto page = _open(_teachingAnswer("\"ai\": " + ai));
         QCOMPARE(_panel(page.get(), u"teaching-drafts"_s), texts);
     }
 
     void draftOpensItsPage() {
-        auto page = _open(_answer(R"( "ai": {"available": true, "recent": [{"id": 7, "title": "Plan", "kind": "notes"}]})"));
+        auto page = _open(_teachingAnswer(R"( "ai": {"available": true, "recent": [{"id": 7, "title": "Plan", "kind": "notes"}]})"));
         QTest::mouseClick(page->findChild<DashRow*>(u"draft-row"_s), Qt::LeftButton);
         QTRY_COMPARE(platform_->opener().opened, QList<QUrl>{QUrl(u"https://learn.example.org/teach/materials/7"_s)});
     }
 
     void emptyLists() {
-        auto page = _open(_answer(R"( "schools": [], "kpis": [], "to_mark": [], "classes": [], "live": [])"));
+        auto page = _open(_teachingAnswer(R"( "schools": [], "kpis": [], "to_mark": [], "classes": [], "live": [])"));
         QCOMPARE(_panel(page.get(), u"teaching-to-mark"_s),
                  (QStringList{u"WORK TO MARK"_s, u"Assignments with work handed in and not yet marked."_s,
                               u"All caught up. Nothing waiting to be marked."_s}));
@@ -179,7 +179,7 @@ private slots:
     }
 
     void liveTiles() {
-        auto page = _open(_answer(R"( "live": [{"id": 1, "title": "A", "status": "scheduled"}, {"id": 2, "title": "B", "status": "live", "can_join": true}])"));
+        auto page = _open(_teachingAnswer(R"( "live": [{"id": 1, "title": "A", "status": "scheduled"}, {"id": 2, "title": "B", "status": "live", "can_join": true}])"));
         QCOMPARE(page->findChild<Panel*>(u"teaching-live"_s)->findChildren<LiveTile*>().size(), 2);
     }
 
@@ -189,19 +189,19 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("service error") << 500 << QByteArray(R"({"error": {"code": "x", "message": "Down for a moment."}})")
                                        << "Down for a moment.";
-        QTest::newRow("a list that is not one") << 200 << _answer(R"( "to_mark": "none")")
+        QTest::newRow("a list that is not one") << 200 << _teachingAnswer(R"( "to_mark": "none")")
                                                 << "Something went wrong. Try again.";
     }
     void failureAndMalformed() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
-        server_->on("GET", path, status, body);
+        server_->on("GET", teachingPath, status, body);
         auto page = std::make_unique<TeachingPage>(session_);
         page->show();
         QTRY_VERIFY(page->findChild<Loader*>()->state() == Loader::State::failed);
         QCOMPARE(visibleTexts(page.get()), (QStringList{message, u"Try again"_s}));
-        server_->on("GET", path, 200, _answer({}));
+        server_->on("GET", teachingPath, 200, _teachingAnswer({}));
         QTest::mouseClick(page->findChild<QPushButton*>(u"retry"_s), Qt::LeftButton);
         QTRY_VERIFY(page->findChild<DashBody*>());
     }

@@ -3,6 +3,7 @@
 // test makes its own authority and an HTTPS loopback server with a certificate
 // it signed; a server nobody vouches for is refused before anything is sent.
 
+#include "runner/test_registry.h"
 #include "api/api.h"
 #include "screens/start.h"
 #include "session/session.h"
@@ -144,5 +145,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTls)
+ORLAVI_TEST_GUILESS_MAIN(TestTls)
 #include "test_tls.moc"

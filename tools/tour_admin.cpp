@@ -18,8 +18,8 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-const QList<QSize> tall{QSize(1280, 1900)};
-const QList<QSize> wideOnly{QSize(1280, 820)};
+const QList<QSize> consoleTall{QSize(1280, 1900)};
+const QList<QSize> consoleWideOnly{QSize(1280, 820)};
 
 // Opens the first row of the visible console list.
 bool _openFirstRow(QWidget* window) {
@@ -51,7 +51,7 @@ QCoro::Task<> Tour::_console(QString email, QString prefix) {
         state->go(key);
         co_await _settle();
         co_await _shoot(prefix + u"-tall-"_s + QString(key).replace(u'.', u'-'), who + u": "_s + key + u" at full height"_s,
-                        tall);
+                        consoleTall);
     }
     if (!state || !window_)
         co_return;
@@ -65,7 +65,7 @@ QCoro::Task<> Tour::_console(QString email, QString prefix) {
             co_return;
         }
         co_await _settle();
-        co_await _shoot(prefix + u"-review"_s, u"super admin: an application's review"_s, tall);
+        co_await _shoot(prefix + u"-review"_s, u"super admin: an application's review"_s, consoleTall);
         if (!_click(u"decide-request_info"_s)) {
             _fail(u"super admin: no \"Ask for more information\" button"_s);
             co_return;
@@ -73,11 +73,11 @@ QCoro::Task<> Tour::_console(QString email, QString prefix) {
         co_await _settle();
         if (auto* field = window_ ? window_->findChild<QPlainTextEdit*>(u"reason"_s) : nullptr)
             field->setPlainText(u"Please upload the operating licence from the state Ministry of Education."_s);
-        co_await _shoot(prefix + u"-review-reason"_s, u"super admin: the reason dialog of a decision"_s, wideOnly);
+        co_await _shoot(prefix + u"-review-reason"_s, u"super admin: the reason dialog of a decision"_s, consoleWideOnly);
         _click(u"action"_s);
         co_await QCoro::sleepFor(400ms);
         co_await _settle();
-        co_await _shoot(prefix + u"-review-decided"_s, u"super admin: the decision saved, with its notice"_s, tall);
+        co_await _shoot(prefix + u"-review-decided"_s, u"super admin: the decision saved, with its notice"_s, consoleTall);
         if (auto* stack = window_ ? window_->findChild<PageStack*>() : nullptr)
             stack->popToRoot();
     }
@@ -92,7 +92,7 @@ QCoro::Task<> Tour::_console(QString email, QString prefix) {
         co_return;
     }
     co_await _settle();
-    co_await _shoot(prefix + u"-account"_s, who + u": an account's page"_s, tall);
+    co_await _shoot(prefix + u"-account"_s, who + u": an account's page"_s, consoleTall);
     if (!superAdmin)
         co_return;
     if (!_click(u"suspend"_s)) {
@@ -102,11 +102,11 @@ QCoro::Task<> Tour::_console(QString email, QString prefix) {
     co_await _settle();
     if (auto* field = window_ ? window_->findChild<QPlainTextEdit*>(u"reason"_s) : nullptr)
         field->setPlainText(u"Shared test answers with other learners."_s);
-    co_await _shoot(prefix + u"-account-suspend"_s, u"super admin: suspending an account"_s, wideOnly);
+    co_await _shoot(prefix + u"-account-suspend"_s, u"super admin: suspending an account"_s, consoleWideOnly);
     _click(u"action"_s);
     co_await QCoro::sleepFor(400ms);
     co_await _settle();
-    co_await _shoot(prefix + u"-account-suspended"_s, u"super admin: the account suspended"_s, tall);
+    co_await _shoot(prefix + u"-account-suspended"_s, u"super admin: the account suspended"_s, consoleTall);
     // Reactivated again, so that the steps after this one can still sign in as that account.
     if (_click(u"reactivate"_s)) {
         co_await _settle();

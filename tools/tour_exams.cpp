@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QList<QSize> tall{QSize(1280, 1300)};
+const QList<QSize> examTall{QSize(1280, 1300)};
 const QList<QSize> wideSize{QSize(1280, 820)};
 
 // Opens the row of the exam titled `title` on the list on show.
@@ -48,7 +48,7 @@ QCoro::Task<> Tour::_exams(QString prefix) {
     QPointer<ShellState> state = shell->state();
     state->go(u"exams"_s);
     co_await _settle();
-    co_await _shoot(prefix + u"-exams"_s, u"learner: tests and exams, the whole list"_s, tall);
+    co_await _shoot(prefix + u"-exams"_s, u"learner: tests and exams, the whole list"_s, examTall);
 
     // A released result with its marked answers.
     if (!_openExam(window_, u"English comprehension"_s)) {
@@ -56,10 +56,10 @@ QCoro::Task<> Tour::_exams(QString prefix) {
         co_return;
     }
     co_await _settle();
-    co_await _shoot(prefix + u"-exam-result"_s, u"learner: an exam page with a released result"_s, tall);
+    co_await _shoot(prefix + u"-exam-result"_s, u"learner: an exam page with a released result"_s, examTall);
     if (_click(u"see-marked"_s)) {
         co_await _settle();
-        co_await _shoot(prefix + u"-exam-review"_s, u"learner: the marked answers"_s, tall);
+        co_await _shoot(prefix + u"-exam-review"_s, u"learner: the marked answers"_s, examTall);
     } else {
         _fail(u"learner: no \"See the marked answers\""_s);
     }
@@ -82,7 +82,7 @@ QCoro::Task<> Tour::_exams(QString prefix) {
         co_return;
     }
     co_await _settle();
-    co_await _shoot(prefix + u"-exam-open"_s, u"learner: an exam page before any attempt"_s, tall);
+    co_await _shoot(prefix + u"-exam-open"_s, u"learner: an exam page before any attempt"_s, examTall);
     _click(u"start-exam"_s);
     co_await _settle();
     co_await _shoot(prefix + u"-exam-start"_s, u"learner: the start confirmation"_s, wideSize);
@@ -127,7 +127,7 @@ QCoro::Task<> Tour::_exams(QString prefix) {
         essay->insertPlainText(u"3/8 is 0.375, and 0.375 is less than 0.4, so 0.4 is larger."_s);
     }
     co_await QCoro::sleepFor(1500ms);
-    co_await _shoot(prefix + u"-take-essay"_s, u"learner: an essay question, the last: \"Hand in\""_s, tall);
+    co_await _shoot(prefix + u"-take-essay"_s, u"learner: an essay question, the last: \"Hand in\""_s, examTall);
     _click(u"hand-in"_s);
     co_await _settle();
     co_await _shoot(prefix + u"-take-hand-in"_s, u"learner: the hand-in confirmation"_s, wideSize);

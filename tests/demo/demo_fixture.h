@@ -40,6 +40,11 @@ struct Answer {
     std::string fieldKeys() const;
 };
 
+// An answer's status and body, for a failure message.
+inline QByteArray answerText(const Answer& answer) {
+    return QByteArray::fromStdString(std::to_string(answer.status) + " " + answer.raw);
+}
+
 class DemoService {
 public:
     // `caFile`: the authority the client trusts when the service serves HTTPS.

@@ -3,6 +3,7 @@
 // activity log; the support admin reads but cannot decide or suspend; the
 // filters, searches and pages of the lists.
 
+#include "runner/test_registry.h"
 #include "demo_fixture.h"
 
 #include <QTest>
@@ -10,7 +11,7 @@
 
 namespace {
 
-QByteArray text(const Answer& answer) {
+QByteArray _shortText(const Answer& answer) {
     return QByteArray::fromStdString(std::to_string(answer.status) + " " + answer.raw.substr(0, 400));
 }
 
@@ -46,7 +47,7 @@ private slots:
         tunde_ = demo_.signIn("tunde@orlavi.test", "super-admin-2025");
         QVERIFY(!tunde_.empty());
         const Answer verified = demo_.post("/auth/verify", {{"code", demo_.totp("tunde@orlavi.test")}}, tunde_);
-        QVERIFY2(verified.status == 200, text(verified));
+        QVERIFY2(verified.status == 200, _shortText(verified));
         zainab_ = demo_.signIn("zainab@orlavi.test", "support-2025");
         QVERIFY(!zainab_.empty());
     }
@@ -67,7 +68,7 @@ private slots:
 
         const Answer approved = demo_.post("/admin/institutions/" + std::to_string(sunrise) + "/decide",
                                            {{"decision", "approve"}, {"reason", ""}}, tunde_);
-        QVERIFY2(approved.status == 200, text(approved));
+        QVERIFY2(approved.status == 200, _shortText(approved));
         JSON_COMPARE(approved.data()["status"], "approved");
         JSON_COMPARE(approved.data()["choices"], Json({"suspend"}));
         JSON_COMPARE(approved.data()["decision"]["by"], "Tunde Bakare");
@@ -103,7 +104,7 @@ private slots:
         QVERIFY(id > 0);
         const Answer answer = demo_.post("/admin/institutions/" + std::to_string(id) + "/decide",
                                          {{"decision", "request_info"}, {"reason", reason.toStdString()}}, tunde_);
-        QVERIFY2(answer.status == status, text(answer));
+        QVERIFY2(answer.status == status, _shortText(answer));
         if (status == 200) {
             JSON_COMPARE(answer.data()["status"], "info_requested");
             JSON_COMPARE(answer.data()["decision"]["reason"], "Send a CAC");
@@ -120,14 +121,14 @@ private slots:
         JSON_COMPARE(demo_.get(path, tunde_).data()["can_suspend"], true);
 
         const Answer suspended = demo_.post(path + "/status", {{"action", "suspend"}, {"reason", "Shared answers in a test"}}, tunde_);
-        QVERIFY2(suspended.status == 200, text(suspended));
+        QVERIFY2(suspended.status == 200, _shortText(suspended));
         JSON_COMPARE(suspended.data()["status"], "suspended");
         JSON_COMPARE(suspended.data()["suspended_reason"], "Shared answers in a test");
         JSON_COMPARE(demo_.get("/me", kemi).status, 401);
         JSON_COMPARE(demo_.post("/auth/login", loginBody("kemi@orlavi.test", "kemi-learns-2025")).status, 403);
 
         const Answer reactivated = demo_.post(path + "/status", {{"action", "reactivate"}, {"reason", ""}}, tunde_);
-        QVERIFY2(reactivated.status == 200, text(reactivated));
+        QVERIFY2(reactivated.status == 200, _shortText(reactivated));
         JSON_COMPARE(reactivated.data()["status"], "active");
         JSON_COMPARE(reactivated.data()["suspended_reason"], "");
         JSON_COMPARE(demo_.get("/me", kemi).status, 401); // the old sign-in stays revoked
@@ -197,5 +198,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDemoAdmin)
+ORLAVI_TEST_GUILESS_MAIN(TestDemoAdmin)
 #include "test_demo_admin.moc"

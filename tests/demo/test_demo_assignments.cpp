@@ -2,6 +2,7 @@
 // handing in text and files, changing the work, files with their names, and the
 // alerts' paging and marking.
 
+#include "runner/test_registry.h"
 #include "demo_fixture.h"
 
 #include <QTest>
@@ -225,5 +226,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDemoAssignments)
+ORLAVI_TEST_GUILESS_MAIN(TestDemoAssignments)
 #include "test_demo_assignments.moc"

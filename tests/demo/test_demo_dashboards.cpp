@@ -1,5 +1,6 @@
 // orlavi-demo's answers for the calendar, the school dashboards and the teaching page.
 
+#include "runner/test_registry.h"
 #include "demo_fixture.h"
 
 #include <QDate>
@@ -9,9 +10,6 @@
 
 namespace {
 
-QByteArray text(const Answer& answer) {
-    return QByteArray::fromStdString(std::to_string(answer.status) + " " + answer.raw);
-}
 
 // This month's first and last days, as the calendar asks for them.
 std::string monthQuery(int monthsAhead = 0) {
@@ -52,7 +50,7 @@ private slots:
 
     void calendarOfThisMonth() {
         const Answer answer = demo_.get("/schools/greenfield-academy/calendar" + monthQuery(), ada_);
-        QVERIFY2(answer.status == 200, text(answer));
+        QVERIFY2(answer.status == 200, answerText(answer));
         const Json entries = answer.data();
         QVERIFY(entries.size() >= 3);
         std::set<std::string> cats;
@@ -76,7 +74,7 @@ private slots:
     void calendarMonthsAround() {
         QFETCH(int, ahead);
         const Answer answer = demo_.get("/schools/greenfield-academy/calendar" + monthQuery(ahead), ada_);
-        QVERIFY2(answer.status == 200, text(answer));
+        QVERIFY2(answer.status == 200, answerText(answer));
         QVERIFY(answer.data().is_array());
     }
 
@@ -94,7 +92,7 @@ private slots:
 
     void calendarForAParent() {
         const Answer answer = demo_.get("/schools/greenfield-academy/calendar" + monthQuery(), ngozi_);
-        QVERIFY2(answer.status == 200, text(answer));
+        QVERIFY2(answer.status == 200, answerText(answer));
     }
 
     void calendarRefusals_data() {
@@ -127,7 +125,7 @@ private slots:
 
     void runningSchool() {
         const Answer answer = demo_.get("/schools/greenfield-academy/dashboard", funmi_);
-        QVERIFY2(answer.status == 200, text(answer));
+        QVERIFY2(answer.status == 200, answerText(answer));
         const Json d = answer.data();
         QVERIFY(!d.contains("pending"));
         QCOMPARE(d["school"]["name"].get<std::string>(), std::string("Greenfield Academy"));
@@ -165,7 +163,7 @@ private slots:
         QFETCH(QString, slug);
         QFETCH(QString, name);
         const Answer answer = demo_.get("/schools/" + slug.toStdString() + "/dashboard", chidi_);
-        QVERIFY2(answer.status == 200, text(answer));
+        QVERIFY2(answer.status == 200, answerText(answer));
         QCOMPARE(QString::fromStdString(answer.data()["school"]["name"].get<std::string>()), name);
     }
 
@@ -184,7 +182,7 @@ private slots:
         QFETCH(bool, reason);
         const Answer answer =
             demo_.get("/schools/" + slug.toStdString() + "/dashboard", who == QLatin1String("musa") ? musa_ : bola_);
-        QVERIFY2(answer.status == 200, text(answer));
+        QVERIFY2(answer.status == 200, answerText(answer));
         const Json d = answer.data();
         QVERIFY(d["pending"] == Json(true));
         QCOMPARE(QString::fromStdString(d["school"]["status"].get<std::string>()), status);
@@ -211,7 +209,7 @@ private slots:
 
     void teacher() {
         const Answer answer = demo_.get("/teaching", daniel_);
-        QVERIFY2(answer.status == 200, text(answer));
+        QVERIFY2(answer.status == 200, answerText(answer));
         const Json d = answer.data();
         QCOMPARE(d["schools"].size(), size_t(1));
         QCOMPARE(d["classes"].size(), size_t(2));
@@ -227,7 +225,7 @@ private slots:
 
     void independentEducator() {
         const Answer answer = demo_.get("/teaching", grace_);
-        QVERIFY2(answer.status == 200, text(answer));
+        QVERIFY2(answer.status == 200, answerText(answer));
         const Json d = answer.data();
         QVERIFY(d["schools"].empty() && d["classes"].empty() && d["to_mark"].empty());
         QVERIFY(d["ai"]["available"] == Json(true));
@@ -235,5 +233,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDemoDashboards)
+ORLAVI_TEST_GUILESS_MAIN(TestDemoDashboards)
 #include "test_demo_dashboards.moc"

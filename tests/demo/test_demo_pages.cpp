@@ -1,6 +1,7 @@
 // orlavi-demo's answers for the learner's and parent's pages: home, a school's
 // live classes, reasons for missed classes, children, a child and an invoice.
 
+#include "runner/test_registry.h"
 #include "demo_fixture.h"
 
 #include "database.h"
@@ -13,9 +14,6 @@
 #include <set>
 
 namespace {
-QByteArray text(const Answer& answer) {
-    return QByteArray::fromStdString(std::to_string(answer.status) + " " + answer.raw);
-}
 
 std::string nowText() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
@@ -99,7 +97,7 @@ private slots:
 
     void learnerHome() {
         const Answer answer = demo_.get("/home", ada_);
-        QVERIFY2(answer.status == 200, text(answer));
+        QVERIFY2(answer.status == 200, answerText(answer));
         const Json home = answer.data();
         JSON_COMPARE(home["user"]["name"], Json("Ada Okafor"));
         JSON_COMPARE(home["user"]["unread_notifications"], Json(12));
@@ -182,7 +180,7 @@ private slots:
         QFETCH(QString, slug);
         QFETCH(int, status);
         const Answer answer = demo_.get("/schools/" + slug.toStdString() + "/live", tokenOf(who));
-        QVERIFY2(answer.status == status, text(answer));
+        QVERIFY2(answer.status == status, answerText(answer));
         if (status != 200)
             return;
         const Json upcoming = answer.data()["upcoming"];
@@ -307,7 +305,7 @@ private slots:
         const Answer answer =
             demo_.post("/absences/" + std::to_string(id) + "/reason",
                        {{"reason", reason.toStdString()}, {"note", note.toStdString()}}, tokenOf(who));
-        QVERIFY2(answer.status == status, text(answer));
+        QVERIFY2(answer.status == status, answerText(answer));
         QCOMPARE(QString::fromStdString(answer.fieldKeys()), fields);
         if (status != 200)
             return;
@@ -333,7 +331,7 @@ private slots:
 
     void childPage() {
         const Answer answer = demo_.get("/children/" + std::to_string(childId("Tolu Bello")), ngozi_);
-        QVERIFY2(answer.status == 200, text(answer));
+        QVERIFY2(answer.status == 200, answerText(answer));
         const Json child = answer.data();
         for (const char* key :
              {"name", "level", "class_year", "schools", "missed_classes", "live", "work", "fees"})
@@ -384,7 +382,7 @@ private slots:
         const std::string path =
             "/children/" + std::to_string(tolu) + "/invoices/" + std::to_string(invoiceId);
         const Answer answer = demo_.get(path, ngozi_);
-        QVERIFY2(answer.status == 200, text(answer));
+        QVERIFY2(answer.status == 200, answerText(answer));
         const Json invoice = answer.data();
         for (const char* key : {"number", "school", "term", "issued_on", "due_on", "status", "status_label",
                                 "lines", "total", "paid", "balance", "payments"})
@@ -511,5 +509,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDemoPages)
+ORLAVI_TEST_GUILESS_MAIN(TestDemoPages)
 #include "test_demo_pages.moc"

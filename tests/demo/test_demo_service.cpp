@@ -1,6 +1,7 @@
 // orlavi-demo's own behaviour over HTTP: sign-in, the two-step code, tokens that
 // end, child profiles, devices, registration, the test controls and the command line.
 
+#include "runner/test_registry.h"
 #include "demo_fixture.h"
 
 #include "body.h"
@@ -33,9 +34,6 @@
 namespace {
 constexpr long long kDay = 24 * 60 * 60;
 
-QByteArray text(const Answer& answer) {
-    return QByteArray::fromStdString(std::to_string(answer.status) + " " + answer.raw);
-}
 
 // An account's two-step secret, opened with the key file beside the database.
 std::string totpSecretOf(const DemoService& demo, const std::string& email) {
@@ -178,7 +176,7 @@ private slots:
         QFETCH(bool, needsCode);
         const Answer answer =
             demo_.post("/auth/login", loginBody(email.toStdString(), password.toStdString()));
-        QVERIFY2(answer.status == status, text(answer));
+        QVERIFY2(answer.status == status, answerText(answer));
         QCOMPARE(QString::fromStdString(answer.errorCode()), code);
         QCOMPARE(QString::fromStdString(answer.fieldKeys()), fields);
         if (status != 200) {
@@ -235,7 +233,7 @@ private slots:
         if (email.startsWith(QStringLiteral("segun")))
             QCOMPARE(answer.errorCode(), std::string("account_suspended"));
         else
-            QVERIFY2(answer.status == 200, text(answer));
+            QVERIFY2(answer.status == 200, answerText(answer));
     }
 
     void twoStepCodesFollowTheStandard_data() {
@@ -277,7 +275,7 @@ private slots:
         QCOMPARE(code.size(), 6u);
         const Answer right =
             demo_.post("/auth/verify", {{"code", code.substr(0, 3) + " " + code.substr(3)}}, token);
-        QVERIFY2(right.status == 200, text(right));
+        QVERIFY2(right.status == 200, answerText(right));
         const Json user = right.data()["user"];
         JSON_COMPARE(user["roles"], Json({"super_admin"}));
         for (const char* right : {"admin.dashboard", "admin.institutions.review",
@@ -336,7 +334,7 @@ private slots:
         }
         const Answer answer = demo_.get("/me", token);
         demo_.shiftClock(-shifted);
-        QVERIFY2(answer.status == status, text(answer));
+        QVERIFY2(answer.status == status, answerText(answer));
         if (status == 401)
             QCOMPARE(answer.errorCode(), std::string("unauthenticated"));
     }
@@ -409,7 +407,7 @@ private slots:
             who == QLatin1String("parent") ? parent : demo_.signIn("ada@orlavi.test", "learner-2025");
         const Answer answer =
             demo_.post("/profiles/" + std::to_string(id) + "/open", {{"pin", pin.toStdString()}}, asker);
-        QVERIFY2(answer.status == status, text(answer));
+        QVERIFY2(answer.status == status, answerText(answer));
         QCOMPARE(QString::fromStdString(answer.fieldKeys()), fields);
         if (status != 200)
             return;
@@ -453,7 +451,7 @@ private slots:
         }
         QVERIFY(names == std::vector<std::string>({"Tolu Bello"}));
         const Answer opened = own.post("/profiles/" + std::to_string(kemi) + "/open", {{"pin", "1357"}}, parent);
-        QVERIFY2(opened.status == 409, text(opened));
+        QVERIFY2(opened.status == 409, answerText(opened));
         QCOMPARE(opened.errorCode(), std::string("own_login"));
     }
 
@@ -572,7 +570,7 @@ private slots:
         else
             form.merge_patch(patch);
         const Answer answer = demo_.post("/auth/register", form);
-        QVERIFY2(answer.status == 422, text(answer));
+        QVERIFY2(answer.status == 422, answerText(answer));
         QCOMPARE(QString::fromStdString(answer.fieldKeys()), fields);
         const std::string message = answer.body["error"]["message"];
         if (fields.contains(QLatin1Char(',')))
@@ -605,7 +603,7 @@ private slots:
                                                              {"device_name", "CHIOMA-PC"},
                                                              {"platform", "macos"},
                                                              {"app_version", "2.1.0"}});
-        QVERIFY2(learner.status == 201, text(learner));
+        QVERIFY2(learner.status == 201, answerText(learner));
         JSON_COMPARE(learner.data()["review"], Json(false));
         JSON_COMPARE(learner.data()["user"]["name"], Json("Chioma Obi"));
         const std::string token = learner.data()["token"];
@@ -624,7 +622,7 @@ private slots:
                                                             {"child_consent", "1"},
                                                             {"adult", "1"},
                                                             {"terms", "1"}});
-        QVERIFY2(parent.status == 201, text(parent));
+        QVERIFY2(parent.status == 201, answerText(parent));
         const Json children = demo_.get("/children", parent.data()["token"]).data();
         QCOMPARE(children.size(), 1u);
         JSON_COMPARE(children[0]["name"], Json("Ife Obi"));
@@ -678,7 +676,7 @@ private slots:
              "application/octet-stream"},
         };
         const Answer answer = demo_.postForm("/auth/register", items);
-        QVERIFY2(answer.status == status, text(answer));
+        QVERIFY2(answer.status == status, answerText(answer));
         QCOMPARE(QString::fromStdString(answer.fieldKeys()), fields);
         if (status != 201)
             return;
@@ -940,7 +938,7 @@ private slots:
         QVERIFY2(own.start(), own.problem());
         for (int i = 0; i < 10; ++i) {
             const Answer wrong = own.post("/auth/login", loginBody("ada@orlavi.test", "guess-" + std::to_string(i)));
-            QVERIFY2(wrong.status == 401, text(wrong));
+            QVERIFY2(wrong.status == 401, answerText(wrong));
         }
         QVERIFY(!own.signIn("ada@orlavi.test", "learner-2025").empty());
         // Someone else's account was never touched.
@@ -1198,5 +1196,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDemoService)
+ORLAVI_TEST_GUILESS_MAIN(TestDemoService)
 #include "test_demo_service.moc"

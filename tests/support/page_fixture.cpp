@@ -107,5 +107,5 @@ bool waitLoaded(QWidget* page) {
     auto* loader = page ? page->findChild<Loader*>() : nullptr;
     if (!loader)
         loader = qobject_cast<Loader*>(page);
-    return loader && QTest::qWaitFor([loader] { return loader->state() != Loader::State::loading; }, 5000);
+    return loader && QTest::qWaitFor([loader] { return loader->state() != Loader::State::loading; }, 10000);
 }

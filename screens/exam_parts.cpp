@@ -1,0 +1,31 @@
+#include "screens/exam_parts.h"
+
+#include "ui/text_color.h"
+
+namespace ExamParts {
+
+QString asSent(const JsonRef& value) { return value.isNull() ? QString() : textOf(*value); }
+
+qint64 idOf(const Json& value) {
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_string()) {
+        bool ok = false;
+        const qint64 n = qs(value.get<std::string>()).trimmed().toLongLong(&ok);
+        return ok ? n : 0;
+    }
+    return 0;
+}
+
+QLabel* label(const QString& text, const QFont& font, const QColor& colour, const QString& name) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    setTextColor(label, colour);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+} // namespace ExamParts
