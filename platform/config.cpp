@@ -2,7 +2,7 @@
 
 namespace {
 AppConfig& _config() {
-    static AppConfig config{QStringLiteral("https://app.orlavi.example"), QStringLiteral("support@orlavi.example")};
+    static AppConfig config{QStringLiteral("https://app.orlavi.example"), QStringLiteral("support@orlavi.example"), {}};
     return config;
 }
 } // namespace
