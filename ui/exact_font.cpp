@@ -73,12 +73,13 @@ qreal ExactText::advance(const QString& text) const {
     return QFontMetricsF(shaped_).horizontalAdvance(text) * scale_;
 }
 
+// Ascent and descent rounded each, as QFontMetrics does for whole sizes.
 int ExactText::lineHeight() const {
-    return scale_ == 1.0 ? QFontMetrics(font_).height() : qRound(height());
+    return scale_ == 1.0 ? QFontMetrics(font_).height() : qRound(ascent()) + qRound(descent());
 }
 
 int ExactText::lineStep() const {
-    return scale_ == 1.0 ? QFontMetrics(font_).lineSpacing() : qRound(lineSpacing());
+    return scale_ == 1.0 ? QFontMetrics(font_).lineSpacing() : lineHeight() + qRound(lineSpacing() - height());
 }
 
 int ExactText::width(const QString& text) const {
