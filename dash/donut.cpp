@@ -145,18 +145,16 @@ void DonutRing::paintEvent(QPaintEvent*) {
     }
 
     const QFont totalFont = Brand::heading(24, QFont::ExtraBold);
-    const QFont captionFont = DashText::spaced(Brand::body(10.5, QFont::DemiBold), 0.5);
+    const ExactText caption(DashText::spaced(Brand::body(10.5, QFont::DemiBold), 0.5));
     const QFontMetricsF totalMetrics(totalFont);
-    const QFontMetricsF captionMetrics(captionFont);
-    const double blockHeight = totalMetrics.height() + captionMetrics.height();
+    const double blockHeight = totalMetrics.height() + caption.height();
     const double top = (size_ - blockHeight) / 2;
     p.setFont(totalFont);
     p.setPen(Brand::ink);
     p.drawText(QRectF(0, top, size_, totalMetrics.height()), Qt::AlignCenter, compact(ring.total));
-    p.setFont(captionFont);
     p.setPen(Brand::muted);
-    p.drawText(QRectF(0, top + totalMetrics.height(), size_, captionMetrics.height()), Qt::AlignCenter,
-               caption_.toUpper());
+    caption.draw(&p, QRectF(0, top + totalMetrics.height(), size_, caption.height()), Qt::AlignCenter,
+                 caption_.toUpper());
 }
 
 // ---- Donut ----

@@ -19,7 +19,7 @@ namespace {
 constexpr int chipArrowSize = 13;
 constexpr int chipArrowGap = 3;
 
-QFont _chipFont() { return Brand::body(12.5, QFont::Bold); }
+ExactFont _chipFont() { return Brand::body(12.5, QFont::Bold); }
 
 } // namespace
 
@@ -50,9 +50,9 @@ QString ChangeChip::arrow() const {
 }
 
 QSize ChangeChip::sizeHint() const {
-    const QFontMetrics fm = fontMetrics();
+    const ExactText text(_chipFont());
     const int arrowWidth = arrow().isEmpty() ? 0 : chipArrowSize + chipArrowGap;
-    return {arrowWidth + fm.horizontalAdvance(text_), std::max(chipArrowSize, fm.height())};
+    return {arrowWidth + text.width(text_), std::max(chipArrowSize, text.lineHeight())};
 }
 
 QSize ChangeChip::minimumSizeHint() const { return {0, sizeHint().height()}; }
@@ -77,8 +77,8 @@ void ChangeChip::paintEvent(QPaintEvent*) {
                    Qt::AlignCenter, arrow());
         x = chipArrowSize + chipArrowGap;
     }
-    p.setFont(font());
-    p.drawText(QRect(x, 0, natural.width() - x, natural.height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    ExactText(_chipFont()).draw(&p, QRect(x, 0, natural.width() - x, natural.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                                text_);
 }
 
 // ---- ToneIconBox ----

@@ -2,7 +2,7 @@
 
 namespace DashText {
 
-QFont spaced(QFont font, qreal letterSpacing) {
+ExactFont spaced(ExactFont font, qreal letterSpacing) {
     font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return font;
 }

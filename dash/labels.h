@@ -9,5 +9,5 @@
 
 namespace DashText {
 // A font with letter spacing in pixels (negative tightens).
-QFont spaced(QFont font, qreal letterSpacing);
+ExactFont spaced(ExactFont font, qreal letterSpacing);
 } // namespace DashText

@@ -72,9 +72,8 @@ public:
         note_->setObjectName(u"note"_s);
         noteLabel->setBuddy(note_);
         layout->addWidget(note_);
-        noteError_ = textLabel({}, TextRole::error, this);
+        noteError_ = textLabel({}, Brand::body(12.5), textColour(TextRole::error), true, this);
         noteError_->setObjectName(u"note-error"_s);
-        noteError_->setFont(Brand::body(12.5));
         noteError_->setContentsMargins(2, 4, 0, 0);
         layout->addWidget(noteError_);
 

@@ -68,12 +68,8 @@ KpiLook _kpiLook(const QString& key) {
     return {u"insights"_s, Tone::ink};
 }
 
-QLabel* _plain(const QString& text, const QFont& font, const QColor& colour) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(colour)));
-    return label;
+QLabel* _plain(const QString& text, const ExactFont& font, const QColor& colour) {
+    return textLabel(text, font, colour, false);
 }
 
 // One waiting application: a round badge, the name and what it is, its status.

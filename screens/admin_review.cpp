@@ -218,7 +218,7 @@ QStringList _choices(const Record& a) {
     return words;
 }
 
-QLabel* _reviewText(const QString& text, const QFont& font, const QColor& colour) {
+QLabel* _reviewText(const QString& text, const ExactFont& font, const QColor& colour) {
     auto* label = textLabel(text, font, colour, true);
     label->setTextFormat(Qt::PlainText);
     return label;

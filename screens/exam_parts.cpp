@@ -1,6 +1,6 @@
 #include "screens/exam_parts.h"
 
-#include "ui/text_color.h"
+#include "ui/text_role.h"
 
 namespace ExamParts {
 
@@ -17,12 +17,8 @@ qint64 idOf(const Json& value) {
     return 0;
 }
 
-QLabel* label(const QString& text, const QFont& font, const QColor& colour, const QString& name) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    setTextColor(label, colour);
+QLabel* label(const QString& text, const ExactFont& font, const QColor& colour, const QString& name) {
+    auto* label = textLabel(text, font, colour, true);
     if (!name.isEmpty())
         label->setObjectName(name);
     return label;

@@ -73,9 +73,8 @@ HandInForm::HandInForm(Session* session, QString slug, Record assignment, Done o
     body_->setPlainText(sub ? sub->s("body") : QString());
     answerLabel->setBuddy(body_);
     answerColumn->addWidget(body_);
-    bodyError_ = _line({}, Brand::errorRed, answerBlock);
+    bodyError_ = textLabel({}, Brand::body(12.5), Brand::errorRed, true, answerBlock);
     bodyError_->setObjectName(u"answer-error"_s);
-    bodyError_->setFont(Brand::body(12.5));
     answerColumn->addWidget(bodyError_);
     answerBlock->setVisible(type != u"file"_s);
     column->addWidget(answerBlock);

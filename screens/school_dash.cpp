@@ -101,7 +101,7 @@ QCoro::Task<> _openQuietly(QUrl address) {
     }
 }
 
-QLabel* _dashText(const QString& text, const QFont& font, const QColor& colour, bool wrap = false) {
+QLabel* _dashText(const QString& text, const ExactFont& font, const QColor& colour, bool wrap = false) {
     return textLabel(text, font, colour, wrap);
 }
 

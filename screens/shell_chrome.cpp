@@ -2,6 +2,7 @@
 
 #include "api/api_exception.h"
 #include "ui/theme.h"
+#include "ui/text_role.h"
 #include "session/session.h"
 #include "ui/dialogs.h"
 #include "ui/elided_label.h"
@@ -39,7 +40,7 @@ QColor _mix(const QColor& colour, qreal amount) {
 // Dark grey of unselected nav icons and the top bar's plain buttons.
 QColor _iconGrey() { return _mix(Brand::text, 0.85); }
 
-QFont _badgeFont() { return Brand::body(10.5, QFont::Bold); }
+ExactFont _badgeFont() { return Brand::body(10.5, QFont::Bold); }
 
 QToolButton* _iconButton(const QString& icon, const QColor& colour, const QString& tip, const QString& name,
                          QWidget* parent, QToolButton* button = nullptr) {
@@ -62,15 +63,13 @@ QColor selectedFill() { return _mix(Brand::red, 0.08); }
 QColor selectedOutline() { return _mix(Brand::red, 0.28); }
 
 int badgeWidth(qint64 count) {
-    const QFontMetrics fm(_badgeFont());
-    return qMax(16, fm.horizontalAdvance(badgeText(count)) + 10);
+    return qMax(16, ExactText(_badgeFont()).width(badgeText(count)) + 10);
 }
 
 void paintBadge(QPainter& painter, QPoint topRight, qint64 count) {
     if (count < 1)
         return;
     const QString text = badgeText(count);
-    const QFont font = _badgeFont();
     const int h = 16;
     const int w = badgeWidth(count);
     const QRect box(topRight.x() - w, topRight.y(), w, h);
@@ -80,8 +79,7 @@ void paintBadge(QPainter& painter, QPoint topRight, qint64 count) {
     painter.setBrush(Brand::red);
     painter.drawRoundedRect(QRectF(box).adjusted(-0.75, -0.75, 0.75, 0.75), h / 2.0 + 0.75, h / 2.0 + 0.75);
     painter.setPen(Qt::white);
-    painter.setFont(font);
-    painter.drawText(box, Qt::AlignCenter, text);
+    ExactText(_badgeFont()).draw(&painter, box, Qt::AlignCenter, text);
     painter.restore();
 }
 
@@ -143,10 +141,8 @@ TopBar::TopBar(ShellState* state, QWidget* parent) : QWidget(parent), state_(sta
     console_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(console_, 1);
 
-    refreshed_ = new QLabel(this);
+    refreshed_ = textLabel({}, Brand::body(12.5), Brand::muted, false, this);
     refreshed_->setObjectName(u"refreshed-at"_s);
-    refreshed_->setFont(Brand::body(12.5));
-    refreshed_->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::muted)));
     row->addWidget(refreshed_);
 
     auto* refresh = _iconButton(u"refresh"_s, _iconGrey(), u"Refresh this page"_s, u"refresh"_s, this);

@@ -1,6 +1,7 @@
 #include "screens/sign_frame.h"
 
 #include "ui/theme.h"
+#include "ui/text_role.h"
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "ui/dialogs.h"
@@ -108,15 +109,10 @@ private:
 
         auto* words = new QVBoxLayout;
         words->setSpacing(3);
-        auto* titleLabel = new QLabel(title, this);
-        titleLabel->setFont(Brand::body(15.5, QFont::DemiBold));
-        titleLabel->setStyleSheet(u"color: white;"_s);
-        words->addWidget(titleLabel);
-        auto* textLabel = new QLabel(text, this);
-        textLabel->setWordWrap(true);
-        textLabel->setFont(Brand::body(13.5));
-        textLabel->setStyleSheet(u"color: %1;"_s.arg(_withAlpha(Qt::white, 0.78).name(QColor::HexArgb)));
-        words->addWidget(textLabel);
+        words->addWidget(textLabel(title, Brand::body(15.5, QFont::DemiBold), Qt::white, false, this));
+        auto* line = textLabel(text, Brand::body(13.5), Qt::white, true, this);
+        line->setStyleSheet(u"color: %1;"_s.arg(_withAlpha(Qt::white, 0.78).name(QColor::HexArgb)));
+        words->addWidget(line);
         row->addLayout(words, 1);
 
         column->addLayout(row);
@@ -251,11 +247,8 @@ AuthField::AuthField(const QString& label, QWidget* editor, const QString& help,
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(6);
 
-    auto* labelWidget = new QLabel(label, this);
+    auto* labelWidget = textLabel(label, Brand::body(13.5, QFont::DemiBold), Brand::text, true, this);
     labelWidget->setObjectName(u"field-label"_s);
-    labelWidget->setFont(Brand::body(13.5, QFont::DemiBold));
-    labelWidget->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::text)));
-    labelWidget->setWordWrap(true);
     labelWidget->setBuddy(editor);
     layout_->addWidget(labelWidget);
 
@@ -330,23 +323,16 @@ QWidget* title(const QString& title, const QString& line, QWidget* parent) {
     heading->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::ink)));
     column->addWidget(heading);
     if (!line.isEmpty()) {
-        auto* sub = new QLabel(line, block);
+        auto* sub = textLabel(line, Brand::body(14.5), Brand::muted, true, block);
         sub->setObjectName(u"auth-subtitle"_s);
-        sub->setTextFormat(Qt::PlainText);
-        sub->setWordWrap(true);
-        sub->setFont(Brand::body(14.5));
-        sub->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::muted)));
         column->addWidget(sub);
     }
     return block;
 }
 
 QLabel* heading(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = textLabel(text, Brand::body(16.5, QFont::Bold), Brand::ink, true, parent);
     label->setObjectName(u"form-heading"_s);
-    label->setFont(Brand::body(16.5, QFont::Bold));
-    label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::ink)));
-    label->setWordWrap(true);
     return label;
 }
 
@@ -370,22 +356,15 @@ QPushButton* linkButton(const QString& text, QWidget* parent) {
 }
 
 QLabel* errorLine(QWidget* parent) {
-    auto* label = new QLabel(parent);
+    auto* label = textLabel({}, Brand::body(12.5), Brand::errorRed, true, parent);
     label->setObjectName(u"field-error"_s);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Brand::body(12.5));
-    label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::errorRed)));
     label->hide();
     return label;
 }
 
 QLabel* helpLine(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = textLabel(text, Brand::body(12.5), Brand::muted, true, parent);
     label->setObjectName(u"field-help"_s);
-    label->setWordWrap(true);
-    label->setFont(Brand::body(12.5));
-    label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::muted)));
     return label;
 }
 

@@ -2,6 +2,7 @@
 #include "screens/log.h"
 
 #include "ui/theme.h"
+#include "ui/text_role.h"
 #include "platform/platform.h"
 #include "session/session.h"
 #include "ui/dialogs.h"
@@ -61,11 +62,7 @@ QString _documentHint(const QString& kind) {
 }
 
 QLabel* _mutedLine(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setFont(Brand::body(13.5));
-    label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::muted)));
-    return label;
+    return textLabel(text, Brand::body(13.5), Brand::muted, true, parent);
 }
 
 // The text beside a tick box: clicking it ticks the box, except on its links.

@@ -435,8 +435,8 @@ private slots:
         // Beside the text, inside the rounded ends.
         QCOMPARE(image.pixelColor(8, image.height() / 2), background);
         QVERIFY(image.pixelColor(0, 0) != background); // fully rounded: the corner is outside
-        QCOMPARE(pill.sizeHint(), QSize(QFontMetrics(Pill::font()).horizontalAdvance(u"Pending"_s) + 20,
-                                        QFontMetrics(Pill::font()).height() + 6));
+        const ExactText text(Pill::font());
+        QCOMPARE(pill.sizeHint(), QSize(text.width(u"Pending"_s) + 20, text.lineHeight() + 6));
     }
 
     // --- PageBody and the pull-down refresh ---

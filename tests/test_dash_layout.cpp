@@ -224,7 +224,7 @@ void TestDashLayout::changeChipColours() {
     ChangeChip chip(dir, u"+3%"_s);
     QCOMPARE(chip.colour(), colour);
     QCOMPARE(chip.arrow(), arrow);
-    const int textWidth = chip.fontMetrics().horizontalAdvance(u"+3%"_s);
+    const int textWidth = ExactText(Brand::body(12.5, QFont::Bold)).width(u"+3%"_s); // drawn at 12.5 px
     QCOMPARE(chip.sizeHint().width(), arrow.isEmpty() ? textWidth : textWidth + 16);
 }
 

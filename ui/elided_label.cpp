@@ -1,9 +1,10 @@
 #include "ui/elided_label.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
-#include <QTextLayout>
+#include <cmath>
 
 ElidedLabel::ElidedLabel(QWidget* parent)
     : QLabel(parent) {
@@ -11,7 +12,7 @@ ElidedLabel::ElidedLabel(QWidget* parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
+ElidedLabel::ElidedLabel(const QString& text, const ExactFont& font, const QColor& colour, QWidget* parent)
     : ElidedLabel(parent) {
     colour_ = colour;
     setFont(font);
@@ -25,64 +26,95 @@ void ElidedLabel::setText(const QString& text) {
     _syncToolTip();
 }
 
+void ElidedLabel::setFont(const ExactFont& font) {
+    exactSize_ = font.exactPixelSize();
+    QWidget::setFont(font);
+    updateGeometry();
+    update();
+}
+
+ExactFont ElidedLabel::exactFont() const {
+    const ExactFont exact(font(), exactSize_);
+    // A whole size set since through QWidget::setFont wins.
+    return exactSize_ > 0 && exact.isFractional() && font().pixelSize() == exact.pixelSize() ? exact
+                                                                                              : ExactFont(font());
+}
+
 void ElidedLabel::setMaxLines(int lines) {
-    maxLines_ = std::max(1, lines);
+    maxLines_ = std::max(0, lines);
+    QLabel::setWordWrap(maxLines_ != 1);
     QSizePolicy policy = sizePolicy();
-    policy.setHeightForWidth(maxLines_ > 1);
-    if (maxLines_ > 1)
+    policy.setHeightForWidth(maxLines_ != 1);
+    if (maxLines_ != 1)
         policy.setVerticalPolicy(QSizePolicy::Preferred);
     setSizePolicy(policy);
     updateGeometry();
     update();
 }
 
+void ElidedLabel::setShrinks(bool shrinks) {
+    shrinks_ = shrinks;
+    updateGeometry();
+}
+
+QSize ElidedLabel::_margins() const {
+    const QMargins m = contentsMargins();
+    return {m.left() + m.right() + 2 * margin(), m.top() + m.bottom() + 2 * margin()};
+}
+
+QRect ElidedLabel::_textArea() const {
+    return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+}
+
 QStringList ElidedLabel::shownLines(int width) const {
     if (width < 0)
-        width = contentsRect().width();
-    const QString whole = text();
-    const QFontMetrics fm = fontMetrics();
+        width = _textArea().width();
+    const ExactText text(exactFont());
     if (maxLines_ == 1)
-        return {fm.elidedText(whole, Qt::ElideRight, width)};
-    QStringList lines;
-    if (width <= 0)
-        return lines;
-    QTextLayout layout(whole, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (int(lines.size()) == maxLines_ - 1) {
-            lines.append(fm.elidedText(whole.mid(line.textStart()).simplified(), Qt::ElideRight, width));
-            break;
-        }
-        lines.append(whole.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
+        return {text.elided(this->text(), width)};
+    return text.wrapped(this->text(), width, maxLines_);
 }
 
 int ElidedLabel::heightForWidth(int width) const {
+    const ExactText text(exactFont());
     if (maxLines_ == 1)
-        return fontMetrics().height();
-    return int(shownLines(width).size()) * fontMetrics().lineSpacing();
+        return text.lineHeight() + _margins().height();
+    return int(shownLines(width - _margins().width()).size()) * text.lineStep() + _margins().height();
 }
 
 QSize ElidedLabel::sizeHint() const {
-    if (maxLines_ > 1)
+    const ExactText text(exactFont());
+    const QSize margins = _margins();
+    if (maxLines_ == 1)
+        return QSize(text.width(this->text()), text.lineHeight()) + margins;
+    if (shrinks_)
         return {200, heightForWidth(200)};
-    const QFontMetrics fm = fontMetrics();
-    return {fm.horizontalAdvance(text()), fm.height()};
+    // As Qt's label: at most some 80 characters wide, narrower while that
+    // still takes few lines.
+    const auto box = [&](int width) {
+        const QStringList lines = text.wrapped(this->text(), width);
+        int widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, text.width(line));
+        return QSize(widest, int(lines.size()) * text.lineStep());
+    };
+    const int width = int(std::ceil(QFontMetricsF(exactFont()).averageCharWidth() * 80));
+    QSize hint = box(width);
+    if (hint.height() < 4 * text.lineStep() && hint.width() > width / 2)
+        hint = box(width / 2);
+    if (hint.height() < 2 * text.lineStep() && hint.width() > width / 4)
+        hint = box(width / 4);
+    return hint + margins;
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
-    if (maxLines_ > 1)
-        return {40, fontMetrics().lineSpacing()};
-    return {0, fontMetrics().height()};
+    const ExactText text(exactFont());
+    const QSize margins = _margins();
+    if (maxLines_ == 1)
+        return QSize(shrinks_ ? 0 : text.width(this->text()), text.lineHeight()) + margins;
+    if (shrinks_)
+        return QSize(40, text.lineStep()) + margins;
+    return QSize(text.widestWord(this->text()), text.lineHeight()) + margins;
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
@@ -98,17 +130,24 @@ void ElidedLabel::_syncToolTip() {
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setPen(colour_.isValid() ? colour_ : palette().color(QPalette::WindowText));
-    p.setFont(font());
-    const QRect area = contentsRect();
+    p.setPen(colour_.isValid() ? colour_ : palette().color(foregroundRole()));
+    const ExactText text(exactFont());
+    const QRect area = _textArea();
     if (maxLines_ == 1) {
-        p.drawText(area, int(alignment()), shownLines(area.width()).value(0));
+        text.draw(&p, area, int(alignment()), shownLines(area.width()).value(0));
         return;
     }
-    const int step = fontMetrics().lineSpacing();
+    const QStringList lines = shownLines(area.width());
+    const int step = text.lineStep();
     int y = area.top();
-    for (const QString& line : shownLines(area.width())) {
-        p.drawText(QRect(area.left(), y, area.width(), step), Qt::AlignLeft | Qt::AlignVCenter, line);
+    // A label that keeps its text whole places the block as Qt's label does.
+    if (!shrinks_ && (alignment() & Qt::AlignVCenter))
+        y += (area.height() - int(lines.size()) * step) / 2;
+    else if (!shrinks_ && (alignment() & Qt::AlignBottom))
+        y += area.height() - int(lines.size()) * step;
+    const int horizontal = int(alignment() & Qt::AlignHorizontal_Mask);
+    for (const QString& line : lines) {
+        text.draw(&p, QRect(area.left(), y, area.width(), step), horizontal | Qt::AlignVCenter, line);
         y += step;
     }
 }

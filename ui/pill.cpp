@@ -23,11 +23,11 @@ void Pill::setTone(const Tone& tone) {
     update();
 }
 
-QFont Pill::font() { return Brand::body(12.5, QFont::DemiBold); }
+ExactFont Pill::font() { return Brand::body(12.5, QFont::DemiBold); }
 
 QSize Pill::sizeFor(const QString& label) {
-    const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(label) + 2 * padX, fm.height() + 2 * padY};
+    const ExactText text(font());
+    return {text.width(label) + 2 * padX, text.lineHeight() + 2 * padY};
 }
 
 void Pill::paint(QPainter* painter, const QPoint& topLeft, const QString& label, const Tone& tone) {
@@ -38,8 +38,7 @@ void Pill::paint(QPainter* painter, const QPoint& topLeft, const QString& label,
     painter->setBrush(tone.bg);
     painter->drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
     painter->setPen(tone.fg);
-    painter->setFont(font());
-    painter->drawText(rect, Qt::AlignCenter, label);
+    ExactText(font()).draw(painter, rect, Qt::AlignCenter, label);
     painter->restore();
 }
 

@@ -22,7 +22,7 @@ public:
     // takes, and the pill painted with its top-left corner at `topLeft`.
     static QSize sizeFor(const QString& label);
     static void paint(QPainter* painter, const QPoint& topLeft, const QString& label, const Tone& tone);
-    static QFont font();
+    static ExactFont font();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,5 +1,6 @@
 #include "ui/text_role.h"
 
+#include "ui/elided_label.h"
 #include "ui/theme.h"
 
 #include <QLabel>
@@ -39,7 +40,19 @@ QLabel* textLabel(const QString& text, TextRole role, QWidget* parent) {
     return textLabel(text, textFont(role), textColour(role), wrap, parent);
 }
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& colour, bool wrap, QWidget* parent) {
+QLabel* textLabel(const QString& text, const ExactFont& font, const QColor& colour, bool wrap, QWidget* parent) {
+    if (font.isFractional()) {
+        auto* label = new ElidedLabel(parent);
+        label->setFont(font);
+        label->setMaxLines(wrap ? 0 : 1);
+        label->setShrinks(false);
+        QSizePolicy policy = label->sizePolicy();
+        policy.setVerticalPolicy(QSizePolicy::Preferred); // as Qt's label
+        label->setSizePolicy(policy);
+        label->setText(text);
+        setLabelColour(label, colour);
+        return label;
+    }
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);

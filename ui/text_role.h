@@ -8,6 +8,8 @@
 //   rows << textLabel(item.title, TextRole::title);
 //   auto* note = textLabel(u"Payments are recorded by the school."_s, TextRole::muted);
 
+#include "ui/exact_font.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -28,8 +30,10 @@ QColor textColour(TextRole role);
 
 // A label in `role`'s font and colour (wrapping where the role does).
 QLabel* textLabel(const QString& text, TextRole role, QWidget* parent = nullptr);
-// A label in `font` and `colour`; `wrap` lets it take several lines.
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& colour, bool wrap,
+// A label in `font` and `colour`; `wrap` lets it take several lines. A font
+// of a fractional size (Brand::body(12.5)) gets the label that draws it at
+// that size (ElidedLabel, keeping its text whole as Qt's own label does).
+QLabel* textLabel(const QString& text, const ExactFont& font, const QColor& colour, bool wrap,
                   QWidget* parent = nullptr);
 // Changes a label's text colour (the colour a style sheet rule of its own gives it).
 void setLabelColour(QLabel* label, const QColor& colour);

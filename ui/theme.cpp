@@ -150,18 +150,16 @@ void loadFonts() {
 QString bodyFamily() { return _families().body; }
 QString headingFamily() { return _families().heading; }
 
-QFont body(qreal pixelSize, QFont::Weight weight) {
+ExactFont body(qreal pixelSize, QFont::Weight weight) {
     QFont font(bodyFamily());
-    font.setPixelSize(qRound(pixelSize));
     font.setWeight(weight);
-    return font;
+    return ExactFont(font, pixelSize);
 }
 
-QFont heading(qreal pixelSize, QFont::Weight weight) {
+ExactFont heading(qreal pixelSize, QFont::Weight weight) {
     QFont font(headingFamily());
-    font.setPixelSize(qRound(pixelSize));
     font.setWeight(weight);
-    return font;
+    return ExactFont(font, pixelSize);
 }
 
 QFont iconFont(int pixelSize) {

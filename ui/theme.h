@@ -4,6 +4,7 @@
 // colour literals of their own.
 
 #include "orlavi_export.h"
+#include "ui/exact_font.h"
 
 #include <QColor>
 #include <QFont>
@@ -52,11 +53,13 @@ inline const QColor inkSoft{0xE9, 0xEA, 0xF3};
 // Safe to call more than once; tests call it too so text metrics match the program's.
 ORLAVI_EXPORT void loadFonts();
 
-// Font roles. `Jakarta` is for the titles of page headers only.
+// Font roles. `Jakarta` is for the titles of page headers only. Sizes may be
+// fractional (12.5): ui/'s labels and pills draw them at that size, Qt's own
+// widgets at the nearest whole one (see ExactFont).
 QString bodyFamily();
 QString headingFamily();
-QFont body(qreal pixelSize = 14, QFont::Weight weight = QFont::Normal);
-QFont heading(qreal pixelSize, QFont::Weight weight = QFont::Bold);
+ExactFont body(qreal pixelSize = 14, QFont::Weight weight = QFont::Normal);
+ExactFont heading(qreal pixelSize, QFont::Weight weight = QFont::Bold);
 
 // A Material icon by name ("notifications", "school"), drawn from the icon font.
 QIcon icon(const QString& name, const QColor& color = Brand::muted, int size = 24);
