@@ -176,7 +176,9 @@ QWidget* CalendarPage::_title() {
 }
 
 QWidget* CalendarPage::_build(const QList<Record>& entries, Loader::Reload reload) {
-    auto* body = new PageBody(980, std::move(reload));
+    // Made inside the loader that shows it and in the column they go into:
+    // moving a month of built sections to another parent restyles every widget again.
+    auto* body = new PageBody(980, std::move(reload), loader_);
     body->setObjectName(u"calendar-body"_s);
     body->add(_title());
     if (entries.isEmpty()) {
@@ -197,7 +199,7 @@ QWidget* CalendarPage::_build(const QList<Record>& entries, Loader::Reload reloa
         auto* list = new RowList;
         list->setItemDelegate(new EntryDelegate(list));
         list->rowModel()->setRows(std::move(rows));
-        auto* section = new Section(title, list);
+        auto* section = new Section(title, list, {}, body->column()->parentWidget());
         section->setObjectName(u"calendar-day"_s);
         section->setProperty("date", date);
         body->add(section);
