@@ -129,11 +129,16 @@ struct Figures {
     std::string longestWhat;
     long fewestAnswers = -1;
     std::string firstError;
-    std::vector<float> waitsMs; // every request's, all clients together
+    std::vector<float> waitsMs;   // every request's, all clients together
+    std::vector<float> signInsMs; // the sign-ins' among them
+    std::vector<float> pagesMs;   // and the rest: pages asked for while signed in
 
-    void finished(double longest, const std::string& what, long answers, const std::vector<float>& waits) {
+    void finished(double longest, const std::string& what, long answers, const std::vector<float>& waits,
+                  const std::vector<float>& signIns, const std::vector<float>& pages) {
         std::lock_guard lock(mutex);
         waitsMs.insert(waitsMs.end(), waits.begin(), waits.end());
+        signInsMs.insert(signInsMs.end(), signIns.begin(), signIns.end());
+        pagesMs.insert(pagesMs.end(), pages.begin(), pages.end());
         if (longest > longestWait)
             longestWhat = what;
         longestWait = std::max(longestWait, longest);
@@ -156,7 +161,7 @@ void client(int port, const Account& account, int number, Clock::time_point unti
     double longest = 0;
     std::string longestWhat;
     long answers = 0;
-    std::vector<float> waits;
+    std::vector<float> waits, signIns, pages;
     waits.reserve(4096);
     for (long n = number; Clock::now() < until; ++n) {
         const auto asked = Clock::now();
@@ -170,6 +175,7 @@ void client(int port, const Account& account, int number, Clock::time_point unti
                       : http.Get(("/api/v1" + what).c_str(), headers);
         const double waited = std::chrono::duration<double>(Clock::now() - asked).count();
         waits.push_back(float(waited * 1000.0));
+        (signingIn ? signIns : pages).push_back(float(waited * 1000.0));
         if (waited > longest) {
             longest = waited;
             longestWhat = what;
@@ -182,7 +188,7 @@ void client(int port, const Account& account, int number, Clock::time_point unti
         else
             ++answers;
     }
-    figures.finished(longest, longestWhat, answers, waits);
+    figures.finished(longest, longestWhat, answers, waits, signIns, pages);
 }
 
 bool run(const Service& service, const std::vector<Account>& accounts, int clients, int seconds) {
@@ -207,16 +213,17 @@ bool run(const Service& service, const std::vector<Account>& accounts, int clien
 
     // Failed requests count too: a quick refusal must not pull the figure down unseen,
     // and the errors have their own budget.
-    auto percentile = [&](double share) {
-        auto& w = figures.waitsMs;
+    auto percentile = [](std::vector<float>& w, double share) {
         if (w.empty())
             return 0.0;
         const size_t at = std::min(w.size() - 1, size_t(share * double(w.size())));
         std::nth_element(w.begin(), w.begin() + long(at), w.end());
         return double(w[at]);
     };
-    const double p50 = percentile(0.50);
-    const double p99 = percentile(0.99);
+    const double signInP50 = percentile(figures.signInsMs, 0.50);
+    const double pagesP99 = percentile(figures.pagesMs, 0.99);
+    const double p50 = percentile(figures.waitsMs, 0.50);
+    const double p99 = percentile(figures.waitsMs, 0.99);
 
     const std::string who = std::to_string(clients) + " clients";
     std::printf("%s: requests %ld in %.1f s (%.0f a second)\n", who.c_str(), figures.requests.load(), elapsed,
@@ -226,7 +233,9 @@ bool run(const Service& service, const std::vector<Account>& accounts, int clien
     std::printf("%s: longest wait for an answer %.2f s (%s)\n", who.c_str(), figures.longestWait,
                 figures.longestWhat.c_str());
     std::printf("%s: fewest answers to one client %ld\n", who.c_str(), figures.fewestAnswers);
-    std::printf("%s: wait for an answer: median %.1f ms, 99th percentile %.1f ms\n", who.c_str(), p50, p99);
+    std::printf("%s: wait for an answer: median %.1f ms, 99th percentile %.1f ms; pages alone: 99th percentile %.1f "
+                "ms; a sign-in's median %.1f ms (%zu sign-ins)\n",
+                who.c_str(), p50, p99, pagesP99, signInP50, figures.signInsMs.size());
     std::printf("%s: service memory %.1f MiB at start, %.1f MiB with every client at work, %.1f MiB at end\n",
                 who.c_str(), rssStart, rssSettled, rssEnd);
     std::printf("%s: database log %.2f MiB at start, %.2f MiB at end\n", who.c_str(), logStart, logEnd);

@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,6 +41,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStringListModel>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -68,6 +70,13 @@ double threadMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The machine's load (runnable tasks, one-minute average): on a shared machine
+// it explains wall-clock frames far above their processor time.
+QString loadAverage() {
+    QFile file(u"/proc/loadavg"_s);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 0) : u"?"_s;
 }
 
 double median(std::vector<double> v) {
@@ -386,6 +395,7 @@ int main(int argc, char** argv) {
          u"title"_s, [](Session* s) -> QWidget* { return new CalendarPage(s, u"north-high"_s); }, {}},
     };
 
+    std::printf("machine load at the start: %s on %d cores\n", qPrintable(loadAverage()), QThread::idealThreadCount());
     bool met = true;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (const Case& c : cases) {
@@ -441,6 +451,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         met = met && loadMet && scrollMet;
     }
+    std::printf("machine load at the end: %s\n", qPrintable(loadAverage()));
     return met ? 0 : 1;
 }
 
