@@ -2,10 +2,11 @@
 // asking for pages as fast as it is answered (signed in, with now and then a
 // fresh sign-in, which writes the most), for a bounded time. Reported per run:
 // the requests and errors, the longest any client waited for an answer, the
-// fewest answers one client got, and the service's memory and database log at
-// the start and end. Each budget ends with "met" or "missed".
+// fewest answers one client got, the 50th, 99th percentile of the waits, and
+// the service's memory and database log at the start and end. Each budget ends
+// with "met" or "missed".
 //
-//   demo_load <orlavi-demo> [seconds per run, default 20]
+//   demo_load <orlavi-demo> [seconds of the 50-client run, default 60] [of the 500-client run, default 20]
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -39,6 +40,9 @@ constexpr double kLongestWaitSeconds = 5.0;
 constexpr double kLogLimitMiB = 8.0;
 // Memory may settle once every client has its worker; after that it must not grow.
 constexpr double kMemoryGrowthMiB = 16.0;
+// Nearly every answer, for the everyday load of 50 clients at once.
+constexpr double kP99Ms = 100.0;
+constexpr int kEverydayClients = 50;
 
 struct Service {
     pid_t pid = 0;
@@ -125,9 +129,16 @@ struct Figures {
     std::string longestWhat;
     long fewestAnswers = -1;
     std::string firstError;
+    std::vector<float> waitsMs;   // every request's, all clients together
+    std::vector<float> signInsMs; // the sign-ins' among them
+    std::vector<float> pagesMs;   // and the rest: pages asked for while signed in
 
-    void finished(double longest, const std::string& what, long answers) {
+    void finished(double longest, const std::string& what, long answers, const std::vector<float>& waits,
+                  const std::vector<float>& signIns, const std::vector<float>& pages) {
         std::lock_guard lock(mutex);
+        waitsMs.insert(waitsMs.end(), waits.begin(), waits.end());
+        signInsMs.insert(signInsMs.end(), signIns.begin(), signIns.end());
+        pagesMs.insert(pagesMs.end(), pages.begin(), pages.end());
         if (longest > longestWait)
             longestWhat = what;
         longestWait = std::max(longestWait, longest);
@@ -150,6 +161,8 @@ void client(int port, const Account& account, int number, Clock::time_point unti
     double longest = 0;
     std::string longestWhat;
     long answers = 0;
+    std::vector<float> waits, signIns, pages;
+    waits.reserve(4096);
     for (long n = number; Clock::now() < until; ++n) {
         const auto asked = Clock::now();
         const bool signingIn = n % 100 == 99; // now and then a fresh sign-in: a token and an activity entry
@@ -161,6 +174,8 @@ void client(int port, const Account& account, int number, Clock::time_point unti
                                   "application/json")
                       : http.Get(("/api/v1" + what).c_str(), headers);
         const double waited = std::chrono::duration<double>(Clock::now() - asked).count();
+        waits.push_back(float(waited * 1000.0));
+        (signingIn ? signIns : pages).push_back(float(waited * 1000.0));
         if (waited > longest) {
             longest = waited;
             longestWhat = what;
@@ -173,7 +188,7 @@ void client(int port, const Account& account, int number, Clock::time_point unti
         else
             ++answers;
     }
-    figures.finished(longest, longestWhat, answers);
+    figures.finished(longest, longestWhat, answers, waits, signIns, pages);
 }
 
 bool run(const Service& service, const std::vector<Account>& accounts, int clients, int seconds) {
@@ -196,6 +211,20 @@ bool run(const Service& service, const std::vector<Account>& accounts, int clien
     const double rssEnd = rssMiB(service.pid);
     const double logEnd = logMiB(service);
 
+    // Failed requests count too: a quick refusal must not pull the figure down unseen,
+    // and the errors have their own budget.
+    auto percentile = [](std::vector<float>& w, double share) {
+        if (w.empty())
+            return 0.0;
+        const size_t at = std::min(w.size() - 1, size_t(share * double(w.size())));
+        std::nth_element(w.begin(), w.begin() + long(at), w.end());
+        return double(w[at]);
+    };
+    const double signInP50 = percentile(figures.signInsMs, 0.50);
+    const double pagesP99 = percentile(figures.pagesMs, 0.99);
+    const double p50 = percentile(figures.waitsMs, 0.50);
+    const double p99 = percentile(figures.waitsMs, 0.99);
+
     const std::string who = std::to_string(clients) + " clients";
     std::printf("%s: requests %ld in %.1f s (%.0f a second)\n", who.c_str(), figures.requests.load(), elapsed,
                 double(figures.requests.load()) / elapsed);
@@ -204,6 +233,9 @@ bool run(const Service& service, const std::vector<Account>& accounts, int clien
     std::printf("%s: longest wait for an answer %.2f s (%s)\n", who.c_str(), figures.longestWait,
                 figures.longestWhat.c_str());
     std::printf("%s: fewest answers to one client %ld\n", who.c_str(), figures.fewestAnswers);
+    std::printf("%s: wait for an answer: median %.1f ms, 99th percentile %.1f ms; pages alone: 99th percentile %.1f "
+                "ms; a sign-in's median %.1f ms (%zu sign-ins)\n",
+                who.c_str(), p50, p99, pagesP99, signInP50, figures.signInsMs.size());
     std::printf("%s: service memory %.1f MiB at start, %.1f MiB with every client at work, %.1f MiB at end\n",
                 who.c_str(), rssStart, rssSettled, rssEnd);
     std::printf("%s: database log %.2f MiB at start, %.2f MiB at end\n", who.c_str(), logStart, logEnd);
@@ -212,6 +244,7 @@ bool run(const Service& service, const std::vector<Account>& accounts, int clien
     const bool noLongWait = figures.longestWait <= kLongestWaitSeconds && figures.fewestAnswers > 0;
     const bool memoryFlat = rssEnd - rssSettled <= kMemoryGrowthMiB;
     const bool logSmall = logEnd <= kLogLimitMiB;
+    const bool quick = clients != kEverydayClients || p99 < kP99Ms;
     auto verdict = [](bool met) { return met ? "met" : "missed"; };
     std::printf("budget %s: no errors: %s\n", who.c_str(), verdict(noErrors));
     std::printf("budget %s: every client answered, none waiting over %.0f s: %s\n", who.c_str(), kLongestWaitSeconds,
@@ -219,18 +252,22 @@ bool run(const Service& service, const std::vector<Account>& accounts, int clien
     std::printf("budget %s: memory flat under load (at most %.0f MiB more at the end than with every client at work): %s\n", who.c_str(), kMemoryGrowthMiB,
                 verdict(memoryFlat));
     std::printf("budget %s: database log under %.0f MiB: %s\n", who.c_str(), kLogLimitMiB, verdict(logSmall));
+    if (clients == kEverydayClients)
+        std::printf("budget %s for %.0f s: 99th percentile wait under %.0f ms: %.1f ms: %s\n", who.c_str(), elapsed,
+                    kP99Ms, p99, verdict(quick));
     std::fflush(stdout);
-    return noErrors && noLongWait && memoryFlat && logSmall;
+    return noErrors && noLongWait && memoryFlat && logSmall && quick;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: demo_load <orlavi-demo> [seconds per run]\n");
+        std::fprintf(stderr, "usage: demo_load <orlavi-demo> [seconds of the 50-client run] [of the 500-client run]\n");
         return 2;
     }
-    const int seconds = argc > 2 ? std::max(2, std::atoi(argv[2])) : 20;
+    const int everydaySeconds = argc > 2 ? std::max(2, std::atoi(argv[2])) : 60;
+    const int peakSeconds = argc > 3 ? std::max(2, std::atoi(argv[3])) : 20;
     std::signal(SIGPIPE, SIG_IGN);
 
     char folderTemplate[] = "/tmp/orlavi-demo-load-XXXXXX";
@@ -270,8 +307,8 @@ int main(int argc, char** argv) {
     }
 
     bool met = true;
-    for (int clients : {50, 500})
-        met = run(service, accounts, clients, seconds) && met;
+    met = run(service, accounts, kEverydayClients, everydaySeconds) && met;
+    met = run(service, accounts, 500, peakSeconds) && met;
     stop(service);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

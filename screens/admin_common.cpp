@@ -354,15 +354,17 @@ void AdminListPage::_sync() {
         pagerHolder_->hide();
         return;
     }
+    auto* avatars = qobject_cast<AvatarRowModel*>(list_->model());
     QList<Row> rows;
     QStringList initials;
     rows.reserve(rows_.size());
     for (const Record& item : rows_) {
         rows.append(_row(item));
-        initials.append(initialOf(item.s("name")).toUpper());
+        if (avatars)
+            initials.append(initialOf(item.s("name")).toUpper());
     }
     const bool empty = rows.isEmpty();
-    if (auto* avatars = qobject_cast<AvatarRowModel*>(list_->model()))
+    if (avatars)
         avatars->setRows(std::move(rows), std::move(initials));
     else
         list_->rowModel()->setRows(std::move(rows));

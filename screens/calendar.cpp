@@ -4,13 +4,18 @@
 #include "session/session.h"
 #include "ui/ui.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <map>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +51,35 @@ public:
                               Brand::line);
     }
 };
+
+// Runs `work` once, just after the first frame that paints `widget` (it is
+// owned by the widget: nothing runs once the widget is gone).
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* widget, std::function<void()> work) : QObject(widget), work_(std::move(work)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !scheduled_) {
+            scheduled_ = true;
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                work_();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> work_;
+    bool scheduled_ = false;
+};
+
+// Roughly what a day's section adds around its rows (title, gaps, border).
+constexpr int sectionFrame = 70;
 
 // Rows keep the colour in iconColor with no icon, so the plain row painter draws no glyph.
 Row _rowFor(const Record& entry) {
@@ -176,7 +210,9 @@ QWidget* CalendarPage::_title() {
 }
 
 QWidget* CalendarPage::_build(const QList<Record>& entries, Loader::Reload reload) {
-    auto* body = new PageBody(980, std::move(reload));
+    // Made inside the loader that shows it and in the column they go into:
+    // moving a month of built sections to another parent restyles every widget again.
+    auto* body = new PageBody(980, std::move(reload), loader_);
     body->setObjectName(u"calendar-body"_s);
     body->add(_title());
     if (entries.isEmpty()) {
@@ -186,21 +222,42 @@ QWidget* CalendarPage::_build(const QList<Record>& entries, Loader::Reload reloa
         return body;
     }
     // Year-month-day texts sort in date order; a day keeps the answer's order.
-    std::map<QString, QList<Row>> days;
+    using Days = std::map<QString, QList<Row>>;
+    auto days = std::make_shared<Days>();
     for (const Record& entry : entries)
-        days[entry.s("date")].append(_rowFor(entry));
+        (*days)[entry.s("date")].append(_rowFor(entry));
     const QString today = _ymd(currentTime().date());
-    for (auto& [date, rows] : days) {
+    QWidget* column = body->column()->parentWidget();
+    auto addDay = [body, column, today](const QString& date, QList<Row> rows) {
         QString title = when(date + u"T12:00:00"_s, false);
         if (date == today)
             title += u"  (today)"_s;
         auto* list = new RowList;
         list->setItemDelegate(new EntryDelegate(list));
         list->rowModel()->setRows(std::move(rows));
-        auto* section = new Section(title, list);
+        auto* section = new Section(title, list, {}, column);
         section->setObjectName(u"calendar-day"_s);
         section->setProperty("date", date);
         body->add(section);
+    };
+    // The days that fill the first screen now, the rest once it is painted: a
+    // month of hundreds of entries is shown without waiting for all of them.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenful = std::max(1200, screen ? screen->availableGeometry().height() : 0);
+    int height = 0;
+    auto day = days->begin();
+    for (; day != days->end() && height < screenful; ++day) {
+        for (const Row& row : day->second)
+            height += RowMetrics::heightFor(int(row.subtitles.size()));
+        height += sectionFrame;
+        addDay(day->first, std::move(day->second));
+    }
+    if (day != days->end()) {
+        const QString from = day->first;
+        new AfterFirstPaint(body, [days, from, addDay] {
+            for (auto rest = days->find(from); rest != days->end(); ++rest)
+                addDay(rest->first, std::move(rest->second));
+        });
     }
     return body;
 }

@@ -211,6 +211,24 @@ private slots:
         QVERIFY(image.pixelColor(x, y3) != Brand::line);
     }
 
+    // The card's look comes from the app's style sheet: white inside a thin border,
+    // showing through the list's rows.
+    void sectionCardIsWhiteInItsBorderUnderTheList() {
+        auto* list = new RowList;
+        auto* section = new Section(u"All alerts"_s, list);
+        list->rowModel()->setRows({row(u"First"_s), row(u"Second"_s)});
+        showInWindow(section);
+        QTRY_VERIFY(list->isVisible());
+        QWidget* card = section->card();
+        const QImage image = card->grab().toImage();
+        const int middle = card->height() / 2;
+        QCOMPARE(image.pixelColor(0, middle), Brand::cardBorder);
+        QCOMPARE(image.pixelColor(card->width() - 1, middle), Brand::cardBorder);
+        for (const QPoint inRow : {QPoint(2, RowMetrics::oneLine / 2), QPoint(list->width() - 3, RowMetrics::oneLine / 2)})
+            QCOMPARE(image.pixelColor(list->mapTo(card, inRow)), Brand::surface);
+        QVERIFY(Brand::surface != Brand::background); // the window's colour would not pass for the card's
+    }
+
     void clickableRowsReportTheRow() {
         auto* list = new RowList;
         list->setClickable(true);

@@ -230,6 +230,32 @@ private slots:
         QVERIFY(showsText(page.get(), u"School events, terms, live classes, tests and work due."_s));
     }
 
+    // A full month: the first days at once, every day in date order once the page
+    // has been painted (the rest is built then).
+    void busyMonthShowsEveryDay() {
+        QByteArray entries;
+        QStringList expected;
+        for (int day = 1; day <= 30; ++day) {
+            const QString date = u"2025-04-%1"_s.arg(day, 2, 10, QChar(u'0'));
+            expected << u"# "_s + when(date + u"T12:00:00"_s, false) + (day == 9 ? u"  (today)"_s : QString());
+            for (int n = 1; n <= 6; ++n) {
+                const QString title = u"Entry %1.%2"_s.arg(day).arg(n);
+                entries += (entries.isEmpty() ? "" : ",") +
+                           u"{\"date\": \"%1\", \"title\": \"%2\"}"_s.arg(date, title).toUtf8();
+                expected << title;
+            }
+        }
+        server_->on("GET", calendarPath, 200, _calendarAnswer(entries));
+        auto page = std::make_unique<CalendarPage>(session_, u"north-high"_s);
+        page->resize(1280, 820);
+        page->show();
+        QTRY_VERIFY(page->findChild<Section*>(u"calendar-day"_s));
+        const int first = int(page->findChildren<Section*>(u"calendar-day"_s).size());
+        QVERIFY2(first >= 3, qPrintable(QString::number(first)));
+        QTRY_COMPARE(page->findChildren<Section*>(u"calendar-day"_s).size(), 30);
+        QCOMPARE(_days(page.get()), expected);
+    }
+
     void barsAndHeights() {
         server_->on("GET", calendarPath, 200, _calendarAnswer(R"({"date": "2025-04-10", "cat": "holiday", "title": "Easter"},
                                                {"date": "2025-04-10", "cat": "trip", "title": "Zoo", "desc": "Bring lunch."})"));
@@ -259,8 +285,8 @@ private slots:
         }
         server_->on("GET", calendarPath, 200, _calendarAnswer(entries));
         auto page = _open();
+        QTRY_COMPARE(page->findChildren<RowList*>().size(), 30); // the days past the first screen once it is painted
         const auto lists = page->findChildren<RowList*>();
-        QCOMPARE(lists.size(), 30);
         int rows = 0;
         for (const RowList* list : lists)
             rows += list->model()->rowCount();

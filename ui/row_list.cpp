@@ -239,7 +239,9 @@ RowList::RowList(QAbstractItemModel* model, QWidget* parent) : QListView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setMouseTracking(true);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    // Clear and borderless by the app's style sheet: a sheet of each list's own
+    // is built anew for every list and again whenever it is moved to a parent,
+    // which made a page of many lists slow to show.
     viewport()->setAutoFillBackground(false);
 
     QAbstractItemModel* m = this->model();

@@ -32,8 +32,7 @@ Section::Section(const QString& title, const QList<QWidget*>& rows, const QStrin
 
     card_ = new QFrame(this);
     card_->setObjectName(QStringLiteral("section-card"));
-    card_->setStyleSheet(QStringLiteral("QFrame#section-card { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                             .arg(Brand::css(Brand::surface), Brand::css(Brand::cardBorder)));
+    // White, bordered and rounded by the app's style sheet (not a sheet of its own, for speed).
     cardLayout_ = new QVBoxLayout(card_);
     cardLayout_->setContentsMargins(0, 0, 0, 0); // inside the border
     cardLayout_->setSpacing(0);

@@ -260,9 +260,11 @@ QScrollBar[idle="true"]::handle:vertical { background: transparent; }
 QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
 QScrollBar::handle:horizontal { background: #C5CAD9; border-radius: 4px; min-width: 32px; margin: 2px; }
 QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }
+RowList { background: transparent; border: none; }
+QFrame#section-card { background: %8; border: 1px solid %9; border-radius: 12px; }
 )")
                               .arg(css(ink), css(line), css(text), css(blue), css(errorRed),
-                                   QStringLiteral("#EEF2FB"), css(muted));
+                                   QStringLiteral("#EEF2FB"), css(muted), css(surface), css(cardBorder));
     app.setStyleSheet(sheet);
 }
 
