@@ -1,4 +1,6 @@
 #include "screens/absence.h"
+
+#include "ui/enter_key.h"
 #include "ui/growing_text_edit.h"
 
 #include "ui/theme.h"
@@ -88,6 +90,7 @@ public:
                 _send(*reason);
         });
         layout->addWidget(send_, 0, Qt::AlignLeft);
+        submitOnEnter(this, send_);
 
         _sync();
     }

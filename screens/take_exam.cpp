@@ -1,4 +1,6 @@
 #include "screens/take_exam.h"
+
+#include "ui/enter_key.h"
 #include "ui/growing_text_edit.h"
 
 #include "api/api.h"
@@ -561,6 +563,10 @@ void TakeExamPage::_showQuestion() {
         next_->setCursor(Qt::PointingHandCursor);
         connect(next_, &QPushButton::clicked, this, [this] { _next(); });
         navRow->addWidget(next_);
+        // Enter in an answer moves on, as the button does; on the last question
+        // handing in stays a deliberate press.
+        if (answerControl_)
+            submitOnEnter(answerControl_, next_);
     } else {
         handIn_ = new QPushButton;
         handIn_->setObjectName(u"hand-in"_s);

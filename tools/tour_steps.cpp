@@ -166,6 +166,7 @@ QCoro::Task<> Tour::_shoot(QString name, QString what, QList<QSize> sizes) {
         files << file;
         if (files.size() == 1) { // the first size
             _checkNames(name);
+            _checkTabOrder(name);
             const QString whole = u"%1-%2-%3-whole.png"_s.arg(counter_, 3, 10, QLatin1Char('0')).arg(name).arg(size.width());
             const bool tall = co_await _shootWhole(size, whole);
             if (tall)
@@ -253,6 +254,14 @@ void Tour::_checkNames(const QString& page) {
         unnamedSeen_.insert(control);
         _fail(page + u": a control without an accessible name: "_s + control);
     }
+}
+
+void Tour::_checkTabOrder(const QString& page) {
+    const QString fault = tabOrderFault(window_);
+    if (fault.isEmpty() || tabFaultsSeen_.contains(fault))
+        return; // told once, on the first page that shows it
+    tabFaultsSeen_.insert(fault);
+    _fail(page + u": "_s + fault);
 }
 
 void Tour::_fail(const QString& what) {
