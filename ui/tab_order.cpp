@@ -216,10 +216,26 @@ void arrange(QWidget* window) {
     window = window->window();
     const QList<QWidget*> stops = _visibleStops(window);
     const QList<QWidget*> wanted = readingOrder(window, stops);
-    if (wanted == stops)
+    if (wanted == stops || wanted.isEmpty())
         return;
+    // setTabOrder leaves a control where it is when the one before it in the
+    // chain, skipping widgets that take no focus, is already the one it should
+    // follow, and that search runs on round the window's own place in the
+    // chain: the last control would stay "before" the first at the far end. The
+    // window taking Tab for the moment ends that search at the window, and lets
+    // the first control be put right after it. (A window that hands its focus
+    // to a proxy, a page tried on its own, would pass the policy on to it.)
+    const Qt::FocusPolicy policy = window->focusPolicy();
+    const bool anchor = !window->focusProxy() && policy == Qt::NoFocus;
+    if (anchor) {
+        window->setFocusPolicy(Qt::TabFocus);
+        if (wanted.first() != window)
+            QWidget::setTabOrder(window, wanted.first());
+    }
     for (qsizetype k = 0; k + 1 < wanted.size(); ++k)
         QWidget::setTabOrder(wanted[k], wanted[k + 1]);
+    if (anchor)
+        window->setFocusPolicy(policy);
 }
 
 void keepArranged(QApplication& app) {
