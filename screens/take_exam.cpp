@@ -1,6 +1,7 @@
 #include "screens/take_exam.h"
 
 #include "ui/enter_key.h"
+#include "ui/tab_order.h"
 #include "ui/growing_text_edit.h"
 
 #include "api/api.h"
@@ -589,6 +590,9 @@ void TakeExamPage::_showQuestion() {
         body->add(handInNow_, Qt::AlignRight);
     }
 
+    // Each question starts with the keyboard in its answer.
+    if (answerControl_)
+        TabOrder::focusFirstFieldWhenShown(answerControl_);
     row->addWidget(body, 1);
     _showState(view);
     _sync();

@@ -172,6 +172,8 @@ private slots:
         QVERIFY(page);
         window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_));
+        // The form opens with the keyboard on its first reason.
+        QTRY_COMPARE(QApplication::focusWidget(), _find<QRadioButton>(page, u"reason-sick"_s));
         auto* radio = _find<QRadioButton>(page, u"reason-other"_s);
         radio->setFocus(Qt::TabFocusReason);
         QTest::keyClick(radio, Qt::Key_Space);

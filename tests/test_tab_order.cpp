@@ -5,7 +5,10 @@
 #include "support/harness.h"
 #include "ui/tab_order.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -199,6 +202,27 @@ private slots:
         TabOrder::arrange(t.root.get());
         t.named[u"off"_s]->setEnabled(true);
         QCOMPARE(TabTree::names(TabOrder::chain(t.root.get())).join(u' '), u"off b a"_s);
+    }
+
+    // A form shown puts the keyboard in its first field on screen, passing over
+    // buttons and fields made earlier but placed later.
+    void firstFieldTakesTheKeyboard() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* help = new QPushButton(u"Help"_s, &window);
+        auto* form = new QWidget(&window);
+        auto* row = new QHBoxLayout(form);
+        auto* name = new QLineEdit(form);
+        auto* agree = new QCheckBox(u"I agree"_s, form);
+        row->addWidget(agree);
+        row->addWidget(name);
+        layout->addWidget(help);
+        layout->addWidget(form);
+        TabOrder::focusFirstFieldWhenShown(form);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_COMPARE(QApplication::focusWidget(), agree);
     }
 
     // A window on screen is arranged by itself after its layout has placed a

@@ -437,13 +437,15 @@ private slots:
         QVERIFY(_open(_start(Json::array({_text(1, "short_text"), _single(2)}))));
         window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_));
+        // Each question starts with the keyboard in its answer.
         auto* field = _find<QLineEdit>(u"answer-text"_s);
         QVERIFY(field);
-        field->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
         QTest::keyClicks(field, u"forty"_s);
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_COMPARE(page_->index(), 1);
         JSON_COMPARE(_saves().first().json()["answer"], Json("forty"));
+        QTRY_VERIFY(qobject_cast<QRadioButton*>(QApplication::focusWidget()));
         auto* option = _find<QRadioButton>(u"option-7"_s);
         option->setFocus(Qt::TabFocusReason);
         QTest::keyClick(option, Qt::Key_Space);

@@ -1,6 +1,13 @@
 #include "ui/tab_order.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTextEdit>
 #include <QEvent>
 #include <QHash>
 #include <QPointer>
@@ -145,6 +152,41 @@ private:
     QList<QPointer<QWidget>> pending_;
 };
 
+bool _isField(QWidget* w) {
+    return qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
+           qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QCheckBox*>(w) ||
+           qobject_cast<QRadioButton*>(w);
+}
+
+class FirstFieldOnShow : public QObject {
+public:
+    explicit FirstFieldOnShow(QWidget* form) : QObject(form), form_(form) { form->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == form_ && event->type() == QEvent::Show) {
+            form_->removeEventFilter(this);
+            // After the layout has placed it, so that reading order is known.
+            QTimer::singleShot(0, this, [this] {
+                if (form_ && form_->isVisible()) {
+                    QList<QWidget*> fields;
+                    for (QWidget* w : chain(form_))
+                        if (_isField(w))
+                            fields << w;
+                    const QList<QWidget*> ordered = readingOrder(form_, fields);
+                    if (!ordered.isEmpty())
+                        ordered.first()->setFocus(Qt::OtherFocusReason);
+                }
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> form_;
+};
+
 } // namespace
 
 bool readsBefore(const QRect& a, const QRect& b) {
@@ -236,6 +278,11 @@ void arrange(QWidget* window) {
         QWidget::setTabOrder(wanted[k], wanted[k + 1]);
     if (anchor)
         window->setFocusPolicy(policy);
+}
+
+void focusFirstFieldWhenShown(QWidget* form) {
+    if (form)
+        new FirstFieldOnShow(form);
 }
 
 void keepArranged(QApplication& app) {

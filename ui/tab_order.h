@@ -49,6 +49,10 @@ ORLAVI_EXPORT std::optional<Break> firstBreak(QWidget* root);
 // reading order. Does nothing when they already do.
 ORLAVI_EXPORT void arrange(QWidget* window);
 
+// Puts the keyboard in the first field of `form` in reading order (a text
+// field, drop-down, tick box or radio button), the first time the form shows.
+ORLAVI_EXPORT void focusFirstFieldWhenShown(QWidget* form);
+
 // From now on every window is arranged again after its widgets show, move or
 // resize (once per turn of the event loop).
 ORLAVI_EXPORT void keepArranged(QApplication& app);
