@@ -177,6 +177,22 @@ private slots:
         QVERIFY(FocusRing::isShownOn(bench.control));
     }
 
+    // Focus moved by the program (a dialog giving it back to the button that
+    // opened it) shows the ring only while the keyboard is in use.
+    void programFocusFollowsTheLastInput() {
+        FocusBench bench([](QWidget* p) { return _button(p, "primary"); });
+        QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+        QTest::mouseClick(bench.elsewhere, Qt::LeftButton);
+        bench.control->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(bench.control->hasFocus());
+        QVERIFY(!FocusRing::isShownOn(bench.control));
+        QTest::keyClick(bench.control, Qt::Key_Shift);
+        bench.elsewhere->setFocus(Qt::OtherFocusReason);
+        bench.control->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(bench.control->hasFocus());
+        QVERIFY(FocusRing::isShownOn(bench.control));
+    }
+
     // Enter presses the focused button of any kind but a tick box or radio button.
     void enterPressesTheFocusedButton_data() {
         QTest::addColumn<MakeControl>("make");

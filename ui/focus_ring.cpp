@@ -69,8 +69,21 @@ bool _wantsRing(QWidget* w) {
            !qobject_cast<QPlainTextEdit*>(w) && !qobject_cast<QComboBox*>(w);
 }
 
-bool _fromKeyboardOrProgram(Qt::FocusReason reason) {
-    return reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+// Tab and shortcuts always show it; focus the program moves (a dialog handing
+// it back to the button that opened it) only while the keyboard is in use.
+bool _shows(Qt::FocusReason reason, bool keyboardInUse) {
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    case Qt::MouseFocusReason:
+    case Qt::PopupFocusReason:
+    case Qt::ActiveWindowFocusReason:
+        return false;
+    default:
+        return keyboardInUse;
+    }
 }
 
 class Policy : public QObject {
@@ -81,6 +94,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            keyboardInUse_ = true;
+        else if (event->type() == QEvent::MouseButtonPress)
+            keyboardInUse_ = false;
         if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
             return false;
         if (!watched->isWidgetType())
@@ -90,7 +107,7 @@ protected:
         if (event->type() == QEvent::FocusIn) {
             // Coming back to the window, the ring comes back where it was.
             const bool back = reason == Qt::ActiveWindowFocusReason && wasShownOn_ == w;
-            if (_wantsRing(w) && (_fromKeyboardOrProgram(reason) || back))
+            if (_wantsRing(w) && (_shows(reason, keyboardInUse_) || back))
                 _show(w);
             else
                 _hide();
@@ -113,6 +130,7 @@ private:
 
     QPointer<Ring> ring_;
     QPointer<QWidget> wasShownOn_;
+    bool keyboardInUse_ = true;
 };
 
 QPointer<Policy>& _policy() {

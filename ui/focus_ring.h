@@ -5,8 +5,8 @@
 // drop-downs are left out: the style sheet already draws their border in the
 // brand's blue while they have the focus.
 //
-// The ring shows when the focus arrives by Tab, by a shortcut or from the
-// program, not after a mouse click. A widget that should never show it (a
+// The ring shows when the focus arrives by Tab or a shortcut, or is moved by
+// the program while the keyboard is in use; not after a mouse click. A widget that should never show it (a
 // dialog's backdrop that holds the focus for its keys) sets the property
 // "focusRing" to false.
 
