@@ -5,6 +5,7 @@
 #include "dash/dash_row.h"
 #include "dash/kpi.h"
 #include "dash/range_chips.h"
+#include "screens/admin_common.h"
 #include "screens/file_chips.h"
 #include "screens/shell_chrome.h"
 #include "screens/sign_frame.h"
@@ -308,6 +309,33 @@ private slots:
         QTRY_VERIFY(dialog->hasFocus() || dialog->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QCOMPARE(TestWait::result(std::move(answer), std::chrono::seconds(5)), agreed);
+    }
+
+    // A dialog asking for a reason: Enter starts a new line in it, Ctrl+Enter
+    // sends it, Escape drops it.
+    void reasonDialogKeys() {
+        QWidget window;
+        window.resize(700, 500);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        ReasonAsk ask{.title = u"Suspend account?"_s, .body = u"Tell them why."_s, .label = u"Reason"_s,
+                      .action = u"Suspend"_s, .colour = Brand::errorRed};
+        auto answer = askReason(&window, ask);
+        auto* field = window.findChild<QPlainTextEdit*>(u"reason"_s);
+        QVERIFY(field);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, u"Spam"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClicks(field, u"again"_s);
+        QVERIFY(Dialog::current(&window));
+        QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(TestWait::result(std::move(answer), std::chrono::seconds(5)), std::optional<QString>(u"Spam\nagain"_s));
+
+        auto dropped = askReason(&window, ask);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == u"reason"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(TestWait::result(std::move(dropped), std::chrono::seconds(5)), std::nullopt);
     }
 };
 

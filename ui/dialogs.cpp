@@ -249,8 +249,14 @@ bool Dialog::event(QEvent* event) {
     // While the dialog is up the window's shortcuts (F5, the page stack's Escape)
     // do not reach the page below: keys go to the dialog.
     if (event->type() == QEvent::ShortcutOverride) {
-        event->accept();
-        return true;
+        // Except its own: Ctrl+Enter sends it from a box of several lines.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool send = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                          (key->modifiers() & Qt::ControlModifier);
+        if (!send) {
+            event->accept();
+            return true;
+        }
     }
     return QWidget::event(event);
 }
