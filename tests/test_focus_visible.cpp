@@ -1,7 +1,6 @@
 // Every kind of control looks different while it has the keyboard focus, and
 // Enter works the program's forms and buttons.
 
-#include "support/harness.h"
 #include "dash/dash_row.h"
 #include "dash/kpi.h"
 #include "dash/range_chips.h"
@@ -9,12 +8,13 @@
 #include "screens/file_chips.h"
 #include "screens/shell_chrome.h"
 #include "screens/sign_frame.h"
+#include "support/harness.h"
+#include "support/wait.h"
 #include "ui/dialogs.h"
 #include "ui/enter_key.h"
 #include "ui/focus_ring.h"
 #include "ui/row_list.h"
 #include "ui/theme.h"
-#include "support/wait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,8 +87,10 @@ private slots:
             button->setStyleSheet(u"QPushButton { background: #B42318; color: white; border: none; }"_s);
             return button;
         });
-        QTest::newRow("sign-in button") << MakeControl([](QWidget* p) { return AuthStyle::primaryButton(u"Sign in"_s, p); });
-        QTest::newRow("link") << MakeControl([](QWidget* p) { return AuthStyle::linkButton(u"Forgot password?"_s, p); });
+        QTest::newRow("sign-in button")
+            << MakeControl([](QWidget* p) { return AuthStyle::primaryButton(u"Sign in"_s, p); });
+        QTest::newRow("link") << MakeControl(
+            [](QWidget* p) { return AuthStyle::linkButton(u"Forgot password?"_s, p); });
         QTest::newRow("icon button") << MakeControl([](QWidget* p) {
             auto* button = new QToolButton(p);
             button->setIcon(Brand::icon(u"arrow_back"_s, Brand::ink, 22));
@@ -96,13 +98,15 @@ private slots:
             button->setFixedSize(36, 36);
             return button;
         });
-        QTest::newRow("tick box") << MakeControl([](QWidget* p) { return new QCheckBox(u"Remember me"_s, p); });
+        QTest::newRow("tick box") << MakeControl(
+            [](QWidget* p) { return new QCheckBox(u"Remember me"_s, p); });
         QTest::newRow("ticked box") << MakeControl([](QWidget* p) {
             auto* box = new QCheckBox(u"Remember me"_s, p);
             box->setChecked(true);
             return box;
         });
-        QTest::newRow("radio button") << MakeControl([](QWidget* p) { return new QRadioButton(u"Ill"_s, p); });
+        QTest::newRow("radio button")
+            << MakeControl([](QWidget* p) { return new QRadioButton(u"Ill"_s, p); });
         QTest::newRow("row") << MakeControl([](QWidget* p) {
             Row row;
             row.icon = u"assignment"_s;
@@ -125,18 +129,22 @@ private slots:
         QTest::newRow("selected sidebar item") << MakeControl([](QWidget* p) {
             return new ShellChrome::NavTile(NavItem{u"home"_s, u"Home"_s, u"dashboard"_s}, true, false, p);
         });
-        QTest::newRow("range chip") << MakeControl([](QWidget* p) { return new RangeChip(u"30d"_s, false, p); });
-        QTest::newRow("selected range chip") << MakeControl([](QWidget* p) { return new RangeChip(u"30d"_s, true, p); });
+        QTest::newRow("range chip") << MakeControl(
+            [](QWidget* p) { return new RangeChip(u"30d"_s, false, p); });
+        QTest::newRow("selected range chip")
+            << MakeControl([](QWidget* p) { return new RangeChip(u"30d"_s, true, p); });
         QTest::newRow("file chip") << MakeControl([](QWidget* p) {
             auto* chip = new FileChip(u"description"_s, u"notes.pdf"_s, p);
             chip->setPressable(true);
             return chip;
         });
         QTest::newRow("dashboard row") << MakeControl([](QWidget* p) {
-            return new DashRow(nullptr, u"Greenfield Academy"_s, u"312 learners"_s, nullptr, [] {}, false, p);
+            return new DashRow(
+                nullptr, u"Greenfield Academy"_s, u"312 learners"_s, nullptr, [] {}, false, p);
         });
         QTest::newRow("figure card") << MakeControl([](QWidget* p) {
-            return new KpiCard(u"groups"_s, Tone::neutral, u"312"_s, u"Learners"_s, {}, std::nullopt, [] {}, p);
+            return new KpiCard(
+                u"groups"_s, Tone::neutral, u"312"_s, u"Learners"_s, {}, std::nullopt, [] {}, p);
         });
         QTest::newRow("text field") << MakeControl([](QWidget* p) { return new QLineEdit(p); });
         QTest::newRow("drop-down") << MakeControl([](QWidget* p) {
@@ -228,15 +236,24 @@ private slots:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<int>("sent");
         QTest::addColumn<int>("cancelled");
-        QTest::newRow("Enter in a field") << u"name"_s << int(Qt::Key_Return) << int(Qt::NoModifier) << 1 << 0;
-        QTest::newRow("keypad Enter in a field") << u"name"_s << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1 << 0;
-        QTest::newRow("Enter on a tick box") << u"agree"_s << int(Qt::Key_Return) << int(Qt::NoModifier) << 1 << 0;
-        QTest::newRow("Enter on a radio button") << u"ill"_s << int(Qt::Key_Return) << int(Qt::NoModifier) << 1 << 0;
-        QTest::newRow("Enter on a drop-down") << u"kind"_s << int(Qt::Key_Return) << int(Qt::NoModifier) << 1 << 0;
-        QTest::newRow("Enter in a box of lines") << u"note"_s << int(Qt::Key_Return) << int(Qt::NoModifier) << 0 << 0;
-        QTest::newRow("Ctrl+Enter in a box of lines") << u"note"_s << int(Qt::Key_Return) << int(Qt::ControlModifier) << 1 << 0;
-        QTest::newRow("Enter on another button") << u"cancel"_s << int(Qt::Key_Return) << int(Qt::NoModifier) << 0 << 1;
-        QTest::newRow("Shift+Enter in a field") << u"name"_s << int(Qt::Key_Return) << int(Qt::ShiftModifier) << 0 << 0;
+        QTest::newRow("Enter in a field")
+            << u"name"_s << int(Qt::Key_Return) << int(Qt::NoModifier) << 1 << 0;
+        QTest::newRow("keypad Enter in a field")
+            << u"name"_s << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1 << 0;
+        QTest::newRow("Enter on a tick box")
+            << u"agree"_s << int(Qt::Key_Return) << int(Qt::NoModifier) << 1 << 0;
+        QTest::newRow("Enter on a radio button")
+            << u"ill"_s << int(Qt::Key_Return) << int(Qt::NoModifier) << 1 << 0;
+        QTest::newRow("Enter on a drop-down")
+            << u"kind"_s << int(Qt::Key_Return) << int(Qt::NoModifier) << 1 << 0;
+        QTest::newRow("Enter in a box of lines")
+            << u"note"_s << int(Qt::Key_Return) << int(Qt::NoModifier) << 0 << 0;
+        QTest::newRow("Ctrl+Enter in a box of lines")
+            << u"note"_s << int(Qt::Key_Return) << int(Qt::ControlModifier) << 1 << 0;
+        QTest::newRow("Enter on another button")
+            << u"cancel"_s << int(Qt::Key_Return) << int(Qt::NoModifier) << 0 << 1;
+        QTest::newRow("Shift+Enter in a field")
+            << u"name"_s << int(Qt::Key_Return) << int(Qt::ShiftModifier) << 0 << 0;
     }
 
     void enterSendsAForm() {
@@ -319,8 +336,11 @@ private slots:
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        ReasonAsk ask{.title = u"Suspend account?"_s, .body = u"Tell them why."_s, .label = u"Reason"_s,
-                      .action = u"Suspend"_s, .colour = Brand::errorRed};
+        ReasonAsk ask{.title = u"Suspend account?"_s,
+                      .body = u"Tell them why."_s,
+                      .label = u"Reason"_s,
+                      .action = u"Suspend"_s,
+                      .colour = Brand::errorRed};
         auto answer = askReason(&window, ask);
         auto* field = window.findChild<QPlainTextEdit*>(u"reason"_s);
         QVERIFY(field);
@@ -330,7 +350,8 @@ private slots:
         QTest::keyClicks(field, u"again"_s);
         QVERIFY(Dialog::current(&window));
         QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(TestWait::result(std::move(answer), std::chrono::seconds(5)), std::optional<QString>(u"Spam\nagain"_s));
+        QCOMPARE(TestWait::result(std::move(answer), std::chrono::seconds(5)),
+                 std::optional<QString>(u"Spam\nagain"_s));
 
         auto dropped = askReason(&window, ask);
         QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == u"reason"_s);

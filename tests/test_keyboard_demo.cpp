@@ -72,9 +72,9 @@ private slots:
         QVERIFY2(demo_.waitForStarted(), qPrintable(demo_.errorString()));
         QByteArray said;
         const QRegularExpression listening(u"listening on (http://[^\\s]+)"_s);
-        QTRY_VERIFY_WITH_TIMEOUT((said += demo_.readAllStandardOutput(),
-                                  listening.match(QString::fromUtf8(said)).hasMatch()),
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (said += demo_.readAllStandardOutput(), listening.match(QString::fromUtf8(said)).hasMatch()),
+            60000);
         site_ = listening.match(QString::fromUtf8(said)).captured(1);
     }
 

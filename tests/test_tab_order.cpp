@@ -8,10 +8,10 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -28,7 +28,8 @@ struct TabTree {
     std::unique_ptr<QWidget> root;
     QHash<QString, QWidget*> named;
 
-    explicit TabTree(const QStringList& lines) : root(new QWidget) {
+    explicit TabTree(const QStringList& lines)
+        : root(new QWidget) {
         root->setObjectName(u"root"_s);
         root->resize(800, 600);
         named.insert(u"root"_s, root.get());
@@ -83,19 +84,27 @@ private slots:
         QTest::addColumn<QRect>("b");
         QTest::addColumn<bool>("aFirst");
         QTest::addColumn<bool>("bFirst");
-        QTest::newRow("one line, left first") << QRect(0, 0, 80, 30) << QRect(100, 0, 80, 30) << true << false;
+        QTest::newRow("one line, left first")
+            << QRect(0, 0, 80, 30) << QRect(100, 0, 80, 30) << true << false;
         QTest::newRow("a line below") << QRect(300, 0, 80, 30) << QRect(0, 40, 80, 30) << true << false;
         // A link 20 high centred beside a button 40 high is on the button's line.
-        QTest::newRow("small beside tall, centred") << QRect(200, 10, 60, 20) << QRect(0, 0, 100, 40) << false << true;
+        QTest::newRow("small beside tall, centred")
+            << QRect(200, 10, 60, 20) << QRect(0, 0, 100, 40) << false << true;
         // Half the shorter height overlapping: still one line.
-        QTest::newRow("offset by half a height") << QRect(200, 0, 80, 30) << QRect(0, 15, 80, 30) << false << true;
+        QTest::newRow("offset by half a height")
+            << QRect(200, 0, 80, 30) << QRect(0, 15, 80, 30) << false << true;
         // Less than half: the higher one is read first, wherever it is.
-        QTest::newRow("offset by more than half") << QRect(200, 0, 80, 30) << QRect(0, 16, 80, 30) << true << false;
+        QTest::newRow("offset by more than half")
+            << QRect(200, 0, 80, 30) << QRect(0, 16, 80, 30) << true << false;
         // Left edges 3 px apart are one column: the higher one first.
-        QTest::newRow("a column, edges not aligned") << QRect(3, 0, 80, 30) << QRect(0, 30, 80, 30) << true << false;
-        QTest::newRow("one line, edges 3 px apart") << QRect(3, 0, 80, 30) << QRect(0, 2, 80, 30) << true << false;
-        QTest::newRow("one line, edges 5 px apart") << QRect(5, 0, 80, 30) << QRect(0, 2, 80, 30) << false << true;
-        QTest::newRow("a column beside a tall box") << QRect(0, 0, 100, 400) << QRect(120, 300, 80, 30) << true << false;
+        QTest::newRow("a column, edges not aligned")
+            << QRect(3, 0, 80, 30) << QRect(0, 30, 80, 30) << true << false;
+        QTest::newRow("one line, edges 3 px apart")
+            << QRect(3, 0, 80, 30) << QRect(0, 2, 80, 30) << true << false;
+        QTest::newRow("one line, edges 5 px apart")
+            << QRect(5, 0, 80, 30) << QRect(0, 2, 80, 30) << false << true;
+        QTest::newRow("a column beside a tall box")
+            << QRect(0, 0, 100, 400) << QRect(120, 300, 80, 30) << true << false;
         QTest::newRow("the same place") << QRect(0, 0, 80, 30) << QRect(0, 0, 80, 30) << false << false;
         QTest::newRow("an empty box above") << QRect(0, 0, 0, 0) << QRect(0, 10, 80, 30) << true << false;
     }
@@ -122,21 +131,23 @@ private slots:
             << QStringList{u"c root b 200 0 80 30"_s, u"b root b 100 0 80 30"_s, u"a root b 0 0 80 30"_s}
             << u"c"_s << u"b"_s << QStringList{u"a"_s, u"b"_s, u"c"_s};
         QTest::newRow("a button added to a row later")
-            << QStringList{u"name root b 0 0 300 36"_s, u"send root b 0 60 100 36"_s, u"clear root b 310 3 60 30"_s}
+            << QStringList{u"name root b 0 0 300 36"_s, u"send root b 0 60 100 36"_s,
+                           u"clear root b 310 3 60 30"_s}
             << u"send"_s << u"clear"_s << QStringList{u"name"_s, u"clear"_s, u"send"_s};
         QTest::newRow("a form, left edges not aligned")
-            << QStringList{u"email root b 2 0 300 36"_s, u"password root b 0 50 300 36"_s, u"go root b 1 100 300 36"_s}
+            << QStringList{u"email root b 2 0 300 36"_s, u"password root b 0 50 300 36"_s,
+                           u"go root b 1 100 300 36"_s}
             << QString() << QString() << QStringList{u"email"_s, u"password"_s, u"go"_s};
         // A column of the sidebar is read before the page beside it, although the
         // page's first field is higher than the sidebar's last item.
         QTest::newRow("sidebar beside the page")
-            << QStringList{u"side root c 0 0 200 600"_s,       u"home side b 0 0 200 40"_s,
-                           u"work side b 0 40 200 40"_s,       u"alerts side b 0 80 200 40"_s,
-                           u"page root c 200 0 600 600"_s,     u"search page b 20 20 300 36"_s}
+            << QStringList{u"side root c 0 0 200 600"_s,   u"home side b 0 0 200 40"_s,
+                           u"work side b 0 40 200 40"_s,   u"alerts side b 0 80 200 40"_s,
+                           u"page root c 200 0 600 600"_s, u"search page b 20 20 300 36"_s}
             << QString() << QString() << QStringList{u"home"_s, u"work"_s, u"alerts"_s, u"search"_s};
         QTest::newRow("the page made before the sidebar")
             << QStringList{u"page root c 200 0 600 600"_s, u"search page b 20 20 300 36"_s,
-                           u"side root c 0 0 200 600"_s,   u"home side b 0 0 200 40"_s}
+                           u"side root c 0 0 200 600"_s, u"home side b 0 0 200 40"_s}
             << u"search"_s << u"home"_s << QStringList{u"home"_s, u"search"_s};
         // Scrolled down: the content's controls are above the header in the
         // window's coordinates, but are read after it.
@@ -156,8 +167,8 @@ private slots:
             << u"field"_s << u"right"_s << QStringList{u"tall"_s, u"left"_s, u"right"_s, u"field"_s};
         // A row that takes the focus comes before the buttons inside it.
         QTest::newRow("a focusable row and its button")
-            << QStringList{u"row root f 0 0 400 60"_s, u"remove row b 300 10 80 40"_s}
-            << QString() << QString() << QStringList{u"row"_s, u"remove"_s};
+            << QStringList{u"row root f 0 0 400 60"_s, u"remove row b 300 10 80 40"_s} << QString()
+            << QString() << QStringList{u"row"_s, u"remove"_s};
         QTest::newRow("a button over a row, made before the row")
             << QStringList{u"holder root c 0 0 400 60"_s, u"remove holder b 300 10 80 40"_s,
                            u"row holder f 0 0 400 60"_s}
@@ -178,16 +189,18 @@ private slots:
 
         const auto found = TabOrder::firstBreak(t.root.get());
         if (breakFrom.isEmpty()) {
-            QVERIFY2(!found, qPrintable(found ? found->from->objectName() + u" -> "_s + found->to->objectName()
-                                               : QString()));
+            QVERIFY2(!found,
+                     qPrintable(found ? found->from->objectName() + u" -> "_s + found->to->objectName()
+                                      : QString()));
         } else {
             QVERIFY(found);
             QCOMPARE(found->from->objectName(), breakFrom);
             QCOMPARE(found->to->objectName(), breakTo);
         }
 
-        QCOMPARE(TabTree::names(TabOrder::readingOrder(t.root.get(), TabOrder::chain(t.root.get()))).join(u' '),
-                 order.join(u' '));
+        QCOMPARE(
+            TabTree::names(TabOrder::readingOrder(t.root.get(), TabOrder::chain(t.root.get()))).join(u' '),
+            order.join(u' '));
 
         // Arranged, Tab visits them in that order and the check finds nothing.
         TabOrder::arrange(t.root.get());

@@ -40,7 +40,9 @@ protected:
 
 class FormSubmitter : public QObject {
 public:
-    FormSubmitter(QWidget* form, QAbstractButton* submit) : QObject(form), submit_(submit) {
+    FormSubmitter(QWidget* form, QAbstractButton* submit)
+        : QObject(form)
+        , submit_(submit) {
         form->installEventFilter(this);
         auto* shortcut = new QShortcut(form);
         shortcut->setKeys({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});

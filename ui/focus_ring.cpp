@@ -22,7 +22,8 @@ namespace {
 // controls and on filled blue ones.
 class Ring : public QWidget {
 public:
-    explicit Ring(QWidget* host) : QWidget(host) {
+    explicit Ring(QWidget* host)
+        : QWidget(host) {
         setObjectName(QStringLiteral("focus-ring"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -65,8 +66,8 @@ bool _wantsRing(QWidget* w) {
     if (opt.isValid() && !opt.toBool())
         return false;
     // These draw their own focused border.
-    return !qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w) && !qobject_cast<QTextEdit*>(w) &&
-           !qobject_cast<QPlainTextEdit*>(w) && !qobject_cast<QComboBox*>(w);
+    return !qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w) &&
+           !qobject_cast<QTextEdit*>(w) && !qobject_cast<QPlainTextEdit*>(w) && !qobject_cast<QComboBox*>(w);
 }
 
 // Tab and shortcuts always show it; focus the program moves (a dialog handing
@@ -147,6 +148,8 @@ void install(QApplication& app) {
     }
 }
 
-bool isShownOn(const QWidget* widget) { return _policy() && _policy()->shownOn(widget); }
+bool isShownOn(const QWidget* widget) {
+    return _policy() && _policy()->shownOn(widget);
+}
 
 } // namespace FocusRing

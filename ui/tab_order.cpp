@@ -4,13 +4,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QRadioButton>
-#include <QTextEdit>
 #include <QEvent>
 #include <QHash>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -160,7 +160,11 @@ bool _isField(QWidget* w) {
 
 class FirstFieldOnShow : public QObject {
 public:
-    explicit FirstFieldOnShow(QWidget* form) : QObject(form), form_(form) { form->installEventFilter(this); }
+    explicit FirstFieldOnShow(QWidget* form)
+        : QObject(form)
+        , form_(form) {
+        form->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -246,7 +250,8 @@ std::optional<Break> firstBreak(QWidget* root) {
             }
             a = pa;
         }
-        if (a->parentWidget() && a->parentWidget() == b->parentWidget() && readsBefore(b->geometry(), a->geometry()))
+        if (a->parentWidget() && a->parentWidget() == b->parentWidget() &&
+            readsBefore(b->geometry(), a->geometry()))
             return Break{from, to};
     }
     return std::nullopt;
