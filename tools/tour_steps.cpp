@@ -164,9 +164,10 @@ QCoro::Task<> Tour::_shoot(QString name, QString what, QList<QSize> sizes) {
         const QString file = u"%1-%2-%3.png"_s.arg(counter_, 3, 10, QLatin1Char('0')).arg(name).arg(size.width());
         window_->grab().save(QDir(outDir_).filePath(file));
         files << file;
+        // Narrower windows lay pages out anew (the compact sidebar, wrapped rows).
+        _checkTabOrder(name + u" at "_s + QString::number(size.width()));
         if (files.size() == 1) { // the first size
             _checkNames(name);
-            _checkTabOrder(name);
             const QString whole = u"%1-%2-%3-whole.png"_s.arg(counter_, 3, 10, QLatin1Char('0')).arg(name).arg(size.width());
             const bool tall = co_await _shootWhole(size, whole);
             if (tall)
