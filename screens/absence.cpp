@@ -1,4 +1,7 @@
 #include "screens/absence.h"
+
+#include "ui/enter_key.h"
+#include "ui/tab_order.h"
 #include "ui/growing_text_edit.h"
 
 #include "ui/theme.h"
@@ -87,6 +90,8 @@ public:
                 _send(*reason);
         });
         layout->addWidget(send_, 0, Qt::AlignLeft);
+        submitOnEnter(this, send_);
+        TabOrder::focusFirstFieldWhenShown(this);
 
         _sync();
     }

@@ -1,4 +1,6 @@
 #include "screens/hand_in.h"
+
+#include "ui/enter_key.h"
 #include "ui/growing_text_edit.h"
 
 #include "ui/theme.h"
@@ -115,6 +117,7 @@ HandInForm::HandInForm(Session* session, QString slug, Record assignment, Done o
     send_->setIconSize(QSize(18, 18));
     send_->setCursor(Qt::PointingHandCursor);
     connect(send_, &QPushButton::clicked, this, [this] { submit(); });
+    submitOnEnter(this, send_);
     sendRow->addWidget(send_);
     percent_ = _line({}, Brand::muted, content);
     percent_->setObjectName(u"hand-in-progress"_s);

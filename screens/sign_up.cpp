@@ -1,4 +1,6 @@
 #include "screens/sign_up.h"
+
+#include "ui/enter_key.h"
 #include "screens/log.h"
 
 #include "ui/theme.h"
@@ -390,6 +392,7 @@ void SignUpPage::_buildForm() {
     submit_ = AuthStyle::primaryButton(QString(), formWidget_);
     submit_->setObjectName(u"create-account"_s);
     connect(submit_, &QPushButton::clicked, this, [this] { _submit(); });
+    submitOnEnter(formWidget_, submit_);
     form->addWidget(submit_);
     tabOrder_ << submit_;
     // Tab follows the screen, not the order in which the (kept) editors were made.

@@ -1,4 +1,7 @@
 #include "screens/take_exam.h"
+
+#include "ui/enter_key.h"
+#include "ui/tab_order.h"
 #include "ui/growing_text_edit.h"
 
 #include "api/api.h"
@@ -561,6 +564,10 @@ void TakeExamPage::_showQuestion() {
         next_->setCursor(Qt::PointingHandCursor);
         connect(next_, &QPushButton::clicked, this, [this] { _next(); });
         navRow->addWidget(next_);
+        // Enter in an answer moves on, as the button does; on the last question
+        // handing in stays a deliberate press.
+        if (answerControl_)
+            submitOnEnter(answerControl_, next_);
     } else {
         handIn_ = new QPushButton;
         handIn_->setObjectName(u"hand-in"_s);
@@ -583,6 +590,9 @@ void TakeExamPage::_showQuestion() {
         body->add(handInNow_, Qt::AlignRight);
     }
 
+    // Each question starts with the keyboard in its answer.
+    if (answerControl_)
+        TabOrder::focusFirstFieldWhenShown(answerControl_);
     row->addWidget(body, 1);
     _showState(view);
     _sync();

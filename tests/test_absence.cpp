@@ -153,6 +153,39 @@ private slots:
         QCOMPARE(_dump(server_->last().json()), _dump(Json{{"reason", "other"}, {"note", "A family wedding."}}));
     }
 
+    // From the keyboard alone: the reason picked with its radio button and
+    // sent with Enter; from the note box, where Enter starts a line, Ctrl+Enter.
+    void sentFromTheKeyboard_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("Enter on the radio button") << u"reason-other"_s << int(Qt::NoModifier) << QString();
+        QTest::newRow("Ctrl+Enter in the note") << u"note"_s << int(Qt::ControlModifier) << u"Wedding"_s;
+    }
+    void sentFromTheKeyboard() {
+        QFETCH(QString, focus);
+        QFETCH(int, modifiers);
+        QFETCH(QString, note);
+        server_->on("GET", absencePath, 200, _absence({}));
+        server_->on("POST", reasonPath, 200, R"({"data": {"ok": true}})");
+        AbsencePage* page = _open();
+        QVERIFY(page);
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+        // The form opens with the keyboard on its first reason.
+        QTRY_COMPARE(QApplication::focusWidget(), _find<QRadioButton>(page, u"reason-sick"_s));
+        auto* radio = _find<QRadioButton>(page, u"reason-other"_s);
+        radio->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(radio, Qt::Key_Space);
+        QVERIFY(radio->isChecked());
+        auto* target = page->findChild<QWidget*>(focus);
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(target, note);
+        QTest::keyClick(target, Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(closed_);
+        QCOMPARE(_dump(server_->last().json()), _dump(Json{{"reason", "other"}, {"note", note.toStdString()}}));
+    }
+
     void refusalShowsErrorsAndKeepsTheForm() {
         server_->on("GET", absencePath, 200, _absence({}));
         server_->once("POST", reasonPath, 422, R"({"error": {"code": "validation_failed",

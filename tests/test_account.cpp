@@ -151,7 +151,10 @@ private slots:
                                                               {u"Keyboard shortcuts"_s,
                                                                u"Ctrl+1 to Ctrl+9 the menu's items · Esc or "
                                                                u"Alt+Left back · F5 refresh · Ctrl+F search · "
-                                                               u"Enter sends a form"_s},
+                                                               u"Enter sends a form or presses the focused "
+                                                               u"button · Ctrl+Enter sends from a box of several "
+                                                               u"lines · Esc closes a dialog · Tab goes in "
+                                                               u"screen order"_s},
                                                               {u"App version"_s, u"2.1.0"_s}}));
         auto* signOut = page->findChild<QPushButton*>(u"sign-out-pc"_s);
         QVERIFY(signOut && signOut->isVisibleTo(page));

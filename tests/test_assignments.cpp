@@ -486,6 +486,30 @@ private slots:
         QCOMPARE(parts.at(2).body, QByteArray("again"));
     }
 
+    // Typed and handed in from the keyboard: Enter starts a new line in the
+    // answer, Ctrl+Enter hands in.
+    void handedInFromTheKeyboard() {
+        AssignmentPage* page = _page(_assignment());
+        QVERIFY(page);
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 200, dataAnswer(Json::parse(R"({"late": false})")));
+        server_->on("GET", "/api/v1/schools/north/assignments/5", 200,
+                    dataAnswer(_assignment({{"submission", _submission({{"body", "Done"}, {"files", Json::array()}})}})));
+        auto* answer = page->findChild<QPlainTextEdit*>(u"answer"_s);
+        answer->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(answer, u"Line one"_s);
+        QTest::keyClick(answer, Qt::Key_Return);
+        QTest::keyClicks(answer, u"Line two"_s);
+        QTest::qWait(50);
+        QCOMPARE(server_->requestsTo(u"/api/v1/schools/north/assignments/5/submit"_s).size(), 0);
+        QTest::keyClick(answer, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(noticeTexts(window_), QStringList{u"Handed in. Well done."_s});
+        const auto posts = server_->requestsTo(u"/api/v1/schools/north/assignments/5/submit"_s);
+        QCOMPARE(posts.size(), 1);
+        QVERIFY(posts.first().body.contains("Line one\nLine two"));
+    }
+
     void notices_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("notice");

@@ -328,6 +328,28 @@ private slots:
         QVERIFY(showsText(Dialog::current(window.get()), u"Welcome to ORLAVI"_s));
     }
 
+    // Enter sends the form from a field or a tick box, as the button does.
+    void enterSendsTheForm_data() {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("a field") << u"su-email"_s;
+        QTest::newRow("a tick box") << u"su-terms"_s;
+    }
+    void enterSendsTheForm() {
+        QFETCH(QString, from);
+        server->on("POST", "/api/v1/auth/register", 200, welcome);
+        open();
+        choose(u"learner"_s);
+        pick(drop(u"education_level"_s), u"Secondary"_s);
+        fillCommon();
+        tick(u"terms"_s)->click();
+        auto* target = window->findChild<QWidget*>(from);
+        QVERIFY2(target, qPrintable(from));
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key_Return);
+        QTRY_COMPARE(server->requestsTo(u"/api/v1/auth/register").size(), 1);
+        QCOMPARE(value(sentFields(server->last()), u"terms"_s), u"1"_s);
+    }
+
     void educatorWithoutADocumentSendsJson() {
         server->on("POST", "/api/v1/auth/register", 422,
                    R"({"error":{"code":"invalid","message":"Some fields need attention.",)"

@@ -431,6 +431,30 @@ private slots:
         QCOMPARE(_saves().size(), 1);
     }
 
+    // Enter in an answer moves on as "Next" does: from a short answer, and from a
+    // choice picked with the keyboard. On the last question it hands nothing in.
+    void enterGoesToTheNextQuestion() {
+        QVERIFY(_open(_start(Json::array({_text(1, "short_text"), _single(2)}))));
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+        // Each question starts with the keyboard in its answer.
+        auto* field = _find<QLineEdit>(u"answer-text"_s);
+        QVERIFY(field);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, u"forty"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(page_->index(), 1);
+        JSON_COMPARE(_saves().first().json()["answer"], Json("forty"));
+        QTRY_VERIFY(qobject_cast<QRadioButton*>(QApplication::focusWidget()));
+        auto* option = _find<QRadioButton>(u"option-7"_s);
+        option->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(option, Qt::Key_Space);
+        QTest::keyClick(option, Qt::Key_Return);
+        QTest::qWait(300);
+        QCOMPARE(page_->index(), 1);
+        QVERIFY(!Dialog::current(window_)); // no "Hand in?" question either
+    }
+
     void failedSaveShowsNotSaved() {
         QVERIFY(_open(_start(Json::array({_single(1)}))));
         server_->once("POST", base + u"/answer"_s, 500, errorAnswer("server", "The service had a problem."));

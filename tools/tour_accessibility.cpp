@@ -1,8 +1,12 @@
 #include "tour_accessibility.h"
 
+#include "ui/dialogs.h"
+#include "ui/tab_order.h"
+
 #include <QAccessible>
 #include <QAbstractItemView>
 #include <QAccessibleInterface>
+#include <QAbstractButton>
 #include <QWidget>
 
 QStringList unnamedControls(QWidget* root) {
@@ -37,4 +41,31 @@ QStringList unnamedControls(QWidget* root) {
         unnamed << QString::fromLatin1(w->metaObject()->className()) + u'#' + w->objectName();
     }
     return unnamed;
+}
+
+namespace {
+
+QString _describe(QWidget* w) {
+    QString text = QString::fromLatin1(w->metaObject()->className()) + u'#' + w->objectName();
+    QString name = w->accessibleName();
+    if (name.isEmpty())
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            name = button->text();
+    if (!name.isEmpty())
+        text += QStringLiteral(" \"%1\"").arg(name);
+    return text;
+}
+
+} // namespace
+
+QString tabOrderFault(QWidget* window) {
+    if (!window)
+        return {};
+    QWidget* root = Dialog::current(window);
+    if (!root)
+        root = window;
+    const auto fault = TabOrder::firstBreak(root);
+    if (!fault)
+        return {};
+    return QStringLiteral("Tab goes from %1 to %2, which is read before it").arg(_describe(fault->from), _describe(fault->to));
 }

@@ -2,6 +2,7 @@
 // What a screen reader would meet on a page: every control that takes the
 // keyboard focus must have a name to announce.
 
+#include <QString>
 #include <QStringList>
 
 class QWidget;
@@ -10,3 +11,7 @@ class QWidget;
 // accessible name is empty, each as "ClassName#objectName" (with its tool tip
 // or text when it has some, to find it).
 QStringList unnamedControls(QWidget* root);
+
+// Where Tab goes against the reading order on the page on show (inside the
+// dialog in front, when one is open): the two controls, or an empty text.
+QString tabOrderFault(QWidget* window);

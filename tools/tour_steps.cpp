@@ -164,6 +164,8 @@ QCoro::Task<> Tour::_shoot(QString name, QString what, QList<QSize> sizes) {
         const QString file = u"%1-%2-%3.png"_s.arg(counter_, 3, 10, QLatin1Char('0')).arg(name).arg(size.width());
         window_->grab().save(QDir(outDir_).filePath(file));
         files << file;
+        // Narrower windows lay pages out anew (the compact sidebar, wrapped rows).
+        _checkTabOrder(name + u" at "_s + QString::number(size.width()));
         if (files.size() == 1) { // the first size
             _checkNames(name);
             const QString whole = u"%1-%2-%3-whole.png"_s.arg(counter_, 3, 10, QLatin1Char('0')).arg(name).arg(size.width());
@@ -253,6 +255,14 @@ void Tour::_checkNames(const QString& page) {
         unnamedSeen_.insert(control);
         _fail(page + u": a control without an accessible name: "_s + control);
     }
+}
+
+void Tour::_checkTabOrder(const QString& page) {
+    const QString fault = tabOrderFault(window_);
+    if (fault.isEmpty() || tabFaultsSeen_.contains(fault))
+        return; // told once, on the first page that shows it
+    tabFaultsSeen_.insert(fault);
+    _fail(page + u": "_s + fault);
 }
 
 void Tour::_fail(const QString& what) {

@@ -73,6 +73,8 @@ private:
     void _fail(const QString& what);
     // Fails once for each focusable control without an accessible name on the page on show.
     void _checkNames(const QString& page);
+    // Fails when Tab goes against the reading order on the page on show.
+    void _checkTabOrder(const QString& page);
 
     QString site_;
     QString demoBinary_;
@@ -84,5 +86,6 @@ private:
     int counter_ = 0;
     int failures_ = 0;
     QSet<QString> unnamedSeen_;
+    QSet<QString> tabFaultsSeen_;
     QStringList index_;
 };

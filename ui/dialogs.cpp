@@ -1,6 +1,7 @@
 #include "ui/dialogs.h"
 
 #include "ui/theme.h"
+#include "ui/enter_key.h"
 #include "ui/text_color.h"
 
 #include <QCoro/QCoroSignal>
@@ -137,6 +138,7 @@ Dialog::Dialog(QWidget* context, const QString& title, int contentWidth)
     if (!parentWidget())
         setWindowFlag(Qt::Dialog); // nothing to sit over: a window of its own
     setFocusPolicy(Qt::StrongFocus);
+    setProperty("focusRing", false); // it holds the focus only so that keys stay in the dialog
     hide();
 
     auto* outer = new QVBoxLayout(this);
@@ -185,9 +187,10 @@ QPushButton* Dialog::addButton(const QString& text, bool filled, const QString& 
     auto* button = new QPushButton(text, card_);
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
-    if (filled)
+    if (filled) {
         button->setProperty("primary", true);
-    else
+        submitOnEnter(this, button);
+    } else
         button->setFlat(true);
     buttons_->addWidget(button);
     return button;
@@ -246,8 +249,14 @@ bool Dialog::event(QEvent* event) {
     // While the dialog is up the window's shortcuts (F5, the page stack's Escape)
     // do not reach the page below: keys go to the dialog.
     if (event->type() == QEvent::ShortcutOverride) {
-        event->accept();
-        return true;
+        // Except its own: Ctrl+Enter sends it from a box of several lines.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool send = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                          (key->modifiers() & Qt::ControlModifier);
+        if (!send) {
+            event->accept();
+            return true;
+        }
     }
     return QWidget::event(event);
 }
@@ -282,11 +291,14 @@ void Dialog::paintEvent(QPaintEvent*) {
 }
 
 bool Dialog::focusNextPrevChild(bool next) {
-    // Tab cycles inside the dialog.
+    // Tab cycles through the dialog's controls; the dialog itself is a stop only
+    // when it has none.
     QWidget* w = focusWidget() ? focusWidget() : this;
     for (int guard = 0; guard < 1000; ++guard) {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (w == this || (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))) {
+        const bool control = w != this && isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+                             (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy();
+        if (control || (w == this && (!focusWidget() || focusWidget() == this))) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
@@ -353,7 +365,6 @@ QCoro::Task<std::optional<QString>> askSecret(QWidget* context, SecretText text)
                      [dialog] { dialog->reject(); });
     QObject::connect(dialog->addButton(u"Continue"_s, true, u"continue"_s), &QPushButton::clicked, dialog,
                      [dialog] { dialog->accept(); });
-    QObject::connect(field, &QLineEdit::returnPressed, dialog, [dialog] { dialog->accept(); });
 
     // Taken as the dialog closes, then wiped from the field.
     auto typed = std::make_shared<QString>();

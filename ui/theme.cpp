@@ -1,5 +1,9 @@
 #include "ui/theme.h"
 
+#include "ui/enter_key.h"
+#include "ui/focus_ring.h"
+#include "ui/tab_order.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -210,6 +214,9 @@ void apply(QApplication& app) {
         policy = new ControlPolicy(&app);
         app.installEventFilter(policy);
     }
+    TabOrder::keepArranged(app);
+    FocusRing::install(app);
+    EnterKey::install(app);
 
     QPalette pal;
     pal.setColor(QPalette::Window, background);
