@@ -196,6 +196,9 @@ private:
             ++pages;
             co_return;
         });
+        // Home again, loaded, before the window closes: a request still running
+        // when its client goes would leave its waiting call behind.
+        co_await PageWalk::settle(window);
         delete window;
         if (!walked) {
             std::fprintf(stderr, "long_use: %s is not signed in\n", qPrintable(account.email));
@@ -248,6 +251,7 @@ int main(int argc, char** argv) {
     qtHookData[removeObjectHook] = reinterpret_cast<quintptr>(&objectRemoved);
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"orlavi-long-use"_s);
+    QApplication::setQuitOnLastWindowClosed(false); // each account's window closes in turn
     QStandardPaths::setTestModeEnabled(true);
     Brand::apply(app);
     if (argc < 2) {
