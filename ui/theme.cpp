@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -207,6 +208,10 @@ void apply(QApplication& app) {
     loadFonts();
     app.setFont(body(14));
     app.setStyle(new BrandStyle);
+    // Pages are built afresh on every visit, and most pieces the style caches are
+    // never drawn again: with the 10 MiB default, an hour's use grew the process
+    // by that much without drawing any faster.
+    QPixmapCache::setCacheLimit(1024);
     static QPointer<ControlPolicy> policy;
     if (!policy) {
         policy = new ControlPolicy(&app);
