@@ -208,10 +208,11 @@ void apply(QApplication& app) {
     loadFonts();
     app.setFont(body(14));
     app.setStyle(new BrandStyle);
-    // Pages are built afresh on every visit, and most pieces the style caches are
-    // never drawn again: with the 10 MiB default, an hour's use grew the process
-    // by that much without drawing any faster.
-    QPixmapCache::setCacheLimit(1024);
+    // The style caches pieces under keys that include the palette's serial, and
+    // pages are built afresh, with fresh palettes, on every visit: entries are
+    // not reused after their page goes. With the 10 MiB default a long session
+    // grew by that much for nothing; a page's own repaints need far less.
+    QPixmapCache::setCacheLimit(256);
     static QPointer<ControlPolicy> policy;
     if (!policy) {
         policy = new ControlPolicy(&app);
