@@ -192,10 +192,13 @@ private:
             tokens_.insert(account.email, store_->values.value(u"token"_s));
         }
         int pages = 0;
-        const bool walked = co_await PageWalk::rootPages(window, [&pages](QString, QString) -> QCoro::Task<> {
+        // Named, not a temporary: with g++ 12 a temporary function object in this
+        // co_await expression corrupted the heap.
+        const std::function<QCoro::Task<>(QString, QString)> count = [&pages](QString, QString) -> QCoro::Task<> {
             ++pages;
             co_return;
-        });
+        };
+        const bool walked = co_await PageWalk::rootPages(window, count);
         // Home again, loaded, before the window closes: a request still running
         // when its client goes would leave its waiting call behind.
         co_await PageWalk::settle(window);

@@ -233,10 +233,13 @@ QCoro::Task<> Tour::_account(TourAccount account) {
     co_await _settle();
     const QString prefix = _slugName(account.email.section(u'@', 0, 0));
     try {
-        co_await PageWalk::signIn(session_, account, demoBinary_, db_, [this, prefix, account]() -> QCoro::Task<> {
+        // Named, not a temporary: with g++ 12 a temporary function object in this
+        // co_await expression corrupted the heap.
+        const std::function<QCoro::Task<>()> shootCode = [this, prefix, account]() -> QCoro::Task<> {
             co_await _settle();
             co_await _shoot(prefix + u"-code"_s, account.label + u": the two-step code page"_s);
-        });
+        };
+        co_await PageWalk::signIn(session_, account, demoBinary_, db_, shootCode);
     } catch (const ApiException& e) {
         _fail(account.email + u": sign-in failed: "_s + e.message());
         co_return;
@@ -259,12 +262,14 @@ QCoro::Task<> Tour::_account(TourAccount account) {
 }
 
 QCoro::Task<> Tour::_rootPages(QString prefix) {
-    const bool walked = co_await PageWalk::rootPages(window_, [this, prefix](QString key, QString label) -> QCoro::Task<> {
+    const std::function<QCoro::Task<>(QString, QString)> shoot = [this, prefix](QString key,
+                                                                               QString label) -> QCoro::Task<> {
         if (key == u"home"_s)
             co_await _shoot(prefix + u"home"_s, prefix.chopped(1) + u": home"_s);
         else
             co_await _shoot(prefix + _slugName(key), prefix.chopped(1) + u": "_s + label);
-    });
+    };
+    const bool walked = co_await PageWalk::rootPages(window_, shoot);
     if (!walked)
         _fail(prefix + u": no shell"_s);
 }
