@@ -185,6 +185,7 @@ int main(int argc, char** argv) {
         parser.isSet(caFileOption) ? std::optional(parser.value(caFileOption)) : std::nullopt);
 
     Brand::apply(app);
+    _mark("fonts and style applied");
 
     QString problem = Start::siteProblem(config.site);
     if (problem.isEmpty())
@@ -211,6 +212,7 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringForward);
     auto* root = new OrlaviApp(Start::makeSession(&window), &window);
     window.setCentralWidget(root);
+    _mark("window built");
     window.show();
     _mark("window shown");
     if (qEnvironmentVariable("ORLAVI_EXIT_AFTER_FIRST_FRAME") == QLatin1String("home"))
