@@ -431,6 +431,7 @@ QCoro::Task<Api::RawAnswer> Api::_guard(Starter start, qint64 limit) {
             origin = reply->request().url();
         const QByteArray method = _methodOf(reply);
         const QString path = reply->url().path();
+        qCDebug(lcApi) << method << path << "sent";
 
         // An answer over the limit is dropped as soon as it is known to be over:
         // by its declared length, by what has arrived, or by what Qt has

@@ -7,17 +7,52 @@
 #include "host/main_window.h"
 #include "host/platform_services.h"
 #include "host/single_instance.h"
+#include "ui/error_panel.h"
+#include "ui/spinner.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
+
+// With ORLAVI_START_TIMELINE set, each step of the start and the app's debug
+// lines go to stderr with the milliseconds since the process was started
+// (ORLAVI_SPAWNED_AT_NS: the starter's CLOCK_MONOTONIC) or since main().
+qint64 _timelineOrigin = -1;
+
+qint64 _monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void _mark(const char* what) {
+    if (_timelineOrigin >= 0)
+        std::fprintf(stderr, "timeline %8.1f ms  %s\n", double(_monotonicNs() - _timelineOrigin) / 1e6, what);
+}
+
+void _timelineMessage(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    const QByteArray text = (QLatin1String(context.category ? context.category : "") + u' ' + message).toUtf8();
+    _mark(text.constData());
+}
+
+void _startTimeline() {
+    const qint64 now = _monotonicNs();
+    if (!qEnvironmentVariableIsSet("ORLAVI_START_TIMELINE"))
+        return;
+    bool ok = false;
+    const qint64 spawned = qEnvironmentVariable("ORLAVI_SPAWNED_AT_NS").toLongLong(&ok);
+    _timelineOrigin = ok && spawned > 0 && spawned <= now ? spawned : now;
+    _mark("main");
+}
 
 // For the start-up benchmark: with ORLAVI_EXIT_AFTER_FIRST_FRAME set, print one
 // line once the window's first frame is on screen and quit.
@@ -42,10 +77,74 @@ private:
     bool done_ = false;
 };
 
+// With ORLAVI_EXIT_AFTER_FIRST_FRAME=home: print "home-painted" once the signed-in
+// home page has painted with its data (no spinner left on show), or
+// "home-failed" when the start ends anywhere else or the page shows an error, and quit.
+class HomePaintedReporter : public QObject {
+public:
+    HomePaintedReporter(OrlaviApp* app, QObject* parent) : QObject(parent), app_(app) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!done_ && event->type() == QEvent::Paint && app_ && watched->isWidgetType())
+            _check(static_cast<QWidget*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void _check(QWidget* painted) {
+        using View = OrlaviApp::View;
+        switch (app_->view()) {
+        case View::starting:
+            return;
+        case View::offline:
+        case View::code:
+        case View::signedOut:
+            _finish("home-failed");
+            return;
+        case View::signedIn:
+            break;
+        }
+        // Every page shows a spinner from its start until its answer is in.
+        for (QWidget* widget : app_->findChildren<ErrorPanel*>())
+            if (widget->isVisible()) {
+                _finish("home-failed");
+                return;
+            }
+        for (QWidget* widget : app_->findChildren<Spinner*>())
+            if (widget->isVisible())
+                return;
+        if (app_->isAncestorOf(painted))
+            _finish("home-painted");
+    }
+
+    void _finish(const char* line) {
+        done_ = true;
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, [line] {
+            _mark(line);
+            std::printf("%s\n", line);
+            std::fflush(stdout);
+            QApplication::exit(0);
+        });
+    }
+
+    QPointer<OrlaviApp> app_;
+    bool done_ = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
+    _startTimeline();
+    if (_timelineOrigin >= 0) {
+        qInstallMessageHandler(_timelineMessage);
+        QLoggingCategory::setFilterRules(QStringLiteral("orlavi.*.debug=true"));
+    }
     QApplication app(argc, argv);
+    _mark("QApplication made");
     QApplication::setApplicationName(QStringLiteral("ORLAVI"));
     QApplication::setOrganizationName(QStringLiteral("ORLAVI"));
     QApplication::setApplicationVersion(QStringLiteral(ORLAVI_VERSION));
@@ -86,6 +185,7 @@ int main(int argc, char** argv) {
         parser.isSet(caFileOption) ? std::optional(parser.value(caFileOption)) : std::nullopt);
 
     Brand::apply(app);
+    _mark("fonts and style applied");
 
     QString problem = Start::siteProblem(config.site);
     if (problem.isEmpty())
@@ -112,8 +212,12 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringForward);
     auto* root = new OrlaviApp(Start::makeSession(&window), &window);
     window.setCentralWidget(root);
+    _mark("window built");
     window.show();
-    if (qEnvironmentVariableIsSet("ORLAVI_EXIT_AFTER_FIRST_FRAME"))
+    _mark("window shown");
+    if (qEnvironmentVariable("ORLAVI_EXIT_AFTER_FIRST_FRAME") == QLatin1String("home"))
+        new HomePaintedReporter(root, &window);
+    else if (qEnvironmentVariableIsSet("ORLAVI_EXIT_AFTER_FIRST_FRAME"))
         window.windowHandle()->installEventFilter(new FirstFrameReporter(&window));
     return QApplication::exec();
 }

@@ -75,6 +75,7 @@ QCoro::Task<> Session::restore() {
     const std::optional<QString> token = co_await store_.read(_tokenKey);
     if (!self)
         co_return;
+    qCDebug(lcSession) << (token ? "token read" : "no token stored");
     if (token) {
         api_->setToken(*token);
         std::optional<ApiException> failure;

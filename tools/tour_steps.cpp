@@ -38,49 +38,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The tour's credential store: the run's tokens in memory.
-class MemoryStore : public CredentialStore {
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override {
-        if (values_.contains(key))
-            co_return values_.value(key);
-        co_return std::nullopt;
-    }
-    QCoro::Task<> write(QString key, QString value) override {
-        values_.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> remove(QString key) override {
-        values_.remove(key);
-        co_return;
-    }
-    QHash<QString, QString> values_;
-};
-
-// Links are not opened during the tour.
-class NoOpener : public UrlOpener {
-public:
-    QCoro::Task<bool> open(QUrl) override { co_return true; }
-};
-
-MemoryStore* _store = nullptr;
-
-const QList<TourAccount>& _accounts() {
-    static const QList<TourAccount> accounts = {
-        {u"ada@orlavi.test"_s, u"learner-2025"_s, u"learner in two schools"_s},
-        {u"ngozi@orlavi.test"_s, u"parent-2025"_s, u"parent of two children"_s},
-        {u"kemi@orlavi.test"_s, u"kemi-learns-2025"_s, u"child with her own login"_s},
-        {u"daniel@orlavi.test"_s, u"teacher-2025"_s, u"teacher in two classes"_s},
-        {u"funmi@orlavi.test"_s, u"school-admin-2025"_s, u"school administrator"_s},
-        {u"chidi@orlavi.test"_s, u"two-schools-2025"_s, u"proprietor of two schools"_s},
-        {u"musa@orlavi.test"_s, u"pending-2025"_s, u"owner of a pending school"_s},
-        {u"bola@orlavi.test"_s, u"info-needed-2025"_s, u"owner of a school asked for information"_s},
-        {u"grace@orlavi.test"_s, u"educator-2025"_s, u"independent educator"_s},
-        {u"tunde@orlavi.test"_s, u"super-admin-2025"_s, u"platform super admin (two-step)"_s},
-        {u"zainab@orlavi.test"_s, u"support-2025"_s, u"platform support admin"_s},
-    };
-    return accounts;
-}
+PageWalk::MemoryStore* _store = nullptr;
 
 const QSize wide(1280, 820);
 const QSize narrow(980, 660);
@@ -111,9 +69,9 @@ QString _slugName(QString text) {
 Tour::Tour(QString site, QString demoBinary, QString db, QString outDir)
     : site_(std::move(site)), demoBinary_(std::move(demoBinary)), db_(std::move(db)), outDir_(std::move(outDir)) {
     Config::set({site_, u"support@orlavi.test"_s});
-    _store = new MemoryStore;
+    _store = new PageWalk::MemoryStore;
     Platform::setCredentialStore(_store);
-    Platform::setUrlOpener(new NoOpener);
+    Platform::setUrlOpener(new PageWalk::NoOpener);
 }
 
 Tour::~Tour() { delete window_; }
@@ -133,21 +91,7 @@ void Tour::_newWindow() {
     window_->show();
 }
 
-QCoro::Task<> Tour::_settle() {
-    QPointer<QWidget> window = window_;
-    for (int k = 0; k < 100 && window; ++k) {
-        co_await QCoro::sleepFor(60ms);
-        if (!window)
-            co_return;
-        bool busy = false;
-        for (auto* spinner : window->findChildren<Spinner*>())
-            if (spinner->isVisible())
-                busy = true;
-        if (!busy)
-            break;
-    }
-    co_await QCoro::sleepFor(120ms);
-}
+QCoro::Task<> Tour::_settle() { co_await PageWalk::settle(window_); }
 
 QCoro::Task<> Tour::_shoot(QString name, QString what, QList<QSize> sizes) {
     if (sizes.isEmpty())
@@ -217,36 +161,9 @@ QCoro::Task<> Tour::_signOutQuestion(QString prefix) {
     co_await _settle();
 }
 
-bool Tour::_click(const QString& objectName) {
-    if (!window_)
-        return false;
-    for (auto* button : window_->findChildren<QAbstractButton*>(objectName))
-        if (button->isVisible() && button->isEnabled()) {
-            button->click();
-            return true;
-        }
-    for (auto* widget : window_->findChildren<QWidget*>(objectName))
-        if (widget->isVisible()) {
-            const QPoint centre = widget->rect().center();
-            QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton,
-                              Qt::LeftButton, Qt::NoModifier);
-            QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre), Qt::LeftButton,
-                                Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(widget, &press);
-            QApplication::sendEvent(widget, &release);
-            return true;
-        }
-    return false;
-}
+bool Tour::_click(const QString& objectName) { return PageWalk::click(window_, objectName); }
 
-bool Tour::_clickFirst(const QString& prefix) {
-    if (!window_)
-        return false;
-    for (auto* widget : window_->findChildren<QWidget*>())
-        if (widget->objectName().startsWith(prefix) && widget->isVisible())
-            return _click(widget->objectName());
-    return false;
-}
+bool Tour::_clickFirst(const QString& prefix) { return PageWalk::clickFirst(window_, prefix); }
 
 void Tour::_checkNames(const QString& page) {
     for (const QString& control : unnamedControls(window_)) {
@@ -271,12 +188,7 @@ void Tour::_fail(const QString& what) {
     index_ << u"| (failed) | %1 |"_s.arg(what);
 }
 
-QCoro::Task<QString> Tour::_totp(QString email) {
-    QProcess totp;
-    totp.start(demoBinary_, {u"totp"_s, email, u"--db"_s, db_});
-    co_await qCoro(&totp, &QProcess::finished);
-    co_return QString::fromUtf8(totp.readAllStandardOutput()).trimmed();
-}
+QCoro::Task<QString> Tour::_totp(QString email) { co_return co_await PageWalk::totp(demoBinary_, db_, email); }
 
 QCoro::Task<> Tour::_fault(QString method, QString path, int status, QString body) {
     QNetworkAccessManager net;
@@ -291,7 +203,7 @@ QCoro::Task<> Tour::_fault(QString method, QString path, int status, QString bod
 
 QCoro::Task<int> Tour::run() {
     co_await _signedOut();
-    for (const TourAccount& account : _accounts())
+    for (const TourAccount& account : PageWalk::accounts())
         co_await _account(account);
     co_await _offlineAndErrors();
     co_await _gallery();
@@ -299,7 +211,7 @@ QCoro::Task<int> Tour::run() {
 }
 
 QCoro::Task<> Tour::_signedOut() {
-    _store->values_.clear();
+    _store->values.clear();
     _newWindow();
     co_await _settle();
     co_await _shoot(u"sign-in"_s, u"Sign-in page"_s);
@@ -326,17 +238,18 @@ QCoro::Task<> Tour::_signedOut() {
 }
 
 QCoro::Task<> Tour::_account(TourAccount account) {
-    _store->values_.clear();
+    _store->values.clear();
     _newWindow();
     co_await _settle();
     const QString prefix = _slugName(account.email.section(u'@', 0, 0));
     try {
-        co_await session_->signIn(account.email, account.password);
-        if (session_->needsCode()) {
+        // Named, not a temporary: with g++ 12 a temporary function object in this
+        // co_await expression corrupted the heap.
+        const std::function<QCoro::Task<>()> shootCode = [this, prefix, account]() -> QCoro::Task<> {
             co_await _settle();
             co_await _shoot(prefix + u"-code"_s, account.label + u": the two-step code page"_s);
-            co_await session_->verify(co_await _totp(account.email));
-        }
+        };
+        co_await PageWalk::signIn(session_, account, demoBinary_, db_, shootCode);
     } catch (const ApiException& e) {
         _fail(account.email + u": sign-in failed: "_s + e.message());
         co_return;
@@ -359,27 +272,16 @@ QCoro::Task<> Tour::_account(TourAccount account) {
 }
 
 QCoro::Task<> Tour::_rootPages(QString prefix) {
-    auto* shell = window_ ? window_->findChild<Shell*>() : nullptr;
-    if (!shell) {
+    const std::function<QCoro::Task<>(QString, QString)> shoot = [this, prefix](QString key,
+                                                                               QString label) -> QCoro::Task<> {
+        if (key == u"home"_s)
+            co_await _shoot(prefix + u"home"_s, prefix.chopped(1) + u": home"_s);
+        else
+            co_await _shoot(prefix + _slugName(key), prefix.chopped(1) + u": "_s + label);
+    };
+    const bool walked = co_await PageWalk::rootPages(window_, shoot);
+    if (!walked)
         _fail(prefix + u": no shell"_s);
-        co_return;
-    }
-    QPointer<ShellState> state = shell->state();
-    const auto groups = state->plan().groups;
-    co_await _settle();
-    co_await _shoot(prefix + u"home"_s, prefix.chopped(1) + u": home"_s);
-    for (const auto& group : groups)
-        for (const auto& item : group.items) {
-            if (!state)
-                co_return;
-            if (item.key == u"home"_s)
-                continue;
-            state->go(item.key);
-            co_await _settle();
-            co_await _shoot(prefix + _slugName(item.key), prefix.chopped(1) + u": "_s + item.label);
-        }
-    if (state)
-        state->go(u"home"_s);
 }
 
 QCoro::Task<> Tour::_extras(QString email, QString prefix) {
@@ -475,18 +377,18 @@ QCoro::Task<> Tour::_offlineAndErrors() {
     // A stored token and a service that cannot be reached: the offline panel.
     const QString realSite = site_;
     site_ = u"http://127.0.0.1:9"_s;
-    _store->values_.clear();
-    _store->values_.insert(u"token"_s, u"stale-token"_s);
+    _store->values.clear();
+    _store->values.insert(u"token"_s, u"stale-token"_s);
     _newWindow();
     co_await _settle();
     co_await _shoot(u"offline"_s, u"The offline panel at start"_s);
     site_ = realSite;
 
     // A page whose service call fails: the error panel with "Try again".
-    _store->values_.clear();
+    _store->values.clear();
     _newWindow();
     co_await _settle();
-    const TourAccount learner = _accounts().first();
+    const TourAccount learner = PageWalk::accounts().first();
     try {
         co_await session_->signIn(learner.email, learner.password);
     } catch (const ApiException& e) {

@@ -2,6 +2,8 @@
 // The steps of the screenshot tour: which accounts sign in, which pages are
 // visited, and how each picture is taken and listed.
 
+#include "page_walk.h"
+
 #include <QSet>
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -14,11 +16,7 @@ class OrlaviApp;
 class QWidget;
 class Session;
 
-struct TourAccount {
-    QString email;
-    QString password;
-    QString label; // what kind of account, for the index
-};
+using TourAccount = PageWalk::Account;
 
 class Tour {
 public:

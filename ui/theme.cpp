@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -209,6 +210,11 @@ void apply(QApplication& app) {
     loadFonts();
     app.setFont(body(14));
     app.setStyle(new BrandStyle);
+    // Pages are built afresh on every visit, and the pieces the style caches for
+    // them are seldom drawn again once the page goes: with the 10 MiB default, ten
+    // minutes through every page grew the process by 14 %. A page's own repaints
+    // need far less.
+    QPixmapCache::setCacheLimit(256);
     static QPointer<ControlPolicy> policy;
     if (!policy) {
         policy = new ControlPolicy(&app);

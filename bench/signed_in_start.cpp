@@ -1,0 +1,488 @@
+// Signed-in start benchmark: with a token of each kind of demo account in the
+// computer's credential store, the time from starting `orlavi` to its home
+// dashboard painted with data, and the peak memory by then, against a minimal
+// Qt Widgets window started in the same run. The service's own share is taken
+// out: `orlavi` talks to the demo service through a relay here that records
+// when each request went out and when its answer came back, and the time the
+// service was answering (those spans joined) is added to the allowance.
+//
+//   signed_in_start <orlavi> <minimal_window> <orlavi-demo> [runs]
+//
+// Run it on a private session bus (dbus-run-session) with a display; it starts
+// its own unlocked keyring on that bus. SIGNED_IN_TIMELINE=1 adds, per account,
+// one run (not counted) that prints the app's start step by step with the
+// service's requests beside it.
+
+#include "host/platform_services.h"
+#include "page_walk.h"
+#include "platform/platform.h"
+#include "session/session.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+qint64 nowNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// One request and its answer as the relay saw them.
+struct Exchange {
+    qint64 sent = 0;     // the request's first byte reached the relay
+    qint64 answered = 0; // the answer's last byte left it
+    std::string line;    // "GET /api/v1/me HTTP/1.1"
+};
+
+// Forwards loopback TCP connections to the demo service and records the
+// exchanges on them. HTTP/1.1 without pipelining: on a connection, a request
+// starts when the client sends after the previous answer.
+class Relay {
+public:
+    explicit Relay(int targetPort) : target_(targetPort) {
+        listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        if (bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listen_, 64) != 0)
+            return;
+        socklen_t length = sizeof address;
+        getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        if (pipe2(wake_, O_CLOEXEC) != 0)
+            return;
+        thread_ = std::thread([this] { _loop(); });
+    }
+    ~Relay() {
+        if (thread_.joinable()) {
+            stop_ = true;
+            (void)!write(wake_[1], "x", 1);
+            thread_.join();
+        }
+        close(listen_);
+    }
+
+    int port() const { return port_; }
+
+    // The exchanges finished since the last call, once the connections that
+    // carried them have closed (or after a second).
+    std::vector<Exchange> take() {
+        for (int k = 0; k < 100 && open_ > 0; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::lock_guard lock(mutex_);
+        return std::exchange(done_, {});
+    }
+
+private:
+    struct Connection {
+        int client = -1;
+        int server = -1;
+        Exchange current;
+        bool answered = false;
+    };
+
+    static bool _writeAll(int fd, const char* data, ssize_t size) {
+        while (size > 0) {
+            const ssize_t n = ::write(fd, data, size_t(size));
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= n;
+        }
+        return true;
+    }
+
+    void _finish(Connection& c) {
+        if (c.current.sent != 0 && c.answered) {
+            std::lock_guard lock(mutex_);
+            done_.push_back(c.current);
+        }
+        c.current = {};
+        c.answered = false;
+    }
+
+    void _loop() {
+        std::vector<Connection> connections;
+        char buffer[65536];
+        while (!stop_) {
+            std::vector<pollfd> fds{{listen_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+            for (const Connection& c : connections) {
+                fds.push_back({c.client, POLLIN, 0});
+                fds.push_back({c.server, POLLIN, 0});
+            }
+            if (poll(fds.data(), fds.size(), -1) < 0)
+                continue;
+            if (fds[1].revents)
+                break;
+            std::vector<bool> closing(connections.size(), false);
+            for (size_t i = 0; i < connections.size(); ++i) {
+                Connection& c = connections[i];
+                if (fds[2 + 2 * i].revents) {
+                    const ssize_t n = read(c.client, buffer, sizeof buffer);
+                    if (n <= 0) {
+                        closing[i] = true;
+                        continue;
+                    }
+                    if (c.current.sent == 0 || c.answered) {
+                        _finish(c);
+                        c.current.sent = nowNs();
+                        const char* end = static_cast<const char*>(memchr(buffer, '\r', size_t(n)));
+                        c.current.line.assign(buffer, end ? size_t(end - buffer) : size_t(std::min<ssize_t>(n, 80)));
+                    }
+                    if (!_writeAll(c.server, buffer, n))
+                        closing[i] = true;
+                }
+                if (fds[3 + 2 * i].revents) {
+                    const ssize_t n = read(c.server, buffer, sizeof buffer);
+                    if (n <= 0) {
+                        closing[i] = true;
+                        continue;
+                    }
+                    if (!_writeAll(c.client, buffer, n))
+                        closing[i] = true;
+                    c.current.answered = nowNs();
+                    c.answered = true;
+                }
+            }
+            for (size_t i = connections.size(); i-- > 0;)
+                if (closing[i]) {
+                    _finish(connections[i]);
+                    close(connections[i].client);
+                    close(connections[i].server);
+                    connections.erase(connections.begin() + long(i));
+                    --open_;
+                }
+            if (fds[0].revents & POLLIN) {
+                const int client = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client < 0)
+                    continue;
+                const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                address.sin_port = htons(uint16_t(target_));
+                if (connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                    close(client);
+                    close(server);
+                    continue;
+                }
+                const int on = 1;
+                setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                connections.push_back({client, server, {}, false});
+                ++open_;
+            }
+        }
+        for (Connection& c : connections) {
+            close(c.client);
+            close(c.server);
+        }
+    }
+
+    int target_;
+    int listen_ = -1;
+    int port_ = 0;
+    int wake_[2] = {-1, -1};
+    std::atomic<bool> stop_{false};
+    std::atomic<int> open_{0};
+    std::mutex mutex_;
+    std::vector<Exchange> done_;
+    std::thread thread_;
+};
+
+// How long at least one request was waiting on the service: the exchanges' spans joined.
+double busyMs(std::vector<Exchange> exchanges) {
+    std::sort(exchanges.begin(), exchanges.end(), [](const Exchange& a, const Exchange& b) { return a.sent < b.sent; });
+    qint64 busy = 0, from = 0, to = 0;
+    for (const Exchange& e : exchanges) {
+        if (e.sent > to) {
+            busy += to - from;
+            from = e.sent;
+            to = e.answered;
+        } else {
+            to = std::max(to, e.answered);
+        }
+    }
+    busy += to - from;
+    return double(busy) / 1e6;
+}
+
+struct Run {
+    double ms = 0;
+    double cpuMs = 0; // user and system time of the whole run
+    long peakKiB = 0;
+    bool ok = false;
+    qint64 spawned = 0;
+};
+
+// Starts `program` and waits for it to end; `ms` is the time to the line `marker`.
+Run runOnce(const std::string& program, const std::vector<std::string>& args, const std::string& marker,
+            std::vector<std::string> env) {
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    Run run;
+    run.spawned = nowNs();
+    env.push_back("ORLAVI_SPAWNED_AT_NS=" + std::to_string(run.spawned));
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        envp.push_back(*e);
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        return {};
+    close(out[1]);
+    std::string text;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) {
+        text.append(buf, size_t(n));
+        if (!run.ok && text.find(marker) != std::string::npos) {
+            run.ms = double(nowNs() - run.spawned) / 1e6;
+            run.ok = true;
+        }
+    }
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.peakKiB = usage.ru_maxrss;
+    run.cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Figures {
+    double ms = 0;
+    double cpuMs = 0;
+    double peakMiB = 0;
+    double serviceMs = 0; // the service answering, joined
+    double serviceSumMs = 0;
+    size_t requests = 0;
+    bool ok = false;
+};
+
+Figures measure(const std::string& program, const std::vector<std::string>& args, const std::string& marker,
+                const std::vector<std::string>& env, int runs, Relay* relay) {
+    std::vector<double> times, cpu, peaks, busy, sums;
+    Figures f;
+    runOnce(program, args, marker, env); // warm the file cache
+    if (relay)
+        relay->take();
+    for (int k = 0; k < runs; ++k) {
+        const Run r = runOnce(program, args, marker, env);
+        if (!r.ok)
+            return f;
+        times.push_back(r.ms);
+        cpu.push_back(r.cpuMs);
+        peaks.push_back(double(r.peakKiB) / 1024.0);
+        if (relay) {
+            const std::vector<Exchange> exchanges = relay->take();
+            busy.push_back(busyMs(exchanges));
+            double sum = 0;
+            for (const Exchange& e : exchanges)
+                sum += double(e.answered - e.sent) / 1e6;
+            sums.push_back(sum);
+            f.requests = exchanges.size();
+        }
+    }
+    f.ms = median(times);
+    f.cpuMs = median(cpu);
+    f.peakMiB = median(peaks);
+    f.serviceMs = median(busy);
+    f.serviceSumMs = median(sums);
+    f.ok = true;
+    return f;
+}
+
+// One run with the app's timeline on stderr and the service's requests beside it.
+void timeline(const std::string& program, const std::vector<std::string>& args, std::vector<std::string> env,
+              Relay& relay) {
+    env.push_back("ORLAVI_START_TIMELINE=1");
+    std::fflush(stdout);
+    const Run r = runOnce(program, args, "home-", env);
+    for (const Exchange& e : relay.take())
+        std::fprintf(stderr, "service  %8.1f ms .. %8.1f ms  %s\n", double(e.sent - r.spawned) / 1e6,
+                     double(e.answered - r.spawned) / 1e6, e.line.c_str());
+}
+
+bool startKeyring() {
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        std::fprintf(stderr, "signed_in_start: run it on a session bus of its own (dbus-run-session)\n");
+        return false;
+    }
+    // With a password on its input the login keyring is made and unlocked, so
+    // that nothing prompts.
+    QProcess keyring;
+    keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                  {QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    if (!keyring.waitForStarted(5000))
+        return false;
+    keyring.write("bench");
+    keyring.closeWriteChannel();
+    return keyring.waitForFinished(10000) && keyring.exitCode() == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: signed_in_start <orlavi> <minimal_window> <orlavi-demo> [runs]\n");
+        return 2;
+    }
+    const std::string orlavi = argv[1], minimal = argv[2];
+    const QString demoBinary = QString::fromLocal8Bit(argv[3]);
+    const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
+    const bool showTimeline = qEnvironmentVariableIsSet("SIGNED_IN_TIMELINE");
+    if (!startKeyring()) {
+        std::fprintf(stderr, "signed_in_start: the keyring did not start\n");
+        return 1;
+    }
+
+    QTemporaryDir folder;
+    const QString db = folder.filePath(QStringLiteral("demo.db"));
+    QProcess demo;
+    demo.setStandardErrorFile(QProcess::nullDevice()); // its request log
+    demo.start(demoBinary, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), db, QStringLiteral("--reset")});
+    int demoPort = 0;
+    QByteArray out;
+    while (demoPort == 0 && demo.waitForReadyRead(10000)) {
+        out += demo.readAllStandardOutput();
+        const auto match = QRegularExpression(QStringLiteral("listening on http://[^:]+:(\\d+)")).match(QString::fromUtf8(out));
+        if (match.hasMatch())
+            demoPort = match.captured(1).toInt();
+    }
+    if (demoPort == 0) {
+        std::fprintf(stderr, "signed_in_start: the demo service did not start\n");
+        return 1;
+    }
+    QObject::connect(&demo, &QProcess::readyReadStandardOutput, &demo, [&demo] { demo.readAllStandardOutput(); });
+    Relay relay(demoPort);
+    if (relay.port() == 0) {
+        std::fprintf(stderr, "signed_in_start: the relay could not listen\n");
+        return 1;
+    }
+    const QString direct = QStringLiteral("http://127.0.0.1:%1").arg(demoPort);
+    const std::string relayed = "http://127.0.0.1:" + std::to_string(relay.port());
+
+    const Figures base = measure(minimal, {}, "first-frame", {"ORLAVI_EXIT_AFTER_FIRST_FRAME=1"}, runs, nullptr);
+    if (!base.ok) {
+        std::fprintf(stderr, "signed_in_start: the minimal window did not report its first frame\n");
+        return 1;
+    }
+    std::printf("minimal window: start to first frame %.1f ms (processor %.1f ms), peak memory %.1f MiB (median of %d)\n",
+                base.ms, base.cpuMs, base.peakMiB, runs);
+
+    // The host's own credential store, as `orlavi` uses it.
+    registerPlatformServices();
+    bool allMet = true;
+    struct Row {
+        QString label;
+        Figures f;
+    };
+    std::vector<Row> rows;
+    // SIGNED_IN_ACCOUNTS=ada,tunde: only those (for profiling one kind).
+    const QStringList only = qEnvironmentVariable("SIGNED_IN_ACCOUNTS").split(u',', Qt::SkipEmptyParts);
+    for (const PageWalk::Account& account : PageWalk::accounts()) {
+        if (!only.isEmpty() && !only.contains(account.email.section(u'@', 0, 0)))
+            continue;
+        {
+            Session session(new Api(new QNetworkAccessManager, direct));
+            QCoro::waitFor(session.restore());
+            try {
+                QCoro::waitFor(PageWalk::signIn(&session, account, demoBinary, db));
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "signed_in_start: %s could not sign in: %s\n", qPrintable(account.email), e.what());
+                return 1;
+            }
+            if (!session.me()) {
+                std::fprintf(stderr, "signed_in_start: %s is not signed in\n", qPrintable(account.email));
+                return 1;
+            }
+        }
+        const std::vector<std::string> env{"ORLAVI_EXIT_AFTER_FIRST_FRAME=home"};
+        const std::vector<std::string> args{"--site", relayed};
+        const Figures f = measure(orlavi, args, "home-painted", env, runs, &relay);
+        if (!f.ok) {
+            std::fprintf(stderr, "signed_in_start: orlavi did not paint the home of %s\n", qPrintable(account.email));
+            return 1;
+        }
+        std::printf("%-40s start to home painted %6.1f ms (processor %5.1f ms); the service answering %5.1f ms (%zu "
+                    "requests, %5.1f ms summed); peak memory %5.1f MiB\n",
+                    qPrintable(account.label), f.ms, f.cpuMs, f.serviceMs, f.requests, f.serviceSumMs, f.peakMiB);
+        std::fflush(stdout);
+        if (showTimeline)
+            timeline(orlavi, args, env, relay);
+        rows.push_back({account.label, f});
+    }
+    demo.kill();
+    demo.waitForFinished(2000);
+
+    for (const Row& row : rows) {
+        const double allowance = base.ms + row.f.serviceMs + 100;
+        const bool met = row.f.ms <= allowance;
+        allMet = allMet && met;
+        std::printf("budget signed-in start to the home (%s), at most the minimal window + the service + 100 ms: "
+                    "%.0f ms against %.0f ms: %s\n",
+                    qPrintable(row.label), row.f.ms, allowance, met ? "met" : "missed");
+    }
+    for (const Row& row : rows) {
+        const double ratio = row.f.peakMiB / base.peakMiB;
+        const bool met = ratio <= 2.0;
+        allMet = allMet && met;
+        std::printf("budget peak memory at the home (%s), at most 2x a minimal window: %.2fx: %s\n",
+                    qPrintable(row.label), ratio, met ? "met" : "missed");
+    }
+    return allMet ? 0 : 1;
+}
