@@ -131,7 +131,9 @@ private:
 
     QPointer<Ring> ring_;
     QPointer<QWidget> wasShownOn_;
-    bool keyboardInUse_ = true;
+    // Until the first key, focus the program moves (a page's first control on
+    // opening) shows no ring: most people start with the mouse.
+    bool keyboardInUse_ = false;
 };
 
 QPointer<Policy>& _policy() {
