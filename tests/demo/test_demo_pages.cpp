@@ -417,19 +417,23 @@ private slots:
         demo::Statement lessons = db.prepare(R"(
             SELECT l.title, l.starts_at, l.ends_at, c.class_year FROM live_classes l
             JOIN classes c ON c.id = l.class_id)");
+        // A lesson of the school's timetable may itself be on now, depending on
+        // when the test runs: it counts as present and as kept.
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        int kept = 0, present = 0;
+        int kept = 0, present = 0, offTimetable = 0;
         while (lessons.step()) {
-            if (utc(lessons.text(1)) <= now.addSecs(10 * 60) && utc(lessons.text(2)) >= now) {
-                ++present;
+            const bool onNow = utc(lessons.text(1)) <= now.addSecs(10 * 60) && utc(lessons.text(2)) >= now;
+            present += onNow;
+            if (schoolTime(lessons.text(1), lessons.text(3))) {
+                ++kept;
                 continue;
             }
-            QVERIFY2(schoolTime(lessons.text(1), lessons.text(3)),
-                     (lessons.text(0) + " of " + lessons.text(3) + " at " + lessons.text(1)).c_str());
-            ++kept;
+            QVERIFY2(onNow, (lessons.text(0) + " of " + lessons.text(3) + " at " + lessons.text(1)).c_str());
+            ++offTimetable;
         }
         QVERIFY(kept > 100);
-        QVERIFY(present >= 2 && present <= 3);
+        QVERIFY(present >= 2);
+        QVERIFY(offTimetable <= 3);
 
         demo::Statement missed = db.prepare(R"(
             SELECT a.class_title, a.missed_at, c.class_year FROM absences a JOIN classes c ON c.id = a.class_id)");
