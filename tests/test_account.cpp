@@ -10,6 +10,7 @@
 #include "screens/children.h"
 #include "screens/shell.h"
 #include "session/session.h"
+#include "support/demo_service.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/visible_text.h"
@@ -52,36 +53,6 @@ const char* twoDevices = R"([
      "last_used_at": "2025-03-04T10:00:00", "app_version": "2.1.0", "current": true},
     {"id": 5, "platform": "android", "device_name": "Family tablet", "signed_in_at": "2024-12-24T18:30:00",
      "last_used_at": "2025-03-02T12:00:00", "app_version": "", "current": false}])";
-
-// orlavi-demo on a free loopback port with a fresh database, for as long as it lives.
-class AccountDemo {
-public:
-    AccountDemo() {
-        process_.setProgram(QStringLiteral(ORLAVI_DEMO_BINARY));
-        process_.setArguments({u"--port"_s, u"0"_s, u"--db"_s, dir_.filePath(u"demo.db"_s), u"--reset"_s});
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        const QRegularExpression listening(u"listening on (http://[^\\s]+)"_s);
-        QByteArray said;
-        // An empty site() afterwards tells the test that the service did not start.
-        (void)QTest::qWaitFor([&] {
-            said += process_.readAllStandardOutput();
-            site_ = listening.match(QString::fromUtf8(said)).captured(1);
-            return !site_.isEmpty() || process_.state() == QProcess::NotRunning;
-        }, 60000);
-    }
-    ~AccountDemo() {
-        process_.terminate();
-        if (!process_.waitForFinished(10000))
-            process_.kill();
-    }
-    const QString& site() const { return site_; }
-
-private:
-    QTemporaryDir dir_;
-    QProcess process_;
-    QString site_;
-};
 
 } // namespace
 
@@ -429,7 +400,7 @@ private slots:
     // --- end to end against orlavi-demo ---
 
     void parentSignsAnotherDeviceOutAgainstTheDemo() {
-        AccountDemo demo;
+        DemoService demo;
         QVERIFY2(!demo.site().isEmpty(), "orlavi-demo did not start");
         Session session(new Api(new QNetworkAccessManager, demo.site(), 20s));
         TestWait::done(session.signIn(u"ngozi@orlavi.test"_s, u"parent-2025"_s));
@@ -468,7 +439,7 @@ private slots:
 
     // The parent hands the computer to a child and gets it back with the password.
     void childProfileAndBackAgainstTheDemo() {
-        AccountDemo demo;
+        DemoService demo;
         QVERIFY2(!demo.site().isEmpty(), "orlavi-demo did not start");
         Session session(new Api(new QNetworkAccessManager, demo.site(), 20s));
         TestWait::done(session.restore()); // nothing stored yet: ready, signed out

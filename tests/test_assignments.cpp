@@ -8,6 +8,7 @@
 #include "screens/file_chips.h"
 #include "screens/hand_in.h"
 #include "session/session.h"
+#include "support/demo_service.h"
 #include "support/clock.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
@@ -634,33 +635,16 @@ private slots:
     // Against the real demo service: hand in two files, change the work removing
     // one, and download a teacher's file twice (two files, nothing replaced).
     void endToEndHandInChangeAndDownload() {
-        QTemporaryDir dir;
-        QProcess demo;
-        demo.start(QStringLiteral(ORLAVI_DEMO_BINARY), {u"--port"_s, u"0"_s, u"--db"_s, dir.filePath(u"demo.db"_s), u"--reset"_s});
-        QString site;
-        const QRegularExpression listening(u"listening on (http://\\S+)"_s);
-        QByteArray output;
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         output += demo.readAllStandardOutput();
-                         const auto match = listening.match(QString::fromUtf8(output));
-                         site = match.hasMatch() ? match.captured(1) : QString();
-                         return !site.isEmpty() || demo.state() == QProcess::NotRunning;
-                     },
-                     60'000),
-                 "the demo service did not start");
-        QVERIFY2(!site.isEmpty(), output.constData());
+        auto demo = std::make_unique<DemoService>();
+        const QString site = demo->site();
+        QVERIFY2(!site.isEmpty(), "the demo service did not start");
         auto stop = qScopeGuard([this, &demo] {
             // The client's kept-alive connections go first, so that the service stops at once.
             delete window_;
             window_ = nullptr;
             delete session_;
             session_ = nullptr;
-            demo.terminate();
-            if (!demo.waitForFinished(10'000)) {
-                demo.kill();
-                demo.waitForFinished(5000);
-            }
+            demo.reset();
         });
         delete clock_; // the demo's clock is the real one
         clock_ = nullptr;

@@ -10,6 +10,7 @@
 #include "screens/live.h"
 #include "screens/shell.h"
 #include "session/session.h"
+#include "support/demo_service.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/visible_text.h"
@@ -468,23 +469,9 @@ private slots:
     // Against the real demo service: the learner explains a missed class, and the
     // home page no longer lists it.
     void endToEndLearnerExplainsAMissedClass() {
-        QTemporaryDir dir;
-        QProcess demo;
-        demo.start(QStringLiteral(ORLAVI_DEMO_BINARY),
-                   {u"--port"_s, u"0"_s, u"--db"_s, dir.filePath(u"demo.db"_s), u"--reset"_s});
-        QString site;
-        const QRegularExpression listening(u"listening on (http://\\S+)"_s);
-        QByteArray output;
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         output += demo.readAllStandardOutput();
-                         const auto match = listening.match(QString::fromUtf8(output));
-                         site = match.hasMatch() ? match.captured(1) : QString();
-                         return !site.isEmpty() || demo.state() == QProcess::NotRunning;
-                     },
-                     60'000),
-                 "the demo service did not start");
-        QVERIFY2(!site.isEmpty(), output.constData());
+        auto demo = std::make_unique<DemoService>();
+        const QString site = demo->site();
+        QVERIFY2(!site.isEmpty(), "the demo service did not start");
         // The client's kept-alive connections go first, so that the service stops at once.
         auto stop = qScopeGuard([this, &demo] {
             delete window_;
@@ -494,11 +481,7 @@ private slots:
             shell_ = nullptr;
             delete session_;
             session_ = nullptr;
-            demo.terminate();
-            if (!demo.waitForFinished(10'000)) {
-                demo.kill();
-                demo.waitForFinished(5000);
-            }
+            demo.reset();
         });
 
         // The demo's clock is the real one.

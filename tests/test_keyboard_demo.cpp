@@ -6,6 +6,7 @@
 #include "screens/orlavi_app.h"
 #include "screens/shell.h"
 #include "session/session.h"
+#include "support/demo_service.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
 #include "ui/focus_ring.h"
@@ -64,27 +65,12 @@ class TestKeyboardDemo : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        QVERIFY(dir_.isValid());
-        demo_.setProgram(QStringLiteral(ORLAVI_DEMO_BINARY));
-        demo_.setArguments({u"--port"_s, u"0"_s, u"--db"_s, dir_.filePath(u"demo.db"_s), u"--reset"_s});
-        demo_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        demo_.start();
-        QVERIFY2(demo_.waitForStarted(), qPrintable(demo_.errorString()));
-        QByteArray said;
-        const QRegularExpression listening(u"listening on (http://[^\\s]+)"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (said += demo_.readAllStandardOutput(), listening.match(QString::fromUtf8(said)).hasMatch()),
-            60000);
-        site_ = listening.match(QString::fromUtf8(said)).captured(1);
+        demo_ = std::make_unique<DemoService>();
+        site_ = demo_->site();
+        QVERIFY2(!site_.isEmpty(), "the demo service did not start");
     }
 
-    void cleanupTestCase() {
-        if (demo_.state() != QProcess::NotRunning) {
-            demo_.terminate();
-            if (!demo_.waitForFinished(10000))
-                demo_.kill();
-        }
-    }
+    void cleanupTestCase() { demo_.reset(); }
 
     void learnerWithTheKeyboardOnly() {
         FakePlatform platform;
@@ -141,8 +127,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir dir_;
-    QProcess demo_;
+    std::unique_ptr<DemoService> demo_;
     QString site_;
 };
 

@@ -5,6 +5,7 @@
 #include "screens/shell.h"
 #include "screens/shell_chrome.h"
 #include "session/session.h"
+#include "support/demo_service.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/visible_text.h"
@@ -39,37 +40,21 @@ private:
     // A signed-in session of a demo account without a two-step code.
     std::unique_ptr<Session> _signIn(const QString& email, const QString& password);
 
-    QTemporaryDir dir_;
-    QProcess demo_;
+    std::unique_ptr<DemoService> demo_;
     QString site_;
 };
 
 void TestShellDemo::initTestCase() {
-    QVERIFY(dir_.isValid());
-    demo_.setProgram(QStringLiteral(ORLAVI_DEMO_BINARY));
-    demo_.setArguments({u"--port"_s, u"0"_s, u"--db"_s, dir_.filePath(u"demo.db"_s), u"--reset"_s});
-    demo_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    demo_.start();
-    QVERIFY2(demo_.waitForStarted(), qPrintable(demo_.errorString()));
-    QByteArray said;
-    const QRegularExpression listening(u"listening on (http://[^\\s]+)"_s);
-    QTRY_VERIFY_WITH_TIMEOUT((said += demo_.readAllStandardOutput(),
-                              listening.match(QString::fromUtf8(said)).hasMatch()),
-                             60000);
-    site_ = listening.match(QString::fromUtf8(said)).captured(1);
+    demo_ = std::make_unique<DemoService>();
+    site_ = demo_->site();
+    QVERIFY2(!site_.isEmpty(), "the demo service did not start");
 }
 
-void TestShellDemo::cleanupTestCase() {
-    if (demo_.state() != QProcess::NotRunning) {
-        demo_.terminate();
-        if (!demo_.waitForFinished(10000))
-            demo_.kill();
-    }
-}
+void TestShellDemo::cleanupTestCase() { demo_.reset(); }
 
 QString TestShellDemo::_code(const QString& email) {
     QProcess totp;
-    totp.start(QStringLiteral(ORLAVI_DEMO_BINARY), {u"totp"_s, email, u"--db"_s, dir_.filePath(u"demo.db"_s)});
+    totp.start(QStringLiteral(ORLAVI_DEMO_BINARY), {u"totp"_s, email, u"--db"_s, demo_->databasePath()});
     totp.waitForFinished(20000);
     return QString::fromUtf8(totp.readAllStandardOutput()).trimmed();
 }

@@ -6,6 +6,7 @@
 
 #include "api/api.h"
 #include "session/session.h"
+#include "support/demo_service.h"
 #include "support/clock.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
@@ -82,31 +83,12 @@ Json _start(const Json& questions, qint64 secondsLeft = 600, bool free = false) 
 // controls on, for as long as it lives.
 class ExamDemo {
 public:
-    ExamDemo() {
-        process_.setProgram(QStringLiteral(ORLAVI_DEMO_BINARY));
-        process_.setArguments(
-            {u"--port"_s, u"0"_s, u"--db"_s, dir_.filePath(u"demo.db"_s), u"--reset"_s, u"--allow-faults"_s});
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        const QRegularExpression listening(u"listening on (http://[^\\s]+)"_s);
-        QByteArray said;
-        (void)QTest::qWaitFor([&] {
-            said += process_.readAllStandardOutput();
-            site_ = listening.match(QString::fromUtf8(said)).captured(1);
-            return !site_.isEmpty() || process_.state() == QProcess::NotRunning;
-        }, 60000);
-    }
-    ~ExamDemo() {
-        process_.terminate();
-        if (!process_.waitForFinished(10000))
-            process_.kill();
-    }
-    const QString& site() const { return site_; }
+    const QString& site() const { return service_.site(); }
 
     // Moves the service's clock on.
     bool shiftClock(qint64 seconds) {
         QNetworkAccessManager client;
-        QNetworkRequest request(QUrl(site_ + u"/_demo/clock"_s));
+        QNetworkRequest request(QUrl(site() + u"/_demo/clock"_s));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
         QNetworkReply* reply = client.post(request, QByteArray::fromStdString(Json{{"shift_seconds", seconds}}.dump()));
         const bool finished = QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000);
@@ -116,9 +98,7 @@ public:
     }
 
 private:
-    QTemporaryDir dir_;
-    QProcess process_;
-    QString site_;
+    DemoService service_{{u"--allow-faults"_s}};
 };
 
 QRadioButton* _radio(QWidget* page, const QString& label) {
