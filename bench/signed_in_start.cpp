@@ -13,6 +13,7 @@
 // one run (not counted) that prints the app's start step by step with the
 // service's requests beside it.
 
+#include "child_run.h"
 #include "host/platform_services.h"
 #include "page_walk.h"
 #include "platform/platform.h"
@@ -47,15 +48,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
-qint64 nowNs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
+qint64 nowNs() { return monotonicNs(); }
 
 // One request and its answer as the relay saw them.
 struct Exchange {
@@ -238,69 +233,6 @@ double busyMs(std::vector<Exchange> exchanges) {
     return double(busy) / 1e6;
 }
 
-struct Run {
-    double ms = 0;
-    double cpuMs = 0; // user and system time of the whole run
-    long peakKiB = 0;
-    bool ok = false;
-    qint64 spawned = 0;
-};
-
-// Starts `program` and waits for it to end; `ms` is the time to the line `marker`.
-Run runOnce(const std::string& program, const std::vector<std::string>& args, const std::string& marker,
-            std::vector<std::string> env) {
-    int out[2];
-    if (pipe(out) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    Run run;
-    run.spawned = nowNs();
-    env.push_back("ORLAVI_SPAWNED_AT_NS=" + std::to_string(run.spawned));
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e)
-        envp.push_back(*e);
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-        return {};
-    close(out[1]);
-    std::string text;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0) {
-        text.append(buf, size_t(n));
-        if (!run.ok && text.find(marker) != std::string::npos) {
-            run.ms = double(nowNs() - run.spawned) / 1e6;
-            run.ok = true;
-        }
-    }
-    close(out[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.peakKiB = usage.ru_maxrss;
-    run.cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    posix_spawn_file_actions_destroy(&actions);
-    return run;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 struct Figures {
     double ms = 0;
     double cpuMs = 0;
@@ -315,11 +247,11 @@ Figures measure(const std::string& program, const std::vector<std::string>& args
                 const std::vector<std::string>& env, int runs, Relay* relay) {
     std::vector<double> times, cpu, peaks, busy, sums;
     Figures f;
-    runOnce(program, args, marker, env); // warm the file cache
+    runChild(program, args, marker, env); // warm the file cache
     if (relay)
         relay->take();
     for (int k = 0; k < runs; ++k) {
-        const Run r = runOnce(program, args, marker, env);
+        const ChildRun r = runChild(program, args, marker, env);
         if (!r.ok)
             return f;
         times.push_back(r.ms);
@@ -349,7 +281,7 @@ void timeline(const std::string& program, const std::vector<std::string>& args, 
               Relay& relay) {
     env.push_back("ORLAVI_START_TIMELINE=1");
     std::fflush(stdout);
-    const Run r = runOnce(program, args, "home-", env);
+    const ChildRun r = runChild(program, args, "home-", env);
     for (const Exchange& e : relay.take())
         std::fprintf(stderr, "service  %8.1f ms .. %8.1f ms  %s\n", double(e.sent - r.spawned) / 1e6,
                      double(e.answered - r.spawned) / 1e6, e.line.c_str());

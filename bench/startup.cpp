@@ -5,6 +5,8 @@
 //
 //   startup <orlavi> <minimal_window> [runs]
 
+#include "child_run.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,63 +15,8 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
-
-struct Run {
-    double ms = 0;
-    long peakKiB = 0;
-    bool ok = false;
-};
-
-Run runOnce(const std::string& program, const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe(out) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-        return {};
-    close(out[1]);
-    std::string text;
-    char buf[256];
-    Run run;
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0) {
-        text.append(buf, size_t(n));
-        if (!run.ok && text.find("first-frame") != std::string::npos) {
-            run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            run.ok = true;
-        }
-    }
-    close(out[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.peakKiB = usage.ru_maxrss;
-    posix_spawn_file_actions_destroy(&actions);
-    return run;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 struct Figures {
     double ms;
@@ -78,9 +25,9 @@ struct Figures {
 
 Figures measure(const std::string& program, const std::vector<std::string>& args, int runs) {
     std::vector<double> times, peaks;
-    runOnce(program, args); // warm the file cache
+    runChild(program, args, "first-frame"); // warm the file cache
     for (int k = 0; k < runs; ++k) {
-        const Run r = runOnce(program, args);
+        const ChildRun r = runChild(program, args, "first-frame");
         if (!r.ok) {
             std::fprintf(stderr, "%s did not report its first frame\n", program.c_str());
             std::exit(1);
