@@ -1,6 +1,6 @@
 #include "ui/section.h"
 
-#include "ui/elided_label.h"
+#include "ui/text_role.h"
 #include "ui/theme.h"
 #include "ui/text_color.h"
 #include "ui/row_list.h"
@@ -20,14 +20,8 @@ Section::Section(const QString& title, const QList<QWidget*>& rows, const QStrin
     outer->setContentsMargins(0, 0, 0, 24);
     outer->setSpacing(10);
 
-    auto* titleLabel = new ElidedLabel(this);
-    titleLabel->setObjectName(QStringLiteral("section-title"));
-    titleLabel->setFont(Brand::body(16.5, QFont::Bold));
-    titleLabel->setMaxLines(0);
-    titleLabel->setShrinks(false);
-    titleLabel->setText(title);
-    setTextColor(titleLabel, Brand::ink);
-    title_ = titleLabel;
+    title_ = textLabel(title, Brand::body(16.5, QFont::Bold), Brand::ink, true, this);
+    title_->setObjectName(QStringLiteral("section-title"));
     outer->addWidget(title_);
 
     card_ = new QFrame(this);
