@@ -164,8 +164,7 @@ struct ReplyOwner {
 } // namespace
 
 Api::Api(QNetworkAccessManager* client, QString baseUrl, std::chrono::milliseconds deadline, QObject* parent)
-    : QObject(parent), client_(client), baseUrl_(std::move(baseUrl)), deadline_(deadline),
-      tls_(QSslConfiguration::defaultConfiguration()) {
+    : QObject(parent), client_(client), baseUrl_(std::move(baseUrl)), deadline_(deadline) {
     Q_ASSERT(client_);
     if (!client_->parent())
         client_->setParent(this);
@@ -223,9 +222,10 @@ Api::Headers Api::_headers() const {
 
 namespace {
 
-QNetworkRequest _request(const QUrl& url, const Api::Headers& headers, const QSslConfiguration& tls) {
+QNetworkRequest _request(const QUrl& url, const Api::Headers& headers, const std::optional<QSslConfiguration>& tls) {
     QNetworkRequest request(url);
-    request.setSslConfiguration(tls);
+    if (tls)
+        request.setSslConfiguration(*tls);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
     // Redirects are followed by _guard itself, within the site's origin only.

@@ -114,7 +114,6 @@ public:
     // Certificate authorities trusted besides the system's own (a self-hosted
     // school's, from a file the user configured). TLS errors are never ignored.
     void trustAuthorities(const QList<QSslCertificate>& authorities);
-    const QSslConfiguration& tls() const { return tls_; }
 
     // The bearer token; nullopt while nobody is signed in. Set only by the Session.
     const std::optional<QString>& token() const { return token_; }
@@ -178,6 +177,9 @@ private:
     std::chrono::milliseconds deadline_;
     qint64 answerLimit_ = defaultAnswerLimit;
     qint64 downloadLimit_ = defaultDownloadLimit;
-    QSslConfiguration tls_;
+    // Set only with extra authorities: reading Qt's default configuration
+    // loads the TLS library and the system's certificates, which a plain
+    // request leaves to the network thread when it first needs them.
+    std::optional<QSslConfiguration> tls_;
     std::optional<QString> token_;
 };

@@ -7,6 +7,8 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 
 using namespace Qt::StringLiterals;
 
@@ -54,9 +56,6 @@ private:
 DashBody::DashBody(const QList<QWidget*>& children, Refresh onRefresh, QWidget* parent)
     : RefreshArea(parent) {
     setObjectName(u"dash-body"_s);
-    // The page paints its own background (the app's sheet leaves scroll areas
-    // clear), so the cards' corners meet the colour they expect wherever it is shown.
-    setStyleSheet(u"DashBody { background: %1; }"_s.arg(Brand::css(Brand::background)));
     auto* content = new QWidget;
     content->setObjectName(u"dash-content"_s);
     column_ = new DashKit::ColumnLayout(maxWidth, spacing, content);
@@ -68,6 +67,18 @@ DashBody::DashBody(const QList<QWidget*>& children, Refresh onRefresh, QWidget* 
 }
 
 void DashBody::addChild(QWidget* child) { column_->addWidget(child); }
+
+// The page paints its own background (the app's sheet leaves scroll areas
+// clear), so the cards' corners meet the colour they expect wherever it is
+// shown. Painted here, not by a style sheet of its own: a widget with a sheet
+// polishes its whole content again each time it moves to another parent.
+bool DashBody::event(QEvent* event) {
+    if (event->type() == QEvent::Paint) {
+        QPainter painter(this);
+        painter.fillRect(static_cast<QPaintEvent*>(event)->rect(), Brand::background);
+    }
+    return RefreshArea::event(event);
+}
 
 // ---- DashHeader ----
 

@@ -26,6 +26,9 @@ public:
     // The widget holding the column (what a screenshot of the whole page grabs).
     QWidget* content() const { return widget(); }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     DashKit::ColumnLayout* column_;
 };

@@ -4,6 +4,7 @@
 #include "ui/theme.h"
 #include "screens/orlavi_app.h"
 #include "screens/start.h"
+#include "session/session.h"
 #include "host/main_window.h"
 #include "host/platform_services.h"
 #include "host/single_instance.h"
@@ -184,14 +185,12 @@ int main(int argc, char** argv) {
         QProcessEnvironment::systemEnvironment(), settings,
         parser.isSet(caFileOption) ? std::optional(parser.value(caFileOption)) : std::nullopt);
 
-    Brand::apply(app);
-    _mark("fonts and style applied");
-
     QString problem = Start::siteProblem(config.site);
     if (problem.isEmpty())
         problem = Start::caFileProblem(config.caFile);
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "orlavi: %s\n", qPrintable(problem));
+        Brand::apply(app);
         auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("ORLAVI"), problem, QMessageBox::Close);
         box->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(box, &QMessageBox::finished, &app, [] { QApplication::exit(2); });
@@ -207,10 +206,18 @@ int main(int argc, char** argv) {
 
     Config::set(config);
     registerPlatformServices();
+    // The stored sign-in is read (on the keyring's thread) and checked with
+    // the service while the window is built and painted.
+    Session* session = Start::makeSession(nullptr);
+    _mark("session started");
+
+    Brand::apply(app);
+    _mark("fonts and style applied");
 
     MainWindow window(&settings);
+    session->setParent(&window);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringForward);
-    auto* root = new OrlaviApp(Start::makeSession(&window), &window);
+    auto* root = new OrlaviApp(session, &window);
     window.setCentralWidget(root);
     _mark("window built");
     window.show();

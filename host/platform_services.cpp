@@ -7,51 +7,105 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QPointer>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <qt6keychain/keychain.h>
 
-KeychainStore::KeychainStore(QString service) : service_(std::move(service)) {}
+KeychainStore::KeychainStore(QString service)
+    : service_(std::move(service)), thread_(new QThread), worker_(new QObject) {
+    thread_->setObjectName(QStringLiteral("keyring"));
+    worker_->moveToThread(thread_);
+    QObject::connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    thread_->start();
+}
+
+KeychainStore::~KeychainStore() {
+    thread_->quit();
+    // A keyring that never answers must not hold the program at exit: the
+    // thread is then left to the end of the process.
+    if (thread_->wait(QDeadlineTimer(std::chrono::seconds(2))))
+        delete thread_;
+}
+
+namespace {
+
+// A job's answer on its way back; a job that never ran or never finished (the
+// thread stopped first) still answers, with a failure.
+struct PendingOutcome {
+    QPromise<KeychainStore::Outcome> promise;
+    bool settled = false;
+
+    PendingOutcome() { promise.start(); }
+    ~PendingOutcome() { settle({int(QKeychain::OtherError), QStringLiteral("the keyring thread has stopped"), {}}); }
+
+    void settle(KeychainStore::Outcome outcome) {
+        if (std::exchange(settled, true))
+            return;
+        promise.addResult(std::move(outcome));
+        promise.finish();
+    }
+};
+
+} // namespace
+
+QFuture<KeychainStore::Outcome> KeychainStore::_run(std::function<QKeychain::Job*()> makeJob) {
+    auto pending = std::make_shared<PendingOutcome>();
+    QFuture<Outcome> future = pending->promise.future();
+    QObject* worker = worker_;
+    QMetaObject::invokeMethod(worker, [worker, pending, makeJob = std::move(makeJob)] {
+        QKeychain::Job* job = makeJob();
+        job->setParent(worker);
+        job->setAutoDelete(true);
+        job->setInsecureFallback(false);
+        QObject::connect(job, &QKeychain::Job::finished, job, [pending](QKeychain::Job* done) {
+            Outcome outcome{int(done->error()), done->errorString(), {}};
+            if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done); read && done->error() == QKeychain::NoError)
+                outcome.text = read->textData();
+            pending->settle(std::move(outcome));
+        });
+        job->start();
+    });
+    return future;
+}
 
 QCoro::Task<std::optional<QString>> KeychainStore::read(QString key) {
-    auto* job = new QKeychain::ReadPasswordJob(service_);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    const Outcome outcome = co_await _run([service = service_, key] {
+        auto* job = new QKeychain::ReadPasswordJob(service);
+        job->setKey(key);
+        return job;
+    });
     // A locked keyring answers "not found" too; the session then falls back.
-    if (job->error() == QKeychain::EntryNotFound)
+    if (outcome.error == QKeychain::EntryNotFound)
         co_return std::nullopt;
-    if (job->error() != QKeychain::NoError)
-        throw CredentialStoreError(job->errorString().toStdString());
-    co_return job->textData();
+    if (outcome.error != QKeychain::NoError)
+        throw CredentialStoreError(outcome.problem.toStdString());
+    co_return outcome.text;
 }
 
 QCoro::Task<> KeychainStore::write(QString key, QString value) {
-    auto* job = new QKeychain::WritePasswordJob(service_);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    job->setTextData(value);
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
-    if (job->error() != QKeychain::NoError)
-        throw CredentialStoreError(job->errorString().toStdString());
+    const Outcome outcome = co_await _run([service = service_, key, value] {
+        auto* job = new QKeychain::WritePasswordJob(service);
+        job->setKey(key);
+        job->setTextData(value);
+        return job;
+    });
+    if (outcome.error != QKeychain::NoError)
+        throw CredentialStoreError(outcome.problem.toStdString());
 }
 
 QCoro::Task<> KeychainStore::remove(QString key) {
-    auto* job = new QKeychain::DeletePasswordJob(service_);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        throw CredentialStoreError(job->errorString().toStdString());
+    const Outcome outcome = co_await _run([service = service_, key] {
+        auto* job = new QKeychain::DeletePasswordJob(service);
+        job->setKey(key);
+        return job;
+    });
+    if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
+        throw CredentialStoreError(outcome.problem.toStdString());
 }
 
 namespace {

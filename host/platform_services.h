@@ -4,15 +4,40 @@
 
 #include "platform/platform.h"
 
+#include <QFuture>
+#include <QThread>
+
+#include <functional>
+
+namespace QKeychain {
+class Job;
+}
+
+// The keyring's jobs run on a thread of their own: loading the keyring's
+// library, opening its session over D-Bus and the round trips of a read take
+// tens of milliseconds at start, which the window is built and painted
+// alongside instead of waiting for.
 class KeychainStore : public CredentialStore {
 public:
     explicit KeychainStore(QString service);
+    ~KeychainStore() override;
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
 
+    // How one job ended, as the keyring thread saw it.
+    struct Outcome {
+        int error = 0; // QKeychain::Error
+        QString problem;
+        QString text;  // a read's value
+    };
+
 private:
+    QFuture<Outcome> _run(std::function<QKeychain::Job*()> makeJob);
+
     QString service_;
+    QThread* thread_;
+    QObject* worker_; // lives on thread_; the jobs' parent
 };
 
 class DialogFileChooser : public FileChooser {

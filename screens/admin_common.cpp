@@ -2,6 +2,7 @@
 
 #include "api/api_exception.h"
 #include "ui/theme.h"
+#include "ui/text_role.h"
 #include "dash/card.h"
 #include "dash/dash_body.h"
 #include "dash/layouts.h"
@@ -113,7 +114,7 @@ Pager::Pager(qint64 page, qint64 pages, qint64 total, std::function<void(qint64)
     summary_->setObjectName(u"pager-summary"_s);
     summary_->setTextFormat(Qt::PlainText);
     summary_->setFont(Brand::body(13));
-    summary_->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::muted)));
+    setLabelColour(summary_, Brand::muted);
     row->addWidget(summary_);
     row->addSpacing(6);
     previous_ = _pagerButton(u"chevron_left"_s, u"Previous page"_s, u"pager-previous"_s, this);
@@ -453,7 +454,7 @@ QCoro::Task<std::optional<QString>> askReason(QWidget* context, ReasonAsk ask) {
     label->setObjectName(u"reason-label"_s);
     label->setTextFormat(Qt::PlainText);
     label->setFont(Brand::body(12, QFont::Medium));
-    label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::blue)));
+    setLabelColour(label, Brand::blue);
     layout->addWidget(label);
     layout->addSpacing(4);
     auto* field = new ReasonField(ask.minLines, ask.maxLines, column);

@@ -1,5 +1,6 @@
 #include "screens/file_chips.h"
 #include "ui/spoken_name.h"
+#include "ui/text_role.h"
 
 #include "ui/theme.h"
 #include "dash/layouts.h"
@@ -100,7 +101,7 @@ void FileChip::_restyle() {
                   u"QFrame#file-chip:focus { border-color: %3; }"_s.arg(Brand::css(Brand::surface),
                                                                         Brand::css(border),
                                                                         Brand::css(Brand::blue)));
-    text_->setStyleSheet(u"color: %1;"_s.arg(Brand::css(struck_ ? Brand::muted : Brand::text)));
+    setLabelColour(text_, struck_ ? Brand::muted : Brand::text);
 }
 
 // ---- reading ----

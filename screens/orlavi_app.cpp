@@ -90,12 +90,14 @@ QWidget* OrlaviApp::_build(View view) {
         panel->setObjectName(QStringLiteral("offline"));
         return panel;
     }
+    // Made as children from the start: moving a built page to its parent
+    // restyles every widget in it.
     case View::code:
-        return new CodePage(session_);
+        return new CodePage(session_, this);
     case View::signedOut:
-        return new SignInPage(session_);
+        return new SignInPage(session_, this);
     case View::signedIn:
-        return new Shell(session_);
+        return new Shell(session_, this);
     }
     return new QWidget;
 }

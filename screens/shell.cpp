@@ -1,6 +1,7 @@
 #include "screens/shell.h"
 
 #include "ui/theme.h"
+#include "ui/text_role.h"
 #include "screens/account.h"
 #include "screens/assignments.h"
 #include "screens/admin_accounts.h"
@@ -76,7 +77,7 @@ QWidget* _unavailable() {
     auto* text = new QLabel(u"This page is not available in this version."_s);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    text->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::muted)));
+    setLabelColour(text, Brand::muted);
     column->addWidget(text);
     column->addStretch(1);
     return panel;

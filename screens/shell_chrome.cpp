@@ -333,7 +333,8 @@ void Sidebar::sync(const QList<ShellState::Group>& groups, const QString& curren
             font.setCapitalization(QFont::AllUppercase);
             font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
             title->setFont(font);
-            title->setStyleSheet(u"color: %1; padding: 0 0 4px 12px;"_s.arg(Brand::css(Brand::muted)));
+            setLabelColour(title, Brand::muted);
+            title->setContentsMargins(16, 0, 0, 4);
             if (!first)
                 column->addSpacing(4);
             column->addWidget(title);
@@ -364,7 +365,7 @@ SchoolPicker::SchoolPicker(QWidget* parent) : QWidget(parent) {
     row->setSpacing(10);
     auto* label = new QLabel(u"School:"_s, this);
     label->setFont(Brand::body(14, QFont::DemiBold));
-    label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::text)));
+    setLabelColour(label, Brand::text);
     row->addWidget(label);
     list_ = new QComboBox(this);
     list_->setObjectName(u"school-picker"_s);
@@ -424,7 +425,7 @@ ChildBanner::ChildBanner(Session* session, QWidget* parent) : QWidget(parent), s
     text_->setObjectName(u"child-banner-text"_s);
     text_->setTextFormat(Qt::PlainText);
     text_->setFont(Brand::body(14, QFont::DemiBold));
-    text_->setStyleSheet(u"color: white;"_s);
+    setLabelColour(text_, Qt::white);
     text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(text_, 1);
     button_ = new QPushButton(this);

@@ -65,7 +65,7 @@ public:
         headline->setObjectName(u"auth-headline"_s);
         headline->setWordWrap(true);
         headline->setFont(Brand::heading(30, QFont::ExtraBold));
-        headline->setStyleSheet(u"color: white;"_s);
+        setLabelColour(headline, Qt::white);
         headline->setMaximumWidth(480);
         column->addWidget(headline);
         column->addSpacing(32);
@@ -103,7 +103,7 @@ private:
         auto* squareLayout = new QVBoxLayout(square);
         squareLayout->setContentsMargins(0, 0, 0, 0);
         QLabel* glyph = Brand::iconLabel(iconName, Qt::white, 24, square);
-        glyph->setStyleSheet(u"color: white; background: transparent;"_s);
+        setLabelColour(glyph, Qt::white);
         squareLayout->addWidget(glyph, 0, Qt::AlignCenter);
         row->addWidget(square, 0, Qt::AlignTop);
 
@@ -111,7 +111,7 @@ private:
         words->setSpacing(3);
         words->addWidget(textLabel(title, Brand::body(15.5, QFont::DemiBold), Qt::white, false, this));
         auto* line = textLabel(text, Brand::body(13.5), Qt::white, true, this);
-        line->setStyleSheet(u"color: %1;"_s.arg(_withAlpha(Qt::white, 0.78).name(QColor::HexArgb)));
+        setLabelColour(line, _withAlpha(Qt::white, 0.78));
         words->addWidget(line);
         row->addLayout(words, 1);
 
@@ -320,7 +320,7 @@ QWidget* title(const QString& title, const QString& line, QWidget* parent) {
     QFont font = Brand::heading(26, QFont::ExtraBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
     heading->setFont(font);
-    heading->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::ink)));
+    setLabelColour(heading, Brand::ink);
     column->addWidget(heading);
     if (!line.isEmpty()) {
         auto* sub = textLabel(line, Brand::body(14.5), Brand::muted, true, block);

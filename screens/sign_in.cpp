@@ -2,6 +2,7 @@
 #include "screens/log.h"
 
 #include "ui/theme.h"
+#include "ui/text_role.h"
 #include "screens/sign_up.h"
 #include "session/session.h"
 
@@ -35,7 +36,7 @@ QWidget* _dividerWithWords(const QString& words, QWidget* parent) {
     layout->addWidget(line(), 1);
     auto* label = new QLabel(words, row);
     label->setFont(Brand::body(13));
-    label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::muted)));
+    setLabelColour(label, Brand::muted);
     layout->addWidget(label);
     layout->addWidget(line(), 1);
     return row;

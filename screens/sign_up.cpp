@@ -130,7 +130,7 @@ public:
         auto* squareLayout = new QVBoxLayout(square);
         squareLayout->setContentsMargins(0, 0, 0, 0);
         QLabel* glyph = Brand::iconLabel(_iconFor(kind.kind), Brand::blue, 24, square);
-        glyph->setStyleSheet(u"color: %1; background: transparent;"_s.arg(Brand::css(Brand::blue)));
+        setLabelColour(glyph, Brand::blue);
         squareLayout->addWidget(glyph, 0, Qt::AlignCenter);
         row->addWidget(square, 0, Qt::AlignVCenter);
 
@@ -139,7 +139,7 @@ public:
         auto* title = new QLabel(kind.title, this);
         title->setTextFormat(Qt::PlainText);
         title->setFont(Brand::body(15, QFont::DemiBold));
-        title->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::ink)));
+        setLabelColour(title, Brand::ink);
         title->setWordWrap(true);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         words->addWidget(title);
@@ -147,14 +147,14 @@ public:
             auto* summary = new QLabel(kind.summary, this);
             summary->setTextFormat(Qt::PlainText);
             summary->setFont(Brand::body(13));
-            summary->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::muted)));
+            setLabelColour(summary, Brand::muted);
             summary->setWordWrap(true);
             summary->setAttribute(Qt::WA_TransparentForMouseEvents);
             words->addWidget(summary);
         }
         row->addLayout(words, 1);
         QLabel* arrow = Brand::iconLabel(u"chevron_right"_s, Brand::muted, 22, this);
-        arrow->setStyleSheet(u"color: %1; background: transparent;"_s.arg(Brand::css(Brand::muted)));
+        setLabelColour(arrow, Brand::muted);
         row->addWidget(arrow, 0, Qt::AlignVCenter);
     }
 
@@ -183,7 +183,7 @@ public:
         grid->addWidget(box, 0, 0, Qt::AlignTop);
         label = new ToggleLabel(text, box, this);
         label->setFont(Brand::body(13.5));
-        label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::text)));
+        setLabelColour(label, Brand::text);
         grid->addWidget(label, 0, 1);
         error = AuthStyle::errorLine(this);
         grid->addWidget(error, 1, 1);
@@ -679,7 +679,7 @@ QCoro::Task<> SignUpPage::_welcome(Record answer) {
     title->setObjectName(u"sign-up-done-title"_s);
     title->setAlignment(Qt::AlignHCenter);
     title->setFont(Brand::heading(20, QFont::ExtraBold));
-    title->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::ink)));
+    setLabelColour(title, Brand::ink);
     dialog->content()->addWidget(title);
     dialog->content()->addSpacing(8);
     auto* message = new QLabel(answer.s("message"), dialog->card());
@@ -688,7 +688,7 @@ QCoro::Task<> SignUpPage::_welcome(Record answer) {
     message->setTextFormat(Qt::PlainText);
     message->setAlignment(Qt::AlignHCenter);
     message->setFixedWidth(360);
-    message->setStyleSheet(u"color: %1;"_s.arg(Brand::css(Brand::text)));
+    setLabelColour(message, Brand::text);
     dialog->content()->addWidget(message);
     QPushButton* go = dialog->addButton(u"Continue"_s, true, u"continue"_s);
     connect(go, &QPushButton::clicked, dialog, &Dialog::accept);

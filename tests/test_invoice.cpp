@@ -107,7 +107,7 @@ private slots:
         QVERIFY(amount("invoice-total")->font().bold());
         QVERIFY(!amount("invoice-paid")->font().bold());
         QVERIFY(amount("invoice-balance")->font().bold());
-        QVERIFY(amount("invoice-balance")->styleSheet().contains(Tone::warn.fg.name()));
+        QCOMPARE(amount("invoice-balance")->palette().color(amount("invoice-balance")->foregroundRole()), Tone::warn.fg);
 
         auto* kept = page->findChild<QWidget*>(u"payment-row"_s)->findChild<QLabel*>(u"row-title"_s);
         auto* reversed = page->findChild<QWidget*>(u"payment-row-reversed"_s)->findChild<QLabel*>(u"row-title"_s);

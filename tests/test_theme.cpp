@@ -4,11 +4,13 @@
 #include "ui/theme.h"
 #include "support/harness.h"
 #include "ui/steady_scroll.h"
+#include "ui/text_role.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -85,6 +87,52 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(plain->textFormat(), Qt::PlainText);
         QCOMPARE(rich->textFormat(), Qt::RichText);
+    }
+
+    // A label's colour holds wherever the label goes: moved to a parent with a
+    // style sheet of its own, restyled, or on a button (whose labels would
+    // otherwise take the button's text colour).
+    void aLabelKeepsItsColour_data() {
+        QTest::addColumn<bool>("onButton");
+        QTest::addColumn<bool>("recolouredWhileShown");
+        QTest::newRow("coloured when made") << false << false;
+        QTest::newRow("recoloured while shown") << false << true;
+        QTest::newRow("on a button") << true << false;
+    }
+
+    void aLabelKeepsItsColour() {
+        QFETCH(bool, onButton);
+        QFETCH(bool, recolouredWhileShown);
+        const QColor wanted(0xC0, 0x30, 0x90);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        QWidget* first = onButton ? new QPushButton : new QWidget;
+        first->setMinimumSize(300, 80);
+        auto* firstLayout = new QVBoxLayout(first);
+        auto* second = new QWidget;
+        second->setObjectName(u"second"_s);
+        second->setStyleSheet(u"#second { background: white; }"_s);
+        auto* secondLayout = new QVBoxLayout(second);
+        column->addWidget(first);
+        column->addWidget(second);
+
+        auto* label = new QLabel(u"IIII"_s);
+        label->setFont(Brand::body(40, QFont::Black));
+        setLabelColour(label, recolouredWhileShown ? QColor(Qt::darkGreen) : wanted);
+        firstLayout->addWidget(label);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (recolouredWhileShown)
+            setLabelColour(label, wanted);
+        QVERIFY(holdsColour(label->grab().toImage(), wanted));
+
+        secondLayout->addWidget(label); // moves it
+        label->show();
+        second->setStyleSheet(u"#second { background: #FAFAFA; }"_s); // restyles it
+        QTRY_VERIFY(label->isVisible());
+        const QImage moved = label->grab().toImage();
+        QVERIFY(holdsColour(moved, wanted));
+        QVERIFY(!holdsColour(moved, Qt::darkGreen));
     }
 
     void tickBoxesAndRadiosInBrandBlue_data() {

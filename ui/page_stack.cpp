@@ -1,4 +1,5 @@
 #include "ui/page_stack.h"
+#include "ui/text_role.h"
 
 #include "ui/theme.h"
 
@@ -72,7 +73,7 @@ PageStack::PageStack(QWidget* parent) : QWidget(parent), d(new Private) {
     d->title = new QLabel(d->titleBar);
     d->title->setObjectName(QStringLiteral("page-title-bar-title"));
     d->title->setFont(Brand::heading(17, QFont::Bold));
-    d->title->setStyleSheet(QStringLiteral("color: %1;").arg(Brand::css(Brand::ink)));
+    setLabelColour(d->title, Brand::ink);
     d->title->setTextFormat(Qt::PlainText);
     bar->addWidget(d->title, 1);
     d->bar = bar;

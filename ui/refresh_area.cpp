@@ -210,6 +210,16 @@ void RefreshArea::_setPull(qreal pull) {
     indicator_->raise();
 }
 
+bool RefreshArea::event(QEvent* event) {
+    // Qt's scroll area measures its whole content on every style change. A page
+    // being built gets one in each widget whenever a part of it moves to its
+    // parent, and while hidden the area's width is not yet the real one; the
+    // area measures again when it is shown and sized.
+    if (event->type() == QEvent::StyleChange && !isVisible())
+        return QAbstractScrollArea::event(event);
+    return QScrollArea::event(event);
+}
+
 void RefreshArea::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     _setPull(pull_);

@@ -61,8 +61,23 @@ QLabel* textLabel(const QString& text, const ExactFont& font, const QColor& colo
     return label;
 }
 
-// A rule of the label's own, not the palette: the application's style sheet
-// would win over a palette colour.
+// The palette, not a style sheet of the label's own: a label with a sheet is
+// polished again, its font and size hints thrown away, whenever any ancestor
+// moves to another parent, which made building a page several times slower.
+// Under the application's style sheet a polished widget gets back the palette
+// it had before its polish each time it is polished again, so a colour set
+// after the polish goes in between an unpolish and a polish.
 void setLabelColour(QLabel* label, const QColor& colour) {
-    label->setStyleSheet(u"color: %1;"_s.arg(Brand::css(colour)));
+    const bool polished = label->testAttribute(Qt::WA_WState_Polished);
+    if (polished)
+        label->style()->unpolish(label);
+    // The role is fixed too: left alone it follows the parent's background
+    // (a label on a button would draw in the button's text colour).
+    label->setForegroundRole(QPalette::WindowText);
+    QPalette palette = label->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::WindowText, colour);
+    label->setPalette(palette);
+    if (polished)
+        label->style()->polish(label);
 }

@@ -35,5 +35,5 @@ QLabel* textLabel(const QString& text, TextRole role, QWidget* parent = nullptr)
 // that size (ElidedLabel, keeping its text whole as Qt's own label does).
 QLabel* textLabel(const QString& text, const ExactFont& font, const QColor& colour, bool wrap,
                   QWidget* parent = nullptr);
-// Changes a label's text colour (the colour a style sheet rule of its own gives it).
+// Sets a label's text colour; it holds however the label is moved or restyled.
 void setLabelColour(QLabel* label, const QColor& colour);

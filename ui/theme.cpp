@@ -1,4 +1,5 @@
 #include "ui/theme.h"
+#include "ui/text_role.h"
 
 #include "ui/enter_key.h"
 #include "ui/focus_ring.h"
@@ -196,12 +197,7 @@ QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidg
     label->setFont(iconFont(pixelSize));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(pixelSize, pixelSize);
-    // A style sheet, not the palette: a sheet on any ancestor would override the palette.
-    label->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4); background: transparent;")
-                             .arg(color.red())
-                             .arg(color.green())
-                             .arg(color.blue())
-                             .arg(color.alpha()));
+    setLabelColour(label, color);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
