@@ -95,18 +95,24 @@ int WidthLayout::preferredWidth() const {
 }
 
 QSize WidthLayout::sizeHint() const {
-    const QMargins m = contentsMargins();
-    const int width = preferredWidth() + m.left() + m.right();
-    return {width, heightForWidth(width)};
+    if (!cachedHint_) {
+        const QMargins m = contentsMargins();
+        const int width = preferredWidth() + m.left() + m.right();
+        cachedHint_ = QSize(width, heightForWidth(width));
+    }
+    return *cachedHint_;
 }
 
 QSize WidthLayout::minimumSize() const {
-    const QMargins m = contentsMargins();
-    int width = 0;
-    for (QLayoutItem* item : visibleItems())
-        width = std::max(width, item->minimumSize().width());
-    // The height follows the width it is given (heightForWidth).
-    return {width + m.left() + m.right(), 0};
+    if (!cachedMinimum_) {
+        const QMargins m = contentsMargins();
+        int width = 0;
+        for (QLayoutItem* item : visibleItems())
+            width = std::max(width, item->minimumSize().width());
+        // The height follows the width it is given (heightForWidth).
+        cachedMinimum_ = QSize(width + m.left() + m.right(), 0);
+    }
+    return *cachedMinimum_;
 }
 
 void WidthLayout::setGeometry(const QRect& rect) {
@@ -116,6 +122,8 @@ void WidthLayout::setGeometry(const QRect& rect) {
 
 void WidthLayout::invalidate() {
     cachedWidth_ = -1;
+    cachedHint_.reset();
+    cachedMinimum_.reset();
     QLayout::invalidate();
 }
 

@@ -75,6 +75,10 @@ protected:
 private:
     mutable int cachedWidth_ = -1;
     mutable int cachedHeight_ = 0;
+    // Until the next invalidate: each asks every item, and a wrapping label
+    // answers by laying its text out.
+    mutable std::optional<QSize> cachedHint_;
+    mutable std::optional<QSize> cachedMinimum_;
 };
 
 // Items stacked top to bottom at the full width of a column that is centred

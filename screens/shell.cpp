@@ -133,6 +133,15 @@ Shell::Shell(Session* session, QWidget* parent)
     setAutoFillBackground(true);
     if (session->me())
         d->userId = textOf(session->me()->value("id").json());
+    // The first page is made before the rest of the window: its request is
+    // on its way, and often answered, while the bars are built, and the
+    // window's first paint can then show it with its data.
+    if (session->me()) {
+        d->building = true;
+        _makePageArea(state_->plan());
+        d->building = false;
+        d->again = false; // the _build() below works from the plan as it is then
+    }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -154,6 +163,8 @@ Shell::Shell(Session* session, QWidget* parent)
     row->addLayout(d->pageColumn, 1);
     d->picker = new ShellChrome::SchoolPicker(this);
     d->pageColumn->addWidget(d->picker);
+    if (d->pageArea)
+        d->pageColumn->addWidget(d->pageArea, 1);
 
     connect(d->sidebar, &ShellChrome::Sidebar::selected, state_, &ShellState::select);
     connect(d->picker, &ShellChrome::SchoolPicker::chosen, state_, &ShellState::chooseSchool);
@@ -200,6 +211,21 @@ void Shell::resizeEvent(QResizeEvent* event) {
         _build();
 }
 
+void Shell::_makePageArea(const NavigationPlan& plan) {
+    const QString areaName = state_->areaName(plan);
+    d->areaName = plan.noSchool ? u"no-school:"_s + areaName : areaName;
+    if (plan.noSchool) {
+        d->pageArea = ShellChrome::noSchoolPanel();
+        state_->setPageArea(nullptr);
+        return;
+    }
+    auto* stack = new PageStack;
+    stack->setObjectName(u"page-area"_s);
+    stack->setRoot(rootPage(plan.current.key, plan.slug.value_or(QString()), state_->session(), state_));
+    state_->setPageArea(stack);
+    d->pageArea = stack;
+}
+
 void Shell::_build() {
     // Nobody signed in any more, or someone else (a child's profile opened, the
     // parent back): the root gate is replacing this shell, which must not build
@@ -227,22 +253,12 @@ void Shell::_build() {
     const QString areaName = state_->areaName(plan);
     const QString name = plan.noSchool ? u"no-school:"_s + areaName : areaName;
     if (name != d->areaName || !d->pageArea) {
-        d->areaName = name;
         if (d->pageArea) {
             d->pageColumn->removeWidget(d->pageArea);
             d->pageArea->hide();
             d->pageArea->deleteLater(); // a page may be the one calling go()
         }
-        if (plan.noSchool) {
-            d->pageArea = ShellChrome::noSchoolPanel();
-            state_->setPageArea(nullptr);
-        } else {
-            auto* stack = new PageStack;
-            stack->setObjectName(u"page-area"_s);
-            stack->setRoot(rootPage(plan.current.key, plan.slug.value_or(QString()), state_->session(), state_));
-            state_->setPageArea(stack);
-            d->pageArea = stack;
-        }
+        _makePageArea(plan);
         d->pageColumn->addWidget(d->pageArea, 1);
     }
     d->building = false;

@@ -139,6 +139,7 @@ protected:
 
 private:
     void _build();
+    void _makePageArea(const NavigationPlan& plan);
     void _addKeys();
 
     struct Private;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -69,6 +70,7 @@ private slots:
     void colsBreakAt1000_data();
     void colsBreakAt1000();
     void dashBodyColumn();
+    void dashBodyBuiltHiddenFitsWhereItIsShown();
     void dashHeaderWrapsActions();
     void panelBodyMargins_data();
     void panelBodyMargins();
@@ -285,6 +287,8 @@ void TestDashLayout::dashBodyColumn() {
     QCOMPARE(a->geometry(), QRect(left, 28, 1440, 50));
     QCOMPARE(b->geometry(), QRect(left, 28 + 50 + 18, 1440, 70));
     QCOMPARE(body.content()->height(), std::max(600, 28 + 50 + 18 + 70 + 48));
+    // The page's own background under the column's margins.
+    QCOMPARE(body.grab().toImage().pixelColor(8, body.height() - 8), Brand::background);
 
     body.resize(1000, 600);
     QTRY_COMPARE(a->geometry(), QRect(32, 28, body.content()->width() - 64, 50));
@@ -295,6 +299,28 @@ void TestDashLayout::dashBodyColumn() {
     QVERIFY(refreshing.canRefresh());
     refreshing.refresh();
     QTRY_COMPARE(refreshes, 1);
+}
+
+// A page is built out of sight and moved into a parent with a style sheet of
+// its own before it shows: once shown it still fills the width it is given,
+// and its wrapped text takes the height it needs there.
+void TestDashLayout::dashBodyBuiltHiddenFitsWhereItIsShown() {
+    auto* text = new QLabel(QString(u"Every lesson this week starts ten minutes later than usual. "_s).repeated(6));
+    text->setWordWrap(true);
+    auto* body = new DashBody({text});
+    QWidget window;
+    window.setObjectName(u"holder"_s);
+    window.setStyleSheet(u"#holder { background: white; }"_s);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(body); // moved while hidden
+    window.resize(600, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(body->content()->width(), body->viewport()->width());
+    QCOMPARE(text->width(), body->content()->width() - 64);
+    QCOMPARE(text->height(), text->heightForWidth(text->width()));
+    QVERIFY(text->height() > 3 * text->fontMetrics().height());
 }
 
 void TestDashLayout::dashHeaderWrapsActions() {

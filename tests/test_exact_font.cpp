@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(font.pixelSize(), 13);
         QCOMPARE(font.exactPixelSize(), 12.5);
         std::unique_ptr<QLabel> label(textLabel(u"Refreshed just now"_s, Brand::body(13), Brand::muted, false));
-        QCOMPARE(label->metaObject(), &QLabel::staticMetaObject); // Qt's label for a whole size
+        QVERIFY(!qobject_cast<ElidedLabel*>(label.get())); // Qt's label draws a whole size
 
         ElidedLabel elided(u"Refreshed just now"_s, font, Qt::black);
         const int halfWidth = elided.sizeHint().width();

@@ -28,9 +28,41 @@ void ElidedLabel::setText(const QString& text) {
 
 void ElidedLabel::setFont(const ExactFont& font) {
     exactSize_ = font.exactPixelSize();
+    _forgetMeasures();
     QWidget::setFont(font);
     updateGeometry();
     update();
+}
+
+ElidedLabel::Measured& ElidedLabel::_measured() const {
+    // Text set through QLabel's own setText is caught here.
+    if (measured_.text != text()) {
+        measured_ = {};
+        measured_.text = text();
+    }
+    return measured_;
+}
+
+void ElidedLabel::_forgetMeasures() { measured_ = {}; }
+
+QStringList ElidedLabel::_linesAt(int width) const {
+    Measured& measured = _measured();
+    for (const auto& [at, lines] : measured.lines)
+        if (at == width)
+            return lines;
+    const ExactText text(exactFont());
+    QStringList lines = maxLines_ == 1 ? QStringList{text.elided(this->text(), width)}
+                                       : text.wrapped(this->text(), width, maxLines_);
+    if (measured.lines.size() >= 4)
+        measured.lines.removeFirst();
+    measured.lines.append({width, lines});
+    return lines;
+}
+
+void ElidedLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ContentsRectChange)
+        _forgetMeasures();
+    QLabel::changeEvent(event);
 }
 
 ExactFont ElidedLabel::exactFont() const {
@@ -42,6 +74,7 @@ ExactFont ElidedLabel::exactFont() const {
 
 void ElidedLabel::setMaxLines(int lines) {
     maxLines_ = std::max(0, lines);
+    _forgetMeasures();
     QLabel::setWordWrap(maxLines_ != 1);
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(maxLines_ != 1);
@@ -54,6 +87,7 @@ void ElidedLabel::setMaxLines(int lines) {
 
 void ElidedLabel::setShrinks(bool shrinks) {
     shrinks_ = shrinks;
+    _forgetMeasures();
     updateGeometry();
 }
 
@@ -69,10 +103,7 @@ QRect ElidedLabel::_textArea() const {
 QStringList ElidedLabel::shownLines(int width) const {
     if (width < 0)
         width = _textArea().width();
-    const ExactText text(exactFont());
-    if (maxLines_ == 1)
-        return {text.elided(this->text(), width)};
-    return text.wrapped(this->text(), width, maxLines_);
+    return _linesAt(width);
 }
 
 int ElidedLabel::heightForWidth(int width) const {
@@ -83,6 +114,14 @@ int ElidedLabel::heightForWidth(int width) const {
 }
 
 QSize ElidedLabel::sizeHint() const {
+    // Kept without the margins, which may change on their own.
+    std::optional<QSize>& cached = _measured().hint;
+    if (!cached)
+        cached = _sizeHint() - _margins();
+    return *cached + _margins();
+}
+
+QSize ElidedLabel::_sizeHint() const {
     const ExactText text(exactFont());
     const QSize margins = _margins();
     if (maxLines_ == 1)
@@ -108,6 +147,13 @@ QSize ElidedLabel::sizeHint() const {
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
+    std::optional<QSize>& cached = _measured().minimumHint;
+    if (!cached)
+        cached = _minimumSizeHint() - _margins();
+    return *cached + _margins();
+}
+
+QSize ElidedLabel::_minimumSizeHint() const {
     const ExactText text(exactFont());
     const QSize margins = _margins();
     if (maxLines_ == 1)

@@ -11,6 +11,9 @@
 #include <QColor>
 #include <QLabel>
 
+#include <optional>
+#include <utility>
+
 class ElidedLabel : public QLabel, public PaintsText {
     Q_OBJECT
 public:
@@ -47,8 +50,24 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // What was measured for the present text, font and line limit: layouts
+    // ask for the same widths again and again while a page is built and
+    // shown, and each answer shapes the whole text.
+    struct Measured {
+        QString text;
+        QList<std::pair<int, QStringList>> lines; // by width, the latest last
+        std::optional<QSize> hint;
+        std::optional<QSize> minimumHint;
+    };
+    Measured& _measured() const;
+    void _forgetMeasures();
+    QStringList _linesAt(int width) const;
+    QSize _sizeHint() const;
+    QSize _minimumSizeHint() const;
+
     void _syncToolTip();
     QRect _textArea() const;
     QSize _margins() const;
@@ -57,4 +76,5 @@ private:
     qreal exactSize_ = 0; // 0: the widget font's own size
     int maxLines_ = 1;
     bool shrinks_ = true;
+    mutable Measured measured_;
 };

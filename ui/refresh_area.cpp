@@ -210,6 +210,15 @@ void RefreshArea::_setPull(qreal pull) {
     indicator_->raise();
 }
 
+// What Qt's scroll area asks for at most, without asking the content: that
+// lays the whole page out at a width it is never shown at, only for a wish
+// the area's parent stretches anyway.
+QSize RefreshArea::sizeHint() const {
+    const int line = fontMetrics().height();
+    const int frame = 2 * frameWidth();
+    return {36 * line + frame, 24 * line + frame};
+}
+
 bool RefreshArea::event(QEvent* event) {
     // Qt's scroll area measures its whole content on every style change. A page
     // being built gets one in each widget whenever a part of it moves to its

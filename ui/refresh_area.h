@@ -36,6 +36,8 @@ public:
     qreal pullDistance() const { return pull_; }
     static constexpr qreal threshold = 72;
 
+    QSize sizeHint() const override;
+
 signals:
     void refreshStarted();
     void refreshFinished();

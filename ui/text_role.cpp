@@ -1,6 +1,7 @@
 #include "ui/text_role.h"
 
 #include "ui/elided_label.h"
+#include "ui/measured_label.h"
 #include "ui/theme.h"
 
 #include <QLabel>
@@ -53,7 +54,7 @@ QLabel* textLabel(const QString& text, const ExactFont& font, const QColor& colo
         setLabelColour(label, colour);
         return label;
     }
-    auto* label = new QLabel(text, parent);
+    auto* label = new MeasuredLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setWordWrap(wrap);
