@@ -23,7 +23,10 @@ void ElidedLabel::setText(const QString& text) {
     if (text == this->text())
         return;
     QLabel::setText(text);
-    _syncToolTip();
+    // A label not on screen has no width of its own yet: its tooltip follows
+    // when it is shown (and on every resize).
+    if (isVisible())
+        _syncToolTip();
 }
 
 void ElidedLabel::setFont(const ExactFont& font) {
@@ -165,6 +168,11 @@ QSize ElidedLabel::_minimumSizeHint() const {
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
+    _syncToolTip();
+}
+
+void ElidedLabel::showEvent(QShowEvent* event) {
+    QLabel::showEvent(event);
     _syncToolTip();
 }
 
