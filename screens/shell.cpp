@@ -211,9 +211,13 @@ void Shell::resizeEvent(QResizeEvent* event) {
         _build();
 }
 
-void Shell::_makePageArea(const NavigationPlan& plan) {
+QString Shell::_areaKey(const NavigationPlan& plan) const {
     const QString areaName = state_->areaName(plan);
-    d->areaName = plan.noSchool ? u"no-school:"_s + areaName : areaName;
+    return plan.noSchool ? u"no-school:"_s + areaName : areaName;
+}
+
+void Shell::_makePageArea(const NavigationPlan& plan) {
+    d->areaName = _areaKey(plan);
     if (plan.noSchool) {
         d->pageArea = ShellChrome::noSchoolPanel();
         state_->setPageArea(nullptr);
@@ -250,9 +254,7 @@ void Shell::_build() {
             d->itemKeys.append(item.key);
     d->picker->sync(plan.showPicker ? plan.schools : QList<Record>(), plan.slug);
 
-    const QString areaName = state_->areaName(plan);
-    const QString name = plan.noSchool ? u"no-school:"_s + areaName : areaName;
-    if (name != d->areaName || !d->pageArea) {
+    if (_areaKey(plan) != d->areaName || !d->pageArea) {
         if (d->pageArea) {
             d->pageColumn->removeWidget(d->pageArea);
             d->pageArea->hide();

@@ -139,6 +139,7 @@ protected:
 
 private:
     void _build();
+    QString _areaKey(const NavigationPlan& plan) const;
     void _makePageArea(const NavigationPlan& plan);
     void _addKeys();
 
