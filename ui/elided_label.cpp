@@ -116,13 +116,14 @@ int ElidedLabel::heightForWidth(int width) const {
     return int(shownLines(width - _margins().width()).size()) * text.lineStep() + _margins().height();
 }
 
-QSize ElidedLabel::sizeHint() const {
-    // Kept without the margins, which may change on their own.
-    std::optional<QSize>& cached = _measured().hint;
-    if (!cached)
-        cached = _sizeHint() - _margins();
-    return *cached + _margins();
+// Kept without the margins, which may change on their own.
+QSize ElidedLabel::_kept(std::optional<QSize>& kept, QSize (ElidedLabel::*measure)() const) const {
+    if (!kept)
+        kept = (this->*measure)() - _margins();
+    return *kept + _margins();
 }
+
+QSize ElidedLabel::sizeHint() const { return _kept(_measured().hint, &ElidedLabel::_sizeHint); }
 
 QSize ElidedLabel::_sizeHint() const {
     const ExactText text(exactFont());
@@ -149,12 +150,7 @@ QSize ElidedLabel::_sizeHint() const {
     return hint + margins;
 }
 
-QSize ElidedLabel::minimumSizeHint() const {
-    std::optional<QSize>& cached = _measured().minimumHint;
-    if (!cached)
-        cached = _minimumSizeHint() - _margins();
-    return *cached + _margins();
-}
+QSize ElidedLabel::minimumSizeHint() const { return _kept(_measured().minimumHint, &ElidedLabel::_minimumSizeHint); }
 
 QSize ElidedLabel::_minimumSizeHint() const {
     const ExactText text(exactFont());

@@ -68,6 +68,7 @@ private:
     QStringList _linesAt(int width) const;
     QSize _sizeHint() const;
     QSize _minimumSizeHint() const;
+    QSize _kept(std::optional<QSize>& kept, QSize (ElidedLabel::*measure)() const) const;
 
     void _syncToolTip();
     QRect _textArea() const;
