@@ -74,11 +74,15 @@ QFuture<KeychainStore::Outcome> KeychainStore::_run(std::function<QKeychain::Job
 }
 
 QCoro::Task<std::optional<QString>> KeychainStore::read(QString key) {
-    const Outcome outcome = co_await _run([service = service_, key] {
+    // The job maker is named: g++ 12 destroys a lambda temporary of a co_await
+    // expression twice, which drops a reference to the key or value too many.
+    std::function<QKeychain::Job*()> makeJob = [service = service_, key] {
         auto* job = new QKeychain::ReadPasswordJob(service);
         job->setKey(key);
         return job;
-    });
+    };
+    QFuture<Outcome> pending = _run(std::move(makeJob));
+    const Outcome outcome = co_await pending;
     // A locked keyring answers "not found" too; the session then falls back.
     if (outcome.error == QKeychain::EntryNotFound)
         co_return std::nullopt;
@@ -88,22 +92,26 @@ QCoro::Task<std::optional<QString>> KeychainStore::read(QString key) {
 }
 
 QCoro::Task<> KeychainStore::write(QString key, QString value) {
-    const Outcome outcome = co_await _run([service = service_, key, value] {
+    std::function<QKeychain::Job*()> makeJob = [service = service_, key, value] {
         auto* job = new QKeychain::WritePasswordJob(service);
         job->setKey(key);
         job->setTextData(value);
         return job;
-    });
+    };
+    QFuture<Outcome> pending = _run(std::move(makeJob));
+    const Outcome outcome = co_await pending;
     if (outcome.error != QKeychain::NoError)
         throw CredentialStoreError(outcome.problem.toStdString());
 }
 
 QCoro::Task<> KeychainStore::remove(QString key) {
-    const Outcome outcome = co_await _run([service = service_, key] {
+    std::function<QKeychain::Job*()> makeJob = [service = service_, key] {
         auto* job = new QKeychain::DeletePasswordJob(service);
         job->setKey(key);
         return job;
-    });
+    };
+    QFuture<Outcome> pending = _run(std::move(makeJob));
+    const Outcome outcome = co_await pending;
     if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
         throw CredentialStoreError(outcome.problem.toStdString());
 }

@@ -63,6 +63,18 @@ int runStep(const QString& step) {
             TestWait::result(session.restore(), 30s);
             TestWait::result(session.signOut(), 30s);
             outcome = session.me() ? u"still-signed-in"_s : u"done"_s;
+        } else if (step == u"shared-values") {
+            // A key and a value handed to the store are still whole for their
+            // other holders after each job: a reference dropped twice would
+            // leave these copies the only owners, and later freed under them.
+            CredentialStore* store = Platform::credentialStore();
+            const QString key = u"shared-"_s + token, value = token + u"-value"_s;
+            const QString keyHeld = key, valueHeld = value;
+            TestWait::result(store->write(key, value), 30s);
+            const std::optional<QString> read = TestWait::result(store->read(key), 30s);
+            TestWait::result(store->remove(key), 30s);
+            const bool whole = !keyHeld.isDetached() && !valueHeld.isDetached();
+            outcome = read != value ? u"not-kept"_s : whole ? u"whole"_s : u"damaged"_s;
         } else {
             outcome = u"unknown step"_s;
         }
@@ -181,6 +193,11 @@ private slots:
             if (file.open(QIODevice::ReadOnly))
                 QVERIFY2(!file.readAll().contains(token.toUtf8()), qPrintable(file.fileName()));
         }
+    }
+
+    void valuesHandedToTheStoreStayWhole() {
+        const QString unlock = u"printf '%s' 'keyring password' | gnome-keyring-daemon --unlock --components=secrets >/dev/null; "_s;
+        QCOMPARE(run(unlock + u"$STEP shared-values"_s, true, environment()), QStringList{u"shared-values: whole"_s});
     }
 };
 

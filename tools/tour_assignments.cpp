@@ -158,7 +158,7 @@ QCoro::Task<> Tour::_assignments(QString prefix) {
     co_await _settle();
 
     // Files only: two files picked (one of 6 MB), their progress, then handed in.
-    co_await _openAssignment(u"Map skills: Lagos"_s, {}, {});
+    co_await _openAssignment(u"Map skills: Lagos"_s, QString(), QString());
     _click(u"add-files"_s);
     co_await _settle();
     co_await _shootTall(prefix + u"-assignment-file-picked"_s, u"learner: files only, two files picked"_s);
