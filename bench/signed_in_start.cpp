@@ -1,7 +1,7 @@
 // Signed-in start benchmark: with a token of each kind of demo account in the
 // computer's credential store, the time from starting `orlavi` to its home
 // dashboard painted with data, and the peak memory by then, against a minimal
-// Qt Widgets window started in the same run. The service's own share is taken
+// Qt Widgets window started in turns with each account's runs. The service's own share is taken
 // out: `orlavi` talks to the demo service through a relay here that records
 // when each request went out and when its answer came back, and the time the
 // service was answering (those spans joined) is added to the allowance.
@@ -243,37 +243,69 @@ struct Figures {
     bool ok = false;
 };
 
-Figures measure(const std::string& program, const std::vector<std::string>& args, const std::string& marker,
-                const std::vector<std::string>& env, int runs, Relay* relay) {
+// One program as the runs see it.
+struct Launch {
+    std::string program;
+    std::vector<std::string> args;
+    std::string marker;
+    std::vector<std::string> env;
+};
+
+struct Samples {
     std::vector<double> times, cpu, peaks, busy, sums;
-    Figures f;
-    runChild(program, args, marker, env); // warm the file cache
-    if (relay)
-        relay->take();
-    for (int k = 0; k < runs; ++k) {
-        const ChildRun r = runChild(program, args, marker, env);
-        if (!r.ok)
-            return f;
-        times.push_back(r.ms);
-        cpu.push_back(r.cpuMs);
-        peaks.push_back(double(r.peakKiB) / 1024.0);
-        if (relay) {
-            const std::vector<Exchange> exchanges = relay->take();
-            busy.push_back(busyMs(exchanges));
-            double sum = 0;
-            for (const Exchange& e : exchanges)
-                sum += double(e.answered - e.sent) / 1e6;
-            sums.push_back(sum);
-            f.requests = exchanges.size();
-        }
+    size_t requests = 0;
+
+    Figures figures() const {
+        Figures f;
+        f.ms = median(times);
+        f.cpuMs = median(cpu);
+        f.peakMiB = median(peaks);
+        f.serviceMs = busy.empty() ? 0 : median(busy);
+        f.serviceSumMs = sums.empty() ? 0 : median(sums);
+        f.requests = requests;
+        f.ok = true;
+        return f;
     }
-    f.ms = median(times);
-    f.cpuMs = median(cpu);
-    f.peakMiB = median(peaks);
-    f.serviceMs = median(busy);
-    f.serviceSumMs = median(sums);
-    f.ok = true;
-    return f;
+};
+
+bool sample(const Launch& launch, Relay* relay, Samples& into) {
+    const ChildRun r = runChild(launch.program, launch.args, launch.marker, launch.env);
+    if (!r.ok)
+        return false;
+    into.times.push_back(r.ms);
+    into.cpu.push_back(r.cpuMs);
+    into.peaks.push_back(double(r.peakKiB) / 1024.0);
+    if (relay) {
+        const std::vector<Exchange> exchanges = relay->take();
+        into.busy.push_back(busyMs(exchanges));
+        double sum = 0;
+        for (const Exchange& e : exchanges)
+            sum += double(e.answered - e.sent) / 1e6;
+        into.sums.push_back(sum);
+        into.requests = exchanges.size();
+    }
+    return true;
+}
+
+Figures measure(const Launch& launch, int runs) {
+    Samples samples;
+    runChild(launch.program, launch.args, launch.marker, launch.env); // warm the file cache
+    for (int k = 0; k < runs; ++k)
+        if (!sample(launch, nullptr, samples))
+            return {};
+    return samples.figures();
+}
+
+// The app and the minimal window started in turns, so that a machine that
+// slows down or speeds up during the run moves both alike.
+std::pair<Figures, Figures> measureInTurns(const Launch& app, const Launch& baseline, int runs, Relay& relay) {
+    Samples appSamples, baseSamples;
+    runChild(app.program, app.args, app.marker, app.env); // warm the file cache
+    relay.take();
+    for (int k = 0; k < runs; ++k)
+        if (!sample(baseline, nullptr, baseSamples) || !sample(app, &relay, appSamples))
+            return {};
+    return {appSamples.figures(), baseSamples.figures()};
 }
 
 // One run with the app's timeline on stderr and the service's requests beside it.
@@ -348,13 +380,15 @@ int main(int argc, char** argv) {
     const QString direct = QStringLiteral("http://127.0.0.1:%1").arg(demoPort);
     const std::string relayed = "http://127.0.0.1:" + std::to_string(relay.port());
 
-    const Figures base = measure(minimal, {}, "first-frame", {"ORLAVI_EXIT_AFTER_FIRST_FRAME=1"}, runs, nullptr);
-    if (!base.ok) {
+    const Launch minimalWindow{minimal, {}, "first-frame", {"ORLAVI_EXIT_AFTER_FIRST_FRAME=1"}};
+    const Figures first = measure(minimalWindow, runs);
+    if (!first.ok) {
         std::fprintf(stderr, "signed_in_start: the minimal window did not report its first frame\n");
         return 1;
     }
-    std::printf("minimal window: start to first frame %.1f ms (processor %.1f ms), peak memory %.1f MiB (median of %d)\n",
-                base.ms, base.cpuMs, base.peakMiB, runs);
+    std::printf("minimal window: start to first frame %.1f ms (processor %.1f ms), peak memory %.1f MiB (median of %d; "
+                "it is started again in turns with each account)\n",
+                first.ms, first.cpuMs, first.peakMiB, runs);
 
     // The host's own credential store, as `orlavi` uses it.
     registerPlatformServices();
@@ -362,6 +396,7 @@ int main(int argc, char** argv) {
     struct Row {
         QString label;
         Figures f;
+        Figures base; // the minimal window, started in turns with this account's runs
     };
     std::vector<Row> rows;
     // SIGNED_IN_ACCOUNTS=ada,tunde: only those (for profiling one kind).
@@ -385,24 +420,26 @@ int main(int argc, char** argv) {
         }
         const std::vector<std::string> env{"ORLAVI_EXIT_AFTER_FIRST_FRAME=home"};
         const std::vector<std::string> args{"--site", relayed};
-        const Figures f = measure(orlavi, args, "home-painted", env, runs, &relay);
-        if (!f.ok) {
+        const auto [f, base] = measureInTurns({orlavi, args, "home-painted", env}, minimalWindow, runs, relay);
+        if (!f.ok || !base.ok) {
             std::fprintf(stderr, "signed_in_start: orlavi did not paint the home of %s\n", qPrintable(account.email));
             return 1;
         }
         std::printf("%-40s start to home painted %6.1f ms (processor %5.1f ms); the service answering %5.1f ms (%zu "
-                    "requests, %5.1f ms summed); peak memory %5.1f MiB\n",
-                    qPrintable(account.label), f.ms, f.cpuMs, f.serviceMs, f.requests, f.serviceSumMs, f.peakMiB);
+                    "requests, %5.1f ms summed); peak memory %5.1f MiB; the minimal window in turns %5.1f ms, "
+                    "%.1f MiB\n",
+                    qPrintable(account.label), f.ms, f.cpuMs, f.serviceMs, f.requests, f.serviceSumMs, f.peakMiB,
+                    base.ms, base.peakMiB);
         std::fflush(stdout);
         if (showTimeline)
             timeline(orlavi, args, env, relay);
-        rows.push_back({account.label, f});
+        rows.push_back({account.label, f, base});
     }
     demo.kill();
     demo.waitForFinished(2000);
 
     for (const Row& row : rows) {
-        const double allowance = base.ms + row.f.serviceMs + 100;
+        const double allowance = row.base.ms + row.f.serviceMs + 100;
         const bool met = row.f.ms <= allowance;
         allMet = allMet && met;
         std::printf("budget signed-in start to the home (%s), at most the minimal window + the service + 100 ms: "
@@ -410,7 +447,7 @@ int main(int argc, char** argv) {
                     qPrintable(row.label), row.f.ms, allowance, met ? "met" : "missed");
     }
     for (const Row& row : rows) {
-        const double ratio = row.f.peakMiB / base.peakMiB;
+        const double ratio = row.f.peakMiB / row.base.peakMiB;
         const bool met = ratio <= 2.0;
         allMet = allMet && met;
         std::printf("budget peak memory at the home (%s), at most 2x a minimal window: %.2fx: %s\n",

@@ -35,6 +35,12 @@ qint64 _monotonicNs() {
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+qint64 _threadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 void _mark(const char* what) {
     if (_timelineOrigin >= 0)
         std::fprintf(stderr, "timeline %8.1f ms  %s\n", double(_monotonicNs() - _timelineOrigin) / 1e6, what);
@@ -54,6 +60,32 @@ void _startTimeline() {
     _timelineOrigin = ok && spawned > 0 && spawned <= now ? spawned : now;
     _mark("main");
 }
+
+// On the timeline: each time the window is drawn, how long that took and how
+// much of it was work (the rest is waiting, as for the display server).
+class PaintMarker : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() != QEvent::UpdateRequest && event->type() != QEvent::Expose) || inside_)
+            return QObject::eventFilter(watched, event);
+        const qint64 began = _monotonicNs(), beganCpu = _threadCpuNs();
+        inside_ = true;
+        QCoreApplication::sendEvent(watched, event);
+        inside_ = false;
+        const char* what = event->type() == QEvent::Expose ? "window exposed and drawn in " : "window drawn in ";
+        const QByteArray line = what + QByteArray::number(double(_monotonicNs() - began) / 1e6, 'f', 1) + " ms (" +
+                                QByteArray::number(double(_threadCpuNs() - beganCpu) / 1e6, 'f', 1) +
+                                " ms of it on the processor)";
+        _mark(line.constData());
+        return true;
+    }
+
+private:
+    bool inside_ = false;
+};
 
 // For the start-up benchmark: with ORLAVI_EXIT_AFTER_FIRST_FRAME set, print one
 // line once the window's first frame is on screen and quit.
@@ -222,6 +254,11 @@ int main(int argc, char** argv) {
     _mark("window built");
     window.show();
     _mark("window shown");
+    if (_timelineOrigin >= 0) {
+        auto* marker = new PaintMarker(&window);
+        window.installEventFilter(marker);
+        window.windowHandle()->installEventFilter(marker);
+    }
     if (qEnvironmentVariable("ORLAVI_EXIT_AFTER_FIRST_FRAME") == QLatin1String("home"))
         new HomePaintedReporter(root, &window);
     else if (qEnvironmentVariableIsSet("ORLAVI_EXIT_AFTER_FIRST_FRAME"))
