@@ -201,6 +201,37 @@ private slots:
         QCOMPARE(accessible->text(QAccessible::Name), text);
     }
 
+    // The room a wrapped text takes, found with one shaping for several widths,
+    // is what its wrapped lines measure one by one.
+    void wrappedSizesMatchTheLinesMeasured_data() {
+        QTest::addColumn<qreal>("size");
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<QString>("text");
+        const QString sentence = u"Fractions sheet is due today; bring the worked answers to the lesson on Friday."_s;
+        const QString names = u"Adaeze Okonkwo-Bello, Chukwuemeka Adeyemi and Oluwaseun Ibrahim-Lawal"_s;
+        QTest::newRow("whole size") << 14.0 << int(QFont::Normal) << sentence;
+        QTest::newRow("half size") << 12.5 << int(QFont::Normal) << sentence;
+        QTest::newRow("half size, bold") << 16.5 << int(QFont::DemiBold) << names;
+        QTest::newRow("one long word") << 13.0 << int(QFont::Medium) << u"Supercalifragilisticexpialidocious"_s;
+        QTest::newRow("spaces at the ends") << 13.5 << int(QFont::Normal) << u"  two words  "_s;
+    }
+    void wrappedSizesMatchTheLinesMeasured() {
+        QFETCH(qreal, size);
+        QFETCH(int, weight);
+        QFETCH(QString, text);
+        const ExactText measure(Brand::body(size, QFont::Weight(weight)));
+        const QList<qreal> widths{600, 240, 160, 90, 40};
+        const QList<QSize> sizes = measure.wrappedSizes(text, widths);
+        QCOMPARE(sizes.size(), widths.size());
+        for (qsizetype i = 0; i < widths.size(); ++i) {
+            const QStringList lines = measure.wrapped(text, widths[i]);
+            int widest = 0;
+            for (const QString& line : lines)
+                widest = std::max(widest, measure.width(line));
+            QCOMPARE(sizes[i], QSize(widest, int(lines.size()) * measure.lineStep()));
+        }
+    }
+
     // Qt's own widgets get the nearest whole size, and a whole size set on the
     // label afterwards wins over the half-pixel one.
     void wholeSizesStayAsQtDrawsThem() {

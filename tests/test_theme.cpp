@@ -177,6 +177,48 @@ private slots:
         QTRY_VERIFY(!area.verticalScrollBar()->property("idle").toBool());
         QCOMPARE(area.viewport()->width(), width);
     }
+
+    // A glyph icon is drawn at the size and screen scale asked for, never
+    // larger than it was made, and greyed when disabled.
+    void aGlyphIconIsDrawnAtTheSizeAskedFor_data() {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<int>("side"); // in device pixels
+        QTest::newRow("its own size") << 22 << 1.0 << 22;
+        QTest::newRow("smaller") << 16 << 1.0 << 16;
+        QTest::newRow("larger than made") << 32 << 1.0 << 22;
+        QTest::newRow("on a screen at 2x") << 22 << 2.0 << 44;
+        QTest::newRow("at 1.5x") << 22 << 1.5 << 33;
+    }
+    void aGlyphIconIsDrawnAtTheSizeAskedFor() {
+        QFETCH(int, asked);
+        QFETCH(qreal, scale);
+        QFETCH(int, side);
+        const QIcon icon = Brand::icon(u"school"_s, Brand::blue, 22);
+        const QPixmap pm = icon.pixmap(QSize(asked, asked), scale);
+        QCOMPARE(pm.size(), QSize(side, side));
+        QCOMPARE(pm.devicePixelRatio(), scale);
+        QCOMPARE(icon.actualSize(QSize(asked, asked)), QSize(std::min(asked, 22), std::min(asked, 22)));
+        const QImage drawn = pm.toImage();
+        QVERIFY(holdsColour(drawn, Brand::blue));
+        QVERIFY(drawn.pixelColor(0, 0).alpha() == 0); // the glyph's own shape, not a filled square
+        // The same glyph at another size is drawn afresh, not scaled: a 2x
+        // pixmap holds as many solid pixels as four 1x ones, within the edges.
+        if (scale == 2.0) {
+            auto solid = [](const QImage& image) {
+                int count = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        count += image.pixelColor(x, y).alpha() > 200;
+                return count;
+            };
+            const int once = solid(icon.pixmap(QSize(22, 22), 1.0).toImage());
+            QVERIFY(std::abs(solid(drawn) - 4 * once) < once);
+        }
+        const QImage disabled = icon.pixmap(QSize(asked, asked), scale, QIcon::Disabled).toImage();
+        QCOMPARE(disabled.size(), drawn.size());
+        QVERIFY(!holdsColour(disabled, Brand::blue));
+    }
 };
 
 ORLAVI_TEST_MAIN(TestTheme)

@@ -134,19 +134,13 @@ QSize ElidedLabel::_sizeHint() const {
         return {200, heightForWidth(200)};
     // As Qt's label: at most some 80 characters wide, narrower while that
     // still takes few lines.
-    const auto box = [&](int width) {
-        const QStringList lines = text.wrapped(this->text(), width);
-        int widest = 0;
-        for (const QString& line : lines)
-            widest = std::max(widest, text.width(line));
-        return QSize(widest, int(lines.size()) * text.lineStep());
-    };
     const int width = int(std::ceil(QFontMetricsF(exactFont()).averageCharWidth() * 80));
-    QSize hint = box(width);
+    const QList<QSize> boxes = text.wrappedSizes(this->text(), {qreal(width), qreal(width / 2), qreal(width / 4)});
+    QSize hint = boxes[0];
     if (hint.height() < 4 * text.lineStep() && hint.width() > width / 2)
-        hint = box(width / 2);
+        hint = boxes[1];
     if (hint.height() < 2 * text.lineStep() && hint.width() > width / 4)
-        hint = box(width / 4);
+        hint = boxes[2];
     return hint + margins;
 }
 

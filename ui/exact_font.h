@@ -11,7 +11,9 @@
 // scaled by a half would draw them unhinted and faint).
 
 #include <QFont>
+#include <QList>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +57,10 @@ public:
     // `text` wrapped at `width` (at word boundaries, inside a word only when it
     // cannot fit); with `maxLines` > 0 at most that many, the last one elided.
     QStringList wrapped(const QString& text, qreal width, int maxLines = 0) const;
+    // The room `text` takes wrapped at each of `widths`, as `wrapped` wraps it:
+    // its widest line (as `width` measures it) by its lines times the line
+    // step. The text is shaped once for all the widths.
+    QList<QSize> wrappedSizes(const QString& text, const QList<qreal>& widths) const;
 
     // One line in `rect`, aligned by `alignment` (horizontal and vertical
     // flags), in the painter's pen. The painter's font is left as it was.

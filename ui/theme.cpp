@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFontDatabase>
+#include <QIconEngine>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -133,6 +134,64 @@ protected:
     }
 };
 
+// An icon font glyph drawn when a size is first asked for, at that size and
+// the screen's scale, and kept. Like an icon of pixmaps, it is never drawn
+// larger than the size it was made for.
+class GlyphIconEngine : public QIconEngine {
+public:
+    GlyphIconEngine(QString name, QColor color, int size) : name_(std::move(name)), color_(color), size_(size) {}
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min({size.width(), size.height(), size_});
+        return {side, side};
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(size_, size_)}; }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    // `size` is in device pixels.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+        const int side = std::min({size.width(), size.height(), int(std::ceil(size_ * scale))});
+        if (side <= 0)
+            return {};
+        const quint64 key = quint64(side) << 8 | quint64(mode);
+        if (const auto found = drawn_.constFind(key); found != drawn_.cend())
+            return *found;
+        QPixmap pm(side, side);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setPen(color_);
+        p.setFont(Brand::iconFont(side));
+        p.drawText(QRect(0, 0, side, side), Qt::AlignCenter, name_);
+        p.end();
+        if (mode != QIcon::Normal) {
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            pm = QApplication::style()->generatedIconPixmap(mode, pm, &option);
+        }
+        drawn_.insert(key, pm);
+        return pm;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        QPixmap pm = scaledPixmap(rect.size() * scale, mode, state, scale);
+        pm.setDevicePixelRatio(scale);
+        const QSizeF shown = pm.deviceIndependentSize();
+        painter->drawPixmap(QPointF(rect.x() + (rect.width() - shown.width()) / 2,
+                                    rect.y() + (rect.height() - shown.height()) / 2),
+                            pm);
+    }
+    QIconEngine* clone() const override { return new GlyphIconEngine(*this); }
+    QString key() const override { return QStringLiteral("orlavi-glyph"); }
+
+private:
+    QString name_;
+    QColor color_;
+    int size_;
+    QHash<quint64, QPixmap> drawn_; // by side in device pixels and mode
+};
+
 } // namespace
 
 namespace Brand {
@@ -175,22 +234,7 @@ QFont iconFont(int pixelSize) {
     return font;
 }
 
-QIcon icon(const QString& name, const QColor& color, int size) {
-    QIcon result;
-    for (qreal scale : {1.0, 1.5, 2.0, 3.0}) { // crisp on scaled screens too
-        QPixmap pm(QSize(size, size) * scale);
-        pm.setDevicePixelRatio(scale);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setPen(color);
-        p.setFont(iconFont(size));
-        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, name);
-        p.end();
-        result.addPixmap(pm);
-    }
-    return result;
-}
+QIcon icon(const QString& name, const QColor& color, int size) { return QIcon(new GlyphIconEngine(name, color, size)); }
 
 QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidget* parent) {
     auto* label = new QLabel(name, parent);
