@@ -178,6 +178,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     _mark("QApplication made");
+    // Loaded beside the rest of the start; waited for before any text is shown.
+    Brand::startLoadingFonts();
     QApplication::setApplicationName(QStringLiteral("ORLAVI"));
     QApplication::setOrganizationName(QStringLiteral("ORLAVI"));
     QApplication::setApplicationVersion(QStringLiteral(ORLAVI_VERSION));
@@ -243,8 +245,8 @@ int main(int argc, char** argv) {
     Session* session = Start::makeSession(nullptr);
     _mark("session started");
 
-    Brand::apply(app);
-    _mark("fonts and style applied");
+    Brand::applyStyle(app);
+    _mark("style applied");
 
     MainWindow window(&settings);
     session->setParent(&window);
@@ -254,6 +256,9 @@ int main(int argc, char** argv) {
     _mark("window built");
     window.show();
     _mark("window shown");
+    // The first view shows no text; everything after it does.
+    Brand::applyFonts(app);
+    _mark("fonts loaded and applied");
     if (_timelineOrigin >= 0) {
         auto* marker = new PaintMarker(&window);
         window.installEventFilter(marker);

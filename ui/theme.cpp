@@ -20,9 +20,11 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QThread>
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -198,11 +200,9 @@ namespace Brand {
 
 
 
-void loadFonts() {
-    static bool loaded = false;
-    if (loaded)
-        return;
-    loaded = true;
+namespace {
+
+void _loadFontsNow() {
     auto& f = _families();
     for (const char* w : {"Regular", "Medium", "SemiBold", "Bold"})
         f.body = _load(QStringLiteral(":/fonts/Inter-%1.otf").arg(QLatin1String(w)), f.body);
@@ -210,6 +210,31 @@ void loadFonts() {
         f.heading =
             _load(QStringLiteral(":/fonts/PlusJakartaSans_%1.ttf").arg(QLatin1String(w)), f.heading);
     f.icons = _load(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"), f.icons);
+}
+
+QThread* _fontLoading = nullptr;
+bool _fontsLoaded = false;
+
+} // namespace
+
+void startLoadingFonts() {
+    if (_fontsLoaded || _fontLoading)
+        return;
+    _fontLoading = QThread::create(&_loadFontsNow);
+    _fontLoading->setObjectName(QStringLiteral("fonts"));
+    _fontLoading->start();
+}
+
+void loadFonts() {
+    if (_fontsLoaded)
+        return;
+    if (_fontLoading) {
+        _fontLoading->wait();
+        delete std::exchange(_fontLoading, nullptr);
+    } else {
+        _loadFontsNow();
+    }
+    _fontsLoaded = true;
 }
 
 QString bodyFamily() { return _families().body; }
@@ -247,8 +272,16 @@ QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidg
 }
 
 void apply(QApplication& app) {
+    applyFonts(app);
+    applyStyle(app);
+}
+
+void applyFonts(QApplication& app) {
     loadFonts();
     app.setFont(body(14));
+}
+
+void applyStyle(QApplication& app) {
     app.setStyle(new BrandStyle);
     // Pages are built afresh on every visit, and the pieces the style caches for
     // them are seldom drawn again once the page goes: with the 10 MiB default, ten

@@ -52,6 +52,10 @@ inline const QColor inkSoft{0xE9, 0xEA, 0xF3};
 // Loads the bundled fonts (Inter, Plus Jakarta Sans as "Jakarta", Material Icons).
 // Safe to call more than once; tests call it too so text metrics match the program's.
 ORLAVI_EXPORT void loadFonts();
+// Begins loading them on a thread of its own (the font database is safe to use
+// from any thread); `loadFonts` then waits for it. Nothing may measure or draw
+// text in between: a font looked up before its file is in stays the fallback.
+ORLAVI_EXPORT void startLoadingFonts();
 
 // Font roles. `Jakarta` is for the titles of page headers only. Sizes may be
 // fractional (12.5): ui/'s labels and pills draw them at that size, Qt's own
@@ -69,6 +73,11 @@ QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidg
 
 // Applies the theme (fonts, palette, style sheet) to the whole application.
 ORLAVI_EXPORT void apply(QApplication& app);
+// Its two halves: the bundled fonts as the application's font, and the palette,
+// style and style sheet. A window that shows no text yet may be built and shown
+// between them.
+ORLAVI_EXPORT void applyFonts(QApplication& app);
+ORLAVI_EXPORT void applyStyle(QApplication& app);
 
 // "#RRGGBB" for style sheets.
 inline QString css(const QColor& c) { return c.name(QColor::HexRgb); }
