@@ -178,8 +178,6 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     _mark("QApplication made");
-    // Loaded beside the rest of the start; waited for before any text is shown.
-    Brand::startLoadingFonts();
     QApplication::setApplicationName(QStringLiteral("ORLAVI"));
     QApplication::setOrganizationName(QStringLiteral("ORLAVI"));
     QApplication::setApplicationVersion(QStringLiteral(ORLAVI_VERSION));
@@ -238,6 +236,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Loaded beside the rest of the start, from here on where every way on
+    // waits for them before any text is shown (and before the program ends).
+    Brand::startLoadingFonts();
     Config::set(config);
     registerPlatformServices();
     // The stored sign-in is read (on the keyring's thread) and checked with
