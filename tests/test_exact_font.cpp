@@ -201,9 +201,9 @@ private slots:
         QCOMPARE(accessible->text(QAccessible::Name), text);
     }
 
-    // The room a wrapped text takes, found with one shaping for several widths,
+    // The room a wrapped text takes, found from one layout of the whole text,
     // is what its wrapped lines measure one by one.
-    void wrappedSizesMatchTheLinesMeasured_data() {
+    void aWrappedTextsSizeMatchesItsLines_data() {
         QTest::addColumn<qreal>("size");
         QTest::addColumn<int>("weight");
         QTest::addColumn<QString>("text");
@@ -215,20 +215,17 @@ private slots:
         QTest::newRow("one long word") << 13.0 << int(QFont::Medium) << u"Supercalifragilisticexpialidocious"_s;
         QTest::newRow("spaces at the ends") << 13.5 << int(QFont::Normal) << u"  two words  "_s;
     }
-    void wrappedSizesMatchTheLinesMeasured() {
+    void aWrappedTextsSizeMatchesItsLines() {
         QFETCH(qreal, size);
         QFETCH(int, weight);
         QFETCH(QString, text);
         const ExactText measure(Brand::body(size, QFont::Weight(weight)));
-        const QList<qreal> widths{600, 240, 160, 90, 40};
-        const QList<QSize> sizes = measure.wrappedSizes(text, widths);
-        QCOMPARE(sizes.size(), widths.size());
-        for (qsizetype i = 0; i < widths.size(); ++i) {
-            const QStringList lines = measure.wrapped(text, widths[i]);
+        for (const qreal width : {600.0, 240.0, 160.0, 90.0, 40.0}) {
+            const QStringList lines = measure.wrapped(text, width);
             int widest = 0;
             for (const QString& line : lines)
                 widest = std::max(widest, measure.width(line));
-            QCOMPARE(sizes[i], QSize(widest, int(lines.size()) * measure.lineStep()));
+            QCOMPARE(measure.wrappedSize(text, width), QSize(widest, int(lines.size()) * measure.lineStep()));
         }
     }
 

@@ -135,12 +135,11 @@ QSize ElidedLabel::_sizeHint() const {
     // As Qt's label: at most some 80 characters wide, narrower while that
     // still takes few lines.
     const int width = int(std::ceil(QFontMetricsF(exactFont()).averageCharWidth() * 80));
-    const QList<QSize> boxes = text.wrappedSizes(this->text(), {qreal(width), qreal(width / 2), qreal(width / 4)});
-    QSize hint = boxes[0];
+    QSize hint = text.wrappedSize(this->text(), width);
     if (hint.height() < 4 * text.lineStep() && hint.width() > width / 2)
-        hint = boxes[1];
+        hint = text.wrappedSize(this->text(), width / 2);
     if (hint.height() < 2 * text.lineStep() && hint.width() > width / 4)
-        hint = boxes[2];
+        hint = text.wrappedSize(this->text(), width / 4);
     return hint + margins;
 }
 

@@ -125,43 +125,35 @@ QStringList ExactText::wrapped(const QString& text, qreal width, int maxLines) c
     return lines;
 }
 
-QList<QSize> ExactText::wrappedSizes(const QString& text, const QList<qreal>& widths) const {
-    QList<QSize> sizes;
+QSize ExactText::wrappedSize(const QString& text, qreal width) const {
+    if (width <= 0)
+        return {0, 0};
     QTextLayout layout(text, shaped_);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
-    const int step = lineStep();
-    for (const qreal width : widths) {
-        if (width <= 0) {
-            sizes.append(QSize(0, 0));
-            continue;
-        }
-        // Laid out again, the layout keeps its shaped glyphs.
-        layout.beginLayout();
-        int lines = 0;
-        qreal widest = 0;
-        while (true) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width / scale_);
-            // Spaces that open the text or a line, or close the text, count in
-            // the natural width but are not shown (`wrapped` trims them): such a
-            // line, seldom met, is measured apart. Spaces at a break do not count.
-            const QStringView shown = QStringView(text).mid(line.textStart(), line.textLength());
-            const bool closesText = line.textStart() + line.textLength() == text.size();
-            if (!shown.isEmpty() && (shown.front().isSpace() || (closesText && shown.back().isSpace())))
-                widest = std::max(widest, qreal(this->width(shown.trimmed().toString())) / scale_);
-            else
-                widest = std::max(widest, line.naturalTextWidth());
-            ++lines;
-        }
-        layout.endLayout();
-        const int shown = scale_ == 1.0 ? qRound(widest) : int(std::ceil(widest * scale_ - 1e-3));
-        sizes.append(QSize(shown, lines * step));
+    int lines = 0;
+    qreal widest = 0;
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width / scale_);
+        // Spaces that open the text or a line, or close the text, count in
+        // the natural width but are not shown (`wrapped` trims them): such a
+        // line, seldom met, is measured apart. Spaces at a break do not count.
+        const QStringView shown = QStringView(text).mid(line.textStart(), line.textLength());
+        const bool closesText = line.textStart() + line.textLength() == text.size();
+        if (!shown.isEmpty() && (shown.front().isSpace() || (closesText && shown.back().isSpace())))
+            widest = std::max(widest, qreal(this->width(shown.trimmed().toString())) / scale_);
+        else
+            widest = std::max(widest, line.naturalTextWidth());
+        ++lines;
     }
-    return sizes;
+    layout.endLayout();
+    const int shown = scale_ == 1.0 ? qRound(widest) : int(std::ceil(widest * scale_ - 1e-3));
+    return {shown, lines * lineStep()};
 }
 
 void ExactText::draw(QPainter* painter, const QRectF& rect, int alignment, const QString& line) const {

@@ -11,7 +11,6 @@
 // scaled by a half would draw them unhinted and faint).
 
 #include <QFont>
-#include <QList>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -57,10 +56,10 @@ public:
     // `text` wrapped at `width` (at word boundaries, inside a word only when it
     // cannot fit); with `maxLines` > 0 at most that many, the last one elided.
     QStringList wrapped(const QString& text, qreal width, int maxLines = 0) const;
-    // The room `text` takes wrapped at each of `widths`, as `wrapped` wraps it:
-    // its widest line (as `width` measures it) by its lines times the line
-    // step. The text is shaped once for all the widths.
-    QList<QSize> wrappedSizes(const QString& text, const QList<qreal>& widths) const;
+    // The room `text` takes wrapped at `width`, as `wrapped` wraps it: its
+    // widest line (as `width` measures it) by its lines times the line step,
+    // from one layout of the whole text.
+    QSize wrappedSize(const QString& text, qreal width) const;
 
     // One line in `rect`, aligned by `alignment` (horizontal and vertical
     // flags), in the painter's pen. The painter's font is left as it was.
