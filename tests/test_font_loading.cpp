@@ -65,7 +65,10 @@ private slots:
     }
 
     void theWindowShowedTheStartView() {
-        auto* app = QApplication::topLevelWidgets().value(0)->findChild<OrlaviApp*>();
+        OrlaviApp* app = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (!app)
+                app = top->findChild<OrlaviApp*>();
         QVERIFY(app);
         QCOMPARE(app->view(), OrlaviApp::View::starting);
     }
