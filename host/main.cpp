@@ -29,17 +29,14 @@ namespace {
 // (ORLAVI_SPAWNED_AT_NS: the starter's CLOCK_MONOTONIC) or since main().
 qint64 _timelineOrigin = -1;
 
-qint64 _monotonicNs() {
+qint64 _clockNs(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(clock, &now);
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-qint64 _threadCpuNs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
+qint64 _monotonicNs() { return _clockNs(CLOCK_MONOTONIC); }
+qint64 _threadCpuNs() { return _clockNs(CLOCK_THREAD_CPUTIME_ID); }
 
 void _mark(const char* what) {
     if (_timelineOrigin >= 0)

@@ -81,8 +81,7 @@ QCoro::Task<std::optional<QString>> KeychainStore::read(QString key) {
         job->setKey(key);
         return job;
     };
-    QFuture<Outcome> pending = _run(std::move(makeJob));
-    const Outcome outcome = co_await pending;
+    const Outcome outcome = co_await _run(std::move(makeJob));
     // A locked keyring answers "not found" too; the session then falls back.
     if (outcome.error == QKeychain::EntryNotFound)
         co_return std::nullopt;
@@ -98,8 +97,7 @@ QCoro::Task<> KeychainStore::write(QString key, QString value) {
         job->setTextData(value);
         return job;
     };
-    QFuture<Outcome> pending = _run(std::move(makeJob));
-    const Outcome outcome = co_await pending;
+    const Outcome outcome = co_await _run(std::move(makeJob));
     if (outcome.error != QKeychain::NoError)
         throw CredentialStoreError(outcome.problem.toStdString());
 }
@@ -110,8 +108,7 @@ QCoro::Task<> KeychainStore::remove(QString key) {
         job->setKey(key);
         return job;
     };
-    QFuture<Outcome> pending = _run(std::move(makeJob));
-    const Outcome outcome = co_await pending;
+    const Outcome outcome = co_await _run(std::move(makeJob));
     if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
         throw CredentialStoreError(outcome.problem.toStdString());
 }

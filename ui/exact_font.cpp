@@ -101,11 +101,13 @@ QString ExactText::elided(const QString& text, qreal width, Qt::TextElideMode mo
     return QFontMetricsF(shaped_).elidedText(text, mode, width / scale_);
 }
 
-QStringList ExactText::wrapped(const QString& text, qreal width, int maxLines) const {
-    QStringList lines;
-    if (width <= 0)
-        return lines;
-    QTextLayout layout(text, shaped_);
+namespace {
+
+// Lays `text` out in `shaped` at `width` (in shaped pixels) and hands each line
+// to `visit`, which returns false to stop.
+template <typename Visit>
+void _eachWrappedLine(const QString& text, const QFont& shaped, qreal width, Visit visit) {
+    QTextLayout layout(text, shaped);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -114,32 +116,36 @@ QStringList ExactText::wrapped(const QString& text, qreal width, int maxLines) c
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(width / scale_);
-        if (maxLines > 0 && int(lines.size()) == maxLines - 1) {
-            lines.append(elided(text.mid(line.textStart()).simplified(), width));
+        line.setLineWidth(width);
+        if (!visit(line))
             break;
-        }
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
+}
+
+} // namespace
+
+QStringList ExactText::wrapped(const QString& text, qreal width, int maxLines) const {
+    QStringList lines;
+    if (width <= 0)
+        return lines;
+    _eachWrappedLine(text, shaped_, width / scale_, [&](const QTextLine& line) {
+        if (maxLines > 0 && int(lines.size()) == maxLines - 1) {
+            lines.append(elided(text.mid(line.textStart()).simplified(), width));
+            return false;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+        return true;
+    });
     return lines;
 }
 
 QSize ExactText::wrappedSize(const QString& text, qreal width) const {
     if (width <= 0)
         return {0, 0};
-    QTextLayout layout(text, shaped_);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
     int lines = 0;
     qreal widest = 0;
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width / scale_);
+    _eachWrappedLine(text, shaped_, width / scale_, [&](const QTextLine& line) {
         // Spaces that open the text or a line, or close the text, count in
         // the natural width but are not shown (`wrapped` trims them): such a
         // line, seldom met, is measured apart. Spaces at a break do not count.
@@ -150,8 +156,8 @@ QSize ExactText::wrappedSize(const QString& text, qreal width) const {
         else
             widest = std::max(widest, line.naturalTextWidth());
         ++lines;
-    }
-    layout.endLayout();
+        return true;
+    });
     const int shown = scale_ == 1.0 ? qRound(widest) : int(std::ceil(widest * scale_ - 1e-3));
     return {shown, lines * lineStep()};
 }
