@@ -154,7 +154,7 @@ private slots:
         QTest::addColumn<ApiException::Fields>("fields");
 
         const QByteArray invalidUtf8 = "{\"data\":\"caf\xC3\x28\"}";
-        for (const QByteArray method : {QByteArray("GET"), QByteArray("POST")}) {
+        for (const QByteArray& method : {QByteArray("GET"), QByteArray("POST")}) {
             const auto row = [&method](const char* name) -> QTestData& {
                 return QTest::addRow("%s %s", method.constData(), name) << method;
             };

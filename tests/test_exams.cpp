@@ -76,7 +76,7 @@ private:
     }
     Dialog* _dialog() {
         Dialog* dialog = nullptr;
-        QTest::qWaitFor([&] { return (dialog = Dialog::current(window_)) != nullptr; }, 5000);
+        (void)QTest::qWaitFor([&] { return (dialog = Dialog::current(window_)) != nullptr; }, 5000);
         return dialog;
     }
 

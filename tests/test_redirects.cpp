@@ -104,7 +104,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("location"); // {site} and {stranger} stand for the two ports
         QTest::addColumn<bool>("followed");
-        for (const QByteArray method : {QByteArray("GET"), QByteArray("POST")}) {
+        for (const QByteArray& method : {QByteArray("GET"), QByteArray("POST")}) {
             for (const int status : {301, 302, 303, 307, 308}) {
                 const auto row = [&](const char* name) -> QTestData& {
                     return QTest::addRow("%s %d %s", method.constData(), status, name) << method << status;

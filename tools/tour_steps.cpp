@@ -68,7 +68,7 @@ QString _slugName(QString text) {
 
 Tour::Tour(QString site, QString demoBinary, QString db, QString outDir)
     : site_(std::move(site)), demoBinary_(std::move(demoBinary)), db_(std::move(db)), outDir_(std::move(outDir)) {
-    Config::set({site_, u"support@orlavi.test"_s});
+    Config::set({site_, u"support@orlavi.test"_s, QString()});
     _store = new PageWalk::MemoryStore;
     Platform::setCredentialStore(_store);
     Platform::setUrlOpener(new PageWalk::NoOpener);

@@ -17,7 +17,7 @@ MeasuredLabel::Inputs MeasuredLabel::_inputs() const {
 MeasuredLabel::Measured& MeasuredLabel::_measured() const {
     Inputs now = _inputs();
     if (!(measured_.inputs == now))
-        measured_ = {std::move(now), {}, {}, {}, {}};
+        measured_ = {std::move(now), {}, {}, {}, {}, {}};
     return measured_;
 }
 
