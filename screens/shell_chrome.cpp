@@ -5,6 +5,7 @@
 #include "ui/text_role.h"
 #include "session/session.h"
 #include "ui/dialogs.h"
+#include "ui/drop_down.h"
 #include "ui/elided_label.h"
 #include "ui/error_panel.h"
 #include "ui/format.h"
@@ -367,14 +368,11 @@ SchoolPicker::SchoolPicker(QWidget* parent) : QWidget(parent) {
     label->setFont(Brand::body(14, QFont::DemiBold));
     setLabelColour(label, Brand::text);
     row->addWidget(label);
-    list_ = new QComboBox(this);
+    list_ = new DropDown(20, 10, this);
     list_->setObjectName(u"school-picker"_s);
     list_->setAccessibleName(u"School"_s);
     list_->setMinimumWidth(260);
     list_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    // The theme draws no arrow on drop-downs; without one the list reads as a field.
-    arrow_ = Brand::iconLabel(u"expand_more"_s, Brand::muted, 20, list_);
-    list_->installEventFilter(this);
     row->addWidget(list_);
     row->addStretch(1);
     hide();
@@ -383,12 +381,6 @@ SchoolPicker::SchoolPicker(QWidget* parent) : QWidget(parent) {
         if (!slug.isEmpty())
             emit chosen(slug);
     });
-}
-
-bool SchoolPicker::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_ && event->type() == QEvent::Resize)
-        arrow_->move(list_->width() - arrow_->width() - 10, (list_->height() - arrow_->height()) / 2);
-    return QWidget::eventFilter(watched, event);
 }
 
 void SchoolPicker::sync(const QList<Record>& schools, const std::optional<QString>& slug) {

@@ -132,12 +132,8 @@ public:
 signals:
     void chosen(const QString& slug);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QComboBox* list_;
-    QLabel* arrow_;
 };
 
 // The purple strip shown while a child's profile is open, with the way back to

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "session/session.h"
 #include "ui/dialogs.h"
+#include "ui/drop_down.h"
 #include "ui/error_panel.h"
 #include "ui/format.h"
 #include "ui/spinner.h"
@@ -86,21 +87,6 @@ protected:
 private:
     QCheckBox* box_;
     QString hoveredLink_;
-};
-
-// A drop-down with its arrow drawn from the icon font.
-class DropDown : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QComboBox::paintEvent(event);
-        QPainter p(this);
-        p.setFont(Brand::iconFont(22));
-        p.setPen(isEnabled() ? Brand::muted : Brand::line);
-        p.drawText(QRect(width() - 38, 0, 24, height()), Qt::AlignCenter, u"expand_more"_s);
-    }
 };
 
 } // namespace

@@ -1,8 +1,9 @@
-// The theme applied to the whole application: the rules every drop-down and
-// label follows, tick boxes in the brand's blue, scroll bars that keep their room.
+// The theme applied to the whole application: the rules every drop-down,
+// label and scroll area follows, tick boxes in the brand's blue, scroll bars that keep their room.
 
 #include "ui/theme.h"
 #include "support/harness.h"
+#include "ui/drop_down.h"
 #include "ui/steady_scroll.h"
 #include "ui/text_role.h"
 
@@ -73,6 +74,21 @@ private slots:
                             Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(combo, &focused);
         QCOMPARE(combo->currentIndex(), 2);
+    }
+
+    // The theme draws no arrow; a DropDown paints its own at the right, greyed when disabled.
+    void aDropDownShowsItsArrow() {
+        DropDown box(20, 10);
+        box.addItems({u"Greenfield Academy"_s});
+        box.resize(260, 40);
+        const auto arrowIn = [&box](const QColor& colour) {
+            const QImage drawn = box.grab().toImage(); // inside the box's border
+            return holdsColour(drawn.copy(box.width() - 30, 4, 20, box.height() - 8), colour) &&
+                   !holdsColour(drawn.copy(box.width() - 60, 4, 25, box.height() - 8), colour);
+        };
+        QVERIFY(arrowIn(Brand::muted));
+        box.setEnabled(false);
+        QVERIFY(arrowIn(Brand::line));
     }
 
     void labelsShowTextAsItIs() {
@@ -176,6 +192,57 @@ private slots:
         content->setMinimumHeight(1000);
         QTRY_VERIFY(!area.verticalScrollBar()->property("idle").toBool());
         QCOMPARE(area.viewport()->width(), width);
+    }
+
+    // Qt's style sheet keeps what it works out for a widget it draws until the
+    // widget goes, but never learns that a viewport went. Viewports are left to
+    // the area's own background instead, whenever the area is styled anew.
+    void aViewportIsLeftToItsAreasBackground_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("an area shown") << u"shown"_s;
+        QTest::newRow("an area restyled while shown") << u"restyled"_s;
+        QTest::newRow("a drop-down's open list") << u"list"_s;
+    }
+    void aViewportIsLeftToItsAreasBackground() {
+        QFETCH(QString, how);
+        const QColor behind(0xC0, 0x30, 0x30);
+        QWidget window;
+        window.setAutoFillBackground(true);
+        QPalette red = window.palette();
+        red.setColor(QPalette::Window, behind);
+        window.setPalette(red);
+        auto* column = new QVBoxLayout(&window);
+        auto* area = new QScrollArea;
+        area->setWidget(new QWidget);
+        area->setWidgetResizable(true);
+        column->addWidget(area);
+        auto* combo = new QComboBox;
+        combo->addItems({u"Nursery"_s, u"Primary"_s});
+        column->addWidget(combo);
+        window.resize(300, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QAbstractScrollArea* watched = area;
+        QColor expected = behind; // the theme's scroll areas are see-through
+        if (how == u"restyled"_s) {
+            window.setStyleSheet(u"QWidget { color: black; }"_s); // the area is polished again, still shown
+            QVERIFY(area->isVisible());
+        } else if (how == u"list"_s) {
+            combo->showPopup();
+            watched = combo->view();
+            QTRY_VERIFY(watched->isVisible());
+            expected = Qt::white;
+        }
+        QVERIFY(!watched->viewport()->testAttribute(Qt::WA_StyledBackground));
+        // What shows at the viewport's far corner, drawn with everything under it.
+        QWidget* top = watched->window();
+        const QImage drawn = top->grab().toImage();
+        const QWidget* viewport = watched->viewport();
+        const QPoint corner = viewport->mapTo(top, QPoint(viewport->width() - 4, viewport->height() - 4));
+        QCOMPARE(drawn.pixelColor(corner), expected);
+        if (how == u"list"_s)
+            combo->hidePopup();
     }
 
     // A glyph icon is drawn at the size and screen scale asked for, never

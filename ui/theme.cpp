@@ -5,6 +5,7 @@
 #include "ui/focus_ring.h"
 #include "ui/tab_order.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -113,12 +114,29 @@ public:
 //   drop-down never takes the focus from the wheel either.
 // - A label shows its text as it is (much of it comes from the service); only
 //   a label set to Qt::RichText reads markup. Qt's own dialogs keep theirs.
+// - A scroll area's viewport is not drawn through the style sheet. When a rule
+//   styles an area, Qt turns its viewport's fill off and marks the viewport to
+//   be drawn by the sheet instead, which fills it only where the area's rule
+//   has no background; every rule of ours for an area has one. Qt's sheet keeps
+//   what it works out for each widget it draws until the widget goes, but it
+//   never learns that a viewport went, so every viewport drawn stayed cached.
 class ControlPolicy : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::StyleChange) {
+            // Both come after the area's polish, which marks the viewport: a
+            // viewport is shown after its area is polished, and told of a new
+            // style after its area is polished again.
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(watched->parent());
+                area && area->viewport() == watched) {
+                QWidget* viewport = area->viewport();
+                if (viewport->styleSheet().isEmpty() && !viewport->autoFillBackground())
+                    viewport->setAttribute(Qt::WA_StyledBackground, false);
+            }
+        }
         if (event->type() == QEvent::Polish) {
             if (auto* combo = qobject_cast<QComboBox*>(watched); combo && combo->focusPolicy() == Qt::WheelFocus)
                 combo->setFocusPolicy(Qt::StrongFocus);
