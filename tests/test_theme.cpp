@@ -7,6 +7,7 @@
 #include "ui/steady_scroll.h"
 #include "ui/text_role.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -89,6 +90,27 @@ private slots:
         QVERIFY(arrowIn(Brand::muted));
         box.setEnabled(false);
         QVERIFY(arrowIn(Brand::line));
+    }
+
+    // The list opens below the field with every choice in view, not as a menu
+    // laid over the field (which cut it short, with a scroller, in this theme).
+    void aDropDownListOpensBelowWithEveryChoice() {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* box = new DropDown;
+        box->addItems({u"Greenfield Academy"_s, u"Riverside College"_s, u"Harmattan Hills"_s});
+        column->addWidget(box);
+        column->addStretch(1);
+        window.resize(400, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY(list->window()->geometry().top() >= box->mapToGlobal(QPoint(0, box->height())).y() - 1);
+        for (int row = 0; row < box->count(); ++row)
+            QVERIFY(list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0))));
+        box->hidePopup();
     }
 
     void labelsShowTextAsItIs() {

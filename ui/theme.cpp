@@ -335,7 +335,8 @@ void applyStyle(QApplication& app) {
     app.setPalette(pal);
 
     // Standard controls: filled white fields with a thin line border that turns
-    // brand blue on focus; flat primary and outlined buttons.
+    // brand blue on focus; flat primary and outlined buttons; a drop-down's list
+    // opens below it, its choices lined up with the field's text.
     const QString sheet = QStringLiteral(R"(
 QToolTip { background: %1; color: white; border: none; padding: 6px 8px; border-radius: 4px; }
 QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox {
@@ -343,8 +344,11 @@ QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox {
   selection-background-color: %4; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus { border: 2px solid %4; padding: 7px 11px; }
 QLineEdit[error="true"], QPlainTextEdit[error="true"], QComboBox[error="true"] { border: 1px solid %5; }
+QComboBox { combobox-popup: 0; }
 QComboBox::drop-down { border: none; width: 24px; }
-QComboBox QAbstractItemView { background: white; border: 1px solid %2; selection-background-color: %6; selection-color: %3; }
+QComboBox QAbstractItemView { background: white; border: 1px solid %2; padding: 4px 0; outline: none; }
+QComboBox QAbstractItemView::item { min-height: 32px; padding-left: 11px; padding-right: 11px; color: %3; border: none; }
+QComboBox QAbstractItemView::item:selected { background: %6; color: %3; }
 QPushButton { background: white; color: %4; border: 1px solid %2; border-radius: 8px; padding: 9px 16px; font-weight: 600; }
 QPushButton:hover { background: %6; }
 QPushButton:disabled { color: %7; border-color: %2; }
