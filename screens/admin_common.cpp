@@ -170,7 +170,7 @@ QStringList AvatarRowDelegate::paintedTexts(const QModelIndex& index) const {
 
 // --- filters ---
 
-FilterBox::FilterBox(const QList<QPair<QString, QString>>& entries, QWidget* parent) : QComboBox(parent) {
+FilterBox::FilterBox(const QList<QPair<QString, QString>>& entries, QWidget* parent) : DropDown(20, 10, parent) {
     for (const auto& [value, label] : entries)
         addItem(label, value);
     setFocusPolicy(Qt::StrongFocus);

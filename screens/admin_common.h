@@ -5,6 +5,7 @@
 // accounts and the activity log are built on.
 
 #include "ui/badge.h"
+#include "ui/drop_down.h"
 #include "api/api.h"
 #include "api/json.h"
 #include "dash/tone.h"
@@ -94,7 +95,7 @@ private:
 };
 
 // A drop-down that leaves the wheel to the page unless it has the focus.
-class FilterBox : public QComboBox {
+class FilterBox : public DropDown {
     Q_OBJECT
 public:
     // Entries as (value, label); the value is the item's data.
