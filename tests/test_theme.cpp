@@ -1,5 +1,6 @@
 // The theme applied to the whole application: the rules every drop-down,
-// label and scroll area follows, tick boxes in the brand's blue, scroll bars that keep their room.
+// label and scroll area follows, tick boxes in the brand's blue, scroll bars
+// that keep their room.
 
 #include "ui/theme.h"
 #include "support/harness.h"
