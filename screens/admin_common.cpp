@@ -24,7 +24,6 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -173,19 +172,11 @@ QStringList AvatarRowDelegate::paintedTexts(const QModelIndex& index) const {
 FilterBox::FilterBox(const QList<QPair<QString, QString>>& entries, QWidget* parent) : DropDown(20, 10, parent) {
     for (const auto& [value, label] : entries)
         addItem(label, value);
-    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setMinimumWidth(180);
 }
 
 QString FilterBox::value() const { return currentData().toString(); }
-
-void FilterBox::wheelEvent(QWheelEvent* event) {
-    if (hasFocus())
-        QComboBox::wheelEvent(event);
-    else
-        event->ignore();
-}
 
 QLineEdit* searchField(const QString& hint, int width, QWidget* parent) {
     auto* field = new QLineEdit(parent);

@@ -94,16 +94,14 @@ private:
     Tone colours_;
 };
 
-// A drop-down that leaves the wheel to the page unless it has the focus.
+// A drop-down of filter entries; like every drop-down it leaves the wheel to
+// the page unless it has the focus (the theme's rule).
 class FilterBox : public DropDown {
     Q_OBJECT
 public:
     // Entries as (value, label); the value is the item's data.
     FilterBox(const QList<QPair<QString, QString>>& entries, QWidget* parent = nullptr);
     QString value() const;
-
-protected:
-    void wheelEvent(QWheelEvent* event) override;
 };
 
 // A search field of `width` with a search icon and `hint`.
