@@ -5,6 +5,7 @@
 #include <QComboBox>
 
 class DropDown : public QComboBox {
+    Q_OBJECT
 public:
     // The arrow is `glyph` pixels, with `inset` pixels of the box to its right.
     explicit DropDown(int glyph = 22, int inset = 15, QWidget* parent = nullptr);
