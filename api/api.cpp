@@ -23,7 +23,8 @@ constexpr auto _prefix = "/api/v1"_L1;
 constexpr auto _appIdentity = "windows/2.1.0"_L1;
 
 ApiException _offline() {
-    return ApiException(u"offline"_s, u"Could not reach ORLAVI. Check your internet connection and try again."_s, 0);
+    return ApiException(u"offline"_s,
+                        u"Could not reach ORLAVI. Check your internet connection and try again."_s, 0);
 }
 
 ApiException _cancelled() {
@@ -82,7 +83,8 @@ Api::Query _queryItems(const QUrl& url) {
         if (eq < 0)
             items.append({_formDecode(pair), QString()});
         else
-            items.append({_formDecode(QByteArrayView(pair).first(eq)), _formDecode(QByteArrayView(pair).sliced(eq + 1))});
+            items.append({_formDecode(QByteArrayView(pair).first(eq)),
+                          _formDecode(QByteArrayView(pair).sliced(eq + 1))});
     }
     return items;
 }
@@ -97,12 +99,18 @@ QByteArray _dispositionValue(const QString& text) {
 
 QByteArray _methodOf(const QNetworkReply* reply) {
     switch (reply->operation()) {
-    case QNetworkAccessManager::GetOperation: return "GET";
-    case QNetworkAccessManager::PostOperation: return "POST";
-    case QNetworkAccessManager::PutOperation: return "PUT";
-    case QNetworkAccessManager::DeleteOperation: return "DELETE";
-    case QNetworkAccessManager::HeadOperation: return "HEAD";
-    default: return reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
+    case QNetworkAccessManager::GetOperation:
+        return "GET";
+    case QNetworkAccessManager::PostOperation:
+        return "POST";
+    case QNetworkAccessManager::PutOperation:
+        return "PUT";
+    case QNetworkAccessManager::DeleteOperation:
+        return "DELETE";
+    case QNetworkAccessManager::HeadOperation:
+        return "HEAD";
+    default:
+        return reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
     }
 }
 
@@ -164,7 +172,10 @@ struct ReplyOwner {
 } // namespace
 
 Api::Api(QNetworkAccessManager* client, QString baseUrl, std::chrono::milliseconds deadline, QObject* parent)
-    : QObject(parent), client_(client), baseUrl_(std::move(baseUrl)), deadline_(deadline) {
+    : QObject(parent)
+    , client_(client)
+    , baseUrl_(std::move(baseUrl))
+    , deadline_(deadline) {
     Q_ASSERT(client_);
     if (!client_->parent())
         client_->setParent(this);
@@ -222,7 +233,8 @@ Api::Headers Api::_headers() const {
 
 namespace {
 
-QNetworkRequest _request(const QUrl& url, const Api::Headers& headers, const std::optional<QSslConfiguration>& tls) {
+QNetworkRequest _request(const QUrl& url, const Api::Headers& headers,
+                         const std::optional<QSslConfiguration>& tls) {
     QNetworkRequest request(url);
     if (tls)
         request.setSslConfiguration(*tls);
@@ -283,7 +295,8 @@ QCoro::Task<JsonRef> Api::postFiles(QString path, Fields fields, QString fileFie
         for (const UploadFile& file : files) {
             QHttpPart part;
             part.setRawHeader("Content-Disposition", "form-data; name=\"" + _dispositionValue(fileField) +
-                                                         "\"; filename=\"" + _dispositionValue(file.name) + '"');
+                                                         "\"; filename=\"" + _dispositionValue(file.name) +
+                                                         '"');
             part.setRawHeader("Content-Type", "application/octet-stream");
             part.setBody(file.bytes);
             form->append(part);
@@ -294,10 +307,11 @@ QCoro::Task<JsonRef> Api::postFiles(QString path, Fields fields, QString fileFie
             QObject::connect(cancel.data(), &ApiCancel::cancelled, reply, &QNetworkReply::abort);
         if (onProgress) {
             // Qt ends every upload with a report of 0 of 0, which would read as "nothing sent".
-            QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [onProgress](qint64 sent, qint64 total) {
-                if (sent != 0 || total != 0)
-                    onProgress(sent, total);
-            });
+            QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                             [onProgress](qint64 sent, qint64 total) {
+                                 if (sent != 0 || total != 0)
+                                     onProgress(sent, total);
+                             });
         }
         return reply;
     };
@@ -448,10 +462,10 @@ QCoro::Task<Api::RawAnswer> Api::_guard(Starter start, qint64 limit) {
         connect(reply, &QNetworkReply::metaDataChanged, &watching, [reply, overLimit] {
             overLimit(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
         });
-        connect(reply, &QNetworkReply::readyRead, &watching, [reply, overLimit] { overLimit(reply->bytesAvailable()); });
-        connect(reply, &QNetworkReply::downloadProgress, &watching, [overLimit](qint64 received, qint64 total) {
-            overLimit(std::max(received, total));
-        });
+        connect(reply, &QNetworkReply::readyRead, &watching,
+                [reply, overLimit] { overLimit(reply->bytesAvailable()); });
+        connect(reply, &QNetworkReply::downloadProgress, &watching,
+                [overLimit](qint64 received, qint64 total) { overLimit(std::max(received, total)); });
 
         if (!reply->isFinished())
             co_await reply;
@@ -476,20 +490,24 @@ QCoro::Task<Api::RawAnswer> Api::_guard(Starter start, qint64 limit) {
         // A redirect is followed only within the site's origin; anywhere else
         // the exchange ends here, so neither the token nor a body leaves the site.
         const QByteArray location = reply->rawHeader("Location");
-        if ((code == 301 || code == 302 || code == 303 || code == 307 || code == 308) && !location.isEmpty()) {
+        if ((code == 301 || code == 302 || code == 303 || code == 307 || code == 308) &&
+            !location.isEmpty()) {
             const QUrl destination = reply->url().resolved(QUrl::fromEncoded(location));
             if (!destination.isValid() || !_sameOrigin(origin, destination) || hop >= maxRedirects) {
-                qCDebug(lcApi) << method << path << code << "redirect not followed (another origin, or too many)";
+                qCDebug(lcApi) << method << path << code
+                               << "redirect not followed (another origin, or too many)";
                 throw _offline();
             }
             target = destination;
-            if (code == 303 || ((code == 301 || code == 302) && reply->operation() != QNetworkAccessManager::GetOperation)) {
+            if (code == 303 ||
+                ((code == 301 || code == 302) && reply->operation() != QNetworkAccessManager::GetOperation)) {
                 // As browsers do: what follows a 301, 302 or 303 is a GET without a body.
                 Headers headers;
                 for (const QByteArray& name : reply->request().rawHeaderList())
                     if (!name.startsWith("Content-"))
                         headers.append({name, reply->request().rawHeader(name)});
-                const QNetworkRequest request = _request(target, headers, reply->request().sslConfiguration());
+                const QNetworkRequest request =
+                    _request(target, headers, reply->request().sslConfiguration());
                 next = [request](QNetworkAccessManager& client, const QUrl&) { return client.get(request); };
             }
             continue;
@@ -516,7 +534,8 @@ void Api::_throwFor(const RawAnswer& answer, const Json* decoded) {
     qCDebug(lcApi) << "failure" << answer.status << failure.code() << failure.message();
     // Only the token in use expires: an answer to a request sent with an older
     // token (before a child profile was left, say) says nothing about this one.
-    if (answer.status == 401 && token_ && answer.sentAuthorization == "Bearer " + token_->toUtf8() && onExpired)
+    if (answer.status == 401 && token_ && answer.sentAuthorization == "Bearer " + token_->toUtf8() &&
+        onExpired)
         onExpired();
     throw failure;
 }

@@ -19,8 +19,8 @@
 #include "api/json.h"
 #include "api/upload_file.h"
 
-#include <QCoro/QCoroTask>
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -95,8 +95,8 @@ public:
 
     // `baseUrl` is the site address, scheme and host without a trailing slash.
     // The Api takes ownership of a client that has no parent of its own.
-    Api(QNetworkAccessManager* client, QString baseUrl,
-        std::chrono::milliseconds deadline = defaultDeadline, QObject* parent = nullptr);
+    Api(QNetworkAccessManager* client, QString baseUrl, std::chrono::milliseconds deadline = defaultDeadline,
+        QObject* parent = nullptr);
     ~Api() override;
 
     QNetworkAccessManager* client() const { return client_; }

@@ -14,8 +14,11 @@ public:
     using Fields = QList<QPair<QString, QString>>;
 
     ApiException(QString code, QString message, int status, Fields fields = {})
-        : code_(std::move(code)), message_(std::move(message)), status_(status), fields_(std::move(fields)),
-          what_(message_.toStdString()) {}
+        : code_(std::move(code))
+        , message_(std::move(message))
+        , status_(status)
+        , fields_(std::move(fields))
+        , what_(message_.toStdString()) {}
 
     const QString& code() const { return code_; }
     const QString& message() const { return message_; }

@@ -75,7 +75,8 @@ void _appendScalar(std::string& out, const Json& value) {
 class BoundedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
 public:
     using Base = nlohmann::detail::json_sax_dom_parser<Json>;
-    explicit BoundedBuilder(Json& result) : Base(result, /*allow_exceptions=*/false) {}
+    explicit BoundedBuilder(Json& result)
+        : Base(result, /*allow_exceptions=*/false) {}
 
     bool start_object(std::size_t size) { return _enter() && Base::start_object(size); }
     bool end_object() {
@@ -192,13 +193,17 @@ qint64 intOf(const Json& value) {
     return ok ? n : 0;
 }
 
-JsonRef::JsonRef() : root_(_nullRoot()), node_(root_.get()) {}
+JsonRef::JsonRef()
+    : root_(_nullRoot())
+    , node_(root_.get()) {}
 
 JsonRef::JsonRef(Json value)
-    : root_(std::make_shared<const Json>(std::move(value))), node_(root_.get()) {}
+    : root_(std::make_shared<const Json>(std::move(value)))
+    , node_(root_.get()) {}
 
 JsonRef::JsonRef(std::shared_ptr<const Json> root, const Json* node)
-    : root_(std::move(root)), node_(node) {}
+    : root_(std::move(root))
+    , node_(node) {}
 
 JsonRef JsonRef::at(std::string_view key) const {
     if (!node_->is_object())
@@ -209,18 +214,25 @@ JsonRef JsonRef::at(std::string_view key) const {
     return JsonRef(root_, &*it);
 }
 
-Record::Record() : ref_(_emptyObject(), _emptyObject().get()) {}
+Record::Record()
+    : ref_(_emptyObject(), _emptyObject().get()) {}
 
-Record::Record(Json object) : Record(JsonRef(std::move(object))) {}
+Record::Record(Json object)
+    : Record(JsonRef(std::move(object))) {}
 
-Record::Record(const JsonRef& value) : ref_(value) {
+Record::Record(const JsonRef& value)
+    : ref_(value) {
     if (!value->is_object())
         ref_ = Record().ref_;
 }
 
-JsonRef Record::value(std::string_view key) const { return ref_.at(key); }
+JsonRef Record::value(std::string_view key) const {
+    return ref_.at(key);
+}
 
-bool Record::contains(std::string_view key) const { return ref_->find(key) != ref_->end(); }
+bool Record::contains(std::string_view key) const {
+    return ref_->find(key) != ref_->end();
+}
 
 QString Record::s(std::string_view key) const {
     auto v = value(key);
@@ -234,14 +246,18 @@ std::optional<QString> Record::sn(std::string_view key) const {
     return textOf(*v);
 }
 
-qint64 Record::i(std::string_view key) const { return intOf(*value(key)); }
+qint64 Record::i(std::string_view key) const {
+    return intOf(*value(key));
+}
 
 bool Record::b(std::string_view key) const {
     auto v = value(key);
     return v->is_boolean() && v->get<bool>();
 }
 
-QList<Record> Record::list(std::string_view key) const { return asList(value(key)); }
+QList<Record> Record::list(std::string_view key) const {
+    return asList(value(key));
+}
 
 std::optional<Record> Record::obj(std::string_view key) const {
     auto v = value(key);
@@ -256,7 +272,9 @@ Record Record::with(std::string_view key, Json v) const {
     return Record(std::move(copy));
 }
 
-Record asMap(const JsonRef& value) { return Record(value); }
+Record asMap(const JsonRef& value) {
+    return Record(value);
+}
 
 QList<Record> asList(const JsonRef& value) {
     QList<Record> out;

@@ -69,9 +69,9 @@ private:
 // changed record makes an explicit copy with `with`.
 class Record {
 public:
-    Record(); // the empty map
-    explicit Record(Json object);           // takes the value; non-objects give the empty map
-    explicit Record(const JsonRef& value);  // shares; non-objects give the empty map
+    Record();                              // the empty map
+    explicit Record(Json object);          // takes the value; non-objects give the empty map
+    explicit Record(const JsonRef& value); // shares; non-objects give the empty map
 
     QString s(std::string_view key) const;
     std::optional<QString> sn(std::string_view key) const;
@@ -102,5 +102,9 @@ QList<Record> asList(const JsonRef& value); // throws JsonTypeError
 qint64 intOf(const Json& value);
 
 // QString <-> std::string for building request bodies.
-inline std::string utf8(const QString& text) { return text.toStdString(); }
-inline QString qs(const std::string& text) { return QString::fromStdString(text); }
+inline std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+inline QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}

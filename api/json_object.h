@@ -24,8 +24,7 @@
 // The seeded hash of a key; defined in json.cpp.
 std::size_t jsonKeyHash(std::string_view key) noexcept;
 
-template <class Key, class T, class IgnoredLess = void, class IgnoredAllocator = void>
-class JsonObjectMap {
+template <class Key, class T, class IgnoredLess = void, class IgnoredAllocator = void> class JsonObjectMap {
 public:
     using key_type = Key;
     using mapped_type = T;
@@ -44,12 +43,12 @@ public:
     static constexpr size_type indexFrom = 8;
 
     JsonObjectMap() = default;
-    template <class It>
-    JsonObjectMap(It first, It last) {
+    template <class It> JsonObjectMap(It first, It last) {
         for (; first != last; ++first)
             emplace(first->first, first->second);
     }
-    JsonObjectMap(std::initializer_list<value_type> init) : JsonObjectMap(init.begin(), init.end()) {}
+    JsonObjectMap(std::initializer_list<value_type> init)
+        : JsonObjectMap(init.begin(), init.end()) {}
 
     iterator begin() noexcept { return entries_.begin(); }
     iterator end() noexcept { return entries_.end(); }
@@ -103,8 +102,7 @@ public:
 
     // The entry for `key`, added at the end when absent; an existing entry keeps
     // its place and its value.
-    template <class K, class... Args>
-    std::pair<iterator, bool> emplace(K&& key, Args&&... args) {
+    template <class K, class... Args> std::pair<iterator, bool> emplace(K&& key, Args&&... args) {
         const std::string_view view(key);
         const bool indexed = entries_.size() + 1 >= indexFrom; // once this entry is in
         const std::size_t hash = indexed ? jsonKeyHash(view) : 0;
@@ -125,8 +123,7 @@ public:
     std::pair<iterator, bool> insert(value_type&& value) {
         return emplace(std::move(value.first), std::move(value.second));
     }
-    template <class It>
-    void insert(It first, It last) {
+    template <class It> void insert(It first, It last) {
         for (; first != last; ++first)
             insert(*first);
     }
@@ -167,9 +164,13 @@ public:
     }
 
     // Equal when the same entries come in the same order, as for JSON text.
-    friend bool operator==(const JsonObjectMap& a, const JsonObjectMap& b) { return a.entries_ == b.entries_; }
+    friend bool operator==(const JsonObjectMap& a, const JsonObjectMap& b) {
+        return a.entries_ == b.entries_;
+    }
     friend bool operator!=(const JsonObjectMap& a, const JsonObjectMap& b) { return !(a == b); }
-    friend auto operator<=>(const JsonObjectMap& a, const JsonObjectMap& b) { return a.entries_ <=> b.entries_; }
+    friend auto operator<=>(const JsonObjectMap& a, const JsonObjectMap& b) {
+        return a.entries_ <=> b.entries_;
+    }
 
 private:
     static constexpr size_type npos = size_type(-1);

@@ -79,13 +79,15 @@ int main(int argc, char** argv) {
     const int count = argc > 2 ? std::max(10, std::atoi(argv[2])) : 300;
     QTemporaryDir folder;
     QProcess demo;
-    demo.start(QString::fromLocal8Bit(argv[1]), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
-                                                 folder.filePath(QStringLiteral("demo.db")), QStringLiteral("--reset")});
+    demo.start(QString::fromLocal8Bit(argv[1]),
+               {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
+                folder.filePath(QStringLiteral("demo.db")), QStringLiteral("--reset")});
     QString site;
     QByteArray out;
     while (site.isEmpty() && demo.waitForReadyRead(10000)) {
         out += demo.readAllStandardOutput();
-        const auto match = QRegularExpression(QStringLiteral("listening on (http://\\S+)")).match(QString::fromUtf8(out));
+        const auto match =
+            QRegularExpression(QStringLiteral("listening on (http://\\S+)")).match(QString::fromUtf8(out));
         if (match.hasMatch())
             site = match.captured(1);
     }
@@ -117,7 +119,8 @@ int main(int argc, char** argv) {
     const double bareMs = median(bareTimes);
     const double appMs = median(appTimes);
     const double ratio = appMs / bareMs;
-    std::printf("request over a kept-alive loopback connection: bare GET %.3f ms, the app's client %.3f ms (median of %zu)\n",
+    std::printf("request over a kept-alive loopback connection: bare GET %.3f ms, the app's client %.3f ms "
+                "(median of %zu)\n",
                 bareMs, appMs, appTimes.size());
     std::printf("budget a request through the app's client, at most 1.5x a bare GET: %.2fx: %s\n", ratio,
                 ratio <= 1.5 ? "met" : "missed");

@@ -31,8 +31,8 @@ struct ChildRun {
 
 // Starts `program` with `env` added to this process's environment (and
 // ORLAVI_SPAWNED_AT_NS, the start on the monotonic clock) and waits for it to end.
-inline ChildRun runChild(const std::string& program, const std::vector<std::string>& args, const std::string& marker,
-                         std::vector<std::string> env = {}) {
+inline ChildRun runChild(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& marker, std::vector<std::string> env = {}) {
     int out[2];
     if (pipe(out) != 0)
         return {};

@@ -167,12 +167,15 @@ void client(int port, const Account& account, int number, Clock::time_point unti
         const auto asked = Clock::now();
         const bool signingIn = n % 100 == 99; // now and then a fresh sign-in: a token and an activity entry
         const std::string email = "owner." + std::to_string(1 + n % 22) + "@applicants.orlavi.test";
-        const std::string what = signingIn ? "sign-in of " + email : account.pages[size_t(n) % account.pages.size()];
+        const std::string what =
+            signingIn ? "sign-in of " + email : account.pages[size_t(n) % account.pages.size()];
         const httplib::Result answer =
-            signingIn ? http.Post("/api/v1/auth/login",
-                                  Json{{"email", email}, {"password", "people-2025"}, {"device_name", "LOAD"}}.dump(),
-                                  "application/json")
-                      : http.Get(("/api/v1" + what).c_str(), headers);
+            signingIn
+                ? http.Post(
+                      "/api/v1/auth/login",
+                      Json{{"email", email}, {"password", "people-2025"}, {"device_name", "LOAD"}}.dump(),
+                      "application/json")
+                : http.Get(("/api/v1" + what).c_str(), headers);
         const double waited = std::chrono::duration<double>(Clock::now() - asked).count();
         waits.push_back(float(waited * 1000.0));
         (signingIn ? signIns : pages).push_back(float(waited * 1000.0));
@@ -228,14 +231,15 @@ bool run(const Service& service, const std::vector<Account>& accounts, int clien
     const std::string who = std::to_string(clients) + " clients";
     std::printf("%s: requests %ld in %.1f s (%.0f a second)\n", who.c_str(), figures.requests.load(), elapsed,
                 double(figures.requests.load()) / elapsed);
-    std::printf("%s: errors %ld%s%s\n", who.c_str(), figures.errors.load(), figures.firstError.empty() ? "" : ", first: ",
-                figures.firstError.c_str());
+    std::printf("%s: errors %ld%s%s\n", who.c_str(), figures.errors.load(),
+                figures.firstError.empty() ? "" : ", first: ", figures.firstError.c_str());
     std::printf("%s: longest wait for an answer %.2f s (%s)\n", who.c_str(), figures.longestWait,
                 figures.longestWhat.c_str());
     std::printf("%s: fewest answers to one client %ld\n", who.c_str(), figures.fewestAnswers);
-    std::printf("%s: wait for an answer: median %.1f ms, 99th percentile %.1f ms; pages alone: 99th percentile %.1f "
-                "ms; a sign-in's median %.1f ms (%zu sign-ins)\n",
-                who.c_str(), p50, p99, pagesP99, signInP50, figures.signInsMs.size());
+    std::printf(
+        "%s: wait for an answer: median %.1f ms, 99th percentile %.1f ms; pages alone: 99th percentile %.1f "
+        "ms; a sign-in's median %.1f ms (%zu sign-ins)\n",
+        who.c_str(), p50, p99, pagesP99, signInP50, figures.signInsMs.size());
     std::printf("%s: service memory %.1f MiB at start, %.1f MiB with every client at work, %.1f MiB at end\n",
                 who.c_str(), rssStart, rssSettled, rssEnd);
     std::printf("%s: database log %.2f MiB at start, %.2f MiB at end\n", who.c_str(), logStart, logEnd);
@@ -247,14 +251,15 @@ bool run(const Service& service, const std::vector<Account>& accounts, int clien
     const bool quick = clients != kEverydayClients || p99 < kP99Ms;
     auto verdict = [](bool met) { return met ? "met" : "missed"; };
     std::printf("budget %s: no errors: %s\n", who.c_str(), verdict(noErrors));
-    std::printf("budget %s: every client answered, none waiting over %.0f s: %s\n", who.c_str(), kLongestWaitSeconds,
-                verdict(noLongWait));
-    std::printf("budget %s: memory flat under load (at most %.0f MiB more at the end than with every client at work): %s\n", who.c_str(), kMemoryGrowthMiB,
-                verdict(memoryFlat));
+    std::printf("budget %s: every client answered, none waiting over %.0f s: %s\n", who.c_str(),
+                kLongestWaitSeconds, verdict(noLongWait));
+    std::printf("budget %s: memory flat under load (at most %.0f MiB more at the end than with every client "
+                "at work): %s\n",
+                who.c_str(), kMemoryGrowthMiB, verdict(memoryFlat));
     std::printf("budget %s: database log under %.0f MiB: %s\n", who.c_str(), kLogLimitMiB, verdict(logSmall));
     if (clients == kEverydayClients)
-        std::printf("budget %s for %.0f s: 99th percentile wait under %.0f ms: %.1f ms: %s\n", who.c_str(), elapsed,
-                    kP99Ms, p99, verdict(quick));
+        std::printf("budget %s for %.0f s: 99th percentile wait under %.0f ms: %.1f ms: %s\n", who.c_str(),
+                    elapsed, kP99Ms, p99, verdict(quick));
     std::fflush(stdout);
     return noErrors && noLongWait && memoryFlat && logSmall && quick;
 }
@@ -263,7 +268,9 @@ bool run(const Service& service, const std::vector<Account>& accounts, int clien
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: demo_load <orlavi-demo> [seconds of the 50-client run] [of the 500-client run]\n");
+        std::fprintf(
+            stderr,
+            "usage: demo_load <orlavi-demo> [seconds of the 50-client run] [of the 500-client run]\n");
         return 2;
     }
     const int everydaySeconds = argc > 2 ? std::max(2, std::atoi(argv[2])) : 60;
@@ -281,7 +288,8 @@ int main(int argc, char** argv) {
 
     httplib::Client setup("127.0.0.1", service.port);
     setup.set_read_timeout(60, 0);
-    const std::vector<std::string> learner = {"/home", "/me", "/schools/greenfield-academy/live", "/sessions"};
+    const std::vector<std::string> learner = {"/home", "/me", "/schools/greenfield-academy/live",
+                                              "/sessions"};
     const std::vector<std::string> parent = {"/home", "/children", "/me", "/sessions"};
     const std::vector<std::string> other = {"/home", "/me", "/sessions"};
     std::vector<Account> accounts;

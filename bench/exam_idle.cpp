@@ -82,7 +82,9 @@ Idle measure(int seconds) {
 }
 
 Json question(int id, const char* type) {
-    Json q = {{"id", id}, {"type", type}, {"prompt", "Explain, in a few sentences, why 3/4 is larger than 2/3."},
+    Json q = {{"id", id},
+              {"type", type},
+              {"prompt", "Explain, in a few sentences, why 3/4 is larger than 2/3."},
               {"marks", 2}};
     if (std::string(type) == "single")
         q["options"] = Json::array({{{"id", 1}, {"label", "Yes"}}, {{"id", 2}, {"label", "No"}}});
@@ -149,12 +151,14 @@ int main(int argc, char** argv) {
                     qPrintable(page->clockWidget()->text()));
     }
 
-    std::printf("over %d s: minimal window %.3f %% of one core (%d frames), test page counting down %.3f %% (%d "
-                "frames)\n",
-                seconds, minimal.percent, minimal.frames, exam.percent, exam.frames);
+    std::printf(
+        "over %d s: minimal window %.3f %% of one core (%d frames), test page counting down %.3f %% (%d "
+        "frames)\n",
+        seconds, minimal.percent, minimal.frames, exam.percent, exam.frames);
     const bool met = exam.percent < kBudgetPercent;
-    std::printf("budget the test page counting down for %d s with nothing typed, under %.0f %% of one core: %.2f %%: "
-                "%s\n",
-                seconds, kBudgetPercent, exam.percent, met ? "met" : "missed");
+    std::printf(
+        "budget the test page counting down for %d s with nothing typed, under %.0f %% of one core: %.2f %%: "
+        "%s\n",
+        seconds, kBudgetPercent, exam.percent, met ? "met" : "missed");
     return met ? 0 : 1;
 }

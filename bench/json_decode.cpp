@@ -25,8 +25,7 @@ std::string rows(int count) { // a page of records as the service sends them
     for (int k = 0; k < count; ++k) {
         if (k)
             out += ',';
-        out += R"({"id":)" + std::to_string(k) +
-               R"(,"title":"Assignment number )" + std::to_string(k) +
+        out += R"({"id":)" + std::to_string(k) + R"(,"title":"Assignment number )" + std::to_string(k) +
                R"(","status":"open","score":2.5,"due":"2025-03-01T10:00:00Z","read":false,)"
                R"("school":{"slug":"north","name":"North School"},"tags":["a","b"]})";
     }
@@ -38,10 +37,11 @@ std::string alerts(int count) { // a page of alerts as the service sends them
     for (int k = 0; k < count; ++k) {
         if (k)
             out += ',';
-        out += R"({"id":)" + std::to_string(k) + R"(,"title":"Assignment )" + std::to_string(k) +
-               R"( was marked","body":"Your hand-in for the essay on rivers has a mark and a comment from your teacher.",)"
-               R"("created_at":"2025-03-01T10:00:00Z","read":)" + (k % 3 ? "true" : "false") +
-               R"(,"link":"/assignments/)" + std::to_string(k) + R"("})";
+        out +=
+            R"({"id":)" + std::to_string(k) + R"(,"title":"Assignment )" + std::to_string(k) +
+            R"( was marked","body":"Your hand-in for the essay on rivers has a mark and a comment from your teacher.",)"
+            R"("created_at":"2025-03-01T10:00:00Z","read":)" +
+            (k % 3 ? "true" : "false") + R"(,"link":"/assignments/)" + std::to_string(k) + R"("})";
     }
     return out + R"(],"meta":{"next_before":12}})";
 }
@@ -100,13 +100,13 @@ int main(int argc, char** argv) {
                 "app/ord", "map/ord");
     for (const Input& input : inputs) {
         const std::string& text = input.text;
-        const double ordered = bestMs(runs, [&] {
-            return !nlohmann::ordered_json::parse(text, nullptr, false).is_discarded();
-        });
-        const double sorted = bestMs(runs, [&] { return !nlohmann::json::parse(text, nullptr, false).is_discarded(); });
+        const double ordered =
+            bestMs(runs, [&] { return !nlohmann::ordered_json::parse(text, nullptr, false).is_discarded(); });
+        const double sorted =
+            bestMs(runs, [&] { return !nlohmann::json::parse(text, nullptr, false).is_discarded(); });
         const double app = bestMs(runs, [&] { return decodeJson(text).has_value(); });
-        std::printf("%-24s %9.2f %12.1f %12.1f %12.1f %10.2f %10.2f\n", input.name, text.size() / 1e6, ordered,
-                    sorted, app, app / ordered, sorted / ordered);
+        std::printf("%-24s %9.2f %12.1f %12.1f %12.1f %10.2f %10.2f\n", input.name, text.size() / 1e6,
+                    ordered, sorted, app, app / ordered, sorted / ordered);
     }
     // Speed is the inverse of time: the app's decoding and reading against the library's own parse.
     std::string alertText = alerts(1000);
@@ -115,14 +115,17 @@ int main(int argc, char** argv) {
     qsizetype read = 0;
     const double page = bestMs(runs, [&] { return (read = readAlerts(alertText)) > 0; });
     const double library = std::min(
-        bestMs(runs, [&] { return !nlohmann::ordered_json::parse(alertText, nullptr, false).is_discarded(); }),
+        bestMs(runs,
+               [&] { return !nlohmann::ordered_json::parse(alertText, nullptr, false).is_discarded(); }),
         bestMs(runs, [&] { return !nlohmann::json::parse(alertText, nullptr, false).is_discarded(); }));
     const double speed = library / page;
-    std::printf("%.2f MB of alerts (%lld) decoded and read into the alerts page's items: %.1f ms; the library's own "
-                "parse (the faster of its two): %.1f ms\n",
-                alertText.size() / 1e6, static_cast<long long>(read), page, library);
-    std::printf("budget decoding and reading a 5 MB answer into a page's rows, at least 0.8x the JSON library's own "
-                "speed: %.2fx: %s\n",
-                speed, speed >= 0.8 ? "met" : "missed");
+    std::printf(
+        "%.2f MB of alerts (%lld) decoded and read into the alerts page's items: %.1f ms; the library's own "
+        "parse (the faster of its two): %.1f ms\n",
+        alertText.size() / 1e6, static_cast<long long>(read), page, library);
+    std::printf(
+        "budget decoding and reading a 5 MB answer into a page's rows, at least 0.8x the JSON library's own "
+        "speed: %.2fx: %s\n",
+        speed, speed >= 0.8 ? "met" : "missed");
     return speed >= 0.8 ? 0 : 1;
 }

@@ -29,8 +29,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,7 +62,9 @@ const QSize kWindow(1280, 820);
 
 QElapsedTimer monotonic;
 
-double nowMs() { return double(monotonic.nsecsElapsed()) / 1e6; }
+double nowMs() {
+    return double(monotonic.nsecsElapsed()) / 1e6;
+}
 
 // Processor time of this thread: what a frame costs the app, whatever else the
 // machine is running meanwhile.
@@ -102,12 +104,14 @@ public:
 
     void arm(QNetworkAccessManager* network, const QString& path, const QString& queryPart = {}) {
         answerAt_ = paintedAt_ = -1;
-        connection_ = connect(network, &QNetworkAccessManager::finished, this, [=, this](QNetworkReply* reply) {
-            if (answerAt_ >= 0 || reply->url().path() != path || !reply->url().query().contains(queryPart))
-                return;
-            answerAt_ = nowMs();
-            listPainted_ = false;
-        });
+        connection_ =
+            connect(network, &QNetworkAccessManager::finished, this, [=, this](QNetworkReply* reply) {
+                if (answerAt_ >= 0 || reply->url().path() != path ||
+                    !reply->url().query().contains(queryPart))
+                    return;
+                answerAt_ = nowMs();
+                listPainted_ = false;
+            });
     }
     // Waits (the event loop running) for the frame; the milliseconds from the
     // answer to its end, or a negative figure when none came within 30 s.
@@ -194,7 +198,7 @@ Frames scrollThrough(QScrollBar* bar, int step) {
 }
 
 struct Scroll {
-    double worst = 0;    // wall-clock
+    double worst = 0; // wall-clock
     double p99 = 0;
     double worstCpu = 0; // this thread's processor time
     double p99Cpu = 0;
@@ -209,8 +213,11 @@ Scroll scrollFigures(QScrollBar* bar) {
     if (qEnvironmentVariableIsSet("LONG_LISTS_FRAMES"))
         for (size_t n = 0; n < all.wall.size(); ++n)
             std::fprintf(stderr, "frame %zu: %.2f ms, processor %.2f ms\n", n, all.wall[n], all.cpu[n]);
-    return {*std::max_element(all.wall.begin(), all.wall.end()), percentile(all.wall, 0.99),
-            *std::max_element(all.cpu.begin(), all.cpu.end()), percentile(all.cpu, 0.99), all.wall.size(),
+    return {*std::max_element(all.wall.begin(), all.wall.end()),
+            percentile(all.wall, 0.99),
+            *std::max_element(all.cpu.begin(), all.cpu.end()),
+            percentile(all.cpu, 0.99),
+            all.wall.size(),
             bar->maximum() + bar->pageStep()};
 }
 
@@ -289,18 +296,21 @@ double loadBare(Parts& parts, const Case& c, FrameWatch& watch, QWidget*& window
 
 // --- answers of the right size ---
 
-QString iso(const QDateTime& t) { return t.toString(Qt::ISODate); }
+QString iso(const QDateTime& t) {
+    return t.toString(Qt::ISODate);
+}
 
 QByteArray alerts(int count) {
     QJsonArray rows;
     const QDateTime latest(QDate(2025, 3, 4), QTime(11, 0));
     for (int n = count; n >= 1; --n) {
-        QJsonObject a{{u"id"_s, n},
-                      {u"title"_s, u"New mark in Mathematics, test %1"_s.arg(n)},
-                      {u"body"_s, u"Your answers to the fractions quiz were marked: 14 of 20. See the comments."_s},
-                      {u"created_at"_s, iso(latest.addSecs(-qint64(count - n) * 1700))},
-                      {u"read"_s, n % 3 == 0},
-                      {u"link"_s, n % 4 == 0 ? u"/classes/jss-2a/exams/%1"_s.arg(n) : QString()}};
+        QJsonObject a{
+            {u"id"_s, n},
+            {u"title"_s, u"New mark in Mathematics, test %1"_s.arg(n)},
+            {u"body"_s, u"Your answers to the fractions quiz were marked: 14 of 20. See the comments."_s},
+            {u"created_at"_s, iso(latest.addSecs(-qint64(count - n) * 1700))},
+            {u"read"_s, n % 3 == 0},
+            {u"link"_s, n % 4 == 0 ? u"/classes/jss-2a/exams/%1"_s.arg(n) : QString()}};
         rows.append(a);
     }
     return QJsonDocument(QJsonObject{{u"data"_s, rows}, {u"meta"_s, QJsonObject{{u"next_before"_s, 1}}}})
@@ -318,11 +328,15 @@ QByteArray accounts(int count) {
             {u"name"_s, u"Adaeze Okonkwo-Balogun %1"_s.arg(n)},
             {u"email"_s, kind == u"managed_child"_s ? QString() : u"adaeze.%1@schools.example.org"_s.arg(n)},
             {u"account_type"_s, kind},
-            {u"last_login_at"_s, n % 7 == 0 ? QJsonValue() : QJsonValue(iso(QDateTime(QDate(2025, 3, 4), QTime(9, 0)).addSecs(-qint64(n) * 3600)))},
+            {u"last_login_at"_s,
+             n % 7 == 0
+                 ? QJsonValue()
+                 : QJsonValue(iso(QDateTime(QDate(2025, 3, 4), QTime(9, 0)).addSecs(-qint64(n) * 3600)))},
             {u"status"_s, n % 11 == 0 ? u"suspended"_s : u"active"_s}});
     }
-    return QJsonDocument(QJsonObject{{u"data"_s, rows},
-                                     {u"meta"_s, QJsonObject{{u"page"_s, 1}, {u"pages"_s, 1}, {u"total"_s, count}}}})
+    return QJsonDocument(
+               QJsonObject{{u"data"_s, rows},
+                           {u"meta"_s, QJsonObject{{u"page"_s, 1}, {u"pages"_s, 1}, {u"total"_s, count}}}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -332,16 +346,18 @@ QByteArray activity(int count) {
     static const QStringList targets{u"user"_s, u"institution"_s, u"institution_member"_s, QString()};
     QJsonArray rows;
     for (int n = count; n >= 1; --n) {
-        rows.append(QJsonObject{
-            {u"id"_s, n},
-            {u"label"_s, labels.at(n % labels.size())},
-            {u"actor"_s, n % 9 == 0 ? QJsonValue() : QJsonValue(u"Zainab Sule %1"_s.arg(n % 40))},
-            {u"target_type"_s, targets.at(n % targets.size())},
-            {u"target_id"_s, n * 7},
-            {u"created_at"_s, iso(QDateTime(QDate(2025, 3, 4), QTime(11, 0)).addSecs(-qint64(count - n) * 600))}});
+        rows.append(
+            QJsonObject{{u"id"_s, n},
+                        {u"label"_s, labels.at(n % labels.size())},
+                        {u"actor"_s, n % 9 == 0 ? QJsonValue() : QJsonValue(u"Zainab Sule %1"_s.arg(n % 40))},
+                        {u"target_type"_s, targets.at(n % targets.size())},
+                        {u"target_id"_s, n * 7},
+                        {u"created_at"_s,
+                         iso(QDateTime(QDate(2025, 3, 4), QTime(11, 0)).addSecs(-qint64(count - n) * 600))}});
     }
-    return QJsonDocument(QJsonObject{{u"data"_s, rows},
-                                     {u"meta"_s, QJsonObject{{u"page"_s, 1}, {u"pages"_s, 1}, {u"total"_s, count}}}})
+    return QJsonDocument(
+               QJsonObject{{u"data"_s, rows},
+                           {u"meta"_s, QJsonObject{{u"page"_s, 1}, {u"pages"_s, 1}, {u"total"_s, count}}}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -385,17 +401,33 @@ int main(int argc, char** argv) {
     FrameWatch watch;
 
     const std::vector<Case> cases{
-        {u"alerts"_s, u"5,000 alerts"_s, u"/api/v1/notifications"_s, alerts(5000), u"title"_s,
-         [](Session* s) -> QWidget* { return new NotificationsPage(s); }, {}},
-        {u"accounts"_s, u"the accounts list with 1,000 rows"_s, u"/api/v1/admin/users"_s, accounts(1000), u"name"_s,
-         [](Session* s) -> QWidget* { return new AccountsPage(s); }, {}},
-        {u"activity"_s, u"the activity log with 3,000 entries searched"_s, u"/api/v1/admin/audit"_s, activity(3000), u"label"_s,
-         [](Session* s) -> QWidget* { return new ActivityPage(s); }, u"signed"_s},
-        {u"calendar"_s, u"a calendar month with 500 entries"_s, u"/api/v1/schools/north-high/calendar"_s, calendarMonth(500),
-         u"title"_s, [](Session* s) -> QWidget* { return new CalendarPage(s, u"north-high"_s); }, {}},
+        {u"alerts"_s,
+         u"5,000 alerts"_s,
+         u"/api/v1/notifications"_s,
+         alerts(5000),
+         u"title"_s,
+         [](Session* s) -> QWidget* { return new NotificationsPage(s); },
+         {}},
+        {u"accounts"_s,
+         u"the accounts list with 1,000 rows"_s,
+         u"/api/v1/admin/users"_s,
+         accounts(1000),
+         u"name"_s,
+         [](Session* s) -> QWidget* { return new AccountsPage(s); },
+         {}},
+        {u"activity"_s, u"the activity log with 3,000 entries searched"_s, u"/api/v1/admin/audit"_s,
+         activity(3000), u"label"_s, [](Session* s) -> QWidget* { return new ActivityPage(s); }, u"signed"_s},
+        {u"calendar"_s,
+         u"a calendar month with 500 entries"_s,
+         u"/api/v1/schools/north-high/calendar"_s,
+         calendarMonth(500),
+         u"title"_s,
+         [](Session* s) -> QWidget* { return new CalendarPage(s, u"north-high"_s); },
+         {}},
     };
 
-    std::printf("machine load at the start: %s on %d cores\n", qPrintable(loadAverage()), QThread::idealThreadCount());
+    std::printf("machine load at the start: %s on %d cores\n", qPrintable(loadAverage()),
+                QThread::idealThreadCount());
     bool met = true;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (const Case& c : cases) {
@@ -435,19 +467,20 @@ int main(int argc, char** argv) {
         const double ratio = pageMs / bareMs;
         const QByteArray nameBytes = c.name.toUtf8();
         const char* name = nameBytes.constData();
-        std::printf("%s: answer to painted: bare list %.1f ms, page %.1f ms, ratio %.2f (median of %d)\n", name,
-                    bareMs, pageMs, ratio, rounds);
-        std::printf("%s: scrolling top to bottom (%d px, %zu frames): page worst frame %.1f ms, 99th percentile "
-                    "%.1f ms (its thread's processor time: worst %.1f ms, 99th percentile %.1f ms); bare list worst "
-                    "%.1f ms, 99th percentile %.1f ms (processor: %.1f ms, %.1f ms)\n",
-                    name, pageScroll.height, pageScroll.frames, pageScroll.worst, pageScroll.p99, pageScroll.worstCpu,
-                    pageScroll.p99Cpu, bareScroll.worst, bareScroll.p99, bareScroll.worstCpu, bareScroll.p99Cpu);
+        std::printf("%s: answer to painted: bare list %.1f ms, page %.1f ms, ratio %.2f (median of %d)\n",
+                    name, bareMs, pageMs, ratio, rounds);
+        std::printf(
+            "%s: scrolling top to bottom (%d px, %zu frames): page worst frame %.1f ms, 99th percentile "
+            "%.1f ms (its thread's processor time: worst %.1f ms, 99th percentile %.1f ms); bare list worst "
+            "%.1f ms, 99th percentile %.1f ms (processor: %.1f ms, %.1f ms)\n",
+            name, pageScroll.height, pageScroll.frames, pageScroll.worst, pageScroll.p99, pageScroll.worstCpu,
+            pageScroll.p99Cpu, bareScroll.worst, bareScroll.p99, bareScroll.worstCpu, bareScroll.p99Cpu);
         const bool loadMet = ratio <= kLoadRatio;
         const bool scrollMet = pageScroll.worst <= kFrameMs;
-        std::printf("budget %s, answer to painted at most %.1fx a bare list: %.2fx: %s\n", name, kLoadRatio, ratio,
-                    loadMet ? "met" : "missed");
-        std::printf("budget %s, scrolling top to bottom with no frame over %.0f ms: worst %.1f ms: %s\n", name,
-                    kFrameMs, pageScroll.worst, scrollMet ? "met" : "missed");
+        std::printf("budget %s, answer to painted at most %.1fx a bare list: %.2fx: %s\n", name, kLoadRatio,
+                    ratio, loadMet ? "met" : "missed");
+        std::printf("budget %s, scrolling top to bottom with no frame over %.0f ms: worst %.1f ms: %s\n",
+                    name, kFrameMs, pageScroll.worst, scrollMet ? "met" : "missed");
         std::fflush(stdout);
         met = met && loadMet && scrollMet;
     }

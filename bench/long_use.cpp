@@ -77,7 +77,9 @@ double residentMiB() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-double heapInUseMiB() { return double(mallinfo2().uordblks) / (1024.0 * 1024.0); }
+double heapInUseMiB() {
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
 
 struct Sample {
     double rss;
@@ -109,7 +111,10 @@ std::vector<std::pair<int, QByteArray>> leftBehind(int round) {
 
 class LongUse {
 public:
-    LongUse(QString site, QString demoBinary, QString db) : site_(site), demo_(demoBinary), db_(db) {
+    LongUse(QString site, QString demoBinary, QString db)
+        : site_(site)
+        , demo_(demoBinary)
+        , db_(db) {
         Config::set({site_, u"support@orlavi.test"_s, {}});
         store_ = new PageWalk::MemoryStore;
         Platform::setCredentialStore(store_);
@@ -136,10 +141,11 @@ public:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             const Sample s = sample();
             samples.push_back(s);
-            std::printf("round %3d at %4llds: %3d pages; resident %6.1f MiB, heap in use %6.1f MiB, %6zu objects, "
-                        "%4lld widgets\n",
-                        round, static_cast<long long>(clock.elapsed() / 1000), pages, s.rss, s.heap, s.objects,
-                        static_cast<long long>(s.widgets));
+            std::printf(
+                "round %3d at %4llds: %3d pages; resident %6.1f MiB, heap in use %6.1f MiB, %6zu objects, "
+                "%4lld widgets\n",
+                round, static_cast<long long>(clock.elapsed() / 1000), pages, s.rss, s.heap, s.objects,
+                static_cast<long long>(s.widgets));
             std::fflush(stdout);
         }
         const int rounds = round - 1;
@@ -153,15 +159,17 @@ public:
             std::printf("  %5d %s\n", left[i].first, left[i].second.constData());
         const double growth = (last.rss - first.rss) / first.rss * 100.0;
         const double heapGrowth = (last.heap - first.heap) / first.heap * 100.0;
-        std::printf("after round 1: resident %.1f MiB, heap %.1f MiB; after round %d: resident %.1f MiB, heap %.1f MiB "
+        std::printf("after round 1: resident %.1f MiB, heap %.1f MiB; after round %d: resident %.1f MiB, "
+                    "heap %.1f MiB "
                     "(heap %+.2f MiB per round)\n",
                     first.rss, first.heap, rounds, last.rss, last.heap,
                     rounds > 1 ? (last.heap - first.heap) / (rounds - 1) : 0.0);
         std::printf("heap in use grew %+.1f %% after the first round\n", heapGrowth);
         const bool met = growth < 5.0;
-        std::printf("budget memory after %d rounds of every page of every account (%d s), under 5 %% above the first "
-                    "round's: %+.1f %%: %s\n",
-                    rounds, seconds, growth, met ? "met" : "missed");
+        std::printf(
+            "budget memory after %d rounds of every page of every account (%d s), under 5 %% above the first "
+            "round's: %+.1f %%: %s\n",
+            rounds, seconds, growth, met ? "met" : "missed");
         co_return met ? 0 : 1;
     }
 
@@ -185,7 +193,8 @@ private:
             try {
                 co_await PageWalk::signIn(session, account, demo_, db_);
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "long_use: %s could not sign in: %s\n", qPrintable(account.email), e.what());
+                std::fprintf(stderr, "long_use: %s could not sign in: %s\n", qPrintable(account.email),
+                             e.what());
                 delete window;
                 co_return -1;
             }
@@ -194,7 +203,8 @@ private:
         int pages = 0;
         // Named, not a temporary: with g++ 12 a temporary function object in this
         // co_await expression corrupted the heap.
-        const std::function<QCoro::Task<>(QString, QString)> count = [&pages](QString, QString) -> QCoro::Task<> {
+        const std::function<QCoro::Task<>(QString, QString)> count = [&pages](QString,
+                                                                              QString) -> QCoro::Task<> {
             ++pages;
             co_return;
         };
@@ -237,7 +247,8 @@ QCoro::Task<> runAll(QString demoBinary, int seconds) {
         QApplication::exit(1);
         co_return;
     }
-    QObject::connect(&demo, &QProcess::readyReadStandardOutput, &demo, [&demo] { demo.readAllStandardOutput(); });
+    QObject::connect(&demo, &QProcess::readyReadStandardOutput, &demo,
+                     [&demo] { demo.readAllStandardOutput(); });
     LongUse walk(site, demoBinary, db);
     const int code = co_await walk.run(seconds);
     demo.kill();

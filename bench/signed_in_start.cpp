@@ -50,7 +50,9 @@
 
 namespace {
 
-qint64 nowNs() { return monotonicNs(); }
+qint64 nowNs() {
+    return monotonicNs();
+}
 
 // One request and its answer as the relay saw them.
 struct Exchange {
@@ -64,13 +66,15 @@ struct Exchange {
 // starts when the client sends after the previous answer.
 class Relay {
 public:
-    explicit Relay(int targetPort) : target_(targetPort) {
+    explicit Relay(int targetPort)
+        : target_(targetPort) {
         listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = 0;
-        if (bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listen_, 64) != 0)
+        if (bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listen_, 64) != 0)
             return;
         socklen_t length = sizeof address;
         getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length);
@@ -153,7 +157,8 @@ private:
                         _finish(c);
                         c.current.sent = nowNs();
                         const char* end = static_cast<const char*>(memchr(buffer, '\r', size_t(n)));
-                        c.current.line.assign(buffer, end ? size_t(end - buffer) : size_t(std::min<ssize_t>(n, 80)));
+                        c.current.line.assign(buffer,
+                                              end ? size_t(end - buffer) : size_t(std::min<ssize_t>(n, 80)));
                     }
                     if (!_writeAll(c.server, buffer, n))
                         closing[i] = true;
@@ -218,7 +223,8 @@ private:
 
 // How long at least one request was waiting on the service: the exchanges' spans joined.
 double busyMs(std::vector<Exchange> exchanges) {
-    std::sort(exchanges.begin(), exchanges.end(), [](const Exchange& a, const Exchange& b) { return a.sent < b.sent; });
+    std::sort(exchanges.begin(), exchanges.end(),
+              [](const Exchange& a, const Exchange& b) { return a.sent < b.sent; });
     qint64 busy = 0, from = 0, to = 0;
     for (const Exchange& e : exchanges) {
         if (e.sent > to) {
@@ -298,7 +304,8 @@ Figures measure(const Launch& launch, int runs) {
 
 // The app and the minimal window started in turns, so that a machine that
 // slows down or speeds up during the run moves both alike.
-std::pair<Figures, Figures> measureInTurns(const Launch& app, const Launch& baseline, int runs, Relay& relay) {
+std::pair<Figures, Figures> measureInTurns(const Launch& app, const Launch& baseline, int runs,
+                                           Relay& relay) {
     Samples appSamples, baseSamples;
     runChild(app.program, app.args, app.marker, app.env); // warm the file cache
     relay.take();
@@ -358,12 +365,14 @@ int main(int argc, char** argv) {
     const QString db = folder.filePath(QStringLiteral("demo.db"));
     QProcess demo;
     demo.setStandardErrorFile(QProcess::nullDevice()); // its request log
-    demo.start(demoBinary, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), db, QStringLiteral("--reset")});
+    demo.start(demoBinary, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), db,
+                            QStringLiteral("--reset")});
     int demoPort = 0;
     QByteArray out;
     while (demoPort == 0 && demo.waitForReadyRead(10000)) {
         out += demo.readAllStandardOutput();
-        const auto match = QRegularExpression(QStringLiteral("listening on http://[^:]+:(\\d+)")).match(QString::fromUtf8(out));
+        const auto match = QRegularExpression(QStringLiteral("listening on http://[^:]+:(\\d+)"))
+                               .match(QString::fromUtf8(out));
         if (match.hasMatch())
             demoPort = match.captured(1).toInt();
     }
@@ -371,7 +380,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "signed_in_start: the demo service did not start\n");
         return 1;
     }
-    QObject::connect(&demo, &QProcess::readyReadStandardOutput, &demo, [&demo] { demo.readAllStandardOutput(); });
+    QObject::connect(&demo, &QProcess::readyReadStandardOutput, &demo,
+                     [&demo] { demo.readAllStandardOutput(); });
     Relay relay(demoPort);
     if (relay.port() == 0) {
         std::fprintf(stderr, "signed_in_start: the relay could not listen\n");
@@ -386,7 +396,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "signed_in_start: the minimal window did not report its first frame\n");
         return 1;
     }
-    std::printf("minimal window: start to first frame %.1f ms (processor %.1f ms), peak memory %.1f MiB (median of %d; "
+    std::printf("minimal window: start to first frame %.1f ms (processor %.1f ms), peak memory %.1f MiB "
+                "(median of %d; "
                 "it is started again in turns with each account)\n",
                 first.ms, first.cpuMs, first.peakMiB, runs);
 
@@ -410,7 +421,8 @@ int main(int argc, char** argv) {
             try {
                 QCoro::waitFor(PageWalk::signIn(&session, account, demoBinary, db));
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "signed_in_start: %s could not sign in: %s\n", qPrintable(account.email), e.what());
+                std::fprintf(stderr, "signed_in_start: %s could not sign in: %s\n", qPrintable(account.email),
+                             e.what());
                 return 1;
             }
             if (!session.me()) {
@@ -420,16 +432,19 @@ int main(int argc, char** argv) {
         }
         const std::vector<std::string> env{"ORLAVI_EXIT_AFTER_FIRST_FRAME=home"};
         const std::vector<std::string> args{"--site", relayed};
-        const auto [f, base] = measureInTurns({orlavi, args, "home-painted", env}, minimalWindow, runs, relay);
+        const auto [f, base] =
+            measureInTurns({orlavi, args, "home-painted", env}, minimalWindow, runs, relay);
         if (!f.ok || !base.ok) {
-            std::fprintf(stderr, "signed_in_start: orlavi did not paint the home of %s\n", qPrintable(account.email));
+            std::fprintf(stderr, "signed_in_start: orlavi did not paint the home of %s\n",
+                         qPrintable(account.email));
             return 1;
         }
-        std::printf("%-40s start to home painted %6.1f ms (processor %5.1f ms); the service answering %5.1f ms (%zu "
-                    "requests, %5.1f ms summed); peak memory %5.1f MiB; the minimal window in turns %5.1f ms, "
-                    "%.1f MiB\n",
-                    qPrintable(account.label), f.ms, f.cpuMs, f.serviceMs, f.requests, f.serviceSumMs, f.peakMiB,
-                    base.ms, base.peakMiB);
+        std::printf(
+            "%-40s start to home painted %6.1f ms (processor %5.1f ms); the service answering %5.1f ms (%zu "
+            "requests, %5.1f ms summed); peak memory %5.1f MiB; the minimal window in turns %5.1f ms, "
+            "%.1f MiB\n",
+            qPrintable(account.label), f.ms, f.cpuMs, f.serviceMs, f.requests, f.serviceSumMs, f.peakMiB,
+            base.ms, base.peakMiB);
         std::fflush(stdout);
         if (showTimeline)
             timeline(orlavi, args, env, relay);
@@ -442,9 +457,10 @@ int main(int argc, char** argv) {
         const double allowance = row.base.ms + row.f.serviceMs + 100;
         const bool met = row.f.ms <= allowance;
         allMet = allMet && met;
-        std::printf("budget signed-in start to the home (%s), at most the minimal window + the service + 100 ms: "
-                    "%.0f ms against %.0f ms: %s\n",
-                    qPrintable(row.label), row.f.ms, allowance, met ? "met" : "missed");
+        std::printf(
+            "budget signed-in start to the home (%s), at most the minimal window + the service + 100 ms: "
+            "%.0f ms against %.0f ms: %s\n",
+            qPrintable(row.label), row.f.ms, allowance, met ? "met" : "missed");
     }
     for (const Row& row : rows) {
         const double ratio = row.f.peakMiB / row.base.peakMiB;

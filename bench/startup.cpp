@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 struct Figures {
@@ -57,7 +56,7 @@ int main(int argc, char** argv) {
     const double memoryRatio = app.peakMiB / base.peakMiB;
     std::printf("budget start to the sign-in page's first frame, at most 1.5x a minimal window: %.2fx: %s\n",
                 startRatio, startRatio <= 1.5 ? "met" : "missed");
-    std::printf("budget peak memory at the sign-in page, at most 2x a minimal window: %.2fx: %s\n", memoryRatio,
-                memoryRatio <= 2.0 ? "met" : "missed");
+    std::printf("budget peak memory at the sign-in page, at most 2x a minimal window: %.2fx: %s\n",
+                memoryRatio, memoryRatio <= 2.0 ? "met" : "missed");
     return startRatio <= 1.5 && memoryRatio <= 2.0 ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 #include "dash/bar_chart.h"
 
-#include "ui/theme.h"
 #include "dash/tone.h"
+#include "ui/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,7 +32,8 @@ void _text(QPainter& p, const QString& text, QPointF position, Qt::Alignment ali
     const double max = BarGeometry::labelMaxWidth;
     const QString shown = fm.elidedText(text, Qt::ElideRight, max);
     const double left = align == Qt::AlignRight ? position.x() - max : position.x() - max / 2;
-    p.drawText(QRectF(left, position.y() - fm.height() / 2, max, fm.height()), int(align | Qt::AlignVCenter), shown);
+    p.drawText(QRectF(left, position.y() - fm.height() / 2, max, fm.height()), int(align | Qt::AlignVCenter),
+               shown);
 }
 
 } // namespace
@@ -49,11 +50,19 @@ BarChart::BarChart(const QList<ChartPoint>& points, const QColor& colour, int he
     setMouseTracking(true);
 }
 
-QFont BarChart::axisFont() { return Brand::body(11, QFont::Medium); }
-QFont BarChart::tooltipFont() { return Brand::body(12, QFont::DemiBold); }
+QFont BarChart::axisFont() {
+    return Brand::body(11, QFont::Medium);
+}
+QFont BarChart::tooltipFont() {
+    return Brand::body(12, QFont::DemiBold);
+}
 
-QSize BarChart::sizeHint() const { return {400, height()}; }
-QSize BarChart::minimumSizeHint() const { return {int(BarGeometry::plotLeft) + 40, height()}; }
+QSize BarChart::sizeHint() const {
+    return {400, height()};
+}
+QSize BarChart::minimumSizeHint() const {
+    return {int(BarGeometry::plotLeft) + 40, height()};
+}
 
 void BarChart::setPoints(const QList<ChartPoint>& points) {
     if (points_ == points)

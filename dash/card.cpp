@@ -1,7 +1,7 @@
 #include "dash/card.h"
 
-#include "ui/theme.h"
 #include "dash/tone.h"
+#include "ui/theme.h"
 
 #include <QChildEvent>
 #include <QFocusEvent>

@@ -36,7 +36,9 @@ int labelStep(int count, double width) {
     return std::max(1, (count + room - 1) / room);
 }
 
-bool showsLabel(int index, int count, int step) { return index % step == 0 || index == count - 1; }
+bool showsLabel(int index, int count, int step) {
+    return index % step == 0 || index == count - 1;
+}
 
 std::optional<int> hoverIndex(double x, double width, int count) {
     if (count <= 0)
@@ -135,7 +137,8 @@ Layout layout(const QList<Slice>& slices, double size) {
     if (out.empty)
         return out;
 
-    const auto positive = std::count_if(slices.begin(), slices.end(), [](const Slice& s) { return s.value > 0; });
+    const auto positive =
+        std::count_if(slices.begin(), slices.end(), [](const Slice& s) { return s.value > 0; });
     const double g = positive >= 2 ? gap : 0;
     double start = -std::numbers::pi / 2;
     for (int i = 0; i < slices.size(); ++i) {

@@ -119,9 +119,9 @@ struct Arc {
 
 struct Layout {
     double lineWidth = 0;
-    QRectF circle;      // the circle the line is drawn along
+    QRectF circle; // the circle the line is drawn along
     qint64 total = 0;
-    bool empty = true;  // nothing to show: one grey ring
+    bool empty = true; // nothing to show: one grey ring
     QList<Arc> arcs;
     QStringList shares; // one per slice, in order
 };

@@ -1,9 +1,9 @@
 #include "dash/dash_body.h"
 
-#include "ui/theme.h"
-#include "ui/text_role.h"
 #include "dash/labels.h"
 #include "dash/layouts.h"
+#include "ui/text_role.h"
+#include "ui/theme.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -66,7 +66,9 @@ DashBody::DashBody(const QList<QWidget*>& children, Refresh onRefresh, QWidget* 
     setOnRefresh(std::move(onRefresh));
 }
 
-void DashBody::addChild(QWidget* child) { column_->addWidget(child); }
+void DashBody::addChild(QWidget* child) {
+    column_->addWidget(child);
+}
 
 // The page paints its own background (the app's sheet leaves scroll areas
 // clear), so the cards' corners meet the colour they expect wherever it is

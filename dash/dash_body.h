@@ -20,7 +20,8 @@ public:
     static constexpr int maxWidth = 1440;
     static constexpr int spacing = 18;
 
-    explicit DashBody(const QList<QWidget*>& children = {}, Refresh onRefresh = {}, QWidget* parent = nullptr);
+    explicit DashBody(const QList<QWidget*>& children = {}, Refresh onRefresh = {},
+                      QWidget* parent = nullptr);
 
     void addChild(QWidget* child);
     // The widget holding the column (what a screenshot of the whole page grabs).

@@ -1,10 +1,10 @@
 #include "dash/dash_row.h"
 #include "ui/spoken_name.h"
 
-#include "ui/theme.h"
 #include "dash/dash_text.h"
 #include "dash/labels.h"
 #include "ui/elided_label.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,7 +16,8 @@ using namespace Qt::StringLiterals;
 
 DashRow::DashRow(QWidget* leading, const QString& title, const QString& subtitle, QWidget* trailing,
                  std::function<void()> onClick, bool compact, QWidget* parent)
-    : QWidget(parent), onClick_(std::move(onClick)) {
+    : QWidget(parent)
+    , onClick_(std::move(onClick)) {
     setObjectName(u"dash-row"_s);
     nameByItsTexts(this);
     const int vertical = compact ? 8 : 10;

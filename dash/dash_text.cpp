@@ -73,7 +73,9 @@ QString greeting(const QTime& localTime) {
     return u"Good evening"_s;
 }
 
-QString greeting() { return greeting(currentTime().time()); }
+QString greeting() {
+    return greeting(currentTime().time());
+}
 
 PillLook statusPillLook(const QString& status) {
     QString label;

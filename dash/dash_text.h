@@ -12,8 +12,7 @@
 // A short text for a figure: 999, 1,234, 123K, 4.5M. Halves round away from zero.
 QString compact(double number);
 QString compactWhole(qint64 number);
-template <std::integral T>
-QString compact(T number) {
+template <std::integral T> QString compact(T number) {
     return compactWhole(qint64(number));
 }
 

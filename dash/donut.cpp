@@ -1,11 +1,11 @@
 #include "dash/donut.h"
 
-#include "ui/theme.h"
-#include "ui/text_role.h"
 #include "dash/dash_text.h"
 #include "dash/labels.h"
 #include "dash/layouts.h"
 #include "dash/tone.h"
+#include "ui/text_role.h"
+#include "ui/theme.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -18,7 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-double _degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
+double _degrees(double radians) {
+    return radians * 180.0 / std::numbers::pi;
+}
 
 // The ring and the legend: side by side and vertically centred from 420 wide,
 // else the ring centred above the legend.
@@ -44,8 +46,8 @@ protected:
             const int height = std::max(size, legendHeight);
             if (apply) {
                 ring->setGeometry(QRect(area.x(), area.y() + (height - size) / 2, size, size));
-                legend->setGeometry(
-                    QRect(area.x() + size + gap, area.y() + (height - legendHeight) / 2, legendWidth, legendHeight));
+                legend->setGeometry(QRect(area.x() + size + gap, area.y() + (height - legendHeight) / 2,
+                                          legendWidth, legendHeight));
             }
             return height;
         }
@@ -113,7 +115,9 @@ void DonutRing::setSlices(const QList<Slice>& slices) {
     update();
 }
 
-DonutGeometry::Layout DonutRing::currentLayout() const { return DonutGeometry::layout(slices_, size_); }
+DonutGeometry::Layout DonutRing::currentLayout() const {
+    return DonutGeometry::layout(slices_, size_);
+}
 
 QStringList DonutRing::paintedTexts() const {
     return {compact(DonutGeometry::total(slices_)), caption_.toUpper()};
@@ -187,7 +191,9 @@ void Donut::setSlices(const QList<Slice>& slices) {
     _fillLegend();
 }
 
-bool Donut::sideBySide() const { return width() >= DonutGeometry::sideBySideFrom; }
+bool Donut::sideBySide() const {
+    return width() >= DonutGeometry::sideBySideFrom;
+}
 
 void Donut::_fillLegend() {
     const qint64 total = DonutGeometry::total(slices_);

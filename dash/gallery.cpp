@@ -1,7 +1,7 @@
 #include "dash/gallery.h"
 
-#include "ui/theme.h"
 #include "dash/dash.h"
+#include "ui/theme.h"
 
 #include <QBoxLayout>
 #include <QPointer>
@@ -34,7 +34,8 @@ QList<ChartPoint> _fortnight() {
     for (int i = 0; i < 14; ++i) {
         const int day = 3 + i;
         static const char* names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-        points.append({QString::number(day), counts[i], u"%1 %2 Mar"_s.arg(QLatin1String(names[i % 7])).arg(day)});
+        points.append(
+            {QString::number(day), counts[i], u"%1 %2 Mar"_s.arg(QLatin1String(names[i % 7])).arg(day)});
     }
     return points;
 }
@@ -76,16 +77,16 @@ QWidget* _toneGrid() {
         const Tone* tone;
         const char* icon;
     };
-    const Named tones[] = {{"green", &Tone::green, "task_alt"},   {"amber", &Tone::amber, "assignment"},
-                           {"orange", &Tone::orange, "quiz"},     {"red", &Tone::red, "videocam"},
-                           {"blue", &Tone::blue, "school"},       {"sky", &Tone::sky, "badge"},
+    const Named tones[] = {{"green", &Tone::green, "task_alt"},       {"amber", &Tone::amber, "assignment"},
+                           {"orange", &Tone::orange, "quiz"},         {"red", &Tone::red, "videocam"},
+                           {"blue", &Tone::blue, "school"},           {"sky", &Tone::sky, "badge"},
                            {"purple", &Tone::purple, "meeting_room"}, {"ink", &Tone::ink, "insights"}};
     QList<QWidget*> cards;
     int n = 0;
     for (const Named& t : tones) {
         ++n;
-        const QString value = n == 8 ? u"A figure far too long to fit on one line of its card"_s
-                                     : compact(n * n * 1371);
+        const QString value =
+            n == 8 ? u"A figure far too long to fit on one line of its card"_s : compact(n * n * 1371);
         cards << new KpiCard(QLatin1String(t.icon), *t.tone, value, u"Tone "_s + QLatin1String(t.name),
                              n % 3 == 0 ? QStringList{u"A note under the label"_s} : QStringList{});
     }
@@ -135,12 +136,13 @@ QWidget* _smallChartsRow() {
     testChart->setHovered(0); // pushed right so it starts at the chart's left edge
     stack->addWidget(testChart);
     stack->addWidget(new BarChart({}, Brand::red, 120, u" live classes"_s));
-    auto* small = new Panel(u"Tests and live classes"_s, u"Tests taken and live classes held, the last 14 days."_s,
-                            column);
+    auto* small = new Panel(u"Tests and live classes"_s,
+                            u"Tests taken and live classes held, the last 14 days."_s, column);
 
-    auto* none = new Panel(u"Accounts by type"_s, u"Nothing to share out yet."_s,
-                           new Donut({{u"Learner"_s, 0, Brand::blue}, {u"Parent or guardian"_s, 0, Brand::red}},
-                                     u"accounts"_s, 170));
+    auto* none =
+        new Panel(u"Accounts by type"_s, u"Nothing to share out yet."_s,
+                  new Donut({{u"Learner"_s, 0, Brand::blue}, {u"Parent or guardian"_s, 0, Brand::red}},
+                            u"accounts"_s, 170));
     return new Cols({small, none});
 }
 
@@ -167,19 +169,21 @@ QWidget* _metersRow() {
     for (const Feature& f : features) {
         auto* chip = new ChangeChip(QLatin1String(f.dir), QString::fromUtf8(f.change));
         chip->setFixedWidth(84);
-        stack->addWidget(new MeterRow(QLatin1String(f.label), f.money ? 0 : f.now, 3180, QString::fromUtf8(f.text),
-                                      f.money ? Tone::green.fg : Brand::blue, chip));
+        stack->addWidget(new MeterRow(QLatin1String(f.label), f.money ? 0 : f.now, 3180,
+                                      QString::fromUtf8(f.text), f.money ? Tone::green.fg : Brand::blue,
+                                      chip));
     }
     stack->addWidget(new MeterRow(u"Five of nothing"_s, 5, 0, std::nullopt, Brand::purple));
     stack->addWidget(new MeterRow(u"Twelve of ten"_s, 12, 10, std::nullopt, Brand::purple));
-    auto* use = new Panel(u"Feature use"_s, u"How much schools actually use ORLAVI, against the period before."_s,
-                          rows);
+    auto* use = new Panel(u"Feature use"_s,
+                          u"How much schools actually use ORLAVI, against the period before."_s, rows);
 
     auto* viewAll = new QPushButton(u"View all"_s);
     viewAll->setFlat(true);
-    auto* waiting = new Panel(u"Waiting for review"_s, u"Oldest applications first."_s,
-                              new EmptyNote(u"Nothing is waiting. Every application has a decision."_s, u"task_alt"_s),
-                              viewAll, false);
+    auto* waiting =
+        new Panel(u"Waiting for review"_s, u"Oldest applications first."_s,
+                  new EmptyNote(u"Nothing is waiting. Every application has a decision."_s, u"task_alt"_s),
+                  viewAll, false);
     return new Cols({use, waiting}, {3, 2});
 }
 
@@ -199,18 +203,21 @@ QWidget* _chipsPanel() {
 
     auto* pills = new QHBoxLayout;
     pills->setSpacing(8);
-    for (const char* status : {"approved", "pending", "info_requested", "rejected", "live", "in_review", "Approved"})
+    for (const char* status :
+         {"approved", "pending", "info_requested", "rejected", "live", "in_review", "Approved"})
         pills->addWidget(statusPill(QLatin1String(status)));
     pills->addStretch(1);
     stack->addLayout(pills);
 
     stack->addWidget(_workingChips({u"today"_s, u"7d"_s, u"30d"_s, u"90d"_s, u"12m"_s}, u"today"_s));
 
-    return new Panel(u"Chips and pills"_s, u"Change against the period before, status words, periods."_s, body);
+    return new Panel(u"Chips and pills"_s, u"Change against the period before, status words, periods."_s,
+                     body);
 }
 
 QWidget* _signupsPanel() {
-    return new Panel(u"New accounts over time"_s, u"Sixty days: a label under every sixth bar and the last."_s,
+    return new Panel(u"New accounts over time"_s,
+                     u"Sixty days: a label under every sixth bar and the last."_s,
                      new BarChart(_sixtyDays(), Brand::blue, 240, u" new"_s));
 }
 
@@ -218,12 +225,13 @@ QWidget* _signupsPanel() {
 
 QWidget* makeDashGallery(QWidget* parent) {
     auto* chips = _workingChips({u"today"_s, u"7d"_s, u"30d"_s, u"90d"_s}, u"30d"_s);
-    auto* website = new QPushButton(Brand::icon(u"open_in_new"_s, Brand::blue, 18), u"Manage on the website"_s);
+    auto* website =
+        new QPushButton(Brand::icon(u"open_in_new"_s, Brand::blue, 18), u"Manage on the website"_s);
     auto* header = new DashHeader(u"Good morning, Ada"_s,
                                   u"Here's how Greenfield Academy is doing (2024/2025 · First term)."_s,
                                   {chips, website});
-    auto* body = new DashBody({header, _headlineGrid(), _toneGrid(), _narrowGrids(), _chartsRow(), _smallChartsRow(),
-                               _metersRow(), _signupsPanel(), _chipsPanel()},
+    auto* body = new DashBody({header, _headlineGrid(), _toneGrid(), _narrowGrids(), _chartsRow(),
+                               _smallChartsRow(), _metersRow(), _signupsPanel(), _chipsPanel()},
                               {}, parent);
     body->setObjectName(u"dash-gallery"_s);
     return body;

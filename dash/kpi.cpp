@@ -1,9 +1,9 @@
 #include "dash/kpi.h"
 
-#include "ui/theme.h"
-#include "ui/text_role.h"
 #include "dash/labels.h"
 #include "dash/layouts.h"
+#include "ui/text_role.h"
+#include "ui/theme.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -19,7 +19,9 @@ namespace {
 constexpr int chipArrowSize = 13;
 constexpr int chipArrowGap = 3;
 
-ExactFont _chipFont() { return Brand::body(12.5, QFont::Bold); }
+ExactFont _chipFont() {
+    return Brand::body(12.5, QFont::Bold);
+}
 
 } // namespace
 
@@ -55,7 +57,9 @@ QSize ChangeChip::sizeHint() const {
     return {arrowWidth + text.width(text_), std::max(chipArrowSize, text.lineHeight())};
 }
 
-QSize ChangeChip::minimumSizeHint() const { return {0, sizeHint().height()}; }
+QSize ChangeChip::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
 
 void ChangeChip::paintEvent(QPaintEvent*) {
     const QSize natural = sizeHint();
@@ -77,8 +81,9 @@ void ChangeChip::paintEvent(QPaintEvent*) {
                    Qt::AlignCenter, arrow());
         x = chipArrowSize + chipArrowGap;
     }
-    ExactText(_chipFont()).draw(&p, QRect(x, 0, natural.width() - x, natural.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                                text_);
+    ExactText(_chipFont())
+        .draw(&p, QRect(x, 0, natural.width() - x, natural.height()), Qt::AlignLeft | Qt::AlignVCenter,
+              text_);
 }
 
 // ---- ToneIconBox ----
@@ -125,7 +130,8 @@ KpiCard::KpiCard(const QString& icon, const Tone& tone, const QString& value, co
     column->addLayout(top);
 
     column->addSpacing(16);
-    value_ = new ElidedLabel(value, DashText::spaced(Brand::body(26, QFont::ExtraBold), -0.5), Brand::ink, this);
+    value_ =
+        new ElidedLabel(value, DashText::spaced(Brand::body(26, QFont::ExtraBold), -0.5), Brand::ink, this);
     value_->setObjectName(u"kpi-value"_s);
     column->addWidget(value_);
 
@@ -227,4 +233,6 @@ KpiGrid::KpiGrid(const QList<QWidget*>& cards, int maxColumns, QWidget* parent)
         grid->addWidget(card);
 }
 
-int KpiGrid::columns() const { return DashGeometry::kpiColumns(width(), maxColumns_).columns; }
+int KpiGrid::columns() const {
+    return DashGeometry::kpiColumns(width(), maxColumns_).columns;
+}

@@ -54,16 +54,22 @@ WidthLayout::WidthLayout(QWidget* parent)
     setSpacing(0);
 }
 
-WidthLayout::~WidthLayout() { qDeleteAll(items_); }
+WidthLayout::~WidthLayout() {
+    qDeleteAll(items_);
+}
 
 void WidthLayout::addItem(QLayoutItem* item) {
     items_.append(item);
     invalidate();
 }
 
-int WidthLayout::count() const { return int(items_.size()); }
+int WidthLayout::count() const {
+    return int(items_.size());
+}
 
-QLayoutItem* WidthLayout::itemAt(int index) const { return items_.value(index); }
+QLayoutItem* WidthLayout::itemAt(int index) const {
+    return items_.value(index);
+}
 
 QLayoutItem* WidthLayout::takeAt(int index) {
     if (index < 0 || index >= items_.size())
@@ -73,9 +79,13 @@ QLayoutItem* WidthLayout::takeAt(int index) {
     return item;
 }
 
-Qt::Orientations WidthLayout::expandingDirections() const { return Qt::Horizontal; }
+Qt::Orientations WidthLayout::expandingDirections() const {
+    return Qt::Horizontal;
+}
 
-bool WidthLayout::hasHeightForWidth() const { return true; }
+bool WidthLayout::hasHeightForWidth() const {
+    return true;
+}
 
 int WidthLayout::heightForWidth(int width) const {
     if (width == cachedWidth_)
@@ -183,8 +193,7 @@ int KpiGridLayout::preferredWidth() const {
 
 int KpiGridLayout::arrange(const QRect& area, bool apply) const {
     const auto grid = DashGeometry::kpiColumns(area.width(), maxColumns_);
-    const auto cells =
-        DashGeometry::spans(QList<double>(grid.columns, grid.cardWidth), DashGeometry::kpiGap);
+    const auto cells = DashGeometry::spans(QList<double>(grid.columns, grid.cardWidth), DashGeometry::kpiGap);
     const QList<QLayoutItem*> items = visibleItems();
     int y = area.y();
     for (qsizetype rowStart = 0; rowStart < items.size(); rowStart += grid.columns) {
@@ -212,7 +221,9 @@ ColsLayout::ColsLayout(QList<int> flex, int breakAt, QWidget* parent)
     , flex_(std::move(flex))
     , breakAt_(breakAt) {}
 
-int ColsLayout::preferredWidth() const { return breakAt_; }
+int ColsLayout::preferredWidth() const {
+    return breakAt_;
+}
 
 int ColsLayout::arrange(const QRect& area, bool apply) const {
     QList<QLayoutItem*> items;
@@ -239,8 +250,8 @@ int ColsLayout::arrange(const QRect& area, bool apply) const {
         return y - area.y();
     }
 
-    const auto cells = DashGeometry::spans(
-        DashGeometry::colsWidths(area.width(), int(items.size()), weights), DashGeometry::colsGap);
+    const auto cells = DashGeometry::spans(DashGeometry::colsWidths(area.width(), int(items.size()), weights),
+                                           DashGeometry::colsGap);
     int height = 0;
     for (int i = 0; i < items.size(); ++i) {
         const int h = itemHeight(items[i], cells[i].width);
@@ -339,8 +350,8 @@ int SplitLineLayout::arrange(const QRect& area, bool apply) const {
         const int height = std::max(leadHeight, tailHeight);
         if (apply) {
             lead->setGeometry(QRect(area.x(), area.y() + (height - leadHeight) / 2, leadWidth, leadHeight));
-            tail->setGeometry(QRect(area.x() + area.width() - tailWidth,
-                                    area.y() + (height - tailHeight) / 2, tailWidth, tailHeight));
+            tail->setGeometry(QRect(area.x() + area.width() - tailWidth, area.y() + (height - tailHeight) / 2,
+                                    tailWidth, tailHeight));
         }
         return height;
     }

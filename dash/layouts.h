@@ -24,7 +24,9 @@ struct KpiColumns {
 KpiColumns kpiColumns(double width, int maxColumns);
 
 // Whether a split `width` wide shows its children side by side.
-inline bool colsSideBySide(double width, double breakAt = colsBreakAt) { return width >= breakAt; }
+inline bool colsSideBySide(double width, double breakAt = colsBreakAt) {
+    return width >= breakAt;
+}
 // The children's widths when side by side, in proportion to `flex` (1 each when empty).
 QList<double> colsWidths(double width, int count, const QList<int>& flex);
 

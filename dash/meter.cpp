@@ -1,10 +1,10 @@
 #include "dash/meter.h"
 
-#include "ui/theme.h"
-#include "ui/text_role.h"
 #include "dash/dash_text.h"
 #include "dash/labels.h"
 #include "dash/tone.h"
+#include "ui/text_role.h"
+#include "ui/theme.h"
 
 #include <QBoxLayout>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "dash/panel.h"
 
-#include "ui/theme.h"
-#include "ui/text_role.h"
 #include "dash/labels.h"
 #include "dash/tone.h"
+#include "ui/text_role.h"
+#include "ui/theme.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -63,7 +63,9 @@ Cols::Cols(const QList<QWidget*>& children, const QList<int>& flex, int breakAt,
         layout->addWidget(child);
 }
 
-bool Cols::sideBySide() const { return DashGeometry::colsSideBySide(width(), breakAt_); }
+bool Cols::sideBySide() const {
+    return DashGeometry::colsSideBySide(width(), breakAt_);
+}
 
 // ---- EmptyNote ----
 

@@ -1,7 +1,7 @@
 #include "dash/range_chips.h"
 
-#include "ui/theme.h"
 #include "dash/layouts.h"
+#include "ui/theme.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -20,7 +20,9 @@ QColor _mix(const QColor& from, const QColor& to, qreal t) {
 
 } // namespace
 
-QString rangeLabel(const QString& key) { return key == u"today" ? u"Today"_s : key.toUpper(); }
+QString rangeLabel(const QString& key) {
+    return key == u"today" ? u"Today"_s : key.toUpper();
+}
 
 // ---- RangeChip ----
 
@@ -53,9 +55,15 @@ void RangeChip::setChosen(bool chosen) {
     animation_.start();
 }
 
-QColor RangeChip::fill() const { return _mix(Brand::surface, Brand::red, progress_); }
-QColor RangeChip::textColour() const { return _mix(Brand::ink, Brand::surface, progress_); }
-QColor RangeChip::border() const { return _mix(Brand::line, Brand::red, progress_); }
+QColor RangeChip::fill() const {
+    return _mix(Brand::surface, Brand::red, progress_);
+}
+QColor RangeChip::textColour() const {
+    return _mix(Brand::ink, Brand::surface, progress_);
+}
+QColor RangeChip::border() const {
+    return _mix(Brand::line, Brand::red, progress_);
+}
 
 QSize RangeChip::sizeHint() const {
     const QFontMetrics fm = fontMetrics();
@@ -97,8 +105,8 @@ void RangeChip::keyPressEvent(QKeyEvent* event) {
 
 // ---- RangeChips ----
 
-RangeChips::RangeChips(const QStringList& ranges, const QString& selected, std::function<void(QString)> onChanged,
-                       QWidget* parent)
+RangeChips::RangeChips(const QStringList& ranges, const QString& selected,
+                       std::function<void(QString)> onChanged, QWidget* parent)
     : QWidget(parent)
     , selected_(selected)
     , onChanged_(std::move(onChanged)) {

@@ -24,8 +24,8 @@
 #include <memory>
 #include <optional>
 #include <pthread.h>
-#include <sys/socket.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
 
 namespace {
@@ -177,7 +177,9 @@ bool removeDatabase(const std::string& path, std::string& error) {
 }
 
 // Handed-in files live in a folder beside the database.
-std::string filesFolder(const std::string& db) { return db + ".files"; }
+std::string filesFolder(const std::string& db) {
+    return db + ".files";
+}
 
 // Removes the handed-in files of a database being reset: only the folder's plain
 // files, which the service named itself, and then the folder when it is empty.
@@ -190,7 +192,8 @@ bool removeFiles(const std::string& db, std::string& error) {
         return true;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         std::error_code entryError;
-        if (entry.is_regular_file(entryError) && !entry.is_symlink(entryError) && !fs::remove(entry.path(), entryError)) {
+        if (entry.is_regular_file(entryError) && !entry.is_symlink(entryError) &&
+            !fs::remove(entry.path(), entryError)) {
             error = "Cannot remove " + entry.path().string() + ": " + entryError.message() + ".";
             return false;
         }
@@ -201,13 +204,14 @@ bool removeFiles(const std::string& db, std::string& error) {
 
 // Creates and fills a new database with a new key for its two-step secrets, or
 // checks that an existing one is ours and reads its key.
-std::optional<demo::SecretBox> prepareDatabase(demo::Database& db, const std::string& path, demo::TimePoint now,
-                                               std::string& error) {
+std::optional<demo::SecretBox> prepareDatabase(demo::Database& db, const std::string& path,
+                                               demo::TimePoint now, std::string& error) {
     const std::string keyPath = demo::SecretBox::keyPathFor(path);
     const int version = demo::schemaVersion(db);
     if (version == demo::kSchemaVersion) {
         demo::SecretBox box = demo::SecretBox::load(keyPath);
-        demo::Statement sealed = db.prepare("SELECT totp_secret FROM users WHERE totp_secret IS NOT NULL LIMIT 1");
+        demo::Statement sealed =
+            db.prepare("SELECT totp_secret FROM users WHERE totp_secret IS NOT NULL LIMIT 1");
         if (sealed.step() && !box.open(sealed.text(0))) {
             error = "The key file " + keyPath + " does not open the two-step secrets of " + path +
                     ". Put back its own key file, or start with --reset.";
@@ -331,7 +335,8 @@ int main(int argc, char** argv) {
     } else {
         server = std::make_unique<httplib::Server>();
     }
-    demo::Service service(*db, clock, *secrets, demo::ServiceOptions{options->allowFaults, filesFolder(options->db)});
+    demo::Service service(*db, clock, *secrets,
+                          demo::ServiceOptions{options->allowFaults, filesFolder(options->db)});
     configure(*server);
     service.install(*server);
 

@@ -41,7 +41,9 @@ void require(Service& service, const Call& call, const std::string& right) {
         throw forbidden("Your role does not allow this.");
 }
 
-std::string param(const Call& call, const char* name) { return call.http.get_param_value(name); }
+std::string param(const Call& call, const char* name) {
+    return call.http.get_param_value(name);
+}
 
 int64_t pageParam(const Call& call) {
     try {
@@ -76,9 +78,10 @@ Json pageMeta(int64_t page, int64_t total) {
 
 void record(Service& service, int64_t actorId, const std::string& action, const std::string& subjectType,
             int64_t subjectId, const std::string& description, const Call& call) {
-    service.db.run(R"(INSERT INTO activity (actor_id, action, subject_type, subject_id, description, ip, created_at)
+    service.db.run(
+        R"(INSERT INTO activity (actor_id, action, subject_type, subject_id, description, ip, created_at)
                       VALUES (?, ?, ?, ?, ?, ?, ?))",
-                   actorId, action, subjectType, subjectId, description, call.remoteAddress(), service.nowText());
+        actorId, action, subjectType, subjectId, description, call.remoteAddress(), service.nowText());
 }
 
 // Activity entries as the console reads them; `where` filters the joined rows.
@@ -95,9 +98,10 @@ Json activityEntry(Statement& st) {
 }
 
 Json historyOf(Service& service, const std::string& subjectType, int64_t subjectId, int limit = 30) {
-    Statement st = service.db.prepare(std::string(kActivityColumns) +
-                                      " WHERE a.subject_type = ? AND a.subject_id = ? ORDER BY a.created_at DESC, "
-                                      "a.id DESC LIMIT ?");
+    Statement st =
+        service.db.prepare(std::string(kActivityColumns) +
+                           " WHERE a.subject_type = ? AND a.subject_id = ? ORDER BY a.created_at DESC, "
+                           "a.id DESC LIMIT ?");
     st.bind(subjectType, subjectId, limit);
     Json entries = Json::array();
     while (st.step())
@@ -176,8 +180,9 @@ Json lastDecision(Service& service, const std::string& subject, int64_t id) {
 }
 
 Json documentsOf(Service& service, const std::string& column, int64_t id) {
-    Statement st = service.db.prepare("SELECT id, COALESCE(doc_type, ''), file_name, size, uploaded_at FROM documents WHERE " +
-                                      column + " = ? ORDER BY id");
+    Statement st = service.db.prepare(
+        "SELECT id, COALESCE(doc_type, ''), file_name, size, uploaded_at FROM documents WHERE " + column +
+        " = ? ORDER BY id");
     st.bind(id);
     Json documents = Json::array();
     while (st.step())
@@ -272,8 +277,7 @@ Reply listApplications(Service& service, Call& call) {
     const int64_t page = pageParam(call);
     const bool schools = kind.subject == "institution";
 
-    const std::string from =
-        schools ? std::string(R"(
+    const std::string from = schools ? std::string(R"(
             FROM institutions i
             LEFT JOIN memberships m ON m.institution_id = i.id AND m.rowid =
                 (SELECT MIN(rowid) FROM memberships WHERE institution_id = i.id)
@@ -281,7 +285,7 @@ Reply listApplications(Service& service, Call& call) {
             WHERE (?1 = 'all' OR i.status = ?1)
               AND (?2 = '' OR (CASE i.type WHEN 'organisation' THEN 'cbt_organisation' ELSE i.type END) = ?2)
               AND (?3 = '' OR i.name LIKE ?4 ESCAPE '\' OR i.state LIKE ?4 ESCAPE '\' OR u.name LIKE ?4 ESCAPE '\'))")
-                : std::string(R"(
+                                     : std::string(R"(
             FROM professional_profiles p JOIN users u ON u.id = p.user_id
             WHERE (?1 = 'all' OR p.status = ?1) AND ?2 = ''
               AND (?3 = '' OR u.name LIKE ?4 ESCAPE '\' OR u.email LIKE ?4 ESCAPE '\' OR p.expertise LIKE ?4 ESCAPE '\'))");
@@ -309,8 +313,9 @@ Reply listApplications(Service& service, Call& call) {
                             {"students", st.integer(7)},
                             {"teachers", st.integer(8)}});
     } else {
-        Statement st = service.db.prepare("SELECT u.id, u.name, p.status, p.submitted_at, u.email, p.expertise " +
-                                          from + " ORDER BY p.submitted_at, u.id LIMIT ?5 OFFSET ?6");
+        Statement st =
+            service.db.prepare("SELECT u.id, u.name, p.status, p.submitted_at, u.email, p.expertise " + from +
+                               " ORDER BY p.submitted_at, u.id LIMIT ?5 OFFSET ?6");
         st.bind(status, typeFilter, q, containing(q), kAdminPageSize, (page - 1) * kAdminPageSize);
         while (st.step())
             rows.push_back({{"id", st.integer(0)},
@@ -322,8 +327,9 @@ Reply listApplications(Service& service, Call& call) {
     }
 
     Json counts = Json::object();
-    Statement st = service.db.prepare(schools ? "SELECT status, COUNT(*) FROM institutions GROUP BY status"
-                                              : "SELECT status, COUNT(*) FROM professional_profiles GROUP BY status");
+    Statement st =
+        service.db.prepare(schools ? "SELECT status, COUNT(*) FROM institutions GROUP BY status"
+                                   : "SELECT status, COUNT(*) FROM professional_profiles GROUP BY status");
     while (st.step())
         counts[st.text(0)] = st.integer(1);
 
@@ -351,7 +357,8 @@ Reply decide(Service& service, Call& call) {
     for (const Json& word : before["choices"])
         allowed = allowed || word == decision;
     if (!allowed)
-        throw ApiError(409, "invalid_transition", "That decision does not apply to this application any more.");
+        throw ApiError(409, "invalid_transition",
+                       "That decision does not apply to this application any more.");
     const bool reasonRequired = decision != "approve" && decision != "reactivate";
     if (reasonRequired && trimmed(reason).size() < 10) {
         FieldErrors errors;
@@ -371,11 +378,12 @@ Reply decide(Service& service, Call& call) {
     service.db.run("INSERT INTO decisions (subject_type, subject_id, decision, reason, by_id, created_at) "
                    "VALUES (?, ?, ?, ?, ?, ?)",
                    kind.subject, id, decision, trimmed(reason), call.me().userId, service.nowText());
-    static const std::map<std::string, std::string> verbs = {{"approve", "Approved"},
-                                                             {"request_info", "Asked for more information from"},
-                                                             {"reject", "Rejected"},
-                                                             {"suspend", "Suspended"},
-                                                             {"reactivate", "Reactivated"}};
+    static const std::map<std::string, std::string> verbs = {
+        {"approve", "Approved"},
+        {"request_info", "Asked for more information from"},
+        {"reject", "Rejected"},
+        {"suspend", "Suspended"},
+        {"reactivate", "Reactivated"}};
     static const std::map<std::string, std::string> actions = {{"approve", "approved"},
                                                                {"request_info", "info_requested"},
                                                                {"reject", "rejected"},
@@ -426,28 +434,32 @@ Json accountRecord(Service& service, const Call& call, int64_t id) {
         throw notFound(kNoAccount);
     const std::string status = st.text(4);
     const std::string kind = consoleKind(st.text(2), st.text(3));
-    Json record = {{"id", id},
-                   {"name", st.text(0)},
-                   {"email", st.text(1)},
-                   {"account_type", kind},
-                   {"status", status},
-                   {"can_suspend", can(service, call, "admin.users.manage") && id != call.me().userId},
-                   {"created_at", st.text(5)},
-                   {"last_login_at", st.isNull(6) ? Json() : Json(st.text(6))},
-                   {"mfa", st.integer(7) != 0},
-                   {"email_verified", !st.text(1).empty()},
-                   {"app_devices", service.db.scalar("SELECT COUNT(*) FROM tokens WHERE user_id = ? AND revoked_at IS "
-                                                     "NULL AND expires_at > ? AND profile_guardian_id IS NULL",
-                                                     id, service.nowText())},
-                   {"suspended_reason", status == "suspended" ? st.text(8) : ""}};
+    Json record = {
+        {"id", id},
+        {"name", st.text(0)},
+        {"email", st.text(1)},
+        {"account_type", kind},
+        {"status", status},
+        {"can_suspend", can(service, call, "admin.users.manage") && id != call.me().userId},
+        {"created_at", st.text(5)},
+        {"last_login_at", st.isNull(6) ? Json() : Json(st.text(6))},
+        {"mfa", st.integer(7) != 0},
+        {"email_verified", !st.text(1).empty()},
+        {"app_devices", service.db.scalar("SELECT COUNT(*) FROM tokens WHERE user_id = ? AND revoked_at IS "
+                                          "NULL AND expires_at > ? AND profile_guardian_id IS NULL",
+                                          id, service.nowText())},
+        {"suspended_reason", status == "suspended" ? st.text(8) : ""}};
     const Json platformRoles = jsonList(st.text(9));
 
     Json roles = Json::array();
-    static const std::map<std::string, std::string> staffRoles = {
-        {"super_admin", "Super admin"}, {"support_admin", "Support admin"}, {"finance_admin", "Finance admin"}};
+    static const std::map<std::string, std::string> staffRoles = {{"super_admin", "Super admin"},
+                                                                  {"support_admin", "Support admin"},
+                                                                  {"finance_admin", "Finance admin"}};
     for (const Json& role : platformRoles)
         if (role.is_string() && staffRoles.count(role.get<std::string>()))
-            roles.push_back({{"name", staffRoles.at(role.get<std::string>())}, {"institution", ""}, {"scope", "platform"}});
+            roles.push_back({{"name", staffRoles.at(role.get<std::string>())},
+                             {"institution", ""},
+                             {"scope", "platform"}});
     Statement m = service.db.prepare(R"(
         SELECT m.role_names, i.name FROM memberships m JOIN institutions i ON i.id = m.institution_id
         WHERE m.user_id = ? ORDER BY i.name)");
@@ -461,10 +473,12 @@ Json accountRecord(Service& service, const Call& call, int64_t id) {
         roles.push_back({{"name", "Independent educator"}, {"institution", ""}, {"scope", "personal"}});
     record["roles"] = roles;
     if (kind == "guardian")
-        record["children"] = service.db.scalar("SELECT COUNT(*) FROM guardianships WHERE guardian_id = ?", id);
-    Statement h = service.db.prepare(std::string(kActivityColumns) +
-                                     " WHERE (a.subject_type = 'user' AND a.subject_id = ?1) OR a.actor_id = ?1 "
-                                     "ORDER BY a.created_at DESC, a.id DESC LIMIT 20");
+        record["children"] =
+            service.db.scalar("SELECT COUNT(*) FROM guardianships WHERE guardian_id = ?", id);
+    Statement h =
+        service.db.prepare(std::string(kActivityColumns) +
+                           " WHERE (a.subject_type = 'user' AND a.subject_id = ?1) OR a.actor_id = ?1 "
+                           "ORDER BY a.created_at DESC, a.id DESC LIMIT 20");
     h.bind(id);
     Json history = Json::array();
     while (h.step())
@@ -479,13 +493,15 @@ Reply listUsers(Service& service, Call& call) {
     const std::string type = param(call, "type");
     const std::string status = param(call, "status");
     const int64_t page = pageParam(call);
-    const std::string where = std::string(" FROM users u WHERE (?1 = '' OR u.name LIKE ?2 ESCAPE '\\' OR u.email LIKE ?2 "
-                                          "ESCAPE '\\') AND (?3 = '' OR ") +
-                              kKindCondition + " = ?3) AND (?4 = '' OR u.status = ?4)";
+    const std::string where =
+        std::string(" FROM users u WHERE (?1 = '' OR u.name LIKE ?2 ESCAPE '\\' OR u.email LIKE ?2 "
+                    "ESCAPE '\\') AND (?3 = '' OR ") +
+        kKindCondition + " = ?3) AND (?4 = '' OR u.status = ?4)";
     const int64_t total = service.db.scalar("SELECT COUNT(*)" + where, q, containing(q), type, status);
-    Statement st = service.db.prepare("SELECT u.id, u.name, COALESCE(u.email, ''), u.kind, u.platform_permissions, "
-                                      "u.last_seen_at, u.status" +
-                                      where + " ORDER BY u.name COLLATE NOCASE, u.id LIMIT ?5 OFFSET ?6");
+    Statement st =
+        service.db.prepare("SELECT u.id, u.name, COALESCE(u.email, ''), u.kind, u.platform_permissions, "
+                           "u.last_seen_at, u.status" +
+                           where + " ORDER BY u.name COLLATE NOCASE, u.id LIMIT ?5 OFFSET ?6");
     st.bind(q, containing(q), type, status, kAdminPageSize, (page - 1) * kAdminPageSize);
     Json rows = Json::array();
     while (st.step())
@@ -525,9 +541,10 @@ Reply changeStatus(Service& service, Call& call) {
         }
         service.db.run("UPDATE users SET status = 'suspended', status_reason = ? WHERE id = ?", reason, id);
         // Signed out everywhere at once: every sign-in of the account stops working.
-        service.db.run("UPDATE tokens SET revoked_at = ?1 WHERE (user_id = ?2 OR profile_guardian_id = ?2) AND "
-                       "revoked_at IS NULL",
-                       service.nowText(), id);
+        service.db.run(
+            "UPDATE tokens SET revoked_at = ?1 WHERE (user_id = ?2 OR profile_guardian_id = ?2) AND "
+            "revoked_at IS NULL",
+            service.nowText(), id);
         record(service, call.me().userId, "user.suspended", "user", id, "Suspended " + name, call);
     } else if (action == "reactivate") {
         if (before["status"] != "suspended")
@@ -549,8 +566,9 @@ Reply audit(Service& service, Call& call) {
     require(service, call, "admin.audit.view");
     const std::string q = trimmed(param(call, "q"));
     const int64_t page = pageParam(call);
-    const std::string where = " WHERE (?1 = '' OR a.description LIKE ?2 ESCAPE '\\' OR a.action LIKE ?2 ESCAPE '\\' "
-                              "OR u.name LIKE ?2 ESCAPE '\\')";
+    const std::string where =
+        " WHERE (?1 = '' OR a.description LIKE ?2 ESCAPE '\\' OR a.action LIKE ?2 ESCAPE '\\' "
+        "OR u.name LIKE ?2 ESCAPE '\\')";
     const int64_t total = service.db.scalar(
         "SELECT COUNT(*) FROM activity a LEFT JOIN users u ON u.id = a.actor_id" + where, q, containing(q));
     Statement st = service.db.prepare(std::string(kActivityColumns) + where +
@@ -588,7 +606,10 @@ Json changeOf(int64_t now, int64_t before) {
         return {{"dir", "up"}, {"text", "New"}};
     const long percent = std::lround(100.0 * double(now - before) / double(before));
     const std::string sign = percent > 0 ? "+" : "";
-    return {{"dir", percent > 0 ? "up" : percent < 0 ? "down" : "flat"}, {"text", sign + std::to_string(percent) + "%"}};
+    return {{"dir", percent > 0   ? "up"
+                    : percent < 0 ? "down"
+                                  : "flat"},
+            {"text", sign + std::to_string(percent) + "%"}};
 }
 
 std::string shortLabel(TimePoint t, const Period& period) {
@@ -606,7 +627,8 @@ std::string shortLabel(TimePoint t, const Period& period) {
 Reply overview(Service& service, Call& call) {
     require(service, call, "admin.dashboard");
     const std::string key = param(call, "range").empty() ? "30d" : param(call, "range");
-    const auto found = std::find_if(periods().begin(), periods().end(), [&](const Period& p) { return p.key == key; });
+    const auto found =
+        std::find_if(periods().begin(), periods().end(), [&](const Period& p) { return p.key == key; });
     const Period& period = found == periods().end() ? periods()[2] : *found;
     const TimePoint now = service.clock.now();
     const std::string since = isoTime(now - period.length);
@@ -623,45 +645,62 @@ Reply overview(Service& service, Call& call) {
     auto kindKpi = [&](const char* k, const char* label, const std::string& condition) {
         const std::string base = "SELECT COUNT(*) FROM users u WHERE " + condition;
         const int64_t total = service.db.scalar(base);
-        const int64_t fresh = between(base + " AND u.created_at > ? AND u.created_at <= ?", since, isoTime(now));
+        const int64_t fresh =
+            between(base + " AND u.created_at > ? AND u.created_at <= ?", since, isoTime(now));
         const int64_t earlier = between(base + " AND u.created_at > ? AND u.created_at <= ?", before, since);
-        kpis.push_back({{"key", k}, {"label", label}, {"total", total}, {"new", fresh}, {"change", changeOf(fresh, earlier)}});
+        kpis.push_back({{"key", k},
+                        {"label", label},
+                        {"total", total},
+                        {"new", fresh},
+                        {"change", changeOf(fresh, earlier)}});
     };
     kindKpi("students", "Learners", "u.kind IN ('learner', 'child')");
     {
-        const int64_t total = service.db.scalar("SELECT COUNT(*) FROM institutions WHERE status = 'approved'");
-        const int64_t fresh = between("SELECT COUNT(*) FROM institutions WHERE submitted_at > ? AND submitted_at <= ?",
-                                      since, isoTime(now));
-        const int64_t earlier =
-            between("SELECT COUNT(*) FROM institutions WHERE submitted_at > ? AND submitted_at <= ?", before, since);
-        kpis.push_back({{"key", "schools"}, {"label", "Schools and organisations"}, {"total", total}, {"new", fresh},
+        const int64_t total =
+            service.db.scalar("SELECT COUNT(*) FROM institutions WHERE status = 'approved'");
+        const int64_t fresh =
+            between("SELECT COUNT(*) FROM institutions WHERE submitted_at > ? AND submitted_at <= ?", since,
+                    isoTime(now));
+        const int64_t earlier = between(
+            "SELECT COUNT(*) FROM institutions WHERE submitted_at > ? AND submitted_at <= ?", before, since);
+        kpis.push_back({{"key", "schools"},
+                        {"label", "Schools and organisations"},
+                        {"total", total},
+                        {"new", fresh},
                         {"change", changeOf(fresh, earlier)}});
     }
     kindKpi("teachers", "Teachers", "u.kind = 'teacher'");
     kindKpi("guardians", "Parents and guardians", "u.kind = 'guardian'");
     kindKpi("professionals", "Independent educators", "u.kind = 'professional'");
     {
-        const int64_t fresh = between("SELECT COUNT(*) FROM live_classes WHERE starts_at > ? AND starts_at <= ? AND "
-                                      "cancelled = 0",
-                                      since, isoTime(now));
+        const int64_t fresh =
+            between("SELECT COUNT(*) FROM live_classes WHERE starts_at > ? AND starts_at <= ? AND "
+                    "cancelled = 0",
+                    since, isoTime(now));
         const int64_t earlier = between(
-            "SELECT COUNT(*) FROM live_classes WHERE starts_at > ? AND starts_at <= ? AND cancelled = 0", before, since);
-        kpis.push_back({{"key", "live"}, {"label", "Live classes held"}, {"new", fresh}, {"change", changeOf(fresh, earlier)}});
+            "SELECT COUNT(*) FROM live_classes WHERE starts_at > ? AND starts_at <= ? AND cancelled = 0",
+            before, since);
+        kpis.push_back({{"key", "live"},
+                        {"label", "Live classes held"},
+                        {"new", fresh},
+                        {"change", changeOf(fresh, earlier)}});
     }
 
     Json signups = Json::array();
     const seconds step = period.length / period.bars;
     for (int n = 0; n < period.bars; ++n) {
         const TimePoint from = now - period.length + step * n;
-        const int64_t count =
-            between("SELECT COUNT(*) FROM users WHERE created_at > ? AND created_at <= ?", isoTime(from), isoTime(from + step));
+        const int64_t count = between("SELECT COUNT(*) FROM users WHERE created_at > ? AND created_at <= ?",
+                                      isoTime(from), isoTime(from + step));
         const std::string label = shortLabel(from + step, period);
-        signups.push_back({{"label", label}, {"n", count}, {"long", (period.key == "90d" ? "Week to " : "") + label}});
+        signups.push_back(
+            {{"label", label}, {"n", count}, {"long", (period.key == "90d" ? "Week to " : "") + label}});
     }
 
     Json mix = Json::array();
-    Statement m = service.db.prepare(std::string("SELECT ") + kKindCondition +
-                                     " AS k, COUNT(*) FROM users u WHERE u.status = 'active' GROUP BY k ORDER BY 2 DESC");
+    Statement m = service.db.prepare(
+        std::string("SELECT ") + kKindCondition +
+        " AS k, COUNT(*) FROM users u WHERE u.status = 'active' GROUP BY k ORDER BY 2 DESC");
     static const std::map<std::string, std::string> mixLabels = {{"learner", "Learners"},
                                                                  {"guardian", "Parents"},
                                                                  {"institution_staff", "School staff"},
@@ -677,8 +716,12 @@ Reply overview(Service& service, Call& call) {
     auto feature = [&](const char* label, const char* note, const std::string& sql) {
         const int64_t fresh = between(sql, since, isoTime(now));
         const int64_t earlier = between(sql, before, since);
-        features.push_back({{"label", label}, {"note", note}, {"money", false}, {"now", fresh},
-                            {"now_text", std::to_string(fresh)}, {"change", changeOf(fresh, earlier)}});
+        features.push_back({{"label", label},
+                            {"note", note},
+                            {"money", false},
+                            {"now", fresh},
+                            {"now_text", std::to_string(fresh)},
+                            {"change", changeOf(fresh, earlier)}});
     };
     feature("Live classes", "Live classes that took place, not cancelled.",
             "SELECT COUNT(*) FROM live_classes WHERE starts_at > ? AND starts_at <= ? AND cancelled = 0");
@@ -687,12 +730,16 @@ Reply overview(Service& service, Call& call) {
     feature("Missed classes explained", "Reasons given for missed classes.",
             "SELECT COUNT(*) FROM absences WHERE reason_at > ? AND reason_at <= ?");
     {
-        const std::string sql = "SELECT COALESCE(SUM(amount), 0) FROM payments WHERE reversed = 0 AND paid_on > ? AND "
-                                "paid_on <= ?";
+        const std::string sql =
+            "SELECT COALESCE(SUM(amount), 0) FROM payments WHERE reversed = 0 AND paid_on > ? AND "
+            "paid_on <= ?";
         const int64_t fresh = service.db.scalar(sql, since.substr(0, 10), isoTime(now).substr(0, 10));
         const int64_t earlier = service.db.scalar(sql, before.substr(0, 10), since.substr(0, 10));
-        features.push_back({{"label", "School fees paid"}, {"note", "Payments recorded against school invoices."},
-                            {"money", true}, {"now", fresh}, {"now_text", money(fresh)["text"]},
+        features.push_back({{"label", "School fees paid"},
+                            {"note", "Payments recorded against school invoices."},
+                            {"money", true},
+                            {"now", fresh},
+                            {"now_text", money(fresh)["text"]},
                             {"change", changeOf(fresh, earlier)}});
     }
 
@@ -704,29 +751,37 @@ Reply overview(Service& service, Call& call) {
         FROM professional_profiles p JOIN users u ON u.id = p.user_id WHERE p.status = 'pending'
         ORDER BY 5 LIMIT 6)");
     while (q.step())
-        queueList.push_back({{"kind", q.text(0)}, {"id", q.integer(1)}, {"name", q.text(2)}, {"sub", typeWord(q.text(3))},
-                             {"created_at", q.text(4)}, {"status", q.text(5)}});
+        queueList.push_back({{"kind", q.text(0)},
+                             {"id", q.integer(1)},
+                             {"name", q.text(2)},
+                             {"sub", typeWord(q.text(3))},
+                             {"created_at", q.text(4)},
+                             {"status", q.text(5)}});
 
     Json recent = Json::array();
-    Statement r = service.db.prepare(std::string(kActivityColumns) + " ORDER BY a.created_at DESC, a.id DESC LIMIT 6");
+    Statement r =
+        service.db.prepare(std::string(kActivityColumns) + " ORDER BY a.created_at DESC, a.id DESC LIMIT 6");
     while (r.step())
         recent.push_back(activityEntry(r));
 
-    return Json{{"range", {{"key", period.key}, {"label", period.label}}},
-                {"ranges", ranges},
-                {"kpis", kpis},
-                {"attendance", {{"marked", 0}}},
-                {"queue",
-                 {{"institutions", service.db.scalar("SELECT COUNT(*) FROM institutions WHERE status = 'pending'")},
-                  {"professionals", service.db.scalar("SELECT COUNT(*) FROM professional_profiles WHERE status = 'pending'")},
-                  {"suspended", service.db.scalar("SELECT COUNT(*) FROM users WHERE status = 'suspended'")}}},
-                {"signups", signups},
-                {"mix", mix},
-                {"features", features},
-                {"can", {{"institutions", can(service, call, "admin.institutions.review")},
-                         {"users", can(service, call, "admin.users.view")}}},
-                {"review_queue", queueList},
-                {"recent", recent}};
+    return Json{
+        {"range", {{"key", period.key}, {"label", period.label}}},
+        {"ranges", ranges},
+        {"kpis", kpis},
+        {"attendance", {{"marked", 0}}},
+        {"queue",
+         {{"institutions", service.db.scalar("SELECT COUNT(*) FROM institutions WHERE status = 'pending'")},
+          {"professionals",
+           service.db.scalar("SELECT COUNT(*) FROM professional_profiles WHERE status = 'pending'")},
+          {"suspended", service.db.scalar("SELECT COUNT(*) FROM users WHERE status = 'suspended'")}}},
+        {"signups", signups},
+        {"mix", mix},
+        {"features", features},
+        {"can",
+         {{"institutions", can(service, call, "admin.institutions.review")},
+          {"users", can(service, call, "admin.users.view")}}},
+        {"review_queue", queueList},
+        {"recent", recent}};
 }
 
 } // namespace

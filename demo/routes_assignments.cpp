@@ -168,7 +168,7 @@ Json listItem(Service& service, const Assignment& a, const std::optional<Submiss
         state = "missing";
         label = isOpen(service, a) ? "Overdue" : (a.closed ? "Closed" : "Missing");
     }
-    Json item = {{"id", a.id},          {"title", a.title}, {"class", a.className},
+    Json item = {{"id", a.id},           {"title", a.title}, {"class", a.className},
                  {"subject", a.subject}, {"state", state},   {"state_label", label}};
     item["due_at"] = a.dueAt ? Json(*a.dueAt) : Json(nullptr);
     item["score"] = s && scoreShown(*s) ? Json(scoreText(a, *s)) : Json(nullptr);
@@ -243,7 +243,9 @@ std::vector<int64_t> removalsOf(const Call& call) {
 }
 
 // A name of the service's own for the bytes on disk: never the sender's name.
-std::string storedName() { return newToken().substr(0, 32) + ".bin"; }
+std::string storedName() {
+    return newToken().substr(0, 32) + ".bin";
+}
 
 Reply handIn(Service& service, Call& call) {
     const Assignment a = loadAssignment(service, call);
@@ -317,7 +319,8 @@ Reply handIn(Service& service, Call& call) {
         written.emplace_back(upload, stored);
         if (!out) {
             discardWritten();
-            throw ApiError(500, "server_error", "Your files could not be stored. Try again in a few minutes.");
+            throw ApiError(500, "server_error",
+                           "Your files could not be stored. Try again in a few minutes.");
         }
     }
 
@@ -326,9 +329,10 @@ Reply handIn(Service& service, Call& call) {
     try {
         Transaction transaction(service.db);
         if (before)
-            service.db.run(R"(UPDATE submissions SET body = ?, handed_in_at = ?, late = ?, revision = revision + 1
+            service.db.run(
+                R"(UPDATE submissions SET body = ?, handed_in_at = ?, late = ?, revision = revision + 1
                               WHERE assignment_id = ? AND user_id = ?)",
-                           body, now, late, a.id, me);
+                body, now, late, a.id, me);
         else
             service.db.run(R"(INSERT INTO submissions (assignment_id, user_id, body, handed_in_at, late)
                               VALUES (?, ?, ?, ?, ?))",

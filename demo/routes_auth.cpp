@@ -50,8 +50,8 @@ struct Account {
 };
 
 std::optional<Account> accountByEmail(Service& service, const std::string& email) {
-    Statement st =
-        service.db.prepare("SELECT id, password_hash, status, totp_secret IS NOT NULL FROM users WHERE email = ?");
+    Statement st = service.db.prepare(
+        "SELECT id, password_hash, status, totp_secret IS NOT NULL FROM users WHERE email = ?");
     st.bind(email);
     if (!st.step())
         return std::nullopt;

@@ -86,7 +86,8 @@ Reply calendar(Service& service, Call& call) {
     while (events.step()) {
         // An event that began before the range shows on its first day, with its end.
         const std::string date = std::max(events.text(0), fromText);
-        Json item = {{"date", date}, {"cat", events.text(2)}, {"title", events.text(3)}, {"label", events.text(4)}};
+        Json item = {
+            {"date", date}, {"cat", events.text(2)}, {"title", events.text(3)}, {"label", events.text(4)}};
         if (!events.isNull(5)) {
             item["time"] = events.text(5);
             item["endTime"] = events.optText(6) ? Json(events.text(6)) : Json(nullptr);
@@ -115,13 +116,11 @@ Reply calendar(Service& service, Call& call) {
     while (live.step()) {
         const Local starts = local(live.text(1));
         const Local ends = local(live.text(2));
-        Json item = {{"date", starts.day},
-                     {"cat", "live"},
-                     {"title", live.text(0)},
-                     {"label", live.integer(3) ? "Live class, cancelled" : "Live class"},
-                     {"time", starts.time},
-                     {"endTime", ends.time},
-                     {"class", live.text(4)}};
+        Json item = {
+            {"date", starts.day},    {"cat", "live"},
+            {"title", live.text(0)}, {"label", live.integer(3) ? "Live class, cancelled" : "Live class"},
+            {"time", starts.time},   {"endTime", ends.time},
+            {"class", live.text(4)}};
         entries.push_back({starts.day, starts.time, std::move(item)});
     }
     live.reset();
@@ -132,8 +131,8 @@ Reply calendar(Service& service, Call& call) {
     due.bind(institutionId, wholeSchool, me.userId, rangeStart, rangeEnd);
     while (due.step()) {
         const Local at = local(due.text(1));
-        Json item = {{"date", at.day}, {"cat", "assignment"}, {"title", due.text(0)}, {"label", "Work due"},
-                     {"time", at.time}, {"class", due.text(2)}};
+        Json item = {{"date", at.day},      {"cat", "assignment"}, {"title", due.text(0)},
+                     {"label", "Work due"}, {"time", at.time},     {"class", due.text(2)}};
         entries.push_back({at.day, at.time, std::move(item)});
     }
     due.reset();
@@ -152,7 +151,8 @@ Reply calendar(Service& service, Call& call) {
         Json item = {{"date", at.day},
                      {"cat", exam ? "exam" : "test"},
                      {"title", exams.text(0)},
-                     {"label", std::string(exam ? "Exam" : "Test") + " · " + std::to_string(exams.integer(3)) + " min"},
+                     {"label", std::string(exam ? "Exam" : "Test") + " · " +
+                                   std::to_string(exams.integer(3)) + " min"},
                      {"time", at.time},
                      {"class", exams.text(4)}};
         entries.push_back({at.day, at.time, std::move(item)});

@@ -15,12 +15,13 @@ namespace {
 using std::chrono::days;
 
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The last 14 school days' dates (local), oldest first.
 struct Day {
-    std::string date;  // YYYY-MM-DD
-    std::string label; // "9"
+    std::string date;      // YYYY-MM-DD
+    std::string label;     // "9"
     std::string longLabel; // "Wed 9 Apr"
 };
 std::vector<Day> lastTwoWeeks(TimePoint now) {
@@ -55,9 +56,11 @@ Json series(Service& service, const std::vector<Day>& span, const std::string& s
 // A Host header fit to put in a link back to the site; anything else gives "localhost".
 std::string siteHost(const Call& call) {
     const std::string host = call.http.get_header_value("Host");
-    const bool plain = !host.empty() && host.size() < 100 && std::all_of(host.begin(), host.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
-    });
+    const bool plain =
+        !host.empty() && host.size() < 100 && std::all_of(host.begin(), host.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' ||
+                   c == '[' || c == ']';
+        });
     return plain ? host : "localhost";
 }
 
@@ -122,18 +125,16 @@ Json termFees(Service& service, int64_t institutionId, const std::string& term) 
         }
     }
     st.reset();
-    Json fees = {{"term", term},
-                 {"billed", money(billed)},
-                 {"paid", money(paid)},
-                 {"outstanding", money(std::max<int64_t>(billed - paid, 0))},
-                 {"paid_in_full", inFull},
-                 {"invoices", count},
+    Json fees = {{"term", term},           {"billed", money(billed)},
+                 {"paid", money(paid)},    {"outstanding", money(std::max<int64_t>(billed - paid, 0))},
+                 {"paid_in_full", inFull}, {"invoices", count},
                  {"overdue", overdue}};
     if (count > 0 && billed > 0)
         fees["percent_collected"] = (paid * 100 + billed / 2) / billed;
     Json rows = Json::array();
     for (const auto& [name, c] : byClass)
-        rows.push_back({{"class", name}, {"paid", money(c.paid)}, {"billed", money(c.billed)}, {"owing", c.owing}});
+        rows.push_back(
+            {{"class", name}, {"paid", money(c.paid)}, {"billed", money(c.billed)}, {"owing", c.owing}});
     fees["by_class"] = std::move(rows);
     return fees;
 }
@@ -181,9 +182,9 @@ Reply schoolDashboard(Service& service, Call& call) {
     if (!allowed)
         throw forbidden("Only the school's staff can see its dashboard.");
 
-    Statement facts = service.db.prepare(
-        "SELECT session, term, decision_reason, staff_on_site, open_alerts, pending_invites FROM school_facts "
-        "WHERE institution_id = ?");
+    Statement facts = service.db.prepare("SELECT session, term, decision_reason, staff_on_site, open_alerts, "
+                                         "pending_invites FROM school_facts "
+                                         "WHERE institution_id = ?");
     facts.bind(id);
     const bool hasFacts = facts.step();
     const std::string session = hasFacts ? facts.text(0) : "", term = hasFacts ? facts.text(1) : "";
@@ -205,8 +206,9 @@ Reply schoolDashboard(Service& service, Call& call) {
         "SELECT COUNT(DISTINCT e.user_id) FROM enrolments e JOIN classes c ON c.id = e.class_id "
         "WHERE c.institution_id = ?",
         id);
-    const int64_t teachers = service.db.scalar(
-        "SELECT COUNT(*) FROM memberships WHERE institution_id = ? AND permissions LIKE '%\"inst.teaching\"%'", id);
+    const int64_t teachers = service.db.scalar("SELECT COUNT(*) FROM memberships WHERE institution_id = ? "
+                                               "AND permissions LIKE '%\"inst.teaching\"%'",
+                                               id);
     const int64_t staff = service.db.scalar(
         "SELECT COUNT(*) FROM memberships WHERE institution_id = ? AND "
         "(permissions LIKE '%\"inst.teaching\"%' OR permissions LIKE '%\"inst.dashboard\"%')",
@@ -229,13 +231,20 @@ Reply schoolDashboard(Service& service, Call& call) {
     const int64_t attendance = students ? (100 * (lessons - missed) + lessons / 2) / lessons : 0;
 
     Json kpis = Json::array();
-    kpis.push_back({{"key", "students"}, {"value", students}, {"label", "Students"}, {"note", "In " + std::to_string(classCount) + " classes"}});
+    kpis.push_back({{"key", "students"},
+                    {"value", students},
+                    {"label", "Students"},
+                    {"note", "In " + std::to_string(classCount) + " classes"}});
     kpis.push_back({{"key", "teachers"}, {"value", teachers}, {"label", "Teachers"}});
-    kpis.push_back({{"key", "attendance"}, {"value", students ? Json(attendance) : Json(nullptr)}, {"suffix", "%"},
-                    {"label", "Attendance"}, {"note", "Last 14 days"}});
+    kpis.push_back({{"key", "attendance"},
+                    {"value", students ? Json(attendance) : Json(nullptr)},
+                    {"suffix", "%"},
+                    {"label", "Attendance"},
+                    {"note", "Last 14 days"}});
     kpis.push_back({{"key", "live"}, {"value", liveThisWeek}, {"label", "Live classes this week"}});
     kpis.push_back({{"key", "classes"}, {"value", classCount}, {"label", "Classes"}});
-    kpis.push_back({{"key", "submissions"}, {"value", handedIn}, {"label", "Work handed in"}, {"note", "Last 14 days"}});
+    kpis.push_back(
+        {{"key", "submissions"}, {"value", handedIn}, {"label", "Work handed in"}, {"note", "Last 14 days"}});
 
     const std::vector<Day> span = lastTwoWeeks(service.clock.now());
     Json tests = Json::array();
@@ -249,15 +258,16 @@ Reply schoolDashboard(Service& service, Call& call) {
         for (const Day& d : span)
             tests.push_back({{"label", d.label}, {"n", byDay[d.date]}, {"long", d.longLabel}});
     }
-    Json activity = {
-        {"submissions", series(service, span, R"(
+    Json activity = {{"submissions", series(service, span, R"(
             SELECT s.handed_in_at FROM submissions s JOIN assignments a ON a.id = s.assignment_id
             JOIN classes c ON c.id = a.class_id WHERE c.institution_id = ?1 AND s.handed_in_at >= ?2
-            AND s.handed_in_at <= ?3)", id)},
-        {"tests", std::move(tests)},
-        {"live", series(service, span, R"(
+            AND s.handed_in_at <= ?3)",
+                                            id)},
+                     {"tests", std::move(tests)},
+                     {"live", series(service, span, R"(
             SELECT l.starts_at FROM live_classes l JOIN classes c ON c.id = l.class_id
-            WHERE c.institution_id = ?1 AND l.cancelled = 0 AND l.starts_at >= ?2 AND l.starts_at <= ?3)", id)}};
+            WHERE c.institution_id = ?1 AND l.cancelled = 0 AND l.starts_at >= ?2 AND l.starts_at <= ?3)",
+                                     id)}};
 
     Json classes = Json::array();
     Statement cl = service.db.prepare(R"(
@@ -349,12 +359,14 @@ Reply teaching(Service& service, Call& call) {
     kpis.push_back({{"key", "live"}, {"value", liveCount}, {"label", "Live classes coming up"}});
     kpis.push_back({{"key", "assignments"}, {"value", setWork}, {"label", "Work set"}});
 
-    const bool educator = service.db.scalar(
-        "SELECT COUNT(*) FROM professional_profiles WHERE user_id = ? AND status = 'approved'", me.userId) > 0;
+    const bool educator =
+        service.db.scalar(
+            "SELECT COUNT(*) FROM professional_profiles WHERE user_id = ? AND status = 'approved'",
+            me.userId) > 0;
     Json drafts = Json::array();
-    Statement dr = service.db.prepare(
-        "SELECT id, title, kind, created_at, reviewed FROM ai_drafts WHERE user_id = ? "
-        "ORDER BY created_at DESC, id DESC LIMIT 10");
+    Statement dr =
+        service.db.prepare("SELECT id, title, kind, created_at, reviewed FROM ai_drafts WHERE user_id = ? "
+                           "ORDER BY created_at DESC, id DESC LIMIT 10");
     dr.bind(me.userId);
     while (dr.step())
         drafts.push_back({{"id", dr.integer(0)},

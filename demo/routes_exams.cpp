@@ -80,8 +80,8 @@ bool windowOpen(const Exam& x, const std::string& now) {
 
 // What an answer is worth: choice questions against their right options, short
 // answers against the accepted ones; essays (and anything else) wait for a teacher.
-std::optional<int64_t> autoMark(const std::string& type, int64_t marks, const Json& options, const Json& accepted,
-                                const Json& answer) {
+std::optional<int64_t> autoMark(const std::string& type, int64_t marks, const Json& options,
+                                const Json& accepted, const Json& answer) {
     std::set<int64_t> right;
     for (const Json& o : options)
         if (o.value("correct", false))
@@ -103,7 +103,8 @@ std::optional<int64_t> autoMark(const std::string& type, int64_t marks, const Js
         auto norm = [](std::string text) {
             text.erase(0, text.find_first_not_of(" \t\n"));
             text.erase(text.find_last_not_of(" \t\n") + 1);
-            std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+            std::transform(text.begin(), text.end(), text.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
             return text;
         };
         if (!answer.is_string())
@@ -124,29 +125,30 @@ void markAttempt(Service& service, int64_t attemptId) {
     st.bind(attemptId);
     std::vector<std::pair<int64_t, int64_t>> marked;
     while (st.step()) {
-        const auto mark = autoMark(st.text(1), st.integer(2), Json::parse(st.text(3)), Json::parse(st.text(4)),
-                                   Json::parse(st.text(5)));
+        const auto mark = autoMark(st.text(1), st.integer(2), Json::parse(st.text(3)),
+                                   Json::parse(st.text(4)), Json::parse(st.text(5)));
         if (mark)
             marked.emplace_back(st.integer(0), *mark);
     }
     st.reset();
     for (const auto& [questionId, mark] : marked)
-        service.db.run("UPDATE exam_answers SET marks_awarded = ? WHERE attempt_id = ? AND question_id = ?", mark,
-                       attemptId, questionId);
+        service.db.run("UPDATE exam_answers SET marks_awarded = ? WHERE attempt_id = ? AND question_id = ?",
+                       mark, attemptId, questionId);
 }
 
 // Attempts left running past their time count as handed in by themselves.
 void closeOverdueAttempts(Service& service, int64_t examId, int64_t userId) {
     const std::string now = service.nowText();
-    Statement st = service.db.prepare(
-        "SELECT id, ends_at FROM exam_attempts WHERE exam_id = ? AND user_id = ? AND submitted_at IS NULL AND ends_at <= ?");
+    Statement st = service.db.prepare("SELECT id, ends_at FROM exam_attempts WHERE exam_id = ? AND user_id = "
+                                      "? AND submitted_at IS NULL AND ends_at <= ?");
     st.bind(examId, userId, now);
     std::vector<std::pair<int64_t, std::string>> overdue;
     while (st.step())
         overdue.emplace_back(st.integer(0), st.text(1));
     st.reset();
     for (const auto& [id, endsAt] : overdue) {
-        service.db.run("UPDATE exam_attempts SET submitted_at = ?, auto_submitted = 1 WHERE id = ?", endsAt, id);
+        service.db.run("UPDATE exam_attempts SET submitted_at = ?, auto_submitted = 1 WHERE id = ?", endsAt,
+                       id);
         markAttempt(service, id);
     }
 }
@@ -178,7 +180,8 @@ Json resultOf(Service& service, const Exam& x, int64_t userId) {
         return nullptr;
     const int64_t attemptId = st.integer(0);
     st.reset();
-    const int64_t maxScore = service.db.scalar("SELECT COALESCE(SUM(marks), 0) FROM exam_questions WHERE exam_id = ?", x.id);
+    const int64_t maxScore =
+        service.db.scalar("SELECT COALESCE(SUM(marks), 0) FROM exam_questions WHERE exam_id = ?", x.id);
     const int64_t unmarked = service.db.scalar(R"(
         SELECT COUNT(*) FROM exam_questions q LEFT JOIN exam_answers a ON a.question_id = q.id AND a.attempt_id = ?
         WHERE q.exam_id = ? AND a.answer IS NOT NULL AND a.marks_awarded IS NULL)",
@@ -199,8 +202,8 @@ Json resultOf(Service& service, const Exam& x, int64_t userId) {
 Json examRecord(Service& service, const Exam& x, int64_t userId) {
     closeOverdueAttempts(service, x.id, userId);
     const std::string now = service.nowText();
-    const int64_t used = service.db.scalar("SELECT COUNT(*) FROM exam_attempts WHERE exam_id = ? AND user_id = ?",
-                                           x.id, userId);
+    const int64_t used = service.db.scalar(
+        "SELECT COUNT(*) FROM exam_attempts WHERE exam_id = ? AND user_id = ?", x.id, userId);
     const bool running = runningAttempt(service, x.id, userId).has_value();
     Json record = {{"id", x.id},
                    {"title", x.title},
@@ -231,8 +234,8 @@ Reply listExams(Service& service, Call& call) {
             WHERE i.slug = ?2 AND i.status = 'approved')",
                           userId, call.part(1)) == 0)
         throw notFound("We could not find that school.");
-    Statement st = service.db.prepare(std::string(kExamColumns) +
-                                      " ORDER BY x.closes_at IS NULL, x.closes_at, x.id");
+    Statement st =
+        service.db.prepare(std::string(kExamColumns) + " ORDER BY x.closes_at IS NULL, x.closes_at, x.id");
     st.bind(userId, call.part(1));
     std::vector<Exam> exams;
     while (st.step())
@@ -262,8 +265,9 @@ Reply startExam(Service& service, Call& call) {
         if (used >= x.maxAttempts)
             throw ApiError(403, "no_attempts", "You have used all your attempts at this test.");
         const std::string endsAt = isoTime(service.clock.now() + std::chrono::minutes(x.durationMinutes));
-        service.db.run("INSERT INTO exam_attempts (exam_id, user_id, started_at, ends_at) VALUES (?, ?, ?, ?)", x.id,
-                       userId, now, endsAt);
+        service.db.run(
+            "INSERT INTO exam_attempts (exam_id, user_id, started_at, ends_at) VALUES (?, ?, ?, ?)", x.id,
+            userId, now, endsAt);
         attempt = Attempt{service.db.lastId(), endsAt, std::nullopt};
     }
     Statement st = service.db.prepare(R"(
@@ -275,8 +279,10 @@ Reply startExam(Service& service, Call& call) {
     while (st.step()) {
         Json options = Json::array();
         for (const Json& o : Json::parse(st.text(4)))
-            options.push_back({{"id", o.value("id", int64_t(0))}, {"label", o.value("label", std::string())}});
-        Json q = {{"id", st.integer(0)}, {"type", st.text(1)}, {"prompt", st.text(2)}, {"marks", st.integer(3)}};
+            options.push_back(
+                {{"id", o.value("id", int64_t(0))}, {"label", o.value("label", std::string())}});
+        Json q = {
+            {"id", st.integer(0)}, {"type", st.text(1)}, {"prompt", st.text(2)}, {"marks", st.integer(3)}};
         if (!options.empty())
             q["options"] = std::move(options);
         q["answer"] = st.isNull(5) ? Json() : Json::parse(st.text(5));
@@ -311,7 +317,8 @@ Reply saveAnswer(Service& service, Call& call) {
     if (!call.body.contains("question_id") || !call.body["question_id"].is_number_integer())
         throw ApiError(422, "invalid", "Say which question this answers.");
     const int64_t questionId = call.body["question_id"].get<int64_t>();
-    if (service.db.scalar("SELECT COUNT(*) FROM exam_questions WHERE id = ? AND exam_id = ?", questionId, x.id) == 0)
+    if (service.db.scalar("SELECT COUNT(*) FROM exam_questions WHERE id = ? AND exam_id = ?", questionId,
+                          x.id) == 0)
         throw notFound("We could not find that question.");
     const Body answer = call.body.contains("answer") ? call.body["answer"] : Body();
     service.db.run(R"(
@@ -340,9 +347,9 @@ Reply submitExam(Service& service, Call& call) {
 Reply reviewAttempt(Service& service, Call& call) {
     const Exam x = loadExam(service, call);
     const int64_t attemptId = call.id(3, "We could not find that attempt.");
-    if (service.db.scalar(
-            "SELECT COUNT(*) FROM exam_attempts WHERE id = ? AND exam_id = ? AND user_id = ? AND submitted_at IS NOT NULL",
-            attemptId, x.id, call.me().userId) == 0)
+    if (service.db.scalar("SELECT COUNT(*) FROM exam_attempts WHERE id = ? AND exam_id = ? AND user_id = ? "
+                          "AND submitted_at IS NOT NULL",
+                          attemptId, x.id, call.me().userId) == 0)
         throw notFound("We could not find that attempt.");
     const Json result = resultOf(service, x, call.me().userId);
     if (!x.answersVisible || result.is_null() || result.contains("waiting"))
@@ -382,7 +389,8 @@ Reply reviewAttempt(Service& service, Call& call) {
         questions.push_back(std::move(q));
     }
     const int64_t percent = maxScore > 0 ? int64_t(std::lround(100.0 * double(score) / double(maxScore))) : 0;
-    return Json{{"score", score}, {"max_score", maxScore}, {"percent", percent}, {"questions", std::move(questions)}};
+    return Json{
+        {"score", score}, {"max_score", maxScore}, {"percent", percent}, {"questions", std::move(questions)}};
 }
 
 } // namespace
@@ -393,7 +401,8 @@ void addExamRoutes(Service& service) {
     service.post("/schools/{}/exams/{}/start", Access::SignedIn, withService(service, startExam));
     service.post("/schools/{}/exams/{}/answer", Access::SignedIn, withService(service, saveAnswer));
     service.post("/schools/{}/exams/{}/submit", Access::SignedIn, withService(service, submitExam));
-    service.get("/schools/{}/exams/{}/attempts/{}/review", Access::SignedIn, withService(service, reviewAttempt));
+    service.get("/schools/{}/exams/{}/attempts/{}/review", Access::SignedIn,
+                withService(service, reviewAttempt));
 }
 
 } // namespace demo

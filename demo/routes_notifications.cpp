@@ -12,7 +12,8 @@ namespace {
 constexpr int kAlertsPageSize = 30;
 
 int64_t unreadOf(Service& service, int64_t userId) {
-    return service.db.scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND read_at IS NULL", userId);
+    return service.db.scalar("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND read_at IS NULL",
+                             userId);
 }
 
 // `before` is the id of the last alert the client has: the page holds the ones
@@ -69,8 +70,9 @@ Reply markRead(Service& service, Call& call) {
                            {{"ids", "Give the alerts to mark as a list of numbers."}});
         Transaction transaction(service.db);
         for (const Body& id : ids)
-            service.db.run("UPDATE notifications SET read_at = ? WHERE id = ? AND user_id = ? AND read_at IS NULL",
-                           now, id.get<int64_t>(), me);
+            service.db.run(
+                "UPDATE notifications SET read_at = ? WHERE id = ? AND user_id = ? AND read_at IS NULL", now,
+                id.get<int64_t>(), me);
         transaction.commit();
     } else {
         service.db.run("UPDATE notifications SET read_at = ? WHERE user_id = ? AND read_at IS NULL", now, me);

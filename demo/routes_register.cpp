@@ -251,8 +251,8 @@ void checkDocument(const Call& call, FieldErrors& errors) {
         errors.add("document", "The document must be 10 MB or smaller.");
 }
 
-int64_t insertUser(Service& service, const Form& form, const std::string& passwordHash, const std::string& kind,
-                   const Json& roles, const Json& personal, const std::string& level,
+int64_t insertUser(Service& service, const Form& form, const std::string& passwordHash,
+                   const std::string& kind, const Json& roles, const Json& personal, const std::string& level,
                    const std::string& educationLevel) {
     service.db.run(R"(
         INSERT INTO users (email, name, phone, password_hash, kind, roles, personal_permissions, level,
@@ -337,12 +337,13 @@ Reply registerAccount(Service& service, Call& call) {
     std::string message;
     if (kind == "learner") {
         const Json* level = levelById("learner_levels", call.text("education_level"));
-        userId = insertUser(service, form, passwordHash, "learner", {"learner"}, Json::array(), (*level)["name"],
-                            call.text("education_level"));
+        userId = insertUser(service, form, passwordHash, "learner", {"learner"}, Json::array(),
+                            (*level)["name"], call.text("education_level"));
         review = false;
         message = "Your account is ready. Welcome to ORLAVI.";
     } else if (kind == "guardian") {
-        userId = insertUser(service, form, passwordHash, "guardian", {"guardian"}, {"guardian.children"}, "", "");
+        userId =
+            insertUser(service, form, passwordHash, "guardian", {"guardian"}, {"guardian.children"}, "", "");
         const Json* stage = levelById("child_levels", call.text("child_level"));
         const std::string childName = trimmed(call.text("child_name"));
         service.db.run(R"(
@@ -357,7 +358,8 @@ Reply registerAccount(Service& service, Call& call) {
         review = false;
         message = "Your account is ready. " + childName + "'s profile is linked to it.";
     } else if (kind == "professional") {
-        userId = insertUser(service, form, passwordHash, "professional", {"professional"}, Json::array(), "", "");
+        userId =
+            insertUser(service, form, passwordHash, "professional", {"professional"}, Json::array(), "", "");
         service.db.run(R"(
             INSERT INTO professional_profiles (user_id, headline, expertise, bio, doc_type, status, submitted_at)
             VALUES (?, ?, ?, ?, ?, 'pending', ?))",

@@ -37,7 +37,8 @@ bool SchoolTimes::isPeriodStart(TimePoint t, ClassHours hours) {
         return false;
     const auto& starts = periodStarts(hours);
     const sys_days day = lagosDay(t);
-    return std::any_of(starts.begin(), starts.end(), [&](minutes start) { return atLagosTime(day, start) == t; });
+    return std::any_of(starts.begin(), starts.end(),
+                       [&](minutes start) { return atLagosTime(day, start) == t; });
 }
 
 bool SchoolTimes::withinHours(TimePoint t, ClassHours hours) {

@@ -52,7 +52,8 @@ SecretBox SecretBox::create(const std::string& path) {
     if (file.fd < 0)
         throw SecretBoxError("Cannot create the key file " + path + ": " + why() + ".");
     if (::fchmod(file.fd, 0600) != 0 ||
-        ::write(file.fd, box.key_.data(), box.key_.size()) != ssize_t(box.key_.size()) || ::fsync(file.fd) != 0) {
+        ::write(file.fd, box.key_.data(), box.key_.size()) != ssize_t(box.key_.size()) ||
+        ::fsync(file.fd) != 0) {
         const std::string reason = why();
         ::unlink(path.c_str());
         throw SecretBoxError("Cannot write the key file " + path + ": " + reason + ".");

@@ -3,8 +3,8 @@
 
 #include "school_times.h"
 #include "secrets.h"
-#include "seed_dashboards.h"
 #include "seed_alerts.h"
+#include "seed_dashboards.h"
 
 #include <nlohmann/json.hpp>
 
@@ -51,10 +51,10 @@ std::map<std::string, std::string> hashAll(const std::vector<std::string>& secre
 struct NewUser {
     std::optional<std::string> email;
     std::string name;
-    std::string password; // "" for no login of its own
-    std::string pin;      // "" for no profile PIN
-    bool twoStep = false;                   // with a two-step secret of its own,
-    std::optional<std::string> chosenTotp;  // random unless one is chosen
+    std::string password;                  // "" for no login of its own
+    std::string pin;                       // "" for no profile PIN
+    bool twoStep = false;                  // with a two-step secret of its own,
+    std::optional<std::string> chosenTotp; // random unless one is chosen
     std::string kind;
     Json roles = Json::array();
     Json personal = Json::array();
@@ -129,8 +129,8 @@ private:
         int duration = 45;
         std::vector<WeeklyLesson> week;
         std::map<std::string, std::vector<std::string>> topics; // per subject, for the coming lessons
-        int coming = 0;    // lessons published ahead
-        int calledOff = -1; // the one of them that was called off
+        int coming = 0;                                         // lessons published ahead
+        int calledOff = -1;                                     // the one of them that was called off
     };
     struct Lesson {
         TimePoint start;
@@ -188,9 +188,9 @@ private:
     std::mt19937 random_{20250304};
     int phoneSeq_ = 0;
 
-    std::map<std::string, int64_t> school_; // by slug
-    std::map<std::string, int64_t> class_;  // by name
-    std::map<std::string, int64_t> person_; // by first name
+    std::map<std::string, int64_t> school_;            // by slug
+    std::map<std::string, int64_t> class_;             // by name
+    std::map<std::string, int64_t> person_;            // by first name
     std::map<int64_t, ClassHours> hoursOf_;            // by class
     std::map<int64_t, std::vector<Lesson>> lessonsOf_; // by class
     std::map<int64_t, TimePoint> presentFrom_;         // by class: when its lessons on now start
@@ -601,42 +601,71 @@ void Seeder::timetable() {
     const int64_t rose = class_["Primary 5 Rose"], science = class_["SS 1 Science"],
                   blue = class_["JSS 3 Blue"];
 
-    const ClassWeek goldWeek{
-        gold, daniel, ClassHours::Day, 45,
-        {{Monday, 9h, "Mathematics"}, {Monday, 11h + 30min, "English Language"}, {Tuesday, 9h, "Basic Science"},
-         {Wednesday, 10h, "Mathematics"}, {Wednesday, 12h + 30min, "Social Studies"},
-         {Thursday, 9h, "English Language"}, {Thursday, 11h + 30min, "Physical Education"},
-         {Friday, 10h, "Civic Education"}},
-        {{"Mathematics", {"fractions and decimals", "revision for the mid-term test"}},
-         {"English Language", {"letter writing", "reading comprehension"}},
-         {"Basic Science", {"states of matter"}},
-         {"Social Studies", {"our community"}},
-         {"Physical Education", {"fitness circuit"}},
-         {"Civic Education", {"rights and duties"}}},
-        4, 1};
-    const ClassWeek mathsWeek{maths, halima, ClassHours::Evening, 60,
-                              {{Tuesday, 17h, "Further Mathematics"}, {Thursday, 17h, "Further Mathematics"}},
-                              {{"Further Mathematics",
-                                {"quadratic equations", "matrices and determinants", "calculus: first steps"}}},
-                              3};
-    const ClassWeek scienceWeek{science, halima, ClassHours::Day, 45,
-                                {{Monday, 10h, "Physics"}, {Tuesday, 12h + 30min, "Chemistry"},
-                                 {Wednesday, 10h, "Biology"}, {Friday, 12h + 30min, "Chemistry"}},
+    const ClassWeek goldWeek{gold,
+                             daniel,
+                             ClassHours::Day,
+                             45,
+                             {{Monday, 9h, "Mathematics"},
+                              {Monday, 11h + 30min, "English Language"},
+                              {Tuesday, 9h, "Basic Science"},
+                              {Wednesday, 10h, "Mathematics"},
+                              {Wednesday, 12h + 30min, "Social Studies"},
+                              {Thursday, 9h, "English Language"},
+                              {Thursday, 11h + 30min, "Physical Education"},
+                              {Friday, 10h, "Civic Education"}},
+                             {{"Mathematics", {"fractions and decimals", "revision for the mid-term test"}},
+                              {"English Language", {"letter writing", "reading comprehension"}},
+                              {"Basic Science", {"states of matter"}},
+                              {"Social Studies", {"our community"}},
+                              {"Physical Education", {"fitness circuit"}},
+                              {"Civic Education", {"rights and duties"}}},
+                             4,
+                             1};
+    const ClassWeek mathsWeek{
+        maths,
+        halima,
+        ClassHours::Evening,
+        60,
+        {{Tuesday, 17h, "Further Mathematics"}, {Thursday, 17h, "Further Mathematics"}},
+        {{"Further Mathematics",
+          {"quadratic equations", "matrices and determinants", "calculus: first steps"}}},
+        3};
+    const ClassWeek scienceWeek{science,
+                                halima,
+                                ClassHours::Day,
+                                45,
+                                {{Monday, 10h, "Physics"},
+                                 {Tuesday, 12h + 30min, "Chemistry"},
+                                 {Wednesday, 10h, "Biology"},
+                                 {Friday, 12h + 30min, "Chemistry"}},
                                 {{"Chemistry", {"the periodic table", "acids and bases"}},
-                                 {"Biology", {"cells"}}, {"Physics", {"measurement"}}},
+                                 {"Biology", {"cells"}},
+                                 {"Physics", {"measurement"}}},
                                 2};
-    const ClassWeek roseWeek{rose, joseph, ClassHours::Day, 30,
-                             {{Monday, 8h, "Numeracy"}, {Tuesday, 10h, "Literacy"}, {Wednesday, 8h, "Creative Arts"},
+    const ClassWeek roseWeek{rose,
+                             joseph,
+                             ClassHours::Day,
+                             30,
+                             {{Monday, 8h, "Numeracy"},
+                              {Tuesday, 10h, "Literacy"},
+                              {Wednesday, 8h, "Creative Arts"},
                               {Thursday, 10h, "Numeracy"}},
-                             {{"Numeracy", {"times tables challenge"}}, {"Literacy", {"phonics and spelling"}},
+                             {{"Numeracy", {"times tables challenge"}},
+                              {"Literacy", {"phonics and spelling"}},
                               {"Creative Arts", {"nature drawing"}}},
                              2};
-    const ClassWeek blueWeek{blue, daniel, ClassHours::Day, 45,
-                             {{Monday, 10h, "Mathematics"}, {Wednesday, 11h + 30min, "Mathematics"},
-                              {Friday, 8h, "Mathematics"}},
-                             {{"Mathematics", {"statistics"}}},
-                             1};
-    const ClassWeek greenWeek{class_["Primary 3 Green"], joseph, ClassHours::Day, 30,
+    const ClassWeek blueWeek{
+        blue,
+        daniel,
+        ClassHours::Day,
+        45,
+        {{Monday, 10h, "Mathematics"}, {Wednesday, 11h + 30min, "Mathematics"}, {Friday, 8h, "Mathematics"}},
+        {{"Mathematics", {"statistics"}}},
+        1};
+    const ClassWeek greenWeek{class_["Primary 3 Green"],
+                              joseph,
+                              ClassHours::Day,
+                              30,
                               {{Tuesday, 12h + 30min, "Numeracy"}, {Thursday, 12h + 30min, "Literacy"}},
                               {{"Numeracy", {"counting in fives"}}},
                               1};

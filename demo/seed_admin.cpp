@@ -29,55 +29,65 @@ void seedConsole(Database& db, TimePoint now) {
     Transaction transaction(db);
     auto at = [&](seconds offset) { return isoTime(now + offset); };
     const int64_t tunde = db.scalar("SELECT id FROM users WHERE email = 'tunde@orlavi.test'");
-    auto institution = [&](const char* slug) { return db.scalar("SELECT id FROM institutions WHERE slug = ?", slug); };
-    auto ownerOf = [&](int64_t id) {
-        return db.scalar("SELECT user_id FROM memberships WHERE institution_id = ? ORDER BY rowid LIMIT 1", id);
+    auto institution = [&](const char* slug) {
+        return db.scalar("SELECT id FROM institutions WHERE slug = ?", slug);
     };
-    auto document = [&](int64_t userId, std::optional<int64_t> institutionId, const char* type, const std::string& name,
-                        const std::string& text, seconds ago) {
+    auto ownerOf = [&](int64_t id) {
+        return db.scalar("SELECT user_id FROM memberships WHERE institution_id = ? ORDER BY rowid LIMIT 1",
+                         id);
+    };
+    auto document = [&](int64_t userId, std::optional<int64_t> institutionId, const char* type,
+                        const std::string& name, const std::string& text, seconds ago) {
         const std::string bytes = pdfSaying(text);
-        db.run("INSERT INTO documents (user_id, institution_id, doc_type, file_name, size, bytes, uploaded_at) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?)",
-               userId, institutionId, type, name, int64_t(bytes.size()), Blob{bytes}, at(-ago));
+        db.run(
+            "INSERT INTO documents (user_id, institution_id, doc_type, file_name, size, bytes, uploaded_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)",
+            userId, institutionId, type, name, int64_t(bytes.size()), Blob{bytes}, at(-ago));
     };
 
     const int64_t sunrise = institution("sunrise-montessori");
     db.run("UPDATE institutions SET registration_number = 'RC 1849302' WHERE id = ?", sunrise);
-    document(ownerOf(sunrise), sunrise, "cac_certificate", "CAC certificate.pdf", "Sunrise Montessori - CAC certificate",
-             days(3));
+    document(ownerOf(sunrise), sunrise, "cac_certificate", "CAC certificate.pdf",
+             "Sunrise Montessori - CAC certificate", days(3));
     document(ownerOf(sunrise), sunrise, "operating_licence", "Ministry licence 2025: Lagos.pdf",
              "Sunrise Montessori - Ministry of Education licence", days(3));
 
     const int64_t palmgrove = institution("palmgrove-academy");
-    document(ownerOf(palmgrove), palmgrove, "cac_certificate", "Palmgrove CAC.pdf", "Palmgrove Academy - CAC", days(9));
-    const std::string reason = "Please upload the Ministry of Education operating licence for the new campus.";
+    document(ownerOf(palmgrove), palmgrove, "cac_certificate", "Palmgrove CAC.pdf", "Palmgrove Academy - CAC",
+             days(9));
+    const std::string reason =
+        "Please upload the Ministry of Education operating licence for the new campus.";
     db.run("INSERT INTO decisions (subject_type, subject_id, decision, reason, by_id, created_at) "
            "VALUES ('institution', ?, 'request_info', ?, ?, ?)",
            palmgrove, reason, tunde, at(-days(6)));
     db.run("INSERT INTO activity (actor_id, action, subject_type, subject_id, description, ip, created_at) "
-           "VALUES (?, 'institution.info_requested', 'institution', ?, 'Asked for more information from Palmgrove "
+           "VALUES (?, 'institution.info_requested', 'institution', ?, 'Asked for more information from "
+           "Palmgrove "
            "Academy', '102.89.4.17', ?)",
            tunde, palmgrove, at(-days(6)));
-    db.run("INSERT INTO activity (actor_id, action, subject_type, subject_id, description, ip, created_at) "
-           "VALUES (?, 'institution.applied', 'institution', ?, 'Applied to run Palmgrove Academy on ORLAVI', "
-           "'102.89.7.201', ?)",
-           ownerOf(palmgrove), palmgrove, at(-days(9)));
-    db.run("INSERT INTO activity (actor_id, action, subject_type, subject_id, description, ip, created_at) "
-           "VALUES (?, 'institution.applied', 'institution', ?, 'Applied to run Sunrise Montessori on ORLAVI', "
-           "'102.89.7.44', ?)",
-           ownerOf(sunrise), sunrise, at(-days(3)));
+    db.run(
+        "INSERT INTO activity (actor_id, action, subject_type, subject_id, description, ip, created_at) "
+        "VALUES (?, 'institution.applied', 'institution', ?, 'Applied to run Palmgrove Academy on ORLAVI', "
+        "'102.89.7.201', ?)",
+        ownerOf(palmgrove), palmgrove, at(-days(9)));
+    db.run(
+        "INSERT INTO activity (actor_id, action, subject_type, subject_id, description, ip, created_at) "
+        "VALUES (?, 'institution.applied', 'institution', ?, 'Applied to run Sunrise Montessori on ORLAVI', "
+        "'102.89.7.44', ?)",
+        ownerOf(sunrise), sunrise, at(-days(3)));
 
     // The first educators waiting for review sent a certificate or a CV.
-    Statement pending = db.prepare(
-        "SELECT user_id, COALESCE(doc_type, 'cv') FROM professional_profiles WHERE status = 'pending' ORDER BY "
-        "submitted_at LIMIT 5");
+    Statement pending = db.prepare("SELECT user_id, COALESCE(doc_type, 'cv') FROM professional_profiles "
+                                   "WHERE status = 'pending' ORDER BY "
+                                   "submitted_at LIMIT 5");
     std::vector<std::pair<int64_t, std::string>> educators;
     while (pending.step())
         educators.emplace_back(pending.integer(0), pending.text(1));
     pending.reset();
     for (const auto& [id, type] : educators)
-        document(id, std::nullopt, type.c_str(), type == "cv" ? "Curriculum vitae.pdf" : "Teaching certificate.pdf",
-                 "Supporting document", days(2));
+        document(id, std::nullopt, type.c_str(),
+                 type == "cv" ? "Curriculum vitae.pdf" : "Teaching certificate.pdf", "Supporting document",
+                 days(2));
     transaction.commit();
 }
 

@@ -50,7 +50,8 @@ public:
         asApplicant(userId);
         asConsole(userId);
         schoolNews();
-        std::stable_sort(alerts_.begin(), alerts_.end(), [](const Alert& a, const Alert& b) { return a.at < b.at; });
+        std::stable_sort(alerts_.begin(), alerts_.end(),
+                         [](const Alert& a, const Alert& b) { return a.at < b.at; });
         return alerts_;
     }
 
@@ -111,12 +112,12 @@ private:
                 add(due - days(1), "Reminder: " + title + " is due tomorrow", work.text(4));
             if (hasDue && due < now_ && handedIn && marked)
                 add(markedAt(due, handedInAt), "Marked: " + title,
-                    "You scored " + std::to_string(work.integer(6)) + " out of " + std::to_string(work.integer(3)) +
-                        ". Open it to see the teacher's comments.");
+                    "You scored " + std::to_string(work.integer(6)) + " out of " +
+                        std::to_string(work.integer(3)) + ". Open it to see the teacher's comments.");
         }
 
-        Statement missed = db_.prepare(
-            "SELECT class_title, missed_at, reason_at, decision FROM absences WHERE user_id = ? ORDER BY missed_at");
+        Statement missed = db_.prepare("SELECT class_title, missed_at, reason_at, decision FROM absences "
+                                       "WHERE user_id = ? ORDER BY missed_at");
         missed.bind(learnerId);
         while (missed.step()) {
             add(time(missed.text(1)) + hours(2), "Missed class: " + missed.text(0),
@@ -160,9 +161,10 @@ private:
         marked.bind(childId);
         while (marked.step())
             if (!marked.isNull(4) && time(marked.text(4)) < now_)
-                add(markedAt(time(marked.text(4)), time(marked.text(2))), first + "'s work was marked: " + marked.text(0),
-                    "Score: " + std::to_string(marked.integer(3)) + " out of " + std::to_string(marked.integer(1)) +
-                        ".");
+                add(markedAt(time(marked.text(4)), time(marked.text(2))),
+                    first + "'s work was marked: " + marked.text(0),
+                    "Score: " + std::to_string(marked.integer(3)) + " out of " +
+                        std::to_string(marked.integer(1)) + ".");
 
         const std::string today = isoDate(now_);
         Statement invoices = db_.prepare(R"(
@@ -219,7 +221,8 @@ private:
             JOIN classes c ON c.id = a.class_id JOIN users u ON u.id = s.user_id ORDER BY s.handed_in_at)");
         handedIn.bind(teacherId);
         while (handedIn.step())
-            add(time(handedIn.text(2)), (handedIn.integer(3) ? "Handed in late: " : "Handed in: ") + handedIn.text(0),
+            add(time(handedIn.text(2)),
+                (handedIn.integer(3) ? "Handed in late: " : "Handed in: ") + handedIn.text(0),
                 handedIn.text(1) + ", " + handedIn.text(4));
 
         Statement reasons = db_.prepare(R"(
@@ -298,14 +301,16 @@ private:
                     "Please upload a clearer copy of the registration certificate.");
         }
 
-        Statement profile = db_.prepare("SELECT status, submitted_at FROM professional_profiles WHERE user_id = ?");
+        Statement profile =
+            db_.prepare("SELECT status, submitted_at FROM professional_profiles WHERE user_id = ?");
         profile.bind(userId);
         if (profile.step()) {
             const TimePoint submitted = time(profile.text(1));
             add(submitted, "Educator application received",
                 "We will check your documents, usually within a working day or two.");
             if (profile.text(0) == "approved")
-                add(submitted + days(2), "Educator profile approved", "You can now teach your own classes on ORLAVI.");
+                add(submitted + days(2), "Educator profile approved",
+                    "You can now teach your own classes on ORLAVI.");
         }
     }
 
@@ -320,8 +325,8 @@ private:
                 WHERE status IN ('pending', 'info_requested') ORDER BY submitted_at)");
             while (waiting.step())
                 add(time(waiting.text(3)), "New application: " + waiting.text(0),
-                    std::string(waiting.text(1) == "school" ? "School" : "Organisation") + " in " + waiting.text(2) +
-                        ", waiting for review.");
+                    std::string(waiting.text(1) == "school" ? "School" : "Organisation") + " in " +
+                        waiting.text(2) + ", waiting for review.");
         }
         if (listHas(rights, "admin.professionals.review")) {
             Statement waiting = db_.prepare(R"(
@@ -335,7 +340,8 @@ private:
                 SELECT name, COALESCE(last_seen_at, created_at), COALESCE(status_reason, '') FROM users
                 WHERE status = 'suspended' ORDER BY id)");
             while (suspended.step())
-                add(time(suspended.text(1)) + hours(2), "Account suspended: " + suspended.text(0), suspended.text(2));
+                add(time(suspended.text(1)) + hours(2), "Account suspended: " + suspended.text(0),
+                    suspended.text(2));
         }
     }
 
@@ -355,8 +361,8 @@ private:
                 continue;
             const std::string title = "Message from " + st.text(0);
             for (int fortnight = 0; fortnight < 15; ++fortnight)
-                add(SchoolTimes::previousPeriod(now_ - days(3 + 14 * fortnight + school), ClassHours::Day), title,
-                    news[size_t(fortnight + school) % std::size(news)]);
+                add(SchoolTimes::previousPeriod(now_ - days(3 + 14 * fortnight + school), ClassHours::Day),
+                    title, news[size_t(fortnight + school) % std::size(news)]);
         }
     }
 
@@ -377,15 +383,15 @@ void seedAlerts(Database& db, TimePoint now) {
         int unread;
     };
     static const Quota quotas[] = {
-        {"ada@orlavi.test", 320, 12},  {"ngozi@orlavi.test", 45, 4},  {"Tolu Bello", 12, 2},
-        {"kemi@orlavi.test", 30, 3},   {"daniel@orlavi.test", 25, 5}, {"halima@orlavi.test", 10, 1},
-        {"joseph@orlavi.test", 8, 2},  {"funmi@orlavi.test", 8, 2},   {"chidi@orlavi.test", 8, 2},
-        {"musa@orlavi.test", 8, 1},    {"bola@orlavi.test", 8, 1},    {"grace@orlavi.test", 8, 1},
-        {"tunde@orlavi.test", 8, 2},   {"zainab@orlavi.test", 8, 2},
+        {"ada@orlavi.test", 320, 12}, {"ngozi@orlavi.test", 45, 4},  {"Tolu Bello", 12, 2},
+        {"kemi@orlavi.test", 30, 3},  {"daniel@orlavi.test", 25, 5}, {"halima@orlavi.test", 10, 1},
+        {"joseph@orlavi.test", 8, 2}, {"funmi@orlavi.test", 8, 2},   {"chidi@orlavi.test", 8, 2},
+        {"musa@orlavi.test", 8, 1},   {"bola@orlavi.test", 8, 1},    {"grace@orlavi.test", 8, 1},
+        {"tunde@orlavi.test", 8, 2},  {"zainab@orlavi.test", 8, 2},
     };
     AlertMaker maker(db, now);
-    Statement insert = db.prepare(
-        "INSERT INTO notifications (user_id, title, body, link, created_at, read_at) VALUES (?, ?, ?, NULL, ?, ?)");
+    Statement insert = db.prepare("INSERT INTO notifications (user_id, title, body, link, created_at, "
+                                  "read_at) VALUES (?, ?, ?, NULL, ?, ?)");
     for (const Quota& quota : quotas) {
         const int64_t userId = db.scalar("SELECT id FROM users WHERE COALESCE(email, name) = ?", quota.who);
         if (userId == 0)

@@ -27,7 +27,9 @@ private:
     int64_t classId(const std::string& name) {
         return db_.scalar("SELECT id FROM classes WHERE name = ?", name);
     }
-    int64_t userId(const std::string& email) { return db_.scalar("SELECT id FROM users WHERE email = ?", email); }
+    int64_t userId(const std::string& email) {
+        return db_.scalar("SELECT id FROM users WHERE email = ?", email);
+    }
 
     struct Work {
         std::string title;
@@ -53,7 +55,8 @@ private:
         std::string feedback;
     };
     void handIn(int64_t assignmentId, int64_t learnerId, const HandIn& h);
-    void handedInFile(int64_t assignmentId, int64_t learnerId, const std::string& name, const std::string& bytes);
+    void handedInFile(int64_t assignmentId, int64_t learnerId, const std::string& name,
+                      const std::string& bytes);
 
     Database& db_;
     TimePoint now_;
@@ -66,27 +69,30 @@ int64_t WorkSeeder::work(int64_t classId, const Work& w) {
     db_.run(R"(INSERT INTO assignments (class_id, title, instructions, due_at, max_score, set_at, subject,
                                         allow_late, submission_type, closed)
                VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))",
-            classId, w.title, w.instructions, due, w.maxScore, at(-std::chrono::days(6)), w.subject, w.allowLate,
-            w.type, w.closed);
+            classId, w.title, w.instructions, due, w.maxScore, at(-std::chrono::days(6)), w.subject,
+            w.allowLate, w.type, w.closed);
     return db_.lastId();
 }
 
 void WorkSeeder::teacherFile(int64_t assignmentId, const std::string& name, const std::string& bytes) {
-    db_.run("INSERT INTO work_files (assignment_id, user_id, name, size, bytes, added_at) VALUES (?, NULL, ?, ?, ?, ?)",
+    db_.run("INSERT INTO work_files (assignment_id, user_id, name, size, bytes, added_at) VALUES (?, NULL, "
+            "?, ?, ?, ?)",
             assignmentId, name, int64_t(bytes.size()), Blob{bytes}, at(-std::chrono::days(6)));
 }
 
 void WorkSeeder::handIn(int64_t assignmentId, int64_t learnerId, const HandIn& h) {
-    db_.run(R"(INSERT INTO submissions (assignment_id, user_id, body, handed_in_at, late, score, revision, marked,
+    db_.run(
+        R"(INSERT INTO submissions (assignment_id, user_id, body, handed_in_at, late, score, revision, marked,
                                         released, feedback)
                VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))",
-            assignmentId, learnerId, h.body, at(-h.ago), h.late, h.score, h.revision, h.marked, h.released,
-            h.feedback);
+        assignmentId, learnerId, h.body, at(-h.ago), h.late, h.score, h.revision, h.marked, h.released,
+        h.feedback);
 }
 
 void WorkSeeder::handedInFile(int64_t assignmentId, int64_t learnerId, const std::string& name,
                               const std::string& bytes) {
-    db_.run("INSERT INTO work_files (assignment_id, user_id, name, size, bytes, added_at) VALUES (?, ?, ?, ?, ?, ?)",
+    db_.run("INSERT INTO work_files (assignment_id, user_id, name, size, bytes, added_at) VALUES (?, ?, ?, "
+            "?, ?, ?)",
             assignmentId, learnerId, name, int64_t(bytes.size()), Blob{bytes}, at(-std::chrono::days(1)));
 }
 
@@ -128,12 +134,16 @@ void WorkSeeder::run() {
     for (const auto& [title, subject] : subjects)
         db_.run("UPDATE assignments SET subject = ? WHERE title = ?", subject, title);
     db_.run("UPDATE assignments SET max_score = NULL WHERE title = 'Reading log'");
-    db_.run("UPDATE assignments SET submission_type = 'file' WHERE title IN ('Poem recital video', 'Cell diagram')");
-    db_.run("UPDATE assignments SET submission_type = 'text' WHERE title IN ('Essay: My community', 'Induction proofs')");
-    db_.run("UPDATE assignments SET allow_late = 1 WHERE title IN ('Essay: My community', 'Lab report: density')");
+    db_.run("UPDATE assignments SET submission_type = 'file' WHERE title IN ('Poem recital video', 'Cell "
+            "diagram')");
+    db_.run("UPDATE assignments SET submission_type = 'text' WHERE title IN ('Essay: My community', "
+            "'Induction proofs')");
+    db_.run("UPDATE assignments SET allow_late = 1 WHERE title IN ('Essay: My community', 'Lab report: "
+            "density')");
     // The timetable's marks are released, with a word from the teacher.
-    db_.run("UPDATE submissions SET marked = 1, feedback = 'Good work. Check your signs in the last questions.' "
-            "WHERE score IS NOT NULL");
+    db_.run(
+        "UPDATE submissions SET marked = 1, feedback = 'Good work. Check your signs in the last questions.' "
+        "WHERE score IS NOT NULL");
 
     // Ada at Greenfield Academy: one of each kind still to hand in.
     const int64_t review =
@@ -155,8 +165,7 @@ void WorkSeeder::run() {
                                      .instructions = "Label the map and hand in a photo or a scan of it."});
     teacherFile(maps, "lagos-map.pdf", document("%PDF-1.4 Lagos map (demo)", 148 * 1024));
     // A name that no file system takes as it is: the app cleans it before saving.
-    teacherFile(maps, "Week 3 <draft>: \"notes\" / answers?*|\\.txt",
-                document("Notes for week 3", 2048));
+    teacherFile(maps, "Week 3 <draft>: \"notes\" / answers?*|\\.txt", document("Notes for week 3", 2048));
 
     const int64_t fair = work(gold, {.title = "Science fair plan",
                                      .subject = "Basic Science",
@@ -164,7 +173,8 @@ void WorkSeeder::run() {
                                      .maxScore = 40,
                                      .instructions = "Describe your experiment and attach your drawings."});
     teacherFile(fair, "science-fair-guide.pdf", document("%PDF-1.4 Science fair guide", 64 * 1024));
-    handIn(fair, ada, {.ago = hours(20), .body = "I will test how light changes the growth of beans.", .revision = 2});
+    handIn(fair, ada,
+           {.ago = hours(20), .body = "I will test how light changes the growth of beans.", .revision = 2});
     handedInFile(fair, ada, "bean-drawing.png", document("PNG stand-in: bean drawing", 90 * 1024));
     handedInFile(fair, ada, "materials-list.txt", "Beans, cups, soil, a ruler, a lamp.\n");
 
@@ -204,8 +214,12 @@ void WorkSeeder::run() {
                                          .maxScore = 20,
                                          .type = "text"});
     handIn(spelling, ada,
-           {.ago = days(2) - hours(3), .body = "necessary, separate, definitely", .late = true, .marked = true,
-            .released = false, .score = 17});
+           {.ago = days(2) - hours(3),
+            .body = "necessary, separate, definitely",
+            .late = true,
+            .marked = true,
+            .released = false,
+            .score = 17});
 
     // Closed by the teacher before anything was handed in.
     work(gold, {.title = "Art portfolio",

@@ -57,7 +57,9 @@ CREATE TABLE ai_drafts (
 
 class DashboardSeeder {
 public:
-    DashboardSeeder(Database& db, TimePoint now) : db_(db), now_(std::chrono::floor<minutes>(now)) {}
+    DashboardSeeder(Database& db, TimePoint now)
+        : db_(db)
+        , now_(std::chrono::floor<minutes>(now)) {}
 
     void run() {
         terms();
@@ -69,7 +71,9 @@ public:
     }
 
 private:
-    int64_t school(const char* slug) { return db_.scalar("SELECT id FROM institutions WHERE slug = ?", slug); }
+    int64_t school(const char* slug) {
+        return db_.scalar("SELECT id FROM institutions WHERE slug = ?", slug);
+    }
     int64_t person(const char* email) { return db_.scalar("SELECT id FROM users WHERE email = ?", email); }
     // A school day as text, counted from today in the schools' zone.
     std::string day(int offset) const { return isoDate(now_ + kSchoolOffset + days(offset)); }
@@ -102,13 +106,13 @@ private:
         for (const Fact& f : facts) {
             // Most of the staff are in today: all but one or two of the school's members who teach or run it.
             const int64_t id = school(f.slug);
-            const int64_t staff = db_.scalar(
-                "SELECT COUNT(*) FROM memberships WHERE institution_id = ? AND "
-                "(permissions LIKE '%inst.teaching%' OR permissions LIKE '%inst.dashboard%')",
-                id);
+            const int64_t staff =
+                db_.scalar("SELECT COUNT(*) FROM memberships WHERE institution_id = ? AND "
+                           "(permissions LIKE '%inst.teaching%' OR permissions LIKE '%inst.dashboard%')",
+                           id);
             const int64_t onSite = staff > 2 ? staff - 1 - staff / 8 : staff;
-            db_.run("INSERT INTO school_facts VALUES (?, ?, ?, ?, ?, ?, ?)", id, session_, term_, f.reason, onSite,
-                    f.openAlerts, f.invites);
+            db_.run("INSERT INTO school_facts VALUES (?, ?, ?, ?, ?, ?, ?)", id, session_, term_, f.reason,
+                    onSite, f.openAlerts, f.invites);
         }
     }
 
@@ -117,8 +121,8 @@ private:
                std::optional<const char*> ends = std::nullopt, const char* description = "") {
         db_.run("INSERT INTO school_events (institution_id, day, end_day, cat, title, label, starts, ends, "
                 "description) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                school, day(on), until ? std::optional<std::string>(day(*until)) : std::nullopt, cat, title, label,
-                starts, ends, description);
+                school, day(on), until ? std::optional<std::string>(day(*until)) : std::nullopt, cat, title,
+                label, starts, ends, description);
     }
 
     void calendars() {
@@ -153,9 +157,11 @@ private:
                 "WHERE c.institution_id = ?",
                 id);
             for (int offset = -13; offset <= 0; ++offset) {
-                const std::chrono::weekday weekday(std::chrono::floor<days>(now_ + kSchoolOffset + days(offset)));
+                const std::chrono::weekday weekday(
+                    std::chrono::floor<days>(now_ + kSchoolOffset + days(offset)));
                 const bool weekend = weekday == std::chrono::Saturday || weekday == std::chrono::Sunday;
-                const int64_t taken = weekend ? 0 : int64_t(random() % uint32_t(std::max<int64_t>(learners / 4, 1)));
+                const int64_t taken =
+                    weekend ? 0 : int64_t(random() % uint32_t(std::max<int64_t>(learners / 4, 1)));
                 db_.run("INSERT INTO school_activity VALUES (?, ?, ?)", id, day(offset), taken);
             }
         }
@@ -166,7 +172,8 @@ private:
     void fees() {
         std::mt19937 random(7);
         const std::map<std::string, std::pair<const char*, int64_t>> tuition = {
-            {"greenfield-academy", {"GFA", 165000}}, {"riverside-college", {"RVC", 210000}},
+            {"greenfield-academy", {"GFA", 165000}},
+            {"riverside-college", {"RVC", 210000}},
             {"harmattan-hills", {"HHS", 120000}}};
         const std::string term = term_ + " " + session_;
         for (const auto& [slug, look] : tuition) {
@@ -186,18 +193,18 @@ private:
                 const int64_t amount = look.second * 100;
                 db_.run("INSERT INTO invoices (child_id, institution_id, number, term, issued_on, due_on) "
                         "VALUES (?, ?, ?, ?, ?, ?)",
-                        learner, id, std::string(look.first) + "-T-" + std::to_string(number++), term, day(-30),
-                        day(int(random() % 40) - 15));
+                        learner, id, std::string(look.first) + "-T-" + std::to_string(number++), term,
+                        day(-30), day(int(random() % 40) - 15));
                 const int64_t invoice = db_.lastId();
-                db_.run("INSERT INTO invoice_lines (invoice_id, label, amount) VALUES (?, 'Tuition', ?)", invoice,
-                        amount);
+                db_.run("INSERT INTO invoice_lines (invoice_id, label, amount) VALUES (?, 'Tuition', ?)",
+                        invoice, amount);
                 const uint32_t roll = random() % 10;
                 const int64_t paid = roll < 6 ? amount : roll < 8 ? amount / 2 : 0;
                 if (paid > 0)
                     db_.run("INSERT INTO payments (invoice_id, receipt_no, paid_on, method, amount) "
                             "VALUES (?, ?, ?, 'bank_transfer', ?)",
-                            invoice, std::string(look.first) + "-R-" + std::to_string(30000 + invoice), day(-int(roll) - 1),
-                            paid);
+                            invoice, std::string(look.first) + "-R-" + std::to_string(30000 + invoice),
+                            day(-int(roll) - 1), paid);
             }
         }
     }
@@ -218,8 +225,9 @@ private:
             {"grace@orlavi.test", "WAEC mathematics revision plan", "lesson_plan", 50, true},
         };
         for (const Draft& d : drafts)
-            db_.run("INSERT INTO ai_drafts (user_id, title, kind, created_at, reviewed) VALUES (?, ?, ?, ?, ?)",
-                    person(d.who), d.title, d.kind, isoTime(now_ - hours(d.hoursAgo)), d.reviewed);
+            db_.run(
+                "INSERT INTO ai_drafts (user_id, title, kind, created_at, reviewed) VALUES (?, ?, ?, ?, ?)",
+                person(d.who), d.title, d.kind, isoTime(now_ - hours(d.hoursAgo)), d.reviewed);
     }
 
     Database& db_;
@@ -230,7 +238,9 @@ private:
 
 } // namespace
 
-const char* dashboardsSchema() { return kDashboardsSchema; }
+const char* dashboardsSchema() {
+    return kDashboardsSchema;
+}
 
 void seedDashboards(Database& db, TimePoint now) {
     Transaction transaction(db);

@@ -48,14 +48,20 @@ struct NewExam {
 
 class ExamSeeder {
 public:
-    ExamSeeder(Database& db, TimePoint now) : db_(db), now_(now) {}
+    ExamSeeder(Database& db, TimePoint now)
+        : db_(db)
+        , now_(now) {}
 
     void run();
 
 private:
     std::string at(seconds offset) const { return isoTime(now_ + offset); }
-    int64_t classId(const std::string& name) { return db_.scalar("SELECT id FROM classes WHERE name = ?", name); }
-    int64_t userId(const std::string& email) { return db_.scalar("SELECT id FROM users WHERE email = ?", email); }
+    int64_t classId(const std::string& name) {
+        return db_.scalar("SELECT id FROM classes WHERE name = ?", name);
+    }
+    int64_t userId(const std::string& email) {
+        return db_.scalar("SELECT id FROM users WHERE email = ?", email);
+    }
 
     // The exam and its questions; gives the question ids, and the option ids per question.
     struct Made {
@@ -67,9 +73,10 @@ private:
     int64_t attempt(int64_t examId, int64_t userId, seconds startedAgo, int minutes, bool handedIn);
     void answer(int64_t attemptId, int64_t questionId, const Json& value, std::optional<int> marks,
                 const std::string& feedback = "") {
-        db_.run("INSERT INTO exam_answers (attempt_id, question_id, answer, saved_at, marks_awarded, feedback) "
-                "VALUES (?, ?, ?, ?, ?, ?)",
-                attemptId, questionId, value.dump(), isoTime(now_), marks, feedback);
+        db_.run(
+            "INSERT INTO exam_answers (attempt_id, question_id, answer, saved_at, marks_awarded, feedback) "
+            "VALUES (?, ?, ?, ?, ?, ?)",
+            attemptId, questionId, value.dump(), isoTime(now_), marks, feedback);
     }
 
     Database& db_;
@@ -77,7 +84,8 @@ private:
 };
 
 ExamSeeder::Made ExamSeeder::exam(const NewExam& x) {
-    db_.run("INSERT INTO exams (class_id, title, kind, subject, duration_minutes, opens_at, closes_at, max_attempts, "
+    db_.run("INSERT INTO exams (class_id, title, kind, subject, duration_minutes, opens_at, closes_at, "
+            "max_attempts, "
             "pass_mark, free_navigation, instructions, released, answers_visible, flaky) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             classId(x.className), x.title, x.kind, x.subject, x.minutes,
@@ -110,7 +118,8 @@ ExamSeeder::Made ExamSeeder::exam(const NewExam& x) {
 int64_t ExamSeeder::attempt(int64_t examId, int64_t userId, seconds startedAgo, int minutes, bool handedIn) {
     const TimePoint started = now_ - startedAgo;
     const TimePoint ends = started + std::chrono::minutes(minutes);
-    db_.run("INSERT INTO exam_attempts (exam_id, user_id, started_at, ends_at, submitted_at) VALUES (?, ?, ?, ?, ?)",
+    db_.run("INSERT INTO exam_attempts (exam_id, user_id, started_at, ends_at, submitted_at) VALUES (?, ?, "
+            "?, ?, ?)",
             examId, userId, isoTime(started), isoTime(ends),
             handedIn ? std::optional<std::string>(isoTime(ends - std::chrono::minutes(2))) : std::nullopt);
     return db_.lastId();
@@ -128,9 +137,7 @@ const std::vector<NewQuestion> kEveryType = {
     {.type = "true_false",
      .prompt = "0.3 is larger than 0.25.",
      .options = {{"True", true}, {"False", false}}},
-    {.type = "short_text",
-     .prompt = "Write 1/5 as a decimal.",
-     .accepted = Json::array({"0.2", ".2"})},
+    {.type = "short_text", .prompt = "Write 1/5 as a decimal.", .accepted = Json::array({"0.2", ".2"})},
     {.type = "essay",
      .prompt = "Explain, in a few sentences, how you would compare 3/8 and 0.4.",
      .marks = 4},
@@ -148,8 +155,9 @@ void ExamSeeder::run() {
           .closes = days(5),
           .maxAttempts = 2,
           .passMark = 50,
-          .instructions = "Answer every question. You can go back and change your answers until you hand in.\n"
-                          "Use a pencil and paper for working out.",
+          .instructions =
+              "Answer every question. You can go back and change your answers until you hand in.\n"
+              "Use a pencil and paper for working out.",
           .questions = kEveryType});
 
     // An exam, one question at a time, marked at once and released with its answers.
@@ -187,9 +195,12 @@ void ExamSeeder::run() {
           .opens = -hours(1),
           .closes = days(3),
           .maxAttempts = 5,
-          .questions = {{.type = "single", .prompt = "7 × 8 = ?", .options = {{"54", false}, {"56", true}, {"64", false}}},
-                        {.type = "short_text", .prompt = "9 × 6 = ?", .accepted = Json::array({"54"})},
-                        {.type = "single", .prompt = "12 × 12 = ?", .options = {{"124", false}, {"144", true}}}}});
+          .questions = {
+              {.type = "single",
+               .prompt = "7 × 8 = ?",
+               .options = {{"54", false}, {"56", true}, {"64", false}}},
+              {.type = "short_text", .prompt = "9 × 6 = ?", .accepted = Json::array({"54"})},
+              {.type = "single", .prompt = "12 × 12 = ?", .options = {{"124", false}, {"144", true}}}}});
 
     // Answers refused now and then (with --allow-faults): "Not saved" and sending
     // again. Marked at once and released, so the stored answers can be read back.
@@ -203,71 +214,82 @@ void ExamSeeder::run() {
           .released = true,
           .answersVisible = true,
           .flaky = true,
-          .questions = {{.type = "short_text", .prompt = "Spell the word for a building where books are kept.",
+          .questions = {{.type = "short_text",
+                         .prompt = "Spell the word for a building where books are kept.",
                          .accepted = Json::array({"library"})},
-                        {.type = "single", .prompt = "Which is spelt correctly?",
+                        {.type = "single",
+                         .prompt = "Which is spelt correctly?",
                          .options = {{"Recieve", false}, {"Receive", true}, {"Receeve", false}}},
-                        {.type = "short_text", .prompt = "Spell the plural of \"child\".",
+                        {.type = "short_text",
+                         .prompt = "Spell the plural of \"child\".",
                          .accepted = Json::array({"children"})}}});
 
     // Running: two answers stored, to carry on.
-    const Made algebra = exam({.className = "JSS 2 Gold",
-                               .title = "Algebra practice",
-                               .subject = "Mathematics",
-                               .minutes = 30,
-                               .opens = -days(1),
-                               .closes = days(6),
-                               .maxAttempts = 2,
-                               .freeNavigation = false,
-                               .questions = {{.type = "single", .prompt = "If x + 3 = 7, what is x?",
-                                              .options = {{"3", false}, {"4", true}, {"10", false}}},
-                                             {.type = "short_text", .prompt = "Simplify 2x + 3x.",
-                                              .accepted = Json::array({"5x"})},
-                                             {.type = "true_false", .prompt = "3(x + 2) = 3x + 6",
-                                              .options = {{"True", true}, {"False", false}}}}});
+    const Made algebra = exam(
+        {.className = "JSS 2 Gold",
+         .title = "Algebra practice",
+         .subject = "Mathematics",
+         .minutes = 30,
+         .opens = -days(1),
+         .closes = days(6),
+         .maxAttempts = 2,
+         .freeNavigation = false,
+         .questions = {{.type = "single",
+                        .prompt = "If x + 3 = 7, what is x?",
+                        .options = {{"3", false}, {"4", true}, {"10", false}}},
+                       {.type = "short_text", .prompt = "Simplify 2x + 3x.", .accepted = Json::array({"5x"})},
+                       {.type = "true_false",
+                        .prompt = "3(x + 2) = 3x + 6",
+                        .options = {{"True", true}, {"False", false}}}}});
     const int64_t running = attempt(algebra.id, ada, minutes(4), 30, false);
     answer(running, algebra.questions[0], algebra.options[0][1], std::nullopt);
     answer(running, algebra.questions[1], "5x", std::nullopt);
 
     // Closed, marked and released with the marked answers.
-    const Made english = exam({.className = "JSS 2 Gold",
-                               .title = "English comprehension",
-                               .subject = "English",
-                               .minutes = 30,
-                               .opens = -days(12),
-                               .closes = -days(7),
-                               .passMark = 50,
-                               .released = true,
-                               .answersVisible = true,
-                               .questions = {{.type = "single", .prompt = "What is the main idea of the passage?",
-                                              .options = {{"Saving water at home", true}, {"Building a dam", false},
-                                                          {"Rainy seasons", false}},
-                                              .explanation = "Every paragraph gives a way to use less water at home."},
-                                             {.type = "multiple", .prompt = "Which words in the passage are verbs?",
-                                              .marks = 2,
-                                              .options = {{"collect", true}, {"bucket", false}, {"reuse", true},
-                                                          {"quickly", false}}},
-                                             {.type = "short_text", .prompt = "Give one word that means \"to save\".",
-                                              .accepted = Json::array({"conserve", "keep"})},
-                                             {.type = "essay", .prompt = "Summarise the passage in your own words.",
-                                              .marks = 3}}});
+    const Made english =
+        exam({.className = "JSS 2 Gold",
+              .title = "English comprehension",
+              .subject = "English",
+              .minutes = 30,
+              .opens = -days(12),
+              .closes = -days(7),
+              .passMark = 50,
+              .released = true,
+              .answersVisible = true,
+              .questions = {
+                  {.type = "single",
+                   .prompt = "What is the main idea of the passage?",
+                   .options = {{"Saving water at home", true},
+                               {"Building a dam", false},
+                               {"Rainy seasons", false}},
+                   .explanation = "Every paragraph gives a way to use less water at home."},
+                  {.type = "multiple",
+                   .prompt = "Which words in the passage are verbs?",
+                   .marks = 2,
+                   .options = {{"collect", true}, {"bucket", false}, {"reuse", true}, {"quickly", false}}},
+                  {.type = "short_text",
+                   .prompt = "Give one word that means \"to save\".",
+                   .accepted = Json::array({"conserve", "keep"})},
+                  {.type = "essay", .prompt = "Summarise the passage in your own words.", .marks = 3}}});
     const int64_t done = attempt(english.id, ada, days(9), 30, true);
     answer(done, english.questions[0], english.options[0][0], 1);
     answer(done, english.questions[1], Json::array({english.options[1][0], english.options[1][1]}), 0,
            "\"reuse\" is a verb too.");
     answer(done, english.questions[2], "conserve", 1);
-    answer(done, english.questions[3], "The passage tells us how to save water at home by collecting rain water.", 2,
+    answer(done, english.questions[3],
+           "The passage tells us how to save water at home by collecting rain water.", 2,
            "Good summary. Mention reusing water as well.");
 
     // Closed, handed in, the result not released yet.
-    const Made civic = exam({.className = "JSS 2 Gold",
-                             .title = "Civic Education quiz",
-                             .subject = "Civic Education",
-                             .minutes = 15,
-                             .opens = -days(6),
-                             .closes = -days(3),
-                             .questions = {{.type = "essay", .prompt = "Name two rights of a citizen and explain one.",
-                                            .marks = 5}}});
+    const Made civic =
+        exam({.className = "JSS 2 Gold",
+              .title = "Civic Education quiz",
+              .subject = "Civic Education",
+              .minutes = 15,
+              .opens = -days(6),
+              .closes = -days(3),
+              .questions = {
+                  {.type = "essay", .prompt = "Name two rights of a citizen and explain one.", .marks = 5}}});
     const int64_t civicAttempt = attempt(civic.id, ada, days(4), 15, true);
     answer(civicAttempt, civic.questions[0], "The right to vote and the right to education.", std::nullopt);
 
@@ -290,9 +312,11 @@ void ExamSeeder::run() {
           .opens = -hours(6),
           .closes = days(1),
           .maxAttempts = 2,
-          .questions = {{.type = "true_false", .prompt = "Matrix multiplication is commutative.",
+          .questions = {{.type = "true_false",
+                         .prompt = "Matrix multiplication is commutative.",
                          .options = {{"True", false}, {"False", true}}},
-                        {.type = "short_text", .prompt = "What is the determinant of [[2, 0], [0, 3]]?",
+                        {.type = "short_text",
+                         .prompt = "What is the determinant of [[2, 0], [0, 3]]?",
                          .accepted = Json::array({"6"})}}});
 
     exam({.className = "SS 1 Science",
@@ -301,7 +325,8 @@ void ExamSeeder::run() {
           .minutes = 20,
           .opens = -hours(3),
           .closes = days(2),
-          .questions = {{.type = "single", .prompt = "What is the unit of speed?",
+          .questions = {{.type = "single",
+                         .prompt = "What is the unit of speed?",
                          .options = {{"m/s", true}, {"kg", false}, {"N", false}}}}});
 }
 

@@ -34,7 +34,8 @@ void SignInThrottle::count(Book& book, const std::string& key, Clock::time_point
     auto found = book.find(key);
     if (found == book.end()) {
         if (book.size() >= policy_.maxTracked)
-            std::erase_if(book, [&](const auto& entry) { return now - entry.second.last > policy_.forgetAfter; });
+            std::erase_if(book,
+                          [&](const auto& entry) { return now - entry.second.last > policy_.forgetAfter; });
         if (book.size() >= policy_.maxTracked)
             return; // full of recent guessing: the ones already counted keep their waits
         found = book.emplace(key, Failures{}).first;

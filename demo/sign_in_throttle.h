@@ -21,9 +21,9 @@ public:
     using Delay = std::chrono::milliseconds;
 
     struct Policy {
-        int freeFailures = 3;           // wrong passwords that cost nothing
-        Delay firstDelay{100};          // after them, doubling with each further one
-        Delay longestDelay{4000};       // and never longer than this
+        int freeFailures = 3;     // wrong passwords that cost nothing
+        Delay firstDelay{100};    // after them, doubling with each further one
+        Delay longestDelay{4000}; // and never longer than this
         std::chrono::minutes forgetAfter{15};
         std::size_t maxWaitingPerAddress = 1; // attempts waiting at once from one address
         std::size_t maxWaiting = 64;          // attempts waiting at once in all

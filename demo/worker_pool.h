@@ -22,8 +22,8 @@ namespace demo {
 class WorkerPool : public httplib::TaskQueue {
 public:
     struct Limits {
-        std::size_t kept = 8;       // workers that stay however quiet it is
-        std::size_t most = 1024;    // beyond this, connections wait their turn
+        std::size_t kept = 8;    // workers that stay however quiet it is
+        std::size_t most = 1024; // beyond this, connections wait their turn
         std::chrono::seconds idle{30};
     };
 

@@ -37,7 +37,8 @@ void readAll(const Record& record) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::optional<Json> decoded = decodeJson(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::optional<Json> decoded =
+        decodeJson(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!decoded)
         return 0;
     const JsonRef root(*decoded);

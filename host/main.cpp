@@ -1,15 +1,15 @@
 // The `orlavi` program: reads its configuration, opens the one window and shows
 // the app in it. Closing the window ends the program.
 
-#include "ui/theme.h"
-#include "screens/orlavi_app.h"
-#include "screens/start.h"
-#include "session/session.h"
 #include "host/main_window.h"
 #include "host/platform_services.h"
 #include "host/single_instance.h"
+#include "screens/orlavi_app.h"
+#include "screens/start.h"
+#include "session/session.h"
 #include "ui/error_panel.h"
 #include "ui/spinner.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -35,8 +35,12 @@ qint64 _clockNs(clockid_t clock) {
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-qint64 _monotonicNs() { return _clockNs(CLOCK_MONOTONIC); }
-qint64 _threadCpuNs() { return _clockNs(CLOCK_THREAD_CPUTIME_ID); }
+qint64 _monotonicNs() {
+    return _clockNs(CLOCK_MONOTONIC);
+}
+qint64 _threadCpuNs() {
+    return _clockNs(CLOCK_THREAD_CPUTIME_ID);
+}
 
 void _mark(const char* what) {
     if (_timelineOrigin >= 0)
@@ -44,7 +48,8 @@ void _mark(const char* what) {
 }
 
 void _timelineMessage(QtMsgType, const QMessageLogContext& context, const QString& message) {
-    const QByteArray text = (QLatin1String(context.category ? context.category : "") + u' ' + message).toUtf8();
+    const QByteArray text =
+        (QLatin1String(context.category ? context.category : "") + u' ' + message).toUtf8();
     _mark(text.constData());
 }
 
@@ -72,8 +77,10 @@ protected:
         inside_ = true;
         QCoreApplication::sendEvent(watched, event);
         inside_ = false;
-        const char* what = event->type() == QEvent::Expose ? "window exposed and drawn in " : "window drawn in ";
-        const QByteArray line = what + QByteArray::number(double(_monotonicNs() - began) / 1e6, 'f', 1) + " ms (" +
+        const char* what =
+            event->type() == QEvent::Expose ? "window exposed and drawn in " : "window drawn in ";
+        const QByteArray line = what + QByteArray::number(double(_monotonicNs() - began) / 1e6, 'f', 1) +
+                                " ms (" +
                                 QByteArray::number(double(_threadCpuNs() - beganCpu) / 1e6, 'f', 1) +
                                 " ms of it on the processor)";
         _mark(line.constData());
@@ -112,7 +119,9 @@ private:
 // "home-failed" when the start ends anywhere else or the page shows an error, and quit.
 class HomePaintedReporter : public QObject {
 public:
-    HomePaintedReporter(OrlaviApp* app, QObject* parent) : QObject(parent), app_(app) {
+    HomePaintedReporter(OrlaviApp* app, QObject* parent)
+        : QObject(parent)
+        , app_(app) {
         QCoreApplication::instance()->installEventFilter(this);
     }
 
@@ -182,7 +191,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(true);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("ORLAVI desktop: the online school platform's desktop app."));
+    parser.setApplicationDescription(
+        QStringLiteral("ORLAVI desktop: the online school platform's desktop app."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption siteOption(
@@ -220,7 +230,8 @@ int main(int argc, char** argv) {
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "orlavi: %s\n", qPrintable(problem));
         Brand::apply(app);
-        auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("ORLAVI"), problem, QMessageBox::Close);
+        auto* box =
+            new QMessageBox(QMessageBox::Critical, QStringLiteral("ORLAVI"), problem, QMessageBox::Close);
         box->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(box, &QMessageBox::finished, &app, [] { QApplication::exit(2); });
         box->open();

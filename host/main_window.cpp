@@ -8,7 +8,9 @@ namespace {
 const QString geometryKey = QStringLiteral("window/geometry");
 }
 
-MainWindow::MainWindow(QSettings* settings, QWidget* parent) : QMainWindow(parent), settings_(settings) {
+MainWindow::MainWindow(QSettings* settings, QWidget* parent)
+    : QMainWindow(parent)
+    , settings_(settings) {
     setWindowTitle(QStringLiteral("ORLAVI"));
     setMinimumSize(980, 660);
     resize(firstSize);

@@ -1,5 +1,6 @@
 #include "host/platform_services.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QDesktopServices>
 #include <QFile>
@@ -9,15 +10,16 @@
 #include <QPointer>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
-#include <QCoro/QCoroFuture>
 
 #include <cstdio>
 #include <memory>
-#include <utility>
 #include <qt6keychain/keychain.h>
+#include <utility>
 
 KeychainStore::KeychainStore(QString service)
-    : service_(std::move(service)), thread_(new QThread), worker_(new QObject) {
+    : service_(std::move(service))
+    , thread_(new QThread)
+    , worker_(new QObject) {
     thread_->setObjectName(QStringLiteral("keyring"));
     worker_->moveToThread(thread_);
     QObject::connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
@@ -41,7 +43,9 @@ struct PendingOutcome {
     bool settled = false;
 
     PendingOutcome() { promise.start(); }
-    ~PendingOutcome() { settle({int(QKeychain::OtherError), QStringLiteral("the keyring thread has stopped"), {}}); }
+    ~PendingOutcome() {
+        settle({int(QKeychain::OtherError), QStringLiteral("the keyring thread has stopped"), {}});
+    }
 
     void settle(KeychainStore::Outcome outcome) {
         if (std::exchange(settled, true))
@@ -64,7 +68,8 @@ QFuture<KeychainStore::Outcome> KeychainStore::_run(std::function<QKeychain::Job
         job->setInsecureFallback(false);
         QObject::connect(job, &QKeychain::Job::finished, job, [pending](QKeychain::Job* done) {
             Outcome outcome{int(done->error()), done->errorString(), {}};
-            if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done); read && done->error() == QKeychain::NoError)
+            if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done);
+                read && done->error() == QKeychain::NoError)
                 outcome.text = read->textData();
             pending->settle(std::move(outcome));
         });
@@ -123,8 +128,12 @@ class FileDialogWaiter : public QObject {
     Q_OBJECT
 public:
     explicit FileDialogWaiter(QFileDialog* dialog) {
-        connect(dialog, &QDialog::finished, this, [this](int result) { emit ended(result); }, Qt::QueuedConnection);
-        connect(dialog, &QObject::destroyed, this, [this] { emit ended(QDialog::Rejected); }, Qt::QueuedConnection);
+        connect(
+            dialog, &QDialog::finished, this, [this](int result) { emit ended(result); },
+            Qt::QueuedConnection);
+        connect(
+            dialog, &QObject::destroyed, this, [this] { emit ended(QDialog::Rejected); },
+            Qt::QueuedConnection);
     }
 signals:
     void ended(int result);
@@ -143,7 +152,8 @@ QList<UploadFile> _readFiles(const QStringList& paths) {
 
 } // namespace
 
-QCoro::Task<QList<UploadFile>> DialogFileChooser::choose(QWidget* parent, QStringList extensions, bool multiple) {
+QCoro::Task<QList<UploadFile>> DialogFileChooser::choose(QWidget* parent, QStringList extensions,
+                                                         bool multiple) {
     QPointer<QFileDialog> dialog = new QFileDialog(parent);
     dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (!extensions.isEmpty()) {
@@ -166,7 +176,9 @@ QCoro::Task<QList<UploadFile>> DialogFileChooser::choose(QWidget* parent, QStrin
     co_return files;
 }
 
-QCoro::Task<bool> DesktopUrlOpener::open(QUrl url) { co_return QDesktopServices::openUrl(url); }
+QCoro::Task<bool> DesktopUrlOpener::open(QUrl url) {
+    co_return QDesktopServices::openUrl(url);
+}
 
 void registerPlatformServices() {
     try {

@@ -29,7 +29,7 @@ public:
     struct Outcome {
         int error = 0; // QKeychain::Error
         QString problem;
-        QString text;  // a read's value
+        QString text; // a read's value
     };
 
 private:

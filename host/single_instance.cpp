@@ -24,7 +24,9 @@ QString _path(const QString& name) {
 
 } // namespace
 
-SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent), path_(_path(name)) {}
+SingleInstance::SingleInstance(QString name, QObject* parent)
+    : QObject(parent)
+    , path_(_path(name)) {}
 
 SingleInstance::~SingleInstance() {
     if (server_)

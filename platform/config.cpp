@@ -2,14 +2,17 @@
 
 namespace {
 AppConfig& _config() {
-    static AppConfig config{QStringLiteral("https://app.orlavi.example"), QStringLiteral("support@orlavi.example"), {}};
+    static AppConfig config{
+        QStringLiteral("https://app.orlavi.example"), QStringLiteral("support@orlavi.example"), {}};
     return config;
 }
 } // namespace
 
 namespace Config {
 
-const AppConfig& current() { return _config(); }
+const AppConfig& current() {
+    return _config();
+}
 
 void set(AppConfig config) {
     while (config.site.endsWith(u'/'))
@@ -17,8 +20,12 @@ void set(AppConfig config) {
     _config() = std::move(config);
 }
 
-QUrl webUrl(const QString& path) { return QUrl(_config().site + path); }
+QUrl webUrl(const QString& path) {
+    return QUrl(_config().site + path);
+}
 
-QString siteHost() { return QUrl(_config().site).host(); }
+QString siteHost() {
+    return QUrl(_config().site).host();
+}
 
 } // namespace Config

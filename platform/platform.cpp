@@ -33,9 +33,15 @@ Registry& _registry() {
 
 } // namespace
 
-CredentialStore* Platform::credentialStore() { return _registry().store.get(); }
-FileChooser* Platform::fileChooser() { return _registry().chooser.get(); }
-UrlOpener* Platform::urlOpener() { return _registry().opener.get(); }
+CredentialStore* Platform::credentialStore() {
+    return _registry().store.get();
+}
+FileChooser* Platform::fileChooser() {
+    return _registry().chooser.get();
+}
+UrlOpener* Platform::urlOpener() {
+    return _registry().opener.get();
+}
 
 StandardFolders* Platform::folders() {
     auto& r = _registry();
@@ -44,7 +50,15 @@ StandardFolders* Platform::folders() {
     return r.folders.get();
 }
 
-void Platform::setCredentialStore(CredentialStore* store) { _registry().store.reset(store); }
-void Platform::setFileChooser(FileChooser* chooser) { _registry().chooser.reset(chooser); }
-void Platform::setUrlOpener(UrlOpener* opener) { _registry().opener.reset(opener); }
-void Platform::setFolders(StandardFolders* folders) { _registry().folders.reset(folders); }
+void Platform::setCredentialStore(CredentialStore* store) {
+    _registry().store.reset(store);
+}
+void Platform::setFileChooser(FileChooser* chooser) {
+    _registry().chooser.reset(chooser);
+}
+void Platform::setUrlOpener(UrlOpener* opener) {
+    _registry().opener.reset(opener);
+}
+void Platform::setFolders(StandardFolders* folders) {
+    _registry().folders.reset(folders);
+}

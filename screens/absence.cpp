@@ -1,13 +1,13 @@
 #include "screens/absence.h"
 
 #include "ui/enter_key.h"
-#include "ui/tab_order.h"
 #include "ui/growing_text_edit.h"
+#include "ui/tab_order.h"
 
-#include "ui/theme.h"
-#include "ui/text_role.h"
 #include "session/session.h"
 #include "ui/page_stack.h"
+#include "ui/text_role.h"
+#include "ui/theme.h"
 #include "ui/ui.h"
 
 #include <QButtonGroup>
@@ -25,7 +25,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString _path(qint64 id) { return u"/absences/"_s + QString::number(id); }
+QString _path(qint64 id) {
+    return u"/absences/"_s + QString::number(id);
+}
 
 } // namespace
 
@@ -34,7 +36,11 @@ QString _path(qint64 id) { return u"/absences/"_s + QString::number(id); }
 class AbsencePage::Form : public QWidget {
 public:
     Form(AbsencePage* page, Session* session, qint64 id, const Record& data)
-        : QWidget(page), page_(page), session_(session), id_(id), given_(data.sn("reason")) {
+        : QWidget(page)
+        , page_(page)
+        , session_(session)
+        , id_(id)
+        , given_(data.sn("reason")) {
         setObjectName(u"absence-form"_s);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(18, 14, 18, 18);
@@ -184,7 +190,9 @@ private:
 };
 
 AbsencePage::AbsencePage(Session* session, qint64 id, QWidget* parent)
-    : QWidget(parent), session_(session), id_(id) {
+    : QWidget(parent)
+    , session_(session)
+    , id_(id) {
     setObjectName(u"absence-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -194,10 +202,13 @@ AbsencePage::AbsencePage(Session* session, qint64 id, QWidget* parent)
 
 AbsencePage::~AbsencePage() = default;
 
-QString AbsencePage::title() { return u"Missed class"_s; }
+QString AbsencePage::title() {
+    return u"Missed class"_s;
+}
 
 QWidget* AbsencePage::_build(const Record& data) {
-    auto* title = new PageTitle(data.s("class_title"), data.s("student") + u" · "_s + when(data.sn("missed_at")));
+    auto* title =
+        new PageTitle(data.s("class_title"), data.s("student") + u" · "_s + when(data.sn("missed_at")));
 
     Row status;
     status.title = data.s("label");

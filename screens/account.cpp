@@ -1,12 +1,12 @@
 #include "screens/account.h"
 
 #include "api/api_exception.h"
-#include "ui/theme.h"
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "screens/children.h"
 #include "session/session.h"
 #include "ui/shapes.h"
+#include "ui/theme.h"
 #include "ui/ui.h"
 
 #include <QHBoxLayout>
@@ -73,7 +73,9 @@ RowWidget* _moreRow(const QString& icon, const QString& title, const QString& su
 
 // --- ChildProfiles ---
 
-ChildProfiles::ChildProfiles(Session* session, QWidget* parent) : QWidget(parent), session_(session) {
+ChildProfiles::ChildProfiles(Session* session, QWidget* parent)
+    : QWidget(parent)
+    , session_(session) {
     setObjectName(u"profiles"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -101,7 +103,8 @@ QWidget* ChildProfiles::_build(const QList<Record>& profiles) {
         auto* open = new QPushButton(u"Open profile"_s);
         open->setObjectName(u"open-profile"_s);
         open->setCursor(Qt::PointingHandCursor);
-        connect(open, &QPushButton::clicked, this, [this, profile] { openChildProfile(this, session_, profile); });
+        connect(open, &QPushButton::clicked, this,
+                [this, profile] { openChildProfile(this, session_, profile); });
         auto* widget = new RowWidget(row, open);
         widget->setObjectName(u"profile-row"_s);
         rows.append(widget);
@@ -119,8 +122,9 @@ struct AccountPage::Private {
 };
 
 AccountPage::AccountPage(Session* session, QWidget* parent)
-    : QWidget(parent),
-      d(new Private{session, session->me().value_or(Record()), session->isParent(), session->childProfile()}) {
+    : QWidget(parent)
+    , d(new Private{session, session->me().value_or(Record()), session->isParent(),
+                    session->childProfile()}) {
     setObjectName(u"account-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -133,7 +137,9 @@ AccountPage::AccountPage(Session* session, QWidget* parent)
     layout->addWidget(loader);
 }
 
-AccountPage::~AccountPage() { delete d; }
+AccountPage::~AccountPage() {
+    delete d;
+}
 
 QWidget* AccountPage::_build(const QList<Record>& devices, Loader::Reload reload) {
     const QList<SchoolMembership> institutions = readAll<SchoolMembership>(d->me.list("institutions"));
@@ -158,18 +164,19 @@ QWidget* AccountPage::_build(const QList<Record>& devices, Loader::Reload reload
     deviceSection->setObjectName(u"devices"_s);
     body->add(deviceSection);
 
-    auto* site = _moreRow(u"language"_s, u"Open "_s + Config::siteHost(), u"For things the app does not do yet"_s,
-                          u"open-site"_s);
+    auto* site = _moreRow(u"language"_s, u"Open "_s + Config::siteHost(),
+                          u"For things the app does not do yet"_s, u"open-site"_s);
     site->setClickable(true);
     connect(site, &RowWidget::clicked, this, [] { _openSite(); });
     auto* help = _moreRow(u"help"_s, u"Help and support"_s, Config::current().supportEmail, u"help"_s);
     help->setClickable(true);
     connect(help, &RowWidget::clicked, this, [] { _mailSupport(); });
-    auto* keys = _moreRow(u"keyboard"_s, u"Keyboard shortcuts"_s,
-                          u"Ctrl+1 to Ctrl+9 the menu's items · Esc or Alt+Left back · F5 refresh · "
-                          u"Ctrl+F search · Enter sends a form or presses the focused button · Ctrl+Enter "
-                          u"sends from a box of several lines · Esc closes a dialog · Tab goes in screen order"_s,
-                          u"shortcuts"_s);
+    auto* keys =
+        _moreRow(u"keyboard"_s, u"Keyboard shortcuts"_s,
+                 u"Ctrl+1 to Ctrl+9 the menu's items · Esc or Alt+Left back · F5 refresh · "
+                 u"Ctrl+F search · Enter sends a form or presses the focused button · Ctrl+Enter "
+                 u"sends from a box of several lines · Esc closes a dialog · Tab goes in screen order"_s,
+                 u"shortcuts"_s);
     auto* version = _moreRow(u"info"_s, u"App version"_s, QStringLiteral(ORLAVI_VERSION), u"app-version"_s);
     auto* more = new Section(u"More"_s, {site, help, keys, version});
     more->setObjectName(u"more"_s);
@@ -181,7 +188,8 @@ QWidget* AccountPage::_build(const QList<Record>& devices, Loader::Reload reload
         auto* signOut = new QPushButton(Brand::icon(u"logout"_s, bad, 18), u"Sign out of this PC"_s);
         signOut->setObjectName(u"sign-out-pc"_s);
         signOut->setCursor(Qt::PointingHandCursor);
-        signOut->setStyleSheet(u"QPushButton#sign-out-pc { color: %1; border-color: %1; }"_s.arg(Brand::css(bad)));
+        signOut->setStyleSheet(
+            u"QPushButton#sign-out-pc { color: %1; border-color: %1; }"_s.arg(Brand::css(bad)));
         connect(signOut, &QPushButton::clicked, this, [this] { _signOutHere(); });
         auto* holder = new QWidget;
         auto* row = new QHBoxLayout(holder);

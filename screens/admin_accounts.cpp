@@ -1,8 +1,7 @@
-#include "ui/text_role.h"
 #include "screens/admin_accounts.h"
+#include "ui/text_role.h"
 
 #include "api/api_exception.h"
-#include "ui/theme.h"
 #include "dash/card.h"
 #include "dash/dash_body.h"
 #include "dash/dash_text.h"
@@ -14,6 +13,7 @@
 #include "ui/format.h"
 #include "ui/loader.h"
 #include "ui/page_stack.h"
+#include "ui/theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -43,14 +43,17 @@ QList<QPair<QString, QString>> _kinds() {
 
 } // namespace
 
-AccountsPage::AccountsPage(Session* session, QWidget* parent) : AdminListPage(session, _accountsLook(), parent) {
+AccountsPage::AccountsPage(Session* session, QWidget* parent)
+    : AdminListPage(session, _accountsLook(), parent) {
     setObjectName(u"accounts-page"_s);
     auto* header = new DashHeader(
-        u"Accounts"_s, u"Find anyone on ORLAVI, see their roles and sign-in history, and suspend or reactivate."_s);
+        u"Accounts"_s,
+        u"Find anyone on ORLAVI, see their roles and sign-in history, and suspend or reactivate."_s);
     auto* search = searchField(u"Search by name or email"_s, 320);
     kind_ = new FilterBox(_kinds());
     kind_->setObjectName(u"kind-filter"_s);
-    status_ = new FilterBox({{QString(), u"Any status"_s}, {u"active"_s, u"Active"_s}, {u"suspended"_s, u"Suspended"_s}});
+    status_ = new FilterBox(
+        {{QString(), u"Any status"_s}, {u"active"_s, u"Active"_s}, {u"suspended"_s, u"Suspended"_s}});
     status_->setObjectName(u"status-filter"_s);
     connect(kind_, &QComboBox::activated, this, [this] { _restart(); });
     connect(status_, &QComboBox::activated, this, [this] { _restart(); });
@@ -58,7 +61,9 @@ AccountsPage::AccountsPage(Session* session, QWidget* parent) : AdminListPage(se
     load();
 }
 
-QString AccountsPage::_path() const { return u"/admin/users"_s; }
+QString AccountsPage::_path() const {
+    return u"/admin/users"_s;
+}
 
 Api::Query AccountsPage::_query() const {
     Api::Query query;
@@ -88,7 +93,9 @@ Row AccountsPage::_row(const Record& item) const {
     return row;
 }
 
-void AccountsPage::_open(const Record& item) { _openAccount(item.i("id")); }
+void AccountsPage::_open(const Record& item) {
+    _openAccount(item.i("id"));
+}
 
 QCoro::Task<> AccountsPage::_openAccount(qint64 id) {
     QPointer<AccountsPage> self = this;
@@ -109,14 +116,15 @@ QCoro::Task<bool> openAccountPage(QWidget* from, Session* session, qint64 id) {
 // --- one account ---
 
 AccountDetailPage::AccountDetailPage(Session* session, qint64 id, QWidget* parent)
-    : QWidget(parent), session_(session), id_(id) {
+    : QWidget(parent)
+    , session_(session)
+    , id_(id) {
     setObjectName(u"account-detail-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    loader_ = new Loader([api = &session_->api(), path = u"/admin/users/"_s + QString::number(id)] {
-                             return fetchRecord(api, path);
-                         },
-        [this](const Record& fetched) { return _build(changed_.value_or(fetched)); }, this);
+    loader_ = new Loader([api = &session_->api(),
+                          path = u"/admin/users/"_s + QString::number(id)] { return fetchRecord(api, path); },
+                         [this](const Record& fetched) { return _build(changed_.value_or(fetched)); }, this);
     layout->addWidget(loader_);
 }
 
@@ -157,10 +165,12 @@ QWidget* AccountDetailPage::_build(const Record& a) {
     const auto lastLogin = a.sn("last_login_at");
     auto* kpis = new KpiGrid(
         {new KpiCard(u"calendar_month"_s, Tone::blue, when(a.sn("created_at"), false), u"Joined"_s),
-         new KpiCard(u"login"_s, Tone::green, lastLogin ? relative(lastLogin) : u"Never"_s, u"Last sign-in"_s),
+         new KpiCard(u"login"_s, Tone::green, lastLogin ? relative(lastLogin) : u"Never"_s,
+                     u"Last sign-in"_s),
          new KpiCard(u"verified_user"_s, Tone::purple, a.b("mfa") ? u"On"_s : u"Off"_s, u"Two-step sign-in"_s,
                      {a.b("email_verified") ? u"Email confirmed"_s : u"Email not confirmed"_s}),
-         new KpiCard(u"devices"_s, Tone::sky, QString::number(a.i("app_devices")), u"App devices signed in"_s)},
+         new KpiCard(u"devices"_s, Tone::sky, QString::number(a.i("app_devices")),
+                     u"App devices signed in"_s)},
         4);
     kpis->setObjectName(u"account-kpis"_s);
 
@@ -172,7 +182,8 @@ QWidget* AccountDetailPage::_build(const Record& a) {
         card->setStyleSheet(u"QWidget#suspended-card { background: #FDEBEC; border-radius: 12px; }"_s);
         auto* row = new QVBoxLayout(card);
         row->setContentsMargins(18, 14, 18, 14);
-        auto* text = textLabel(u"Suspended: "_s + reason, Brand::body(14, QFont::Medium), Brand::errorRed, true);
+        auto* text =
+            textLabel(u"Suspended: "_s + reason, Brand::body(14, QFont::Medium), Brand::errorRed, true);
         text->setObjectName(u"suspended-reason"_s);
         row->addWidget(text);
         children << card;
@@ -197,8 +208,9 @@ QWidget* AccountDetailPage::_build(const Record& a) {
     rolesPanel->setObjectName(u"account-roles"_s);
 
     const QList<Record> history = a.list("history");
-    QWidget* historyBody = history.isEmpty() ? static_cast<QWidget*>(new EmptyNote(u"No history."_s, u"inbox"_s))
-                                             : activityList(history);
+    QWidget* historyBody = history.isEmpty()
+                               ? static_cast<QWidget*>(new EmptyNote(u"No history."_s, u"inbox"_s))
+                               : activityList(history);
     auto* historyPanel = new Panel(u"History"_s, {}, historyBody, nullptr, false);
     historyPanel->setObjectName(u"account-history"_s);
     children << new Cols({rolesPanel, historyPanel}, {1, 1});
@@ -209,15 +221,16 @@ QWidget* AccountDetailPage::_build(const Record& a) {
 }
 
 QCoro::Task<> AccountDetailPage::_suspend() {
-    ReasonAsk ask{.title = u"Suspend "_s + current_.s("name") + u"?"_s,
-                  .body = u"They will be signed out everywhere, on the website and in the apps, and cannot sign in "
-                          u"until reactivated."_s,
-                  .label = u"Reason (at least 10 characters)"_s,
-                  .minLines = 2,
-                  .maxLines = 4,
-                  .action = u"Suspend"_s,
-                  .colour = Brand::errorRed,
-                  .width = 440};
+    ReasonAsk ask{
+        .title = u"Suspend "_s + current_.s("name") + u"?"_s,
+        .body = u"They will be signed out everywhere, on the website and in the apps, and cannot sign in "
+                u"until reactivated."_s,
+        .label = u"Reason (at least 10 characters)"_s,
+        .minLines = 2,
+        .maxLines = 4,
+        .action = u"Suspend"_s,
+        .colour = Brand::errorRed,
+        .width = 440};
     QPointer<AccountDetailPage> self = this;
     const std::optional<QString> reason = co_await askReason(this, std::move(ask));
     if (!self || !reason)

@@ -14,17 +14,20 @@ AdminListPage::Look _activityLook() {
 }
 } // namespace
 
-ActivityPage::ActivityPage(Session* session, QWidget* parent) : AdminListPage(session, _activityLook(), parent) {
+ActivityPage::ActivityPage(Session* session, QWidget* parent)
+    : AdminListPage(session, _activityLook(), parent) {
     setObjectName(u"activity-page"_s);
     auto* search = searchField(u"Search action or person"_s, 280);
-    auto* header = new DashHeader(u"Activity log"_s,
-                                  u"Every sign-in, decision and change on ORLAVI, newest first. It cannot be edited."_s,
-                                  {search});
+    auto* header = new DashHeader(
+        u"Activity log"_s,
+        u"Every sign-in, decision and change on ORLAVI, newest first. It cannot be edited."_s, {search});
     _build(header, nullptr, search);
     load();
 }
 
-QString ActivityPage::_path() const { return u"/admin/audit"_s; }
+QString ActivityPage::_path() const {
+    return u"/admin/audit"_s;
+}
 
 Api::Query ActivityPage::_query() const {
     Api::Query query{{u"page"_s, QString::number(page_)}};
@@ -33,4 +36,6 @@ Api::Query ActivityPage::_query() const {
     return query;
 }
 
-Row ActivityPage::_row(const Record& item) const { return activityRow(item); }
+Row ActivityPage::_row(const Record& item) const {
+    return activityRow(item);
+}

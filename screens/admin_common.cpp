@@ -1,19 +1,19 @@
 #include "screens/admin_common.h"
 
 #include "api/api_exception.h"
-#include "ui/theme.h"
-#include "ui/text_role.h"
 #include "dash/card.h"
 #include "dash/dash_body.h"
-#include "dash/layouts.h"
 #include "dash/dash_text.h"
 #include "dash/labels.h"
+#include "dash/layouts.h"
 #include "dash/panel.h"
 #include "session/session.h"
 #include "ui/dialogs.h"
 #include "ui/error_panel.h"
 #include "ui/format.h"
 #include "ui/spinner.h"
+#include "ui/text_role.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -140,9 +140,11 @@ QVariant AvatarRowModel::data(const QModelIndex& index, int role) const {
 }
 
 AvatarRowDelegate::AvatarRowDelegate(const Tone& colours, QObject* parent)
-    : RowDelegate(parent), colours_(colours) {}
+    : RowDelegate(parent)
+    , colours_(colours) {}
 
-void AvatarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void AvatarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
     const auto* list = qobject_cast<const RowList*>(option.widget);
     if (list && list->isClickable() && (option.state & QStyle::State_MouseOver))
         painter->fillRect(option.rect, Brand::background);
@@ -169,14 +171,17 @@ QStringList AvatarRowDelegate::paintedTexts(const QModelIndex& index) const {
 
 // --- filters ---
 
-FilterBox::FilterBox(const QList<QPair<QString, QString>>& entries, QWidget* parent) : DropDown(20, 10, parent) {
+FilterBox::FilterBox(const QList<QPair<QString, QString>>& entries, QWidget* parent)
+    : DropDown(20, 10, parent) {
     for (const auto& [value, label] : entries)
         addItem(label, value);
     setCursor(Qt::PointingHandCursor);
     setMinimumWidth(180);
 }
 
-QString FilterBox::value() const { return currentData().toString(); }
+QString FilterBox::value() const {
+    return currentData().toString();
+}
 
 QLineEdit* searchField(const QString& hint, int width, QWidget* parent) {
     auto* field = new QLineEdit(parent);
@@ -226,7 +231,9 @@ void _clear(QWidget* holder) {
 } // namespace
 
 AdminListPage::AdminListPage(Session* session, Look look, QWidget* parent)
-    : QWidget(parent), session_(session), look_(std::move(look)) {
+    : QWidget(parent)
+    , session_(session)
+    , look_(std::move(look)) {
     debounce_.setSingleShot(true);
     debounce_.setInterval(400);
     connect(&debounce_, &QTimer::timeout, this, [this] { _restart(); });
@@ -292,7 +299,9 @@ void AdminListPage::_build(QWidget* header, QWidget* filters, QLineEdit* search)
     _sync();
 }
 
-QString AdminListPage::_searchText() const { return search_ ? search_->text().trimmed() : QString(); }
+QString AdminListPage::_searchText() const {
+    return search_ ? search_->text().trimmed() : QString();
+}
 
 void AdminListPage::_restart() {
     debounce_.stop();
@@ -330,7 +339,8 @@ void AdminListPage::_sync() {
     if (error_) {
         if (errorShown_ != *error_ || errorHolder_->layout()->count() == 0) {
             _clear(errorHolder_);
-            auto* panel = new ErrorPanel(*error_, [this] { return load(); }, errorHolder_);
+            auto* panel = new ErrorPanel(
+                *error_, [this] { return load(); }, errorHolder_);
             panel->setObjectName(u"error-panel"_s);
             errorHolder_->layout()->addWidget(panel);
             errorShown_ = *error_;
@@ -367,12 +377,13 @@ void AdminListPage::_sync() {
     _clear(pagerHolder_);
     const Record meta = asMap(result_->value("meta"));
     if (meta.i("pages") > 1) {
-        auto* pager = new Pager(meta.i("page"), meta.i("pages"), meta.i("total"),
-                                [this](qint64 page) {
-                                    page_ = page;
-                                    load();
-                                },
-                                pagerHolder_);
+        auto* pager = new Pager(
+            meta.i("page"), meta.i("pages"), meta.i("total"),
+            [this](qint64 page) {
+                page_ = page;
+                load();
+            },
+            pagerHolder_);
         pagerHolder_->layout()->addWidget(pager);
         pagerHolder_->show();
     } else {
@@ -397,11 +408,13 @@ QPushButton* colouredButton(const QString& text, const QString& icon, const QCol
     }
     const QString c = Brand::css(colour);
     if (filled)
-        button->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; }"
-                              "QPushButton:hover { background: %2; }"_s.arg(c, Brand::css(colour.darker(112))));
+        button->setStyleSheet(
+            u"QPushButton { background: %1; color: white; border: none; }"
+            "QPushButton:hover { background: %2; }"_s.arg(c, Brand::css(colour.darker(112))));
     else
-        button->setStyleSheet(u"QPushButton { background: white; color: %1; border: 1px solid %1; }"
-                              "QPushButton:hover { background: %2; }"_s.arg(c, Brand::css(Brand::background)));
+        button->setStyleSheet(
+            u"QPushButton { background: white; color: %1; border: 1px solid %1; }"
+            "QPushButton:hover { background: %2; }"_s.arg(c, Brand::css(Brand::background)));
     return button;
 }
 
@@ -409,7 +422,10 @@ namespace {
 // A text box whose height follows its text between a few lines and a few more.
 class ReasonField : public QPlainTextEdit {
 public:
-    ReasonField(int minLines, int maxLines, QWidget* parent) : QPlainTextEdit(parent), min_(minLines), max_(maxLines) {
+    ReasonField(int minLines, int maxLines, QWidget* parent)
+        : QPlainTextEdit(parent)
+        , min_(minLines)
+        , max_(maxLines) {
         setTabChangesFocus(true);
         connect(document(), &QTextDocument::contentsChanged, this, [this] { _fit(); });
         _fit();
@@ -418,7 +434,8 @@ public:
 private:
     void _fit() {
         const int lines = std::clamp(int(document()->size().height()), min_, max_);
-        const int frame = int(document()->documentMargin() * 2) + contentsMargins().top() + contentsMargins().bottom();
+        const int frame =
+            int(document()->documentMargin() * 2) + contentsMargins().top() + contentsMargins().bottom();
         setFixedHeight(lines * fontMetrics().lineSpacing() + frame + 4);
     }
     int min_;

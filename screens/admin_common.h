@@ -4,11 +4,11 @@
 // under a paged list, and the paged, searchable list page the queue, the
 // accounts and the activity log are built on.
 
-#include "ui/badge.h"
-#include "ui/drop_down.h"
 #include "api/api.h"
 #include "api/json.h"
 #include "dash/tone.h"
+#include "ui/badge.h"
+#include "ui/drop_down.h"
 #include "ui/row_list.h"
 
 #include <QComboBox>
@@ -36,7 +36,6 @@ QString typeLabel(const QString& word);
 QString spacedWords(const QString& key);
 // The first character of a name in upper case (a whole code point), "?" when empty.
 
-
 // GET `path` and its `data` as a map.
 QCoro::Task<Record> fetchRecord(Api* api, QString path);
 
@@ -51,7 +50,8 @@ RowList* activityList(const QList<Record>& entries, QWidget* parent = nullptr);
 class Pager : public QWidget {
     Q_OBJECT
 public:
-    Pager(qint64 page, qint64 pages, qint64 total, std::function<void(qint64)> onPage, QWidget* parent = nullptr);
+    Pager(qint64 page, qint64 pages, qint64 total, std::function<void(qint64)> onPage,
+          QWidget* parent = nullptr);
 
     QLabel* summary() const { return summary_; }
     QToolButton* previous() const { return previous_; }
@@ -87,7 +87,8 @@ public:
 
     static constexpr int avatarSize = 40;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QStringList paintedTexts(const QModelIndex& index) const override;
 
 private:
@@ -118,7 +119,7 @@ class AdminListPage : public QWidget {
     Q_OBJECT
 public:
     struct Look {
-        QString emptyText;          // "": an empty card
+        QString emptyText; // "": an empty card
         QString emptyIcon;
         std::optional<Tone> avatar; // rows with a letter avatar in these colours
         bool clickable = false;
@@ -197,11 +198,11 @@ QPushButton* colouredButton(const QString& text, const QString& icon, const QCol
 struct ReasonAsk {
     QString title;
     QString body;
-    QString label;     // the field's label
-    int minLines = 2;  // the field's height grows with the text between these
+    QString label;    // the field's label
+    int minLines = 2; // the field's height grows with the text between these
     int maxLines = 4;
-    QString action;    // the agreeing button's text
-    QColor colour;     // and its colour
+    QString action; // the agreeing button's text
+    QColor colour;  // and its colour
     int width = 440;
 };
 // The typed text, as typed, when the action button is pressed; nothing on

@@ -3,12 +3,11 @@
 
 #include "api/api.h"
 #include "api/api_exception.h"
-#include "ui/theme.h"
 #include "dash/bar_chart.h"
 #include "dash/dash_body.h"
+#include "dash/dash_text.h"
 #include "dash/donut.h"
 #include "dash/kpi.h"
-#include "dash/dash_text.h"
 #include "dash/labels.h"
 #include "dash/meter.h"
 #include "dash/panel.h"
@@ -21,6 +20,7 @@
 #include "ui/format.h"
 #include "ui/pill.h"
 #include "ui/spinner.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -147,14 +147,17 @@ QWidget* _column(const QList<QWidget*>& rows, int bottom) {
 } // namespace
 
 QColor AdminOverviewPage::sliceColour(int position) {
-    static const QList<QColor> colours{QColor(0x1D, 0x47, 0xB0), QColor(0xE3, 0x12, 0x1B), QColor(0x6B, 0x3B, 0x86),
-                                       QColor(0x0E, 0x7F, 0xB8), QColor(0x12, 0x62, 0x45), QColor(0xA1, 0x5C, 0x07),
+    static const QList<QColor> colours{QColor(0x1D, 0x47, 0xB0), QColor(0xE3, 0x12, 0x1B),
+                                       QColor(0x6B, 0x3B, 0x86), QColor(0x0E, 0x7F, 0xB8),
+                                       QColor(0x12, 0x62, 0x45), QColor(0xA1, 0x5C, 0x07),
                                        QColor(0x14, 0x1B, 0x4D), QColor(0xB9, 0x40, 0x0A)};
     return colours.at(position % colours.size());
 }
 
 AdminOverviewPage::AdminOverviewPage(Session* session, ShellState* shell, QWidget* parent)
-    : QWidget(parent), session_(session), shell_(shell) {
+    : QWidget(parent)
+    , session_(session)
+    , shell_(shell) {
     setObjectName(u"admin-overview-page"_s);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -268,11 +271,13 @@ QWidget* AdminOverviewPage::_kpis(const Record& o) {
         const KpiLook look = _kpiLook(kpi.s("key"));
         const bool hasTotal = kpi.contains("total") && !kpi.value("total").isNull();
         const QString figure = hasTotal ? compact(kpi.i("total")) : compact(kpi.i("new"));
-        const QString first = hasTotal ? u"+"_s + compact(kpi.i("new")) + u" new in this period"_s : u"In this period"_s;
+        const QString first =
+            hasTotal ? u"+"_s + compact(kpi.i("new")) + u" new in this period"_s : u"In this period"_s;
         std::optional<FigureChange> change;
         if (kpi.value("change")->is_object())
             change = FigureChange::read(*kpi.obj("change"));
-        auto* card = new KpiCard(look.icon, look.tone, figure, kpi.s("label"), {first, u"vs the period before"_s}, change);
+        auto* card = new KpiCard(look.icon, look.tone, figure, kpi.s("label"),
+                                 {first, u"vs the period before"_s}, change);
         card->setObjectName(u"kpi-"_s + kpi.s("key"));
         cards << card;
     }
@@ -290,18 +295,20 @@ QWidget* AdminOverviewPage::_kpis(const Record& o) {
     std::function<void()> toQueue;
     if (can.b("institutions"))
         toQueue = [this] { _go(u"admin.institutions"_s); };
-    auto* waiting = new KpiCard(u"pending_actions"_s, Tone::amber,
-                                compact(queue.i("institutions") + queue.i("professionals")), u"Waiting for review"_s,
-                                {QString::number(queue.i("institutions")) + u" schools and organisations"_s,
-                                 QString::number(queue.i("professionals")) + u" educators"_s},
-                                std::nullopt, toQueue);
+    auto* waiting =
+        new KpiCard(u"pending_actions"_s, Tone::amber,
+                    compact(queue.i("institutions") + queue.i("professionals")), u"Waiting for review"_s,
+                    {QString::number(queue.i("institutions")) + u" schools and organisations"_s,
+                     QString::number(queue.i("professionals")) + u" educators"_s},
+                    std::nullopt, toQueue);
     waiting->setObjectName(u"kpi-waiting"_s);
     cards << waiting;
     std::function<void()> toUsers;
     if (can.b("users"))
         toUsers = [this] { _go(u"admin.users"_s); };
-    auto* suspended = new KpiCard(u"block"_s, Tone::red, compact(queue.i("suspended")), u"Suspended accounts"_s,
-                                  {u"Signed out and blocked"_s}, std::nullopt, toUsers);
+    auto* suspended =
+        new KpiCard(u"block"_s, Tone::red, compact(queue.i("suspended")), u"Suspended accounts"_s,
+                    {u"Signed out and blocked"_s}, std::nullopt, toUsers);
     suspended->setObjectName(u"kpi-suspended"_s);
     cards << suspended;
 
@@ -315,8 +322,9 @@ QWidget* AdminOverviewPage::_charts(const Record& o) {
     for (const Record& bar : _items(o, "signups"))
         points.append({bar.s("label"), bar.i("n"), bar.s("long")});
     auto* bars = new BarChart(points, QColor(0x1D, 0x47, 0xB0), 240, u" new"_s);
-    auto* signups = new Panel(u"New accounts over time"_s,
-                              u"Are more people joining ORLAVI "_s + _periodWords(o) + u"?"_s, bars, nullptr, true);
+    auto* signups =
+        new Panel(u"New accounts over time"_s,
+                  u"Are more people joining ORLAVI "_s + _periodWords(o) + u"?"_s, bars, nullptr, true);
     signups->setObjectName(u"overview-signups"_s);
 
     QList<Slice> slices;
@@ -371,8 +379,8 @@ QWidget* AdminOverviewPage::_featuresAndQueue(const Record& o) {
         QList<QWidget*> rows;
         for (const Record& item : queue) {
             const bool professional = item.s("kind") == u"professional"_s;
-            const QString subtitle = (professional ? u"Independent educator"_s : typeLabel(item.s("sub"))) + u" · "_s +
-                                     relative(item.sn("created_at"));
+            const QString subtitle = (professional ? u"Independent educator"_s : typeLabel(item.s("sub"))) +
+                                     u" · "_s + relative(item.sn("created_at"));
             const QString kind = professional ? u"professionals"_s : u"institutions"_s;
             const qint64 id = item.i("id");
             rows << new QueueRow(professional ? u"workspace_premium"_s : u"apartment"_s,
@@ -382,15 +390,17 @@ QWidget* AdminOverviewPage::_featuresAndQueue(const Record& o) {
         queueBody = _column(rows, 8);
     }
     const bool canQueue = o.obj("can").value_or(Record()).b("institutions");
-    auto* queuePanel = new Panel(u"Waiting for review"_s, u"Oldest applications first."_s, queueBody,
-                                 canQueue ? _viewAll(u"queue-view-all"_s, u"admin.institutions"_s) : nullptr, false);
+    auto* queuePanel =
+        new Panel(u"Waiting for review"_s, u"Oldest applications first."_s, queueBody,
+                  canQueue ? _viewAll(u"queue-view-all"_s, u"admin.institutions"_s) : nullptr, false);
     queuePanel->setObjectName(u"overview-queue"_s);
     return new Cols({featurePanel, queuePanel}, {3, 2});
 }
 
 QWidget* AdminOverviewPage::_recent(const Record& o) {
-    auto* panel = new Panel(u"Recent activity"_s, u"The latest actions across ORLAVI, newest first."_s,
-                            activityList(_items(o, "recent")), _viewAll(u"recent-view-all"_s, u"admin.audit"_s), false);
+    auto* panel =
+        new Panel(u"Recent activity"_s, u"The latest actions across ORLAVI, newest first."_s,
+                  activityList(_items(o, "recent")), _viewAll(u"recent-view-all"_s, u"admin.audit"_s), false);
     panel->setObjectName(u"overview-recent"_s);
     return panel;
 }

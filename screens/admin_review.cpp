@@ -1,18 +1,18 @@
-#include "ui/text_role.h"
 #include "screens/admin_review.h"
+#include "ui/text_role.h"
 
 #include "api/api_exception.h"
-#include "ui/theme.h"
-#include "platform/platform.h"
 #include "dash/dash_body.h"
 #include "dash/dash_text.h"
 #include "dash/labels.h"
 #include "dash/panel.h"
+#include "platform/platform.h"
 #include "session/session.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/loader.h"
 #include "ui/page_stack.h"
+#include "ui/theme.h"
 
 #include "ui/downloads.h"
 
@@ -36,16 +36,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool _institutions(const QString& kind) { return kind == u"institutions"_s; }
+bool _institutions(const QString& kind) {
+    return kind == u"institutions"_s;
+}
 
 struct StatusFilter {
     QString status;
     QString label;
 };
 const QList<StatusFilter>& _statusFilters() {
-    static const QList<StatusFilter> filters{{u"pending"_s, u"Waiting"_s},   {u"info_requested"_s, u"More info asked"_s},
-                                             {u"approved"_s, u"Approved"_s}, {u"rejected"_s, u"Rejected"_s},
-                                             {u"suspended"_s, u"Suspended"_s}, {u"all"_s, u"All"_s}};
+    static const QList<StatusFilter> filters{
+        {u"pending"_s, u"Waiting"_s},     {u"info_requested"_s, u"More info asked"_s},
+        {u"approved"_s, u"Approved"_s},   {u"rejected"_s, u"Rejected"_s},
+        {u"suspended"_s, u"Suspended"_s}, {u"all"_s, u"All"_s}};
     return filters;
 }
 
@@ -72,8 +75,8 @@ QPushButton* _chip(const QString& status) {
 } // namespace
 
 ReviewListPage::ReviewListPage(Session* session, QString kind, QWidget* parent)
-    : AdminListPage(session, _reviewLook(kind), parent),
-      kind_(_institutions(kind) ? u"institutions"_s : u"professionals"_s) {
+    : AdminListPage(session, _reviewLook(kind), parent)
+    , kind_(_institutions(kind) ? u"institutions"_s : u"professionals"_s) {
     setObjectName(u"review-list-page"_s);
     const bool schools = _institutions(kind_);
     auto* header = new DashHeader(
@@ -93,21 +96,24 @@ ReviewListPage::ReviewListPage(Session* session, QString kind, QWidget* parent)
         filters << chip;
     }
     if (schools) {
-        type_ = new FilterBox(
-            {{QString(), u"All types"_s}, {u"school"_s, u"Schools"_s}, {u"cbt_organisation"_s, u"CBT organisations"_s}});
+        type_ = new FilterBox({{QString(), u"All types"_s},
+                               {u"school"_s, u"Schools"_s},
+                               {u"cbt_organisation"_s, u"CBT organisations"_s}});
         type_->setObjectName(u"type-filter"_s);
         connect(type_, &QComboBox::activated, this, [this] { _restart(); });
         filters << type_;
     }
-    auto* search = searchField(schools ? u"Search name, state or representative"_s : u"Search name, email or subject"_s,
-                               280);
+    auto* search = searchField(
+        schools ? u"Search name, state or representative"_s : u"Search name, email or subject"_s, 280);
     filters << search;
     _build(header, filterCard(filters), search);
     _syncChips();
     load();
 }
 
-QString ReviewListPage::_path() const { return u"/admin/"_s + kind_; }
+QString ReviewListPage::_path() const {
+    return u"/admin/"_s + kind_;
+}
 
 Api::Query ReviewListPage::_query() const {
     Api::Query query{{u"status"_s, status_}};
@@ -119,7 +125,9 @@ Api::Query ReviewListPage::_query() const {
     return query;
 }
 
-void ReviewListPage::_answered() { _syncChips(); }
+void ReviewListPage::_answered() {
+    _syncChips();
+}
 
 void ReviewListPage::_syncChips() {
     const Record counts = result() ? asMap(asMap(result()->value("meta")).value("counts")) : Record();
@@ -133,7 +141,8 @@ void ReviewListPage::_syncChips() {
         if (filter.status == u"all"_s)
             count = QString::number(all);
         else
-            count = counts.contains(utf8(filter.status)) ? textOf(counts.json().at(utf8(filter.status))) : u"0"_s;
+            count =
+                counts.contains(utf8(filter.status)) ? textOf(counts.json().at(utf8(filter.status))) : u"0"_s;
         chips_[n]->setText(filter.label + u"  "_s + count);
         chips_[n]->setChecked(filter.status == status_);
     }
@@ -146,8 +155,8 @@ Row ReviewListPage::_row(const Record& item) const {
     if (_institutions(kind_)) {
         parts << typeLabel(item.s("type")) << item.s("state") << u"by "_s + item.s("representative");
         if (item.s("status") == u"approved"_s)
-            parts << QString::number(item.i("students")) + u" students · "_s + QString::number(item.i("teachers")) +
-                         u" teachers"_s;
+            parts << QString::number(item.i("students")) + u" students · "_s +
+                         QString::number(item.i("teachers")) + u" teachers"_s;
     } else {
         parts << item.s("email") << item.s("expertise");
     }
@@ -162,7 +171,9 @@ Row ReviewListPage::_row(const Record& item) const {
     return row;
 }
 
-void ReviewListPage::_open(const Record& item) { _openReview(item.i("id")); }
+void ReviewListPage::_open(const Record& item) {
+    _openReview(item.i("id"));
+}
 
 QCoro::Task<> ReviewListPage::_openReview(qint64 id) {
     QPointer<ReviewListPage> self = this;
@@ -227,14 +238,17 @@ QLabel* _reviewText(const QString& text, const ExactFont& font, const QColor& co
 } // namespace
 
 ReviewPage::ReviewPage(Session* session, QString kind, qint64 id, QWidget* parent)
-    : QWidget(parent), session_(session), kind_(_institutions(kind) ? u"institutions"_s : u"professionals"_s), id_(id) {
+    : QWidget(parent)
+    , session_(session)
+    , kind_(_institutions(kind) ? u"institutions"_s : u"professionals"_s)
+    , id_(id) {
     setObjectName(u"review-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    loader_ = new Loader([api = &session_->api(), path = u"/admin/"_s + kind_ + u"/"_s + QString::number(id)] {
-                             return fetchRecord(api, path);
-                         },
-                         [this](const Record& fetched) { return _build(decided_.value_or(fetched)); }, this);
+    loader_ =
+        new Loader([api = &session_->api(), path = u"/admin/"_s + kind_ + u"/"_s +
+                                                   QString::number(id)] { return fetchRecord(api, path); },
+                   [this](const Record& fetched) { return _build(decided_.value_or(fetched)); }, this);
     layout->addWidget(loader_);
 }
 
@@ -313,9 +327,9 @@ QWidget* ReviewPage::_details(const Record& a) {
 
 QWidget* ReviewPage::_decision(const Record& a) {
     const auto decision = a.obj("decision");
-    const QString subtitle = decision ? u"Last decided by "_s + decision->s("by") + u" "_s +
-                                            relative(decision->sn("at")) + u"."_s
-                                      : u"No decision yet."_s;
+    const QString subtitle =
+        decision ? u"Last decided by "_s + decision->s("by") + u" "_s + relative(decision->sn("at")) + u"."_s
+                 : u"No decision yet."_s;
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 4);
@@ -324,8 +338,9 @@ QWidget* ReviewPage::_decision(const Record& a) {
         auto* reason = _reviewText(u"“"_s + decision->s("reason") + u"”"_s, Brand::body(14), Brand::text);
         reason->setObjectName(u"decision-reason"_s);
         reason->setContentsMargins(12, 10, 12, 10);
-        reason->setStyleSheet(u"QLabel#decision-reason { background: %1; border-radius: 8px; color: %2; }"_s.arg(
-            Brand::css(Brand::background), Brand::css(Brand::text)));
+        reason->setStyleSheet(
+            u"QLabel#decision-reason { background: %1; border-radius: 8px; color: %2; }"_s.arg(
+                Brand::css(Brand::background), Brand::css(Brand::text)));
         column->addWidget(reason);
     }
     int shown = 0;
@@ -333,8 +348,7 @@ QWidget* ReviewPage::_decision(const Record& a) {
         const auto known = _decisionFor(word);
         if (!known) // a decision this version does not know stays with the website
             continue;
-        QPushButton* button =
-            colouredButton(known->label, known->icon, known->colour, word == u"approve"_s);
+        QPushButton* button = colouredButton(known->label, known->icon, known->colour, word == u"approve"_s);
         button->setObjectName(u"decide-"_s + word);
         connect(button, &QPushButton::clicked, this, [this, word] { _decide(word); });
         column->addWidget(button);
@@ -361,8 +375,8 @@ QWidget* ReviewPage::_documents(const Record& a) {
             Row row;
             row.icon = u"description"_s;
             row.title = document.s("name");
-            row.subtitles = {spacedWords(document.s("type")) + u" · "_s + fileSize(document.i("size")) + u" · "_s +
-                             when(document.sn("uploaded_at"), false)};
+            row.subtitles = {spacedWords(document.s("type")) + u" · "_s + fileSize(document.i("size")) +
+                             u" · "_s + when(document.sn("uploaded_at"), false)};
             row.trailingIcon = u"open_in_new"_s;
             auto* widget = new RowWidget(row);
             widget->setObjectName(u"document-row"_s);
@@ -386,7 +400,8 @@ QCoro::Task<> ReviewPage::_decide(QString word) {
                   .body = known->reasonRequired
                               ? u"Write the reason. The applicant will see it in their email and on ORLAVI."_s
                               : u"The applicant will be told by email and on ORLAVI."_s,
-                  .label = known->reasonRequired ? u"Reason (at least 10 characters)"_s : u"Note (optional)"_s,
+                  .label =
+                      known->reasonRequired ? u"Reason (at least 10 characters)"_s : u"Note (optional)"_s,
                   .minLines = known->reasonRequired ? 3 : 2,
                   .maxLines = known->reasonRequired ? 6 : 4,
                   .action = known->label,

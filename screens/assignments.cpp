@@ -1,11 +1,11 @@
 #include "screens/assignments.h"
 
-#include "ui/theme.h"
 #include "screens/file_chips.h"
 #include "screens/hand_in.h"
 #include "session/session.h"
 #include "ui/page_stack.h"
 #include "ui/text_color.h"
+#include "ui/theme.h"
 #include "ui/ui.h"
 
 #include <QHBoxLayout>
@@ -76,7 +76,8 @@ AssignmentGroups splitAssignments(const QList<Record>& items) {
     AssignmentGroups groups;
     for (const Record& item : items) {
         const QString state = item.s("state");
-        const bool toDo = state == u"due"_s || (state == u"missing"_s && item.s("state_label") == u"Overdue"_s);
+        const bool toDo =
+            state == u"due"_s || (state == u"missing"_s && item.s("state_label") == u"Overdue"_s);
         (toDo ? groups.toDo : groups.past).append(item);
     }
     return groups;
@@ -91,7 +92,9 @@ QString assignmentSubtitle(const Record& item) {
 }
 
 AssignmentsPage::AssignmentsPage(Session* session, QString slug, QWidget* parent)
-    : QWidget(parent), session_(session), slug_(std::move(slug)) {
+    : QWidget(parent)
+    , session_(session)
+    , slug_(std::move(slug)) {
     setObjectName(u"assignments-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -170,17 +173,25 @@ QString assignmentPageSubtitle(const Record& assignment) {
 }
 
 AssignmentPage::AssignmentPage(Session* session, QString slug, qint64 id, QWidget* parent)
-    : QWidget(parent), session_(session), slug_(std::move(slug)), id_(id) {
+    : QWidget(parent)
+    , session_(session)
+    , slug_(std::move(slug))
+    , id_(id) {
     setObjectName(u"assignment-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Loader(
-        [api = &session_->api(), path = _schoolPath(slug_) + u'/' + QString::number(id_)] { return api->get(path); },
-        [this](const JsonRef& data, Loader::Reload reload) -> QWidget* { return _build(asMap(data), std::move(reload)); },
-        this));
+    layout->addWidget(
+        new Loader([api = &session_->api(),
+                    path = _schoolPath(slug_) + u'/' + QString::number(id_)] { return api->get(path); },
+                   [this](const JsonRef& data, Loader::Reload reload) -> QWidget* {
+                       return _build(asMap(data), std::move(reload));
+                   },
+                   this));
 }
 
-QString AssignmentPage::title() { return u"Assignment"_s; }
+QString AssignmentPage::title() {
+    return u"Assignment"_s;
+}
 
 QWidget* AssignmentPage::_build(const Record& assignment, Loader::Reload reload) {
     // Read everything that can fail before building, so a bad answer is a failed load.
@@ -295,6 +306,7 @@ QCoro::Task<bool> openAssignmentPage(QWidget* from, Session* session, QString sl
     PageStack* stack = PageStack::of(from);
     if (!stack)
         co_return false;
-    const bool back = co_await stack->push(new AssignmentPage(session, std::move(slug), id), AssignmentPage::title());
+    const bool back =
+        co_await stack->push(new AssignmentPage(session, std::move(slug), id), AssignmentPage::title());
     co_return back;
 }

@@ -1,7 +1,7 @@
 #include "screens/calendar.h"
 
-#include "ui/theme.h"
 #include "session/session.h"
+#include "ui/theme.h"
 #include "ui/ui.h"
 
 #include <QGuiApplication>
@@ -32,10 +32,11 @@ class EntryDelegate : public RowDelegate {
 public:
     using RowDelegate::RowDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const Row row = rowFor(index);
-        const QRect bar(option.rect.left() + RowMetrics::paddingX, option.rect.center().y() - barHeight / 2 + 1,
-                        barWidth, barHeight);
+        const QRect bar(option.rect.left() + RowMetrics::paddingX,
+                        option.rect.center().y() - barHeight / 2 + 1, barWidth, barHeight);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
@@ -47,8 +48,9 @@ public:
         RowDelegate::paint(painter, shifted, index);
         // The divider runs under the bar too.
         if (index.row() < index.model()->rowCount() - 1)
-            painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), shifted.rect.left() - option.rect.left(), 1),
-                              Brand::line);
+            painter->fillRect(
+                QRect(option.rect.left(), option.rect.bottom(), shifted.rect.left() - option.rect.left(), 1),
+                Brand::line);
     }
 };
 
@@ -56,7 +58,9 @@ public:
 // owned by the widget: nothing runs once the widget is gone).
 class AfterFirstPaint : public QObject {
 public:
-    AfterFirstPaint(QWidget* widget, std::function<void()> work) : QObject(widget), work_(std::move(work)) {
+    AfterFirstPaint(QWidget* widget, std::function<void()> work)
+        : QObject(widget)
+        , work_(std::move(work)) {
         widget->installEventFilter(this);
     }
 
@@ -108,7 +112,8 @@ QToolButton* _monthButton(const QString& name, const QString& icon, const QStrin
     if (icon.isEmpty()) {
         button->setText(text);
         button->setFont(Brand::body(14, QFont::DemiBold));
-        button->setStyleSheet(u"QToolButton { color: %1; padding: 6px 12px; }"_s.arg(Brand::css(Brand::blue)));
+        button->setStyleSheet(
+            u"QToolButton { color: %1; padding: 6px 12px; }"_s.arg(Brand::css(Brand::blue)));
     } else {
         button->setIcon(Brand::icon(icon, Brand::text, 24));
         button->setIconSize(QSize(24, 24));
@@ -125,9 +130,12 @@ QString _ymd(const QDate& date) {
 
 QColor catColour(const QString& cat) {
     static const std::map<QString, QColor> colours{
-        {u"live"_s, Brand::red},           {u"exam"_s, QColor(0x6B, 0x3B, 0x86)},
-        {u"test"_s, QColor(0x6B, 0x3B, 0x86)}, {u"assignment"_s, Brand::blue},
-        {u"holiday"_s, QColor(0x12, 0x62, 0x45)}, {u"term"_s, Brand::ink},
+        {u"live"_s, Brand::red},
+        {u"exam"_s, QColor(0x6B, 0x3B, 0x86)},
+        {u"test"_s, QColor(0x6B, 0x3B, 0x86)},
+        {u"assignment"_s, Brand::blue},
+        {u"holiday"_s, QColor(0x12, 0x62, 0x45)},
+        {u"term"_s, Brand::ink},
     };
     const auto found = colours.find(cat);
     return found != colours.end() ? found->second : QColor(0xB9, 0x40, 0x0A);
@@ -161,7 +169,9 @@ QStringList CalendarPage::subtitleOf(const Record& entry) {
 }
 
 CalendarPage::CalendarPage(Session* session, QString slug, QWidget* parent)
-    : QWidget(parent), session_(session), slug_(std::move(slug)) {
+    : QWidget(parent)
+    , session_(session)
+    , slug_(std::move(slug)) {
     setObjectName(u"calendar-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -183,11 +193,12 @@ void CalendarPage::_load() {
         loader_->hide();
         loader_->deleteLater();
     }
-    loader_ = new Loader([api = &session_->api(), slug = slug_, first = month_] { return _fetchMonth(api, slug, first); },
-                         [this](const QList<Record>& entries, Loader::Reload reload) {
-                             return _build(entries, std::move(reload));
-                         },
-                         this);
+    loader_ = new Loader(
+        [api = &session_->api(), slug = slug_, first = month_] { return _fetchMonth(api, slug, first); },
+        [this](const QList<Record>& entries, Loader::Reload reload) {
+            return _build(entries, std::move(reload));
+        },
+        this);
     layout()->addWidget(loader_);
 }
 
@@ -216,7 +227,8 @@ QWidget* CalendarPage::_build(const QList<Record>& entries, Loader::Reload reloa
     body->setObjectName(u"calendar-body"_s);
     body->add(_title());
     if (entries.isEmpty()) {
-        auto* none = new Section(u"This month"_s, QList<QWidget*>{}, u"Nothing on the calendar this month."_s);
+        auto* none =
+            new Section(u"This month"_s, QList<QWidget*>{}, u"Nothing on the calendar this month."_s);
         none->setObjectName(u"calendar-empty"_s);
         body->add(none);
         return body;

@@ -4,8 +4,8 @@
 
 #include "api/json.h"
 
-#include <QCoro/QCoroTask>
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QDate>
 #include <QList>
 #include <QString>

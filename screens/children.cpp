@@ -1,13 +1,13 @@
 #include "screens/children.h"
 
 #include "api/api_exception.h"
-#include "ui/theme.h"
-#include "ui/text_role.h"
 #include "platform/config.h"
 #include "screens/absence.h"
 #include "screens/live.h"
 #include "session/session.h"
 #include "ui/page_stack.h"
+#include "ui/text_role.h"
+#include "ui/theme.h"
 #include "ui/ui.h"
 
 #include <QHBoxLayout>
@@ -146,7 +146,8 @@ QWidget* _paymentRow(const Record& payment) {
         struck.setStrikeOut(true);
         title->setFont(struck);
     }
-    const QString subtitle = dayText(payment.sn("paid_on")) + u" · "_s + payment.s("method").replace(u'_', u' ') +
+    const QString subtitle = dayText(payment.sn("paid_on")) + u" · "_s +
+                             payment.s("method").replace(u'_', u' ') +
                              (reversed ? u" · Reversed by the school"_s : QString());
     auto* amount = textLabel(Money::read(payment.value("amount")).text, Brand::body(15, QFont::DemiBold),
                              Brand::text, false);
@@ -164,7 +165,9 @@ struct ChildrenPage::Private {
     Session* session;
 };
 
-ChildrenPage::ChildrenPage(Session* session, QWidget* parent) : QWidget(parent), d(new Private{session}) {
+ChildrenPage::ChildrenPage(Session* session, QWidget* parent)
+    : QWidget(parent)
+    , d(new Private{session}) {
     setObjectName(u"children-page"_s);
     auto* loader = new Loader([session] { return _fetchChildren(session); },
                               [this](const QList<Record>& children, Loader::Reload reload) {
@@ -175,7 +178,9 @@ ChildrenPage::ChildrenPage(Session* session, QWidget* parent) : QWidget(parent),
     _bare(this)->addWidget(loader);
 }
 
-ChildrenPage::~ChildrenPage() { delete d; }
+ChildrenPage::~ChildrenPage() {
+    delete d;
+}
 
 QWidget* ChildrenPage::_build(const QList<Record>& children, Loader::Reload reload) {
     QList<QWidget*> rows;
@@ -200,12 +205,14 @@ QWidget* ChildrenPage::_build(const QList<Record>& children, Loader::Reload relo
         connect(row, &RowWidget::clicked, this, [this, child] { openChildPage(this, d->session, child); });
         rows.append(row);
     }
-    auto* section = new Section(u"Children"_s, rows,
-                                u"No children linked yet. You can add a child on "_s + Config::siteHost() + u"."_s);
+    auto* section =
+        new Section(u"Children"_s, rows,
+                    u"No children linked yet. You can add a child on "_s + Config::siteHost() + u"."_s);
     section->setObjectName(u"children"_s);
-    return new PageBody({new PageTitle(u"Your children"_s, u"Their classes, work, marks, missed classes and school fees."_s),
-                         section},
-                        980, std::move(reload));
+    return new PageBody(
+        {new PageTitle(u"Your children"_s, u"Their classes, work, marks, missed classes and school fees."_s),
+         section},
+        980, std::move(reload));
 }
 
 // --- ChildPage ---
@@ -217,18 +224,19 @@ struct ChildPage::Private {
 };
 
 ChildPage::ChildPage(Session* session, qint64 childId, QWidget* parent)
-    : QWidget(parent), d(new Private{session, childId}) {
+    : QWidget(parent)
+    , d(new Private{session, childId}) {
     setObjectName(u"child-page"_s);
-    d->loader = new Loader([session, childId] { return _fetchChild(session, childId); },
-                           [this](const Data& data, Loader::Reload reload) {
-                               return _build(data, std::move(reload));
-                           },
-                           this);
+    d->loader = new Loader(
+        [session, childId] { return _fetchChild(session, childId); },
+        [this](const Data& data, Loader::Reload reload) { return _build(data, std::move(reload)); }, this);
     d->loader->setObjectName(u"child-loader"_s);
     _bare(this)->addWidget(d->loader);
 }
 
-ChildPage::~ChildPage() { delete d; }
+ChildPage::~ChildPage() {
+    delete d;
+}
 
 QWidget* ChildPage::_build(const Data& data, Loader::Reload reload) {
     const Record& child = data.child;
@@ -321,18 +329,20 @@ struct InvoicePage::Private {
 };
 
 InvoicePage::InvoicePage(Session* session, qint64 childId, qint64 invoiceId, QWidget* parent)
-    : QWidget(parent), d(new Private{session, childId, invoiceId}) {
+    : QWidget(parent)
+    , d(new Private{session, childId, invoiceId}) {
     setObjectName(u"invoice-page"_s);
-    auto* loader = new Loader([session, childId, invoiceId] { return _fetchInvoice(session, childId, invoiceId); },
-                              [](const Record& invoice, Loader::Reload reload) {
-                                  return _build(invoice, std::move(reload));
-                              },
-                              this);
+    auto* loader = new Loader(
+        [session, childId, invoiceId] { return _fetchInvoice(session, childId, invoiceId); },
+        [](const Record& invoice, Loader::Reload reload) { return _build(invoice, std::move(reload)); },
+        this);
     loader->setObjectName(u"invoice-loader"_s);
     _bare(this)->addWidget(loader);
 }
 
-InvoicePage::~InvoicePage() { delete d; }
+InvoicePage::~InvoicePage() {
+    delete d;
+}
 
 QWidget* InvoicePage::_build(const Record& invoice, Loader::Reload reload) {
     const QList<Record> lines = invoice.list("lines");
@@ -340,7 +350,8 @@ QWidget* InvoicePage::_build(const Record& invoice, Loader::Reload reload) {
 
     const auto issued = dayText(invoice.sn("issued_on"));
     const auto due = dayText(invoice.sn("due_on"));
-    const QString subtitle = _joined({invoice.s("school"), invoice.s("term"), u"Issued "_s + issued, u"Due "_s + due});
+    const QString subtitle =
+        _joined({invoice.s("school"), invoice.s("term"), u"Issued "_s + issued, u"Due "_s + due});
     auto* status = new Pill(invoice.s("status_label"), invoiceTone(invoice.s("status")));
     status->setObjectName(u"invoice-status"_s);
     auto* title = new PageTitle(u"Invoice "_s + invoice.s("number"), subtitle, status);
@@ -387,7 +398,8 @@ QCoro::Task<> openChildProfile(QWidget* context, Session* session, Record child)
     // A named value, not a temporary in the co_await expression: g++ 12 destroys
     // such temporaries twice.
     const SecretText ask{.title = u"Open "_s + name + u"'s profile"_s,
-                         .body = u"Enter "_s + name + u"'s profile PIN. A parent's password is needed to come back."_s,
+                         .body = u"Enter "_s + name +
+                                 u"'s profile PIN. A parent's password is needed to come back."_s,
                          .label = u"PIN"_s,
                          .digits = true};
     // The page may go while the dialog is open (the window closed): nothing is sent then.

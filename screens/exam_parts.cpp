@@ -4,7 +4,9 @@
 
 namespace ExamParts {
 
-QString asSent(const JsonRef& value) { return value.isNull() ? QString() : textOf(*value); }
+QString asSent(const JsonRef& value) {
+    return value.isNull() ? QString() : textOf(*value);
+}
 
 qint64 idOf(const Json& value) {
     if (value.is_number_integer())

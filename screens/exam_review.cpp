@@ -2,9 +2,9 @@
 
 #include "api/api.h"
 #include "screens/exam_parts.h"
-#include "ui/theme.h"
 #include "session/session.h"
 #include "ui/text_color.h"
+#include "ui/theme.h"
 #include "ui/ui.h"
 
 #include <QFrame>
@@ -25,7 +25,8 @@ ReviewPage::ReviewPage(Session* session, QString slug, qint64 examId, qint64 att
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const QString path = u"/schools/"_s + QString::fromUtf8(QUrl::toPercentEncoding(slug)) + u"/exams/"_s +
-                         QString::number(examId) + u"/attempts/"_s + QString::number(attemptId) + u"/review"_s;
+                         QString::number(examId) + u"/attempts/"_s + QString::number(attemptId) +
+                         u"/review"_s;
     layout->addWidget(new Loader([api = &session->api(), path] { return api->get(path); },
                                  [this](const JsonRef& data) { return _build(asMap(data)); }, this));
 }
@@ -33,7 +34,8 @@ ReviewPage::ReviewPage(Session* session, QString slug, qint64 examId, qint64 att
 QWidget* ReviewPage::_build(const Record& data) {
     const QList<Record> questions = data.list("questions");
     auto* body = new PageBody(820);
-    body->add(new PageTitle(ExamParts::asSent(data.value("score")) + u" out of "_s + ExamParts::asSent(data.value("max_score")) + u" ("_s +
+    body->add(new PageTitle(ExamParts::asSent(data.value("score")) + u" out of "_s +
+                            ExamParts::asSent(data.value("max_score")) + u" ("_s +
                             ExamParts::asSent(data.value("percent")) + u"%)"_s));
     int number = 0;
     for (const Record& question : questions)
@@ -41,15 +43,17 @@ QWidget* ReviewPage::_build(const Record& data) {
     return body;
 }
 
-ReviewCard::ReviewCard(int number, const Record& question, QWidget* parent) : QWidget(parent) {
+ReviewCard::ReviewCard(int number, const Record& question, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(u"review-card"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 14);
     auto* card = new QFrame;
     card->setObjectName(u"review-card-frame"_s);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(u"QFrame#review-card-frame { background: white; border: 1px solid %1; border-radius: 14px; }"_s.arg(
-        Brand::css(Brand::cardBorder)));
+    card->setStyleSheet(
+        u"QFrame#review-card-frame { background: white; border: 1px solid %1; border-radius: 14px; }"_s.arg(
+            Brand::css(Brand::cardBorder)));
     outer->addWidget(card);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(20, 16, 20, 18);
@@ -63,10 +67,12 @@ ReviewCard::ReviewCard(int number, const Record& question, QWidget* parent) : QW
 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(ExamParts::label(u"Question "_s + QString::number(number), Brand::body(13), Brand::muted));
+    header->addWidget(
+        ExamParts::label(u"Question "_s + QString::number(number), Brand::body(13), Brand::muted));
     if (!question.value("marks_awarded").isNull())
-        header->addWidget(ExamParts::label(ExamParts::asSent(question.value("marks_awarded")) + u" / "_s + ExamParts::asSent(question.value("marks")),
-                                 Brand::body(13, QFont::Bold), Brand::ink, u"review-marks"_s));
+        header->addWidget(ExamParts::label(ExamParts::asSent(question.value("marks_awarded")) + u" / "_s +
+                                               ExamParts::asSent(question.value("marks")),
+                                           Brand::body(13, QFont::Bold), Brand::ink, u"review-marks"_s));
     header->addStretch(1);
     const Json& correct = question.value("correct").json();
     if (correct == Json(true))
@@ -75,7 +81,8 @@ ReviewCard::ReviewCard(int number, const Record& question, QWidget* parent) : QW
         header->addWidget(new Pill(u"Not right"_s, Tone::bad));
     column->addLayout(header);
 
-    auto* prompt = ExamParts::label(question.s("prompt"), Brand::body(16, QFont::Medium), Brand::ink, u"review-prompt"_s);
+    auto* prompt = ExamParts::label(question.s("prompt"), Brand::body(16, QFont::Medium), Brand::ink,
+                                    u"review-prompt"_s);
     prompt->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(prompt);
 
@@ -91,7 +98,8 @@ ReviewCard::ReviewCard(int number, const Record& question, QWidget* parent) : QW
         icon->setObjectName(right ? u"option-right"_s : isChosen ? u"option-wrong"_s : u"option-other"_s);
         line->addWidget(icon, 0, Qt::AlignTop);
         const JsonRef label = option.value("label");
-        line->addWidget(ExamParts::label(ExamParts::asSent(label) + (isChosen ? u"  (your answer)"_s : u""_s), Brand::body(14), Brand::text),
+        line->addWidget(ExamParts::label(ExamParts::asSent(label) + (isChosen ? u"  (your answer)"_s : u""_s),
+                                         Brand::body(14), Brand::text),
                         1);
         column->addLayout(line);
     }
@@ -99,7 +107,8 @@ ReviewCard::ReviewCard(int number, const Record& question, QWidget* parent) : QW
     if (yours.is_string()) {
         column->addWidget(ExamParts::label(u"Your answer"_s, Brand::body(14, QFont::Bold), Brand::ink));
         const QString text = qs(yours.get<std::string>());
-        auto* given = ExamParts::label(text.isEmpty() ? u"(no answer)"_s : text, Brand::body(14), Brand::text, u"review-yours"_s);
+        auto* given = ExamParts::label(text.isEmpty() ? u"(no answer)"_s : text, Brand::body(14), Brand::text,
+                                       u"review-yours"_s);
         given->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column->addWidget(given);
     }
@@ -109,13 +118,16 @@ ReviewCard::ReviewCard(int number, const Record& question, QWidget* parent) : QW
         QStringList items;
         for (const Json& item : accepted)
             items.append(textOf(item));
-        column->addWidget(
-            ExamParts::label(u"Accepted: "_s + items.join(u", "_s), Brand::body(14, QFont::Medium), Brand::green, u"review-accepted"_s));
+        column->addWidget(ExamParts::label(u"Accepted: "_s + items.join(u", "_s),
+                                           Brand::body(14, QFont::Medium), Brand::green,
+                                           u"review-accepted"_s));
     }
     if (const QString feedback = question.s("feedback"); !feedback.isEmpty())
-        column->addWidget(ExamParts::label(u"Teacher: "_s + feedback, Brand::body(14), Brand::text, u"review-feedback"_s));
+        column->addWidget(
+            ExamParts::label(u"Teacher: "_s + feedback, Brand::body(14), Brand::text, u"review-feedback"_s));
     if (const QString explanation = question.s("explanation"); !explanation.isEmpty())
-        column->addWidget(ExamParts::label(explanation, Brand::body(13.5), Brand::muted, u"review-explanation"_s));
+        column->addWidget(
+            ExamParts::label(explanation, Brand::body(13.5), Brand::muted, u"review-explanation"_s));
 }
 
 } // namespace Exams

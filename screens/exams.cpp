@@ -2,12 +2,12 @@
 
 #include "api/api.h"
 #include "screens/exam_parts.h"
-#include "ui/theme.h"
 #include "screens/exam_review.h"
 #include "screens/take_exam.h"
 #include "session/session.h"
 #include "ui/page_stack.h"
 #include "ui/text_color.h"
+#include "ui/theme.h"
 #include "ui/ui.h"
 
 #include <QHBoxLayout>
@@ -25,7 +25,9 @@ QString _slugPath(const QString& slug) {
     return u"/schools/"_s + QString::fromUtf8(QUrl::toPercentEncoding(slug)) + u"/exams"_s;
 }
 
-bool _present(const Record& record, std::string_view key) { return !record.value(key).isNull(); }
+bool _present(const Record& record, std::string_view key) {
+    return !record.value(key).isNull();
+}
 
 QString _joinedPresent(QStringList items) {
     items.removeAll(QString());
@@ -46,7 +48,7 @@ Row _rowFor(const Record& exam, const QDateTime& now) {
     row.iconColor = Brand::purple;
     row.title = exam.s("title");
     row.subtitles = {_joinedPresent({examKind(kind), exam.s("class"), exam.s("subject"),
-                              QString::number(exam.i("duration_minutes")) + u" min"_s})};
+                                     QString::number(exam.i("duration_minutes")) + u" min"_s})};
     const ExamStatus::Look look = ExamStatus::lookFor(exam, now);
     row.pillLabel = look.label;
     row.pillTone = look.tone;
@@ -56,7 +58,9 @@ Row _rowFor(const Record& exam, const QDateTime& now) {
 
 } // namespace
 
-QString examKind(const QString& kind) { return kind == u"exam"_s ? u"Exam"_s : u"Test"_s; }
+QString examKind(const QString& kind) {
+    return kind == u"exam"_s ? u"Exam"_s : u"Test"_s;
+}
 
 // --- ExamStatus ---
 
@@ -83,13 +87,17 @@ ExamStatus::Look ExamStatus::lookFor(const Record& exam, const QDateTime& now) {
 // --- ExamsPage ---
 
 ExamsPage::ExamsPage(Session* session, QString slug, QWidget* parent)
-    : QWidget(parent), session_(session), slug_(std::move(slug)) {
+    : QWidget(parent)
+    , session_(session)
+    , slug_(std::move(slug)) {
     setObjectName(u"exams-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    loader_ = new Loader(
-        [api = &session_->api(), path = _slugPath(slug_)] { return _fetchExams(api, path); },
-        [this](const QList<Record>& exams, Loader::Reload reload) { return _build(exams, std::move(reload)); }, this);
+    loader_ = new Loader([api = &session_->api(), path = _slugPath(slug_)] { return _fetchExams(api, path); },
+                         [this](const QList<Record>& exams, Loader::Reload reload) {
+                             return _build(exams, std::move(reload));
+                         },
+                         this);
     layout->addWidget(loader_);
 }
 
@@ -125,17 +133,19 @@ QCoro::Task<> ExamsPage::_open(qint64 id, Loader::Reload reload) {
 // --- ExamPage ---
 
 ExamPage::ExamPage(Session* session, QString slug, qint64 id, QWidget* parent)
-    : QWidget(parent), session_(session), slug_(std::move(slug)), id_(id) {
+    : QWidget(parent)
+    , session_(session)
+    , slug_(std::move(slug))
+    , id_(id) {
     setObjectName(u"exam-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    loader_ = new Loader([api = &session_->api(), path = _slugPath(slug_) + u"/"_s + QString::number(id_)] {
-                             return api->get(path);
-                         },
-                         [this](const JsonRef& data, Loader::Reload reload) {
-                             return _build(asMap(data), std::move(reload));
-                         },
-                         this);
+    loader_ = new Loader(
+        [api = &session_->api(), path = _slugPath(slug_) + u"/"_s + QString::number(id_)] {
+            return api->get(path);
+        },
+        [this](const JsonRef& data, Loader::Reload reload) { return _build(asMap(data), std::move(reload)); },
+        this);
     layout->addWidget(loader_);
 }
 
@@ -154,7 +164,8 @@ QWidget* ExamPage::_row(const QString& label, const QString& value) {
 }
 
 bool ExamPage::mayAttempt(const Record& exam) {
-    return exam.b("window_open") && (exam.b("in_progress") || exam.i("attempts_used") < exam.i("max_attempts"));
+    return exam.b("window_open") &&
+           (exam.b("in_progress") || exam.i("attempts_used") < exam.i("max_attempts"));
 }
 
 QWidget* ExamPage::_build(const Record& exam, Loader::Reload reload) {
@@ -193,9 +204,10 @@ QWidget* ExamPage::_build(const Record& exam, Loader::Reload reload) {
         column->setContentsMargins(18, 16, 18, 16);
         column->setSpacing(12);
         if (!_present(*result, "waiting")) {
-            auto* score = ExamParts::label(ExamParts::asSent(result->value("score")) + u" out of "_s + ExamParts::asSent(result->value("max_score")) +
-                                     u" ("_s + ExamParts::asSent(result->value("percent")) + u"%)"_s,
-                                 Brand::heading(24, QFont::Bold), Brand::green);
+            auto* score = ExamParts::label(ExamParts::asSent(result->value("score")) + u" out of "_s +
+                                               ExamParts::asSent(result->value("max_score")) + u" ("_s +
+                                               ExamParts::asSent(result->value("percent")) + u"%)"_s,
+                                           Brand::heading(24, QFont::Bold), Brand::green);
             score->setObjectName(u"exam-score"_s);
             column->addWidget(score);
             if (result->value("answers_available").json() == Json(true)) {
@@ -207,7 +219,8 @@ QWidget* ExamPage::_build(const Record& exam, Loader::Reload reload) {
                 column->addWidget(see, 0, Qt::AlignLeft);
             }
         } else {
-            auto* waiting = ExamParts::label(ExamParts::asSent(result->value("waiting")), Brand::body(14), Brand::text);
+            auto* waiting =
+                ExamParts::label(ExamParts::asSent(result->value("waiting")), Brand::body(14), Brand::text);
             waiting->setObjectName(u"exam-waiting"_s);
             column->addWidget(waiting);
         }
@@ -235,10 +248,11 @@ QCoro::Task<> ExamPage::_attempt(Record exam, Loader::Reload reload) {
     QPointer<ExamPage> self = this;
     if (!exam.b("in_progress")) {
         const QString kind = examKind(exam.s("kind")).toLower();
-        const ConfirmText text{.title = u"Start the "_s + kind + u"?"_s,
-                               .body = u"The timer starts now and keeps running even if you close the app. You have "_s +
-                                       QString::number(exam.i("duration_minutes")) + u" minutes."_s,
-                               .action = u"Start"_s};
+        const ConfirmText text{
+            .title = u"Start the "_s + kind + u"?"_s,
+            .body = u"The timer starts now and keeps running even if you close the app. You have "_s +
+                    QString::number(exam.i("duration_minutes")) + u" minutes."_s,
+            .action = u"Start"_s};
         const bool sure = co_await confirm(this, text);
         if (!self || !sure)
             co_return;

@@ -2,10 +2,10 @@
 #include "ui/spoken_name.h"
 #include "ui/text_role.h"
 
-#include "ui/theme.h"
 #include "dash/layouts.h"
 #include "ui/downloads.h"
 #include "ui/format.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,7 +16,8 @@ using namespace Qt::StringLiterals;
 
 // ---- FileChip ----
 
-FileChip::FileChip(const QString& icon, const QString& text, QWidget* parent) : QFrame(parent) {
+FileChip::FileChip(const QString& icon, const QString& text, QWidget* parent)
+    : QFrame(parent) {
     setObjectName(u"file-chip"_s);
     nameByItsTexts(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -32,7 +33,9 @@ FileChip::FileChip(const QString& icon, const QString& text, QWidget* parent) : 
     _restyle();
 }
 
-QString FileChip::text() const { return text_->text(); }
+QString FileChip::text() const {
+    return text_->text();
+}
 
 QToolButton* FileChip::setAction(const QString& icon, const QString& tooltip) {
     if (!action_) {
@@ -75,8 +78,8 @@ void FileChip::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void FileChip::keyPressEvent(QKeyEvent* event) {
-    if (pressable_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-                       event->key() == Qt::Key_Space)) {
+    if (pressable_ &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
         emit pressed();
         return;
     }
@@ -98,15 +101,16 @@ void FileChip::leaveEvent(QEvent* event) {
 void FileChip::_restyle() {
     const QColor border = hover_ && pressable_ ? Brand::blue : Brand::line;
     setStyleSheet(u"QFrame#file-chip { background: %1; border: 1px solid %2; border-radius: 16px; }"
-                  u"QFrame#file-chip:focus { border-color: %3; }"_s.arg(Brand::css(Brand::surface),
-                                                                        Brand::css(border),
-                                                                        Brand::css(Brand::blue)));
+                  u"QFrame#file-chip:focus { border-color: %3; }"_s.arg(
+                      Brand::css(Brand::surface), Brand::css(border), Brand::css(Brand::blue)));
     setLabelColour(text_, struck_ ? Brand::muted : Brand::text);
 }
 
 // ---- reading ----
 
-qint64 fileId(const Record& file) { return intOf(file.json().contains("id") ? file.json()["id"] : Json()); }
+qint64 fileId(const Record& file) {
+    return intOf(file.json().contains("id") ? file.json()["id"] : Json());
+}
 
 QString fileChipText(const Record& file) {
     const qint64 size = file.contains("size") ? intOf(file.json()["size"]) : 0;
@@ -116,7 +120,9 @@ QString fileChipText(const Record& file) {
 // ---- FileChips ----
 
 FileChips::FileChips(Api* api, QList<Record> files, Toggle onToggle, QSet<qint64> removed, QWidget* parent)
-    : QWidget(parent), api_(api), files_(std::move(files)) {
+    : QWidget(parent)
+    , api_(api)
+    , files_(std::move(files)) {
     setObjectName(u"file-chips"_s);
     auto* flow = new DashKit::FlowLayout(8, 8, this);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -143,6 +149,7 @@ void FileChips::setRemoved(const QSet<qint64>& removed) {
             continue;
         const bool marked = removed.contains(chip->property("fileId").toLongLong());
         chip->setStruck(marked);
-        chip->setAction(marked ? u"undo"_s : u"close"_s, marked ? u"Keep this file"_s : u"Remove this file"_s);
+        chip->setAction(marked ? u"undo"_s : u"close"_s,
+                        marked ? u"Keep this file"_s : u"Remove this file"_s);
     }
 }

@@ -3,12 +3,12 @@
 #include "ui/enter_key.h"
 #include "ui/growing_text_edit.h"
 
-#include "ui/theme.h"
-#include "platform/platform.h"
 #include "dash/layouts.h"
+#include "platform/platform.h"
 #include "screens/file_chips.h"
 #include "session/session.h"
 #include "ui/text_color.h"
+#include "ui/theme.h"
 #include "ui/ui.h"
 
 #include <QLabel>
@@ -37,12 +37,14 @@ QString _submitPath(const QString& slug, qint64 id) {
            QString::number(id) + u"/submit"_s;
 }
 
-
 } // namespace
 
 HandInForm::HandInForm(Session* session, QString slug, Record assignment, Done onDone, QWidget* parent)
-    : QWidget(parent), session_(session), slug_(std::move(slug)), assignment_(std::move(assignment)),
-      onDone_(std::move(onDone)) {
+    : QWidget(parent)
+    , session_(session)
+    , slug_(std::move(slug))
+    , assignment_(std::move(assignment))
+    , onDone_(std::move(onDone)) {
     setObjectName(u"hand-in-form"_s);
     const std::optional<Record> sub = submission();
     const QString type = submissionType();
@@ -88,8 +90,8 @@ HandInForm::HandInForm(Session* session, QString slug, Record assignment, Done o
             label->setFont(Brand::body(13, QFont::Bold));
             column->addWidget(label);
             column->addSpacing(8);
-            handedIn_ = new FileChips(&session_->api(), files, [this](qint64 id) { toggleRemoved(id); }, {},
-                                      content);
+            handedIn_ = new FileChips(
+                &session_->api(), files, [this](qint64 id) { toggleRemoved(id); }, {}, content);
             column->addWidget(handedIn_);
             column->addSpacing(14);
         }
@@ -265,7 +267,8 @@ void HandInForm::_syncPicked() {
     }
     for (qsizetype index = 0; index < picked_.size(); ++index) {
         const UploadFile& file = picked_[index];
-        auto* chip = new FileChip(u"upload"_s, file.name + u" ("_s + fileSize(file.size()) + u')', pickedRow_);
+        auto* chip =
+            new FileChip(u"upload"_s, file.name + u" ("_s + fileSize(file.size()) + u')', pickedRow_);
         chip->setObjectName(u"picked-file"_s);
         QToolButton* remove = chip->setAction(u"close"_s, u"Remove this file"_s);
         remove->setEnabled(!busy_);

@@ -2,20 +2,20 @@
 
 #include "api/api_exception.h"
 #include "api/json.h"
-#include "ui/theme.h"
-#include "ui/text_role.h"
-#include "platform/config.h"
 #include "dash/dash_body.h"
 #include "dash/dash_text.h"
 #include "dash/kpi.h"
 #include "dash/labels.h"
 #include "dash/panel.h"
 #include "dash/tone.h"
+#include "platform/config.h"
 #include "screens/absence.h"
 #include "screens/children.h"
 #include "screens/live.h"
 #include "screens/shell.h"
 #include "session/session.h"
+#include "ui/text_role.h"
+#include "ui/theme.h"
 #include "ui/ui.h"
 
 #include <QHBoxLayout>
@@ -39,9 +39,9 @@ struct HomePage::Answer {
 
 namespace {
 
-constexpr int rowMargin = 22;        // the rows of unpadded panels
-constexpr int maxLiveTiles = 6;      // more are on the live page
-constexpr qint64 soonHours = 48;     // "due in the next 2 days"
+constexpr int rowMargin = 22;    // the rows of unpadded panels
+constexpr int maxLiveTiles = 6;  // more are on the live page
+constexpr qint64 soonHours = 48; // "due in the next 2 days"
 
 // The pull-down refresh: the page first, then the user record behind the shell
 // (the unread count); a failure of the latter leaves the fresh page as it is.
@@ -130,7 +130,9 @@ QCoro::Task<HomePage::Answer> HomePage::_fetch(Api* api) {
 }
 
 HomePage::HomePage(Session* session, ShellState* shell, QWidget* parent)
-    : QWidget(parent), session_(session), shell_(shell) {
+    : QWidget(parent)
+    , session_(session)
+    , shell_(shell) {
     setObjectName(u"home-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -170,9 +172,10 @@ QWidget* HomePage::_build(const Answer& a) {
     }
     children << _alertsPanel(a);
 
-    auto* body = new DashBody(children, [reload = loader_->reloader(), session = QPointer<Session>(session_)] {
-        return _refreshAll(reload, session);
-    });
+    auto* body =
+        new DashBody(children, [reload = loader_->reloader(), session = QPointer<Session>(session_)] {
+            return _refreshAll(reload, session);
+        });
     body->setObjectName(u"home-body"_s);
     return body;
 }
@@ -192,10 +195,12 @@ QWidget* HomePage::_kpis(const Answer& a) {
                         go(u"assignments"_s)),
             u"kpi-work-due"_s);
         add(new KpiCard(u"videocam"_s, Tone::red, QString::number(a.live.size()), u"Live classes coming up"_s,
-                        {QString::number(_liveToday(a.live, now)) + u" today"_s}, std::nullopt, go(u"live"_s)),
+                        {QString::number(_liveToday(a.live, now)) + u" today"_s}, std::nullopt,
+                        go(u"live"_s)),
             u"kpi-live"_s);
         add(new KpiCard(u"meeting_room"_s, Tone::purple, QString::number(a.enrolments.size()),
-                        a.enrolments.size() == 1 ? u"Class"_s : u"Classes"_s, {a.enrolments.first().s("school")}),
+                        a.enrolments.size() == 1 ? u"Class"_s : u"Classes"_s,
+                        {a.enrolments.first().s("school")}),
             u"kpi-classes"_s);
     }
     const bool anyMissed = !a.missed.isEmpty();
@@ -205,7 +210,8 @@ QWidget* HomePage::_kpis(const Answer& a) {
         u"kpi-missed"_s);
     if (!a.children.isEmpty())
         add(new KpiCard(u"family_restroom"_s, Tone::green, QString::number(a.children.size()),
-                        a.children.size() == 1 ? u"Child"_s : u"Children"_s, {}, std::nullopt, go(u"children"_s)),
+                        a.children.size() == 1 ? u"Child"_s : u"Children"_s, {}, std::nullopt,
+                        go(u"children"_s)),
             u"kpi-children"_s);
     add(new KpiCard(u"notifications"_s, Tone::blue, QString::number(a.user.i("unread_notifications")),
                     u"Unread alerts"_s, {}, std::nullopt, go(u"notifications"_s)),
@@ -230,8 +236,8 @@ QWidget* HomePage::_missedPanel(const Answer& a) {
         connect(row, &RowWidget::clicked, this, [this, id] { _openAbsence(id); });
         rows << row;
     }
-    auto* panel = new Panel(u"Missed classes"_s, u"Tell the teacher why each class was missed."_s, _rowList(rows),
-                            nullptr, false);
+    auto* panel = new Panel(u"Missed classes"_s, u"Tell the teacher why each class was missed."_s,
+                            _rowList(rows), nullptr, false);
     panel->setObjectName(u"home-missed"_s);
     return panel;
 }

@@ -3,8 +3,8 @@
 #include "api/json.h"
 #include "platform/config.h"
 #include "platform/platform.h"
-#include "ui/theme.h"
 #include "session/session.h"
+#include "ui/theme.h"
 #include "ui/ui.h"
 
 #include <QPointer>
@@ -51,8 +51,8 @@ QPushButton* _joinButton(const LiveClass& live) {
     button->setCursor(Qt::PointingHandCursor);
     if (live.isLive())
         button->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; }"
-                              u"QPushButton:hover { background: %2; }"_s.arg(Brand::css(Brand::red),
-                                                                            Brand::css(Brand::red.darker(112))));
+                              u"QPushButton:hover { background: %2; }"_s.arg(
+                                  Brand::css(Brand::red), Brand::css(Brand::red.darker(112))));
     return button;
 }
 
@@ -64,7 +64,8 @@ struct LiveLists {
 };
 
 QCoro::Task<LiveLists> _fetchLive(Api* api, QString slug) {
-    const JsonRef data = co_await api->get(u"/schools/"_s + QString::fromUtf8(QUrl::toPercentEncoding(slug)) + u"/live"_s);
+    const JsonRef data =
+        co_await api->get(u"/schools/"_s + QString::fromUtf8(QUrl::toPercentEncoding(slug)) + u"/live"_s);
     const Record page = asMap(data);
     co_return LiveLists{readAll<LiveClass>(page.list("upcoming")), readAll<LiveClass>(page.list("recent"))};
 }
@@ -122,7 +123,9 @@ QCoro::Task<> joinLive(QWidget* context, LiveClass live) {
 // --- LivePage ---
 
 LivePage::LivePage(Session* session, QString slug, QWidget* parent)
-    : QWidget(parent), session_(session), slug_(std::move(slug)) {
+    : QWidget(parent)
+    , session_(session)
+    , slug_(std::move(slug)) {
     setObjectName(u"live-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -136,8 +139,8 @@ LivePage::LivePage(Session* session, QString slug, QWidget* parent)
 
 QWidget* LivePage::_build(const QList<LiveClass>& upcoming, const QList<LiveClass>& recent,
                           Loader::Reload reload) {
-    auto* title = new PageTitle(u"Live classes"_s,
-                                u"Joining opens the class on "_s + Config::siteHost() + u" in your browser."_s);
+    auto* title = new PageTitle(u"Live classes"_s, u"Joining opens the class on "_s + Config::siteHost() +
+                                                       u" in your browser."_s);
     auto* coming = new Section(u"Coming up"_s, _tiles(upcoming), u"No live classes booked."_s);
     coming->setObjectName(u"live-coming-up"_s);
     auto* past = new Section(u"Recent"_s, _tiles(recent), u"No past classes yet."_s);

@@ -45,9 +45,13 @@ QList<Record> _institutions(const Record& me) {
     }
 }
 
-bool _can(const Record& me, const QString& permission) { return _texts(me, "platform_permissions").contains(permission); }
+bool _can(const Record& me, const QString& permission) {
+    return _texts(me, "platform_permissions").contains(permission);
+}
 
-bool _isAdmin(const Record& me) { return _can(me, u"admin.dashboard"_s); }
+bool _isAdmin(const Record& me) {
+    return _can(me, u"admin.dashboard"_s);
+}
 
 bool _isTeacher(const Record& me) {
     for (const Record& item : _institutions(me))

@@ -1,9 +1,9 @@
 #include "screens/notifications.h"
 
-#include "ui/theme.h"
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "session/session.h"
+#include "ui/theme.h"
 #include "ui/ui.h"
 
 #include <QHBoxLayout>
@@ -23,7 +23,9 @@ QString _textOr(const Record& record, std::string_view key) {
     return value.isNull() ? QString() : textOf(*value);
 }
 
-QCoro::Task<> _nothing() { co_return; }
+QCoro::Task<> _nothing() {
+    co_return;
+}
 
 bool _isWeb(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
@@ -76,7 +78,9 @@ std::optional<QUrl> alertAddress(const QString& link) {
     return url;
 }
 
-NotificationsPage::NotificationsPage(Session* session, QWidget* parent) : QWidget(parent), session_(session) {
+NotificationsPage::NotificationsPage(Session* session, QWidget* parent)
+    : QWidget(parent)
+    , session_(session) {
     setObjectName(u"notifications-page"_s);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
@@ -108,9 +112,7 @@ NotificationsPage::NotificationsPage(Session* session, QWidget* parent) : QWidge
     olderLine->addStretch(1);
 
     QPointer<NotificationsPage> self = this;
-    PageBody::Refresh refresh = [self]() -> QCoro::Task<> {
-        return self ? self->load(true) : _nothing();
-    };
+    PageBody::Refresh refresh = [self]() -> QCoro::Task<> { return self ? self->load(true) : _nothing(); };
     body_ = new PageBody({title_, section_, olderRow}, 980, std::move(refresh));
     stack_->addWidget(body_);
 
@@ -247,7 +249,8 @@ void NotificationsPage::_sync() {
     }
     stack_->setCurrentWidget(body_);
 
-    const bool anyUnread = std::any_of(items_.cbegin(), items_.cend(), [](const AlertItem& a) { return !a.read; });
+    const bool anyUnread =
+        std::any_of(items_.cbegin(), items_.cend(), [](const AlertItem& a) { return !a.read; });
     markAll_->setVisible(anyUnread);
     section_->setEmptyText(loading_ ? u"Loading..."_s : u"No alerts yet."_s);
     older_->parentWidget()->setVisible(nextBefore_.has_value());

@@ -42,7 +42,9 @@ QWidget* _centred(QWidget* child) {
 
 } // namespace
 
-OrlaviApp::OrlaviApp(Session* session, QWidget* parent) : QWidget(parent), session_(session) {
+OrlaviApp::OrlaviApp(Session* session, QWidget* parent)
+    : QWidget(parent)
+    , session_(session) {
     setObjectName(QStringLiteral("orlavi-app"));
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);

@@ -1,21 +1,21 @@
 #include "screens/school_dash.h"
 
-#include "ui/theme.h"
-#include "ui/text_role.h"
-#include "ui/elided_label.h"
-#include "platform/config.h"
-#include "platform/platform.h"
 #include "dash/bar_chart.h"
 #include "dash/dash_body.h"
 #include "dash/dash_row.h"
 #include "dash/dash_text.h"
-#include "dash/labels.h"
 #include "dash/kpi.h"
+#include "dash/labels.h"
 #include "dash/meter.h"
 #include "dash/panel.h"
 #include "dash/tone.h"
+#include "platform/config.h"
+#include "platform/platform.h"
 #include "screens/live.h"
 #include "session/session.h"
+#include "ui/elided_label.h"
+#include "ui/text_role.h"
+#include "ui/theme.h"
 #include "ui/ui.h"
 
 #include <QHBoxLayout>
@@ -123,7 +123,8 @@ QWidget* _fig(const QString& label, const QString& value, const QColor& colour) 
 // The collection bar: 10 pixels high with round ends, green over the share collected.
 class CollectedBar : public QWidget {
 public:
-    explicit CollectedBar(double fraction) : fraction_(std::clamp(fraction, 0.0, 1.0)) {
+    explicit CollectedBar(double fraction)
+        : fraction_(std::clamp(fraction, 0.0, 1.0)) {
         setObjectName(u"fee-bar"_s);
         setProperty("fraction", fraction_);
         setFixedHeight(10);
@@ -185,9 +186,9 @@ QWidget* _fees(const Record& fees, const QList<Record>& byClass) {
     column->addSpacing(8);
     QString line = u"No invoices yet this term."_s;
     if (percent)
-        line = textOf(*fees.value("percent_collected")) + u"% collected · "_s + QString::number(fees.i("paid_in_full")) +
-               u" of "_s + QString::number(fees.i("invoices")) + u" invoices paid in full · "_s +
-               QString::number(fees.i("overdue")) + u" overdue"_s;
+        line = textOf(*fees.value("percent_collected")) + u"% collected · "_s +
+               QString::number(fees.i("paid_in_full")) + u" of "_s + QString::number(fees.i("invoices")) +
+               u" invoices paid in full · "_s + QString::number(fees.i("overdue")) + u" overdue"_s;
     auto* summary = _dashText(line, Brand::body(13), Brand::muted, true);
     summary->setObjectName(u"fee-summary"_s);
     column->addWidget(summary);
@@ -200,10 +201,11 @@ QWidget* _fees(const Record& fees, const QList<Record>& byClass) {
             row->setSpacing(0);
             row->addWidget(new ElidedLabel(item.s("class"), Brand::body(13.5), Brand::text), 1);
             row->addWidget(_dashText(item.obj("paid").value_or(Record()).s("text") + u" of "_s +
-                                     item.obj("billed").value_or(Record()).s("text"),
-                                 Brand::body(13.5, QFont::DemiBold), Brand::text));
+                                         item.obj("billed").value_or(Record()).s("text"),
+                                     Brand::body(13.5, QFont::DemiBold), Brand::text));
             row->addSpacing(12);
-            auto* owing = _dashText(QString::number(item.i("owing")) + u" owing"_s, Brand::body(12.5), Brand::muted);
+            auto* owing =
+                _dashText(QString::number(item.i("owing")) + u" owing"_s, Brand::body(12.5), Brand::muted);
             owing->setFixedWidth(90);
             owing->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             row->addWidget(owing);
@@ -288,15 +290,16 @@ void openWebPage(const QUrl& address) {
 }
 
 SchoolDashboardPage::SchoolDashboardPage(Session* session, QString slug, QWidget* parent)
-    : QWidget(parent), session_(session), slug_(std::move(slug)) {
+    : QWidget(parent)
+    , session_(session)
+    , slug_(std::move(slug)) {
     setObjectName(u"school-dashboard-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Loader([api = &session_->api(), slug = slug_] { return _fetch(api, slug); },
-                                 [this](const Answer& answer, Loader::Reload reload) {
-                                     return _build(answer, std::move(reload));
-                                 },
-                                 this));
+    layout->addWidget(new Loader(
+        [api = &session_->api(), slug = slug_] { return _fetch(api, slug); },
+        [this](const Answer& answer, Loader::Reload reload) { return _build(answer, std::move(reload)); },
+        this));
 }
 
 QWidget* SchoolDashboardPage::_build(const Answer& a, Loader::Reload reload) {
@@ -308,10 +311,11 @@ QWidget* SchoolDashboardPage::_application(const Answer& a) {
     auto* header = new DashHeader(a.school.s("name"),
                                   u"Your application is "_s + QString(status).replace(u'_', u' ') + u"."_s);
     header->setObjectName(u"school-header"_s);
-    const QString next = status == u"info_requested"_s
-                             ? u"ORLAVI asked for more information: "_s + a.school.s("decision_reason") +
-                                   u"\nAdd it on "_s + Config::siteHost() + u" and we will review again."_s
-                             : u"ORLAVI is checking your documents. We will email you as soon as there is a decision."_s;
+    const QString next =
+        status == u"info_requested"_s
+            ? u"ORLAVI asked for more information: "_s + a.school.s("decision_reason") + u"\nAdd it on "_s +
+                  Config::siteHost() + u" and we will review again."_s
+            : u"ORLAVI is checking your documents. We will email you as soon as there is a decision."_s;
     auto* text = _dashText(next, Brand::body(14), Brand::text, true);
     text->setObjectName(u"application-next"_s);
     auto* panel = new Panel(u"What happens next"_s, {}, text, nullptr, true);
@@ -331,7 +335,8 @@ QWidget* SchoolDashboardPage::_running(const Answer& a, Loader::Reload reload) {
     if (!period.isEmpty())
         subtitle += u" ("_s + period.join(u" · "_s) + u")"_s;
     subtitle += u"."_s;
-    auto* manage = new QPushButton(Brand::icon(u"open_in_new"_s, Brand::blue, 18), u"Manage on the website"_s);
+    auto* manage =
+        new QPushButton(Brand::icon(u"open_in_new"_s, Brand::blue, 18), u"Manage on the website"_s);
     manage->setObjectName(u"manage-on-website"_s);
     manage->setCursor(Qt::PointingHandCursor);
     connect(manage, &QPushButton::clicked, this, [address = a.webUrl] { openWebPage(QUrl(address)); });
@@ -396,8 +401,8 @@ QWidget* SchoolDashboardPage::_running(const Answer& a, Loader::Reload reload) {
         classSizes.append({label, item.i("students")});
     }
     QWidget* classesBody = classSizes.isEmpty()
-                               ? static_cast<QWidget*>(new EmptyNote(u"No classes yet. Add classes on the website."_s,
-                                                                     u"inbox"_s))
+                               ? static_cast<QWidget*>(new EmptyNote(
+                                     u"No classes yet. Add classes on the website."_s, u"inbox"_s))
                                : _classMeters(classSizes, classPurple);
     auto* classes = new Panel(u"Classes"_s, u"Students in each class this session."_s, classesBody);
     classes->setObjectName(u"school-classes"_s);

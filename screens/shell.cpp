@@ -1,30 +1,30 @@
 #include "screens/shell.h"
 
-#include "ui/theme.h"
-#include "ui/text_role.h"
 #include "screens/account.h"
-#include "screens/assignments.h"
 #include "screens/admin_accounts.h"
 #include "screens/admin_activity.h"
 #include "screens/admin_overview.h"
 #include "screens/admin_review.h"
+#include "screens/assignments.h"
+#include "screens/calendar.h"
 #include "screens/children.h"
 #include "screens/exams.h"
 #include "screens/home.h"
 #include "screens/live.h"
 #include "screens/notifications.h"
-#include "screens/calendar.h"
 #include "screens/school_dash.h"
 #include "screens/shell_chrome.h"
 #include "screens/teaching.h"
 #include "session/session.h"
 #include "ui/page_stack.h"
+#include "ui/text_role.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <map>
@@ -44,20 +44,26 @@ const std::map<QString, RootMaker>& _rootPages() {
     //   {u"live"_s, [](const RootArgs& a) -> QWidget* { return new LivePage(a.session, a.slug); }},
     //   {u"children"_s, [](const RootArgs& a) -> QWidget* { return new ChildrenPage(a.session); }},
     //   {u"home"_s, [](const RootArgs& a) -> QWidget* { return new HomePage(a.session, a.shell); }},
-    //   {u"admin.institutions"_s, [](const RootArgs& a) -> QWidget* { return new ReviewListPage(a.session, u"institutions"_s); }},
+    //   {u"admin.institutions"_s, [](const RootArgs& a) -> QWidget* { return new ReviewListPage(a.session,
+    //   u"institutions"_s); }},
     static const std::map<QString, RootMaker> pages{
         {u"home"_s, [](const RootArgs& a) -> QWidget* { return new HomePage(a.session, a.shell); }},
         {u"live"_s, [](const RootArgs& a) -> QWidget* { return new LivePage(a.session, a.slug); }},
         {u"children"_s, [](const RootArgs& a) -> QWidget* { return new ChildrenPage(a.session); }},
         {u"account"_s, [](const RootArgs& a) -> QWidget* { return new AccountPage(a.session); }},
-        {u"assignments"_s, [](const RootArgs& a) -> QWidget* { return new AssignmentsPage(a.session, a.slug); }},
+        {u"assignments"_s,
+         [](const RootArgs& a) -> QWidget* { return new AssignmentsPage(a.session, a.slug); }},
         {u"notifications"_s, [](const RootArgs& a) -> QWidget* { return new NotificationsPage(a.session); }},
         {u"calendar"_s, [](const RootArgs& a) -> QWidget* { return new CalendarPage(a.session, a.slug); }},
-        {u"school:"_s, [](const RootArgs& a) -> QWidget* { return new SchoolDashboardPage(a.session, a.slug); }},
+        {u"school:"_s,
+         [](const RootArgs& a) -> QWidget* { return new SchoolDashboardPage(a.session, a.slug); }},
         {u"teaching"_s, [](const RootArgs& a) -> QWidget* { return new TeachingPage(a.session); }},
-        {u"admin.overview"_s, [](const RootArgs& a) -> QWidget* { return new AdminOverviewPage(a.session, a.shell); }},
-        {u"admin.institutions"_s, [](const RootArgs& a) -> QWidget* { return new ReviewListPage(a.session, u"institutions"_s); }},
-        {u"admin.professionals"_s, [](const RootArgs& a) -> QWidget* { return new ReviewListPage(a.session, u"professionals"_s); }},
+        {u"admin.overview"_s,
+         [](const RootArgs& a) -> QWidget* { return new AdminOverviewPage(a.session, a.shell); }},
+        {u"admin.institutions"_s,
+         [](const RootArgs& a) -> QWidget* { return new ReviewListPage(a.session, u"institutions"_s); }},
+        {u"admin.professionals"_s,
+         [](const RootArgs& a) -> QWidget* { return new ReviewListPage(a.session, u"professionals"_s); }},
         {u"admin.users"_s, [](const RootArgs& a) -> QWidget* { return new AccountsPage(a.session); }},
         {u"admin.audit"_s, [](const RootArgs& a) -> QWidget* { return new ActivityPage(a.session); }},
         {u"exams"_s, [](const RootArgs& a) -> QWidget* { return new ExamsPage(a.session, a.slug); }},
@@ -96,10 +102,21 @@ QWidget* rootPage(const QString& key, const QString& slug, Session* session, She
         pageSlug = entry.mid(7);
         entry = u"school:"_s;
     }
-    static const QStringList known{u"home"_s, u"admin.overview"_s, u"school:"_s, u"teaching"_s,
-                                   u"admin.institutions"_s, u"admin.professionals"_s, u"admin.users"_s,
-                                   u"admin.audit"_s, u"notifications"_s, u"assignments"_s, u"exams"_s,
-                                   u"live"_s, u"calendar"_s, u"children"_s, u"account"_s};
+    static const QStringList known{u"home"_s,
+                                   u"admin.overview"_s,
+                                   u"school:"_s,
+                                   u"teaching"_s,
+                                   u"admin.institutions"_s,
+                                   u"admin.professionals"_s,
+                                   u"admin.users"_s,
+                                   u"admin.audit"_s,
+                                   u"notifications"_s,
+                                   u"assignments"_s,
+                                   u"exams"_s,
+                                   u"live"_s,
+                                   u"calendar"_s,
+                                   u"children"_s,
+                                   u"account"_s};
     if (!known.contains(entry))
         entry = u"home"_s; // any other key opens the learner's home
     const auto& pages = _rootPages();
@@ -121,14 +138,16 @@ struct Shell::Private {
     QVBoxLayout* pageColumn = nullptr;
     QWidget* pageArea = nullptr; // a PageStack, or the no-school panel
     QString areaName;
-    QString userId; // whose shell this is: another user's record gets a shell of its own
+    QString userId;       // whose shell this is: another user's record gets a shell of its own
     QStringList itemKeys; // the sidebar's items in order, for Ctrl+1 to Ctrl+9
     bool building = false;
     bool again = false;
 };
 
 Shell::Shell(Session* session, QWidget* parent)
-    : QWidget(parent), d(new Private), state_(new ShellState(session, this)) {
+    : QWidget(parent)
+    , d(new Private)
+    , state_(new ShellState(session, this)) {
     setObjectName(u"shell"_s);
     setAutoFillBackground(true);
     if (session->me())
@@ -201,9 +220,13 @@ void Shell::_addKeys() {
     });
 }
 
-Shell::~Shell() { delete d; }
+Shell::~Shell() {
+    delete d;
+}
 
-bool Shell::compact() const { return width() < compactBelow; }
+bool Shell::compact() const {
+    return width() < compactBelow;
+}
 
 void Shell::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

@@ -1,8 +1,6 @@
 #include "screens/shell_chrome.h"
 
 #include "api/api_exception.h"
-#include "ui/theme.h"
-#include "ui/text_role.h"
 #include "session/session.h"
 #include "ui/dialogs.h"
 #include "ui/drop_down.h"
@@ -10,6 +8,8 @@
 #include "ui/error_panel.h"
 #include "ui/format.h"
 #include "ui/pill.h"
+#include "ui/text_role.h"
+#include "ui/theme.h"
 #include "ui/while_shown.h"
 
 #include <QComboBox>
@@ -39,9 +39,13 @@ QColor _mix(const QColor& colour, qreal amount) {
 }
 
 // Dark grey of unselected nav icons and the top bar's plain buttons.
-QColor _iconGrey() { return _mix(Brand::text, 0.85); }
+QColor _iconGrey() {
+    return _mix(Brand::text, 0.85);
+}
 
-ExactFont _badgeFont() { return Brand::body(10.5, QFont::Bold); }
+ExactFont _badgeFont() {
+    return Brand::body(10.5, QFont::Bold);
+}
 
 QToolButton* _iconButton(const QString& icon, const QColor& colour, const QString& tip, const QString& name,
                          QWidget* parent, QToolButton* button = nullptr) {
@@ -60,8 +64,12 @@ QToolButton* _iconButton(const QString& icon, const QColor& colour, const QStrin
 
 } // namespace
 
-QColor selectedFill() { return _mix(Brand::red, 0.08); }
-QColor selectedOutline() { return _mix(Brand::red, 0.28); }
+QColor selectedFill() {
+    return _mix(Brand::red, 0.08);
+}
+QColor selectedOutline() {
+    return _mix(Brand::red, 0.28);
+}
 
 int badgeWidth(qint64 count) {
     return qMax(16, ExactText(_badgeFont()).width(badgeText(count)) + 10);
@@ -86,7 +94,8 @@ void paintBadge(QPainter& painter, QPoint topRight, qint64 count) {
 
 // --- BadgeButton --------------------------------------------------------------
 
-BadgeButton::BadgeButton(QWidget* parent) : QToolButton(parent) {}
+BadgeButton::BadgeButton(QWidget* parent)
+    : QToolButton(parent) {}
 
 void BadgeButton::setCount(qint64 count) {
     if (count == count_)
@@ -109,10 +118,13 @@ void BadgeButton::paintEvent(QPaintEvent* event) {
 
 // --- TopBar -------------------------------------------------------------------
 
-TopBar::TopBar(ShellState* state, QWidget* parent) : QWidget(parent), state_(state) {
+TopBar::TopBar(ShellState* state, QWidget* parent)
+    : QWidget(parent)
+    , state_(state) {
     setObjectName(u"top-bar"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#top-bar { background: white; border-bottom: 1px solid %1; }"_s.arg(Brand::css(Brand::cardBorder)));
+    setStyleSheet(
+        u"#top-bar { background: white; border-bottom: 1px solid %1; }"_s.arg(Brand::css(Brand::cardBorder)));
     setFixedHeight(64);
 
     auto* row = new QHBoxLayout(this);
@@ -210,7 +222,10 @@ QCoro::Task<> TopBar::_signOut() {
 // --- NavTile ------------------------------------------------------------------
 
 NavTile::NavTile(const ShellState::Item& item, bool selected, bool compact, QWidget* parent)
-    : QAbstractButton(parent), item_(item), selected_(selected), compact_(compact) {
+    : QAbstractButton(parent)
+    , item_(item)
+    , selected_(selected)
+    , compact_(compact) {
     setObjectName(u"nav:"_s + item.key);
     setText(item.label);
     setAccessibleName(item.label);
@@ -222,8 +237,12 @@ NavTile::NavTile(const ShellState::Item& item, bool selected, bool compact, QWid
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSize NavTile::sizeHint() const { return QSize(compact_ ? 52 : 224, 44); }
-QSize NavTile::minimumSizeHint() const { return QSize(44, 44); }
+QSize NavTile::sizeHint() const {
+    return QSize(compact_ ? 52 : 224, 44);
+}
+QSize NavTile::minimumSizeHint() const {
+    return QSize(44, 44);
+}
 
 QStringList NavTile::paintedTexts() const {
     QStringList texts;
@@ -286,10 +305,12 @@ void NavTile::paintEvent(QPaintEvent*) {
 
 // --- Sidebar ------------------------------------------------------------------
 
-Sidebar::Sidebar(QWidget* parent) : QWidget(parent) {
+Sidebar::Sidebar(QWidget* parent)
+    : QWidget(parent) {
     setObjectName(u"sidebar"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#sidebar { background: white; border-right: 1px solid %1; }"_s.arg(Brand::css(Brand::cardBorder)));
+    setStyleSheet(
+        u"#sidebar { background: white; border-right: 1px solid %1; }"_s.arg(Brand::css(Brand::cardBorder)));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 1, 0);
     scroll_ = new QScrollArea(this);
@@ -357,10 +378,12 @@ void Sidebar::sync(const QList<ShellState::Group>& groups, const QString& curren
 
 // --- SchoolPicker -------------------------------------------------------------
 
-SchoolPicker::SchoolPicker(QWidget* parent) : QWidget(parent) {
+SchoolPicker::SchoolPicker(QWidget* parent)
+    : QWidget(parent) {
     setObjectName(u"school-strip"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#school-strip { background: white; border-bottom: 1px solid %1; }"_s.arg(Brand::css(Brand::cardBorder)));
+    setStyleSheet(u"#school-strip { background: white; border-bottom: 1px solid %1; }"_s.arg(
+        Brand::css(Brand::cardBorder)));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(28, 10, 28, 11);
     row->setSpacing(10);
@@ -405,7 +428,9 @@ void SchoolPicker::sync(const QList<Record>& schools, const std::optional<QStrin
 
 // --- ChildBanner --------------------------------------------------------------
 
-ChildBanner::ChildBanner(Session* session, QWidget* parent) : QWidget(parent), session_(session) {
+ChildBanner::ChildBanner(Session* session, QWidget* parent)
+    : QWidget(parent)
+    , session_(session) {
     setObjectName(u"child-banner"_s);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"#child-banner { background: %1; }"_s.arg(Brand::css(Brand::purple)));

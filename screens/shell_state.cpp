@@ -9,7 +9,9 @@
 using namespace Qt::StringLiterals;
 
 ShellState::ShellState(Session* session, QObject* parent)
-    : QObject(parent), session_(session), refreshedAt_(currentTime()) {}
+    : QObject(parent)
+    , session_(session)
+    , refreshedAt_(currentTime()) {}
 
 void ShellState::go(const QString& key, std::optional<QString> schoolSlug) {
     page_ = key;

@@ -1,18 +1,18 @@
 #include "screens/sign_frame.h"
 
-#include "ui/theme.h"
-#include "ui/text_role.h"
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "ui/dialogs.h"
 #include "ui/steady_scroll.h"
+#include "ui/text_role.h"
+#include "ui/theme.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpacerItem>
@@ -51,7 +51,8 @@ QColor _withAlpha(QColor color, qreal alpha) {
 // on a dark blue-to-purple diagonal.
 class BrandPanel : public QWidget {
 public:
-    explicit BrandPanel(QWidget* parent) : QWidget(parent) {
+    explicit BrandPanel(QWidget* parent)
+        : QWidget(parent) {
         setObjectName(u"auth-brand"_s);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(56, 48, 56, 48);
@@ -132,7 +133,9 @@ public:
 // ---------------------------------------------------------------- AuthFrame
 
 AuthFrame::AuthFrame(QWidget* content, int maxWidth, QWidget* top, QWidget* parent)
-    : QWidget(parent), content_(content), maxWidth_(maxWidth) {
+    : QWidget(parent)
+    , content_(content)
+    , maxWidth_(maxWidth) {
     setObjectName(u"auth-frame"_s);
     auto* panes = new QHBoxLayout(this);
     panes->setContentsMargins(0, 0, 0, 0);
@@ -203,7 +206,9 @@ void AuthFrame::setMaxWidth(int maxWidth) {
     content_->setMaximumWidth(maxWidth);
 }
 
-bool AuthFrame::isWide() const { return width() >= wideFrom; }
+bool AuthFrame::isWide() const {
+    return width() >= wideFrom;
+}
 
 void AuthFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -221,7 +226,8 @@ void AuthFrame::_arrange() {
 
 // ---------------------------------------------------------------- Banner
 
-AuthFrame::Banner::Banner(QWidget* parent) : QLabel(parent) {
+AuthFrame::Banner::Banner(QWidget* parent)
+    : QLabel(parent) {
     setObjectName(u"banner"_s);
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
@@ -242,7 +248,8 @@ void AuthFrame::Banner::setMessage(const QString& text, Tone tone) {
 // ---------------------------------------------------------------- AuthField
 
 AuthField::AuthField(const QString& label, QWidget* editor, const QString& help, QWidget* parent)
-    : QWidget(parent), editor_(editor) {
+    : QWidget(parent)
+    , editor_(editor) {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(6);
@@ -272,7 +279,9 @@ void AuthField::setError(const QString& error) {
         AuthStyle::setErrorOutline(editor_, !error.isEmpty());
 }
 
-QString AuthField::error() const { return error_->text(); }
+QString AuthField::error() const {
+    return error_->text();
+}
 
 QWidget* AuthField::takeEditor() {
     QWidget* editor = editor_;
@@ -288,7 +297,10 @@ QWidget* AuthField::takeEditor() {
 
 // ---------------------------------------------------------------- CentredField
 
-CentredField::CentredField(QWidget* parent) : QLineEdit(parent) { setAlignment(Qt::AlignCenter); }
+CentredField::CentredField(QWidget* parent)
+    : QLineEdit(parent) {
+    setAlignment(Qt::AlignCenter);
+}
 
 void CentredField::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
@@ -303,7 +315,8 @@ void CentredField::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::PlaceholderText));
-    painter.drawText(area, int(Qt::AlignCenter), fontMetrics().elidedText(placeholderText(), Qt::ElideRight, area.width()));
+    painter.drawText(area, int(Qt::AlignCenter),
+                     fontMetrics().elidedText(placeholderText(), Qt::ElideRight, area.width()));
 }
 
 namespace AuthStyle {

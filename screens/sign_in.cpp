@@ -1,10 +1,10 @@
 #include "screens/sign_in.h"
 #include "screens/log.h"
 
-#include "ui/theme.h"
-#include "ui/text_role.h"
 #include "screens/sign_up.h"
 #include "session/session.h"
+#include "ui/text_role.h"
+#include "ui/theme.h"
 
 #include <QAction>
 #include <QFrame>
@@ -53,7 +53,9 @@ QVBoxLayout* _column(QWidget* content) {
 
 // ---------------------------------------------------------------- SignInPage
 
-SignInPage::SignInPage(Session* session, QWidget* parent) : QWidget(parent), session_(session) {
+SignInPage::SignInPage(Session* session, QWidget* parent)
+    : QWidget(parent)
+    , session_(session) {
     setObjectName(u"sign-in-page"_s);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
@@ -62,8 +64,8 @@ SignInPage::SignInPage(Session* session, QWidget* parent) : QWidget(parent), ses
     content->setObjectName(u"sign-in-form"_s);
     auto* column = _column(content);
 
-    column->addWidget(AuthStyle::title(u"Sign in to ORLAVI"_s, u"Welcome back. Use your ORLAVI email and password."_s,
-                                       content));
+    column->addWidget(AuthStyle::title(u"Sign in to ORLAVI"_s,
+                                       u"Welcome back. Use your ORLAVI email and password."_s, content));
     column->addSpacing(8);
 
     banner_ = new AuthFrame::Banner(content);
@@ -72,7 +74,8 @@ SignInPage::SignInPage(Session* session, QWidget* parent) : QWidget(parent), ses
     emailField_ = new QLineEdit;
     emailField_->setObjectName(u"email"_s);
     emailField_->setAccessibleName(u"Email"_s);
-    emailField_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    emailField_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase |
+                                     Qt::ImhNoPredictiveText);
     emailField_->setMinimumHeight(44);
     emailBox_ = new AuthField(u"Email"_s, emailField_, {}, content);
     column->addWidget(emailBox_);
@@ -133,7 +136,9 @@ void SignInPage::showEvent(QShowEvent* event) {
     }
 }
 
-SignUpPage* SignInPage::signUpPage() const { return signUp_; }
+SignUpPage* SignInPage::signUpPage() const {
+    return signUp_;
+}
 
 SignUpPage* SignInPage::openSignUp() {
     if (signUp_)
@@ -231,14 +236,16 @@ void SignInPage::sync() {
 
 // ---------------------------------------------------------------- CodePage
 
-CodePage::CodePage(Session* session, QWidget* parent) : QWidget(parent), session_(session) {
+CodePage::CodePage(Session* session, QWidget* parent)
+    : QWidget(parent)
+    , session_(session) {
     setObjectName(u"code-page"_s);
     auto* content = new QWidget;
     content->setObjectName(u"code-form"_s);
     auto* column = _column(content);
 
-    column->addWidget(
-        AuthStyle::title(u"Two-step sign-in"_s, u"Enter the 6-digit code from your authenticator app."_s, content));
+    column->addWidget(AuthStyle::title(u"Two-step sign-in"_s,
+                                       u"Enter the 6-digit code from your authenticator app."_s, content));
     column->addSpacing(8);
 
     banner_ = new AuthFrame::Banner(content);

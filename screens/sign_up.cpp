@@ -1,10 +1,8 @@
 #include "screens/sign_up.h"
 
-#include "ui/enter_key.h"
 #include "screens/log.h"
+#include "ui/enter_key.h"
 
-#include "ui/theme.h"
-#include "ui/text_role.h"
 #include "platform/platform.h"
 #include "session/session.h"
 #include "ui/dialogs.h"
@@ -12,6 +10,8 @@
 #include "ui/error_panel.h"
 #include "ui/format.h"
 #include "ui/spinner.h"
+#include "ui/text_role.h"
+#include "ui/theme.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -71,7 +71,9 @@ QLabel* _mutedLine(const QString& text, QWidget* parent) {
 // The text beside a tick box: clicking it ticks the box, except on its links.
 class ToggleLabel : public QLabel {
 public:
-    ToggleLabel(const QString& text, QCheckBox* box, QWidget* parent) : QLabel(text, parent), box_(box) {
+    ToggleLabel(const QString& text, QCheckBox* box, QWidget* parent)
+        : QLabel(text, parent)
+        , box_(box) {
         setWordWrap(true);
         setCursor(Qt::PointingHandCursor);
         connect(this, &QLabel::linkHovered, this, [this](const QString& link) { hoveredLink_ = link; });
@@ -80,7 +82,8 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         QLabel::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && hoveredLink_.isEmpty() && rect().contains(event->position().toPoint()))
+        if (event->button() == Qt::LeftButton && hoveredLink_.isEmpty() &&
+            rect().contains(event->position().toPoint()))
             box_->toggle();
     }
 
@@ -94,7 +97,8 @@ private:
 // One card of the chooser: the kind's icon, title, summary and an arrow.
 class SignUpPage::KindCard : public QAbstractButton {
 public:
-    KindCard(const SignUpKind& kind, QWidget* parent) : QAbstractButton(parent) {
+    KindCard(const SignUpKind& kind, QWidget* parent)
+        : QAbstractButton(parent) {
         setObjectName(u"kind-"_s + kind.kind);
         setAccessibleName(kind.title);
         setAccessibleDescription(kind.summary);
@@ -111,8 +115,8 @@ public:
         square->setAttribute(Qt::WA_StyledBackground);
         square->setAttribute(Qt::WA_TransparentForMouseEvents);
         square->setObjectName(u"kind-icon"_s);
-        square->setStyleSheet(u"#kind-icon { background: %1; border-radius: 12px; }"_s.arg(
-            Brand::css(Tone::info.bg)));
+        square->setStyleSheet(
+            u"#kind-icon { background: %1; border-radius: 12px; }"_s.arg(Brand::css(Tone::info.bg)));
         auto* squareLayout = new QVBoxLayout(square);
         squareLayout->setContentsMargins(0, 0, 0, 0);
         QLabel* glyph = Brand::iconLabel(_iconFor(kind.kind), Brand::blue, 24, square);
@@ -158,7 +162,8 @@ protected:
 // A tick box with its text at its right and its error under the text.
 class SignUpPage::TickBox : public QWidget {
 public:
-    TickBox(const QString& key, const QString& text, QWidget* parent) : QWidget(parent) {
+    TickBox(const QString& key, const QString& text, QWidget* parent)
+        : QWidget(parent) {
         auto* grid = new QGridLayout(this);
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setHorizontalSpacing(10);
@@ -183,7 +188,9 @@ public:
 
 // ---------------------------------------------------------------- the page
 
-SignUpPage::SignUpPage(Session* session, QWidget* parent) : QWidget(parent), session_(session) {
+SignUpPage::SignUpPage(Session* session, QWidget* parent)
+    : QWidget(parent)
+    , session_(session) {
     setObjectName(u"sign-up-page"_s);
 
     auto* content = new QWidget;
@@ -200,8 +207,9 @@ SignUpPage::SignUpPage(Session* session, QWidget* parent) : QWidget(parent), ses
     spinnerRow->addWidget(spinner_, 0, Qt::AlignCenter);
     column_->addWidget(spinnerHolder_);
 
-    paused_ = AuthStyle::title(u"Sign-ups are paused"_s,
-                               u"New accounts cannot be created at the moment. Please try again later."_s, content);
+    paused_ =
+        AuthStyle::title(u"Sign-ups are paused"_s,
+                         u"New accounts cannot be created at the moment. Please try again later."_s, content);
     paused_->setObjectName(u"sign-up-paused"_s);
     column_->addWidget(paused_);
 
@@ -273,7 +281,8 @@ void SignUpPage::_buildChooser() {
         column->addWidget(card);
     }
     column->addSpacing(8);
-    column->addWidget(_mutedLine(u"Children do not sign up themselves: a parent creates their profile."_s, chooser_));
+    column->addWidget(
+        _mutedLine(u"Children do not sign up themselves: a parent creates their profile."_s, chooser_));
     column_->addWidget(chooser_);
 }
 
@@ -340,11 +349,12 @@ void SignUpPage::_buildForm() {
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(16);
 
-    form->addWidget(AuthStyle::title(form_->options().titleOf(kind) + u" account"_s,
-                                     needsDoc ? u"We check every application before it goes live. This usually takes a "
-                                                u"working day or two."_s
-                                              : u"It takes a minute."_s,
-                                     formWidget_));
+    form->addWidget(
+        AuthStyle::title(form_->options().titleOf(kind) + u" account"_s,
+                         needsDoc ? u"We check every application before it goes live. This usually takes a "
+                                    u"working day or two."_s
+                                  : u"It takes a minute."_s,
+                         formWidget_));
     formError_ = new AuthFrame::Banner(formWidget_);
     formError_->setObjectName(u"form-error"_s);
     form->addWidget(formError_);
@@ -357,8 +367,8 @@ void SignUpPage::_buildForm() {
     _text(form, u"email"_s, u"Email address"_s, {},
           Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     _text(form, u"phone"_s, u"Phone number (optional)"_s, {}, Qt::ImhDialableCharactersOnly);
-    _text(form, u"password"_s, u"Password"_s, u"At least 10 characters, with letters and at least one number."_s,
-          Qt::ImhNone, 1, true);
+    _text(form, u"password"_s, u"Password"_s,
+          u"At least 10 characters, with letters and at least one number."_s, Qt::ImhNone, 1, true);
     _text(form, u"password_confirmation"_s, u"Type the password again"_s, {}, Qt::ImhNone, 1, true);
 
     if (needsDoc)
@@ -369,7 +379,8 @@ void SignUpPage::_buildForm() {
         _check(form, u"child_consent"_s,
                u"I have parental responsibility for this child and consent to creating their profile."_s);
     _check(form, u"adult"_s, u"I am 18 or older."_s);
-    const QString link = u"<a href=\"%1\" style=\"color: %2; text-decoration: none; font-weight: 600;\">%3</a>"_s;
+    const QString link =
+        u"<a href=\"%1\" style=\"color: %2; text-decoration: none; font-weight: 600;\">%3</a>"_s;
     _check(form, u"terms"_s,
            u"I agree to the "_s + link.arg(u"terms"_s, Brand::css(Brand::blue), u"terms"_s) + u" and the "_s +
                link.arg(u"privacy"_s, Brand::css(Brand::blue), u"privacy notice"_s) + u"."_s);
@@ -437,7 +448,8 @@ void SignUpPage::_kindFields(QVBoxLayout* form) {
         _text(form, u"org_email"_s, u"Official email address"_s, {},
               Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
         _text(form, u"org_phone"_s, u"Official phone number"_s, {}, Qt::ImhDialableCharactersOnly);
-        _text(form, u"position"_s, u"Your position"_s, u"For example: Proprietor, Principal, Head of exams"_s);
+        _text(form, u"position"_s, u"Your position"_s,
+              u"For example: Proprietor, Principal, Head of exams"_s);
     }
 }
 
@@ -455,16 +467,19 @@ QWidget* SignUpPage::_editor(const QString& key, Qt::InputMethodHints hints, int
         auto* box = new QPlainTextEdit(this);
         box->setTabChangesFocus(true);
         box->setFixedHeight(box->fontMetrics().lineSpacing() * lines + 22);
-        connect(box, &QPlainTextEdit::textChanged, this, [this, key, box] { form_->setText(key, box->toPlainText()); });
+        connect(box, &QPlainTextEdit::textChanged, this,
+                [this, key, box] { form_->setText(key, box->toPlainText()); });
         editor = box;
     } else {
         auto* line = new QLineEdit(this);
-        connect(line, &QLineEdit::textChanged, this, [this, key](const QString& text) { form_->setText(key, text); });
+        connect(line, &QLineEdit::textChanged, this,
+                [this, key](const QString& text) { form_->setText(key, text); });
         line->setMinimumHeight(44);
         if (secret) {
             line->setEchoMode(QLineEdit::Password);
             line->setProperty("secret", true);
-            hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText;
+            hints |=
+                Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText;
         }
         line->setInputMethodHints(hints);
         // One eye, on the first password field, shows or hides both.
@@ -507,7 +522,8 @@ AuthField* SignUpPage::_drop(QVBoxLayout* form, const QString& key, const QStrin
     connect(combo, &QComboBox::currentIndexChanged, this, [this, key, combo](int index) {
         if (syncing_)
             return;
-        form_->choose(key, index < 0 ? std::nullopt : std::optional<QString>(combo->itemData(index).toString()));
+        form_->choose(key,
+                      index < 0 ? std::nullopt : std::optional<QString>(combo->itemData(index).toString()));
         sync();
     });
     form->addWidget(box);
@@ -619,8 +635,8 @@ QCoro::Task<> SignUpPage::_submit() {
             };
             QList<UploadFile> files;
             files.append(*form_->document());
-            answer = asMap(co_await session->api().postFiles(u"/auth/register"_s, fields, u"document"_s, files,
-                                                               progress));
+            answer = asMap(co_await session->api().postFiles(u"/auth/register"_s, fields, u"document"_s,
+                                                             files, progress));
         } else {
             Json body = Json::object();
             for (const auto& [key, value] : fields)
@@ -661,7 +677,8 @@ QCoro::Task<> SignUpPage::_welcome(Record answer) {
     auto* icon = Brand::iconLabel(u"check_circle"_s, Tone::good.fg, 48, dialog->card());
     dialog->content()->addWidget(icon, 0, Qt::AlignHCenter);
     dialog->content()->addSpacing(12);
-    auto* title = new QLabel(answer.b("review") ? u"Application sent"_s : u"Welcome to ORLAVI"_s, dialog->card());
+    auto* title =
+        new QLabel(answer.b("review") ? u"Application sent"_s : u"Welcome to ORLAVI"_s, dialog->card());
     title->setObjectName(u"sign-up-done-title"_s);
     title->setAlignment(Qt::AlignHCenter);
     title->setFont(Brand::heading(20, QFont::ExtraBold));
@@ -721,7 +738,8 @@ void SignUpPage::sync() {
                 loadPanel_->hide();
                 loadPanel_->deleteLater(); // its retry may still be finishing
             }
-            loadPanel_ = new ErrorPanel(*loadError_, [this] { return _load(); }, frame_->content());
+            loadPanel_ = new ErrorPanel(
+                *loadError_, [this] { return _load(); }, frame_->content());
             loadPanel_->setObjectName(u"sign-up-error"_s);
             column_->insertWidget(1, loadPanel_);
         }
@@ -757,7 +775,8 @@ void SignUpPage::sync() {
         const QList<SignUpChoice> options = form_->choicesFor(drop.key);
         bool same = drop.combo->count() == options.size();
         for (int i = 0; same && i < options.size(); ++i)
-            same = drop.combo->itemData(i).toString() == options[i].code && drop.combo->itemText(i) == options[i].label;
+            same = drop.combo->itemData(i).toString() == options[i].code &&
+                   drop.combo->itemText(i) == options[i].label;
         if (!same) {
             drop.combo->clear();
             for (const SignUpChoice& option : options)
@@ -788,9 +807,9 @@ void SignUpPage::sync() {
         docError_->setVisible(!docError_->text().isEmpty());
     }
 
-    submit_->setText(busy_                   ? u"Creating your account..."_s
-                     : needsDocument(*kind)  ? u"Send application"_s
-                                             : u"Create account"_s);
+    submit_->setText(busy_                  ? u"Creating your account..."_s
+                     : needsDocument(*kind) ? u"Send application"_s
+                                            : u"Create account"_s);
     submit_->setEnabled(!busy_);
     if (!busy_) {
         progress_->hide();

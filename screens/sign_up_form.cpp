@@ -23,7 +23,8 @@ template <typename V> void _put(QList<QPair<QString, V>>& list, const QString& k
 
 } // namespace
 
-SignUpForm::SignUpForm(SignUpOptions options) : options_(std::move(options)) {}
+SignUpForm::SignUpForm(SignUpOptions options)
+    : options_(std::move(options)) {}
 
 void SignUpForm::setKind(std::optional<QString> kind) {
     kind_ = std::move(kind);
@@ -35,7 +36,9 @@ void SignUpForm::addText(const QString& key) {
         texts_.append({key, QString()});
 }
 
-void SignUpForm::setText(const QString& key, const QString& text) { _put(texts_, key, text); }
+void SignUpForm::setText(const QString& key, const QString& text) {
+    _put(texts_, key, text);
+}
 
 QString SignUpForm::text(const QString& key) const {
     const QString* text = _find(texts_, key);
@@ -82,9 +85,13 @@ bool SignUpForm::checked(const QString& key) const {
     return on && *on;
 }
 
-void SignUpForm::setChecked(const QString& key, bool on) { _put(checks_, key, on); }
+void SignUpForm::setChecked(const QString& key, bool on) {
+    _put(checks_, key, on);
+}
 
-bool SignUpForm::sendsDocument() const { return kind_ && needsDocument(*kind_) && document_.has_value(); }
+bool SignUpForm::sendsDocument() const {
+    return kind_ && needsDocument(*kind_) && document_.has_value();
+}
 
 QString SignUpForm::fieldError(const QString& key) const {
     const QString* error = _find(fieldErrors_, key);

@@ -14,7 +14,8 @@ struct SignUpChoice {
 };
 
 struct SignUpKind {
-    QString kind; // "learner", "guardian", "professional", "school", "organisation", or one the page does not know
+    QString kind; // "learner", "guardian", "professional", "school", "organisation", or one the page does not
+                  // know
     QString title;
     QString summary;
 };

@@ -59,13 +59,15 @@ AppConfig resolveConfig(const std::optional<QString>& siteArg, const std::option
 QString caFileProblem(const QString& file) {
     if (file.isEmpty() || !_authoritiesIn(file).isEmpty())
         return {};
-    return QStringLiteral("The certificate authority file \"%1\" cannot be read or holds no certificate.").arg(file);
+    return QStringLiteral("The certificate authority file \"%1\" cannot be read or holds no certificate.")
+        .arg(file);
 }
 
 QString siteProblem(const QString& site) {
     const QUrl url(site, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || (url.scheme() != u"https" && url.scheme() != u"http"))
-        return QStringLiteral("The site address \"%1\" is not a web address such as https://learn.example.org.")
+        return QStringLiteral(
+                   "The site address \"%1\" is not a web address such as https://learn.example.org.")
             .arg(site);
     if (!url.path().isEmpty() || url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty())
         return QStringLiteral("The site address \"%1\" must be only a scheme and a host, such as "

@@ -21,9 +21,10 @@ inline constexpr auto defaultSupportEmail = "support@orlavi.example";
 // Each value is the first of: the command line, the environment (ORLAVI_SITE,
 // ORLAVI_SUPPORT_EMAIL, ORLAVI_CA_FILE), the settings file (site, support_email,
 // ca_file), the default (none for the authority file).
-ORLAVI_EXPORT AppConfig resolveConfig(const std::optional<QString>& siteArg, const std::optional<QString>& supportEmailArg,
-                        const QProcessEnvironment& env, const QSettings& settings,
-                        const std::optional<QString>& caFileArg = std::nullopt);
+ORLAVI_EXPORT AppConfig resolveConfig(const std::optional<QString>& siteArg,
+                                      const std::optional<QString>& supportEmailArg,
+                                      const QProcessEnvironment& env, const QSettings& settings,
+                                      const std::optional<QString>& caFileArg = std::nullopt);
 
 // Empty when the site address may be used; otherwise the sentence that says why not.
 // The token travels with every request, so only https is allowed, except to this

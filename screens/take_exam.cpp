@@ -1,14 +1,14 @@
 #include "screens/take_exam.h"
 
 #include "ui/enter_key.h"
-#include "ui/tab_order.h"
 #include "ui/growing_text_edit.h"
+#include "ui/tab_order.h"
 
 #include "api/api.h"
 #include "screens/exam_parts.h"
-#include "ui/theme.h"
 #include "session/session.h"
 #include "ui/text_color.h"
+#include "ui/theme.h"
 #include "ui/ui.h"
 
 #include <QButtonGroup>
@@ -42,7 +42,9 @@ constexpr int essayMinLines = 8;
 constexpr int essayMaxLines = 24;
 
 // The text form of a value, "" when absent or null.
-QString _textOrEmpty(const Json& value) { return value.is_null() ? QString() : textOf(value); }
+QString _textOrEmpty(const Json& value) {
+    return value.is_null() ? QString() : textOf(value);
+}
 
 // The option chosen in a single-choice answer: the value, or the first item of
 // a list, read as an integer; nothing when it does not read as one.
@@ -75,8 +77,9 @@ QFrame* _card() {
     auto* card = new QFrame;
     card->setObjectName(u"answer-card"_s);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(u"QFrame#answer-card { background: white; border: 1px solid %1; border-radius: 12px; }"_s.arg(
-        Brand::css(Brand::cardBorder)));
+    card->setStyleSheet(
+        u"QFrame#answer-card { background: white; border: 1px solid %1; border-radius: 12px; }"_s.arg(
+            Brand::css(Brand::cardBorder)));
     return card;
 }
 
@@ -84,9 +87,14 @@ QFrame* _card() {
 
 // --- AnswerSaver ---
 
-AnswerSaver::AnswerSaver(Api* api, QString base) : QObject(api), api_(api), base_(std::move(base)) {}
+AnswerSaver::AnswerSaver(Api* api, QString base)
+    : QObject(api)
+    , api_(api)
+    , base_(std::move(base)) {}
 
-AnswerSaver::Slot& AnswerSaver::_slot(qint64 id) { return slots_[id]; }
+AnswerSaver::Slot& AnswerSaver::_slot(qint64 id) {
+    return slots_[id];
+}
 
 void AnswerSaver::restore(qint64 id, Json stored) {
     Slot& slot = _slot(id);
@@ -273,10 +281,12 @@ bool AnswerSaver::hasFailed() const {
 
 // --- ExamClock ---
 
-ExamClock::ExamClock(QWidget* parent) : QWidget(parent) {
+ExamClock::ExamClock(QWidget* parent)
+    : QWidget(parent) {
     setObjectName(u"exam-clock"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"QWidget#exam-clock { background: %1; border-radius: 16px; }"_s.arg(Brand::css(Brand::background)));
+    setStyleSheet(
+        u"QWidget#exam-clock { background: %1; border-radius: 16px; }"_s.arg(Brand::css(Brand::background)));
     setFixedHeight(32);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 12, 0);
@@ -316,18 +326,22 @@ void ExamClock::setSecondsLeft(qint64 seconds) {
     setTextColor(figures_, colour);
 }
 
-QString ExamClock::text() const { return figures_->text(); }
+QString ExamClock::text() const {
+    return figures_->text();
+}
 
 // --- TakeExamPage ---
 
 TakeExamPage::TakeExamPage(Session* session, QString slug, Record exam, QWidget* parent)
-    : QWidget(parent), session_(session), slug_(std::move(slug)), exam_(std::move(exam)) {
+    : QWidget(parent)
+    , session_(session)
+    , slug_(std::move(slug))
+    , exam_(std::move(exam)) {
     setObjectName(u"take-exam-page"_s);
     saver_ = new AnswerSaver(&session_->api(), _base());
     connect(saver_, &AnswerSaver::statusChanged, this, [this] { _sync(); });
-    connect(saver_, &AnswerSaver::accepted, this, [this](qint64 seconds) {
-        endsAtMs_ = monotonic_.elapsed() + seconds * 1000;
-    });
+    connect(saver_, &AnswerSaver::accepted, this,
+            [this](qint64 seconds) { endsAtMs_ = monotonic_.elapsed() + seconds * 1000; });
     connect(saver_, &AnswerSaver::failed, this, [this](const QString& message) {
         if (!over_)
             toast(this, u"Not saved: "_s + message);
@@ -447,10 +461,14 @@ QCoro::Task<> TakeExamPage::_start() {
         if (!self)
             co_return;
         for (const Record& q : questions) {
-            Question question{ExamParts::idOf(q.value("id").json()), _textOrEmpty(q.value("type").json()), q.s("prompt"),
-                              q.value("marks").json(), {}};
+            Question question{ExamParts::idOf(q.value("id").json()),
+                              _textOrEmpty(q.value("type").json()),
+                              q.s("prompt"),
+                              q.value("marks").json(),
+                              {}};
             for (const Record& o : q.list("options"))
-                question.options.append({ExamParts::idOf(o.value("id").json()), _textOrEmpty(o.value("label").json())});
+                question.options.append(
+                    {ExamParts::idOf(o.value("id").json()), _textOrEmpty(o.value("label").json())});
             questions_.append(question);
             const Json stored = q.value("answer").json();
             if (!stored.is_null())
@@ -520,9 +538,9 @@ void TakeExamPage::_showQuestion() {
     auto* body = new PageBody(760);
     const bool oneMark = q.marks.is_number() && q.marks.get<double>() == 1.0;
     auto* line = ExamParts::label(u"Question "_s + QString::number(index_ + 1) + u" of "_s +
-                            QString::number(questions_.size()) + u" · "_s + textOf(q.marks) + u" mark"_s +
-                            (oneMark ? u""_s : u"s"_s),
-                        Brand::body(13), Brand::muted);
+                                      QString::number(questions_.size()) + u" · "_s + textOf(q.marks) +
+                                      u" mark"_s + (oneMark ? u""_s : u"s"_s),
+                                  Brand::body(13), Brand::muted);
     line->setObjectName(u"question-line"_s);
     body->add(line);
     body->addSpacing(8);
@@ -575,7 +593,8 @@ void TakeExamPage::_showQuestion() {
         handIn_->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; }"
                                u"QPushButton:hover { background: %2; }"
                                u"QPushButton:disabled { background: %3; color: white; }"_s.arg(
-                                   Brand::css(Brand::green), Brand::css(Brand::green.darker(115)), Brand::css(Brand::green.lighter(170))));
+                                   Brand::css(Brand::green), Brand::css(Brand::green.darker(115)),
+                                   Brand::css(Brand::green.lighter(170))));
         connect(handIn_, &QPushButton::clicked, this, [this] { _finish(); });
         navRow->addWidget(handIn_);
     }
@@ -679,7 +698,8 @@ QWidget* TakeExamPage::_answerFor(const Question& q) {
             group->addButton(radio);
             radio->setChecked(chosen && *chosen == option.id);
             const qint64 optionId = option.id;
-            connect(radio, &QRadioButton::clicked, this, [this, id, optionId] { saver_->save(id, optionId); });
+            connect(radio, &QRadioButton::clicked, this,
+                    [this, id, optionId] { saver_->save(id, optionId); });
             column->addWidget(radio);
         }
         return card;
@@ -711,14 +731,16 @@ QWidget* TakeExamPage::_answerFor(const Question& q) {
         return holder;
     }
     // "short_text", and any type the page does not know
-    auto* label = ExamParts::label(u"Your answer (a word or short phrase)"_s, Brand::body(13, QFont::Medium), Brand::text);
+    auto* label = ExamParts::label(u"Your answer (a word or short phrase)"_s, Brand::body(13, QFont::Medium),
+                                   Brand::text);
     column->addWidget(label);
     auto* edit = new QLineEdit;
     edit->setObjectName(u"answer-text"_s);
     edit->setMaxLength(shortTextLimit);
     edit->setText(text);
     label->setBuddy(edit);
-    connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& typed) { saver_->saveLater(id, typed); });
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, id](const QString& typed) { saver_->saveLater(id, typed); });
     column->addWidget(edit);
     return holder;
 }
@@ -756,7 +778,8 @@ void TakeExamPage::_sync() {
         if (n == index_)
             look = u"background: %1; color: white; border: none;"_s.arg(Brand::css(Brand::blue));
         else if (_has(questions_.at(n).id))
-            look = u"background: %1; color: %2; border: 1px solid %1;"_s.arg(Brand::css(paleBlue), Brand::css(Brand::ink));
+            look = u"background: %1; color: %2; border: 1px solid %1;"_s.arg(Brand::css(paleBlue),
+                                                                             Brand::css(Brand::ink));
         else
             look = u"background: white; color: %1; border: 1px solid %2;"_s.arg(Brand::css(Brand::ink),
                                                                                 Brand::css(Brand::line));
@@ -822,12 +845,13 @@ QCoro::Task<> TakeExamPage::_finish(bool autoHandIn) {
             if (!_has(q.id))
                 ++unanswered;
         const QString keep = u"You cannot change your answers after handing in."_s;
-        const ConfirmText text{
-            .title = u"Hand in now?"_s,
-            .body = unanswered == 0 ? keep
-                                    : u"You have not answered "_s + QString::number(unanswered) + u" question"_s +
-                                          (unanswered == 1 ? u""_s : u"s"_s) + u". "_s + keep,
-            .action = u"Hand in"_s};
+        const ConfirmText text{.title = u"Hand in now?"_s,
+                               .body = unanswered == 0
+                                           ? keep
+                                           : u"You have not answered "_s + QString::number(unanswered) +
+                                                 u" question"_s + (unanswered == 1 ? u""_s : u"s"_s) +
+                                                 u". "_s + keep,
+                               .action = u"Hand in"_s};
         confirming_ = true;
         const bool sure = co_await confirm(this, text);
         if (!self)
@@ -895,7 +919,8 @@ QCoro::Task<bool> TakeExamPage::confirmBack() {
     QPointer<TakeExamPage> self = this;
     const ConfirmText text{
         .title = u"Leave the test?"_s,
-        .body = u"Your answers are saved, and the timer keeps running. You can carry on before the time runs out."_s,
+        .body =
+            u"Your answers are saved, and the timer keeps running. You can carry on before the time runs out."_s,
         .action = u"Leave"_s};
     confirming_ = true;
     const bool sure = co_await confirm(this, text);

@@ -175,20 +175,20 @@ private:
     Record exam_;
     QPointer<AnswerSaver> saver_;
 
-    bool started_ = false;       // _start has run
-    bool loaded_ = false;        // the start answer is on show
+    bool started_ = false; // _start has run
+    bool loaded_ = false;  // the start answer is on show
     std::optional<QString> error_;
     QList<Question> questions_;
     bool free_ = false;
     int index_ = 0;
-    QElapsedTimer monotonic_;    // endsAt on a clock that changing the computer's time does not move
+    QElapsedTimer monotonic_; // endsAt on a clock that changing the computer's time does not move
     qint64 endsAtMs_ = 0;
     QTimer ticker_;
     bool finishing_ = false;
-    bool over_ = false;           // _done has run
-    bool closing_ = false;        // closing without asking
-    bool moving_ = false;         // "Next" is sending what is pending
-    bool confirming_ = false;     // one of this page's confirmations is open
+    bool over_ = false;       // _done has run
+    bool closing_ = false;    // closing without asking
+    bool moving_ = false;     // "Next" is sending what is pending
+    bool confirming_ = false; // one of this page's confirmations is open
     bool windowCloseDelayed_ = false;
     QPointer<QWidget> window_;
 

@@ -1,18 +1,18 @@
 #include "screens/teaching.h"
 
-#include "ui/theme.h"
-#include "platform/config.h"
 #include "dash/dash_body.h"
 #include "dash/dash_row.h"
 #include "dash/dash_text.h"
-#include "dash/labels.h"
 #include "dash/kpi.h"
+#include "dash/labels.h"
 #include "dash/meter.h"
 #include "dash/panel.h"
 #include "dash/tone.h"
+#include "platform/config.h"
 #include "screens/live.h"
 #include "screens/school_dash.h"
 #include "session/session.h"
+#include "ui/theme.h"
 #include "ui/ui.h"
 
 #include <QPushButton>
@@ -67,7 +67,9 @@ QCoro::Task<TeachingPage::Answer> _fetch(Api* api) {
 }
 
 // A path segment from the service, kept to one segment.
-QString _segment(const QString& text) { return QString::fromUtf8(QUrl::toPercentEncoding(text)); }
+QString _segment(const QString& text) {
+    return QString::fromUtf8(QUrl::toPercentEncoding(text));
+}
 
 QWidget* _toMark(const QList<Record>& items) {
     if (items.isEmpty())
@@ -98,8 +100,8 @@ QWidget* _classes(const QList<Record>& classes) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     for (const Record& item : classes)
-        column->addWidget(new MeterRow(item.s("name") + u" · "_s + item.s("school"), item.i("students"), largest,
-                                       std::nullopt, skyBlue));
+        column->addWidget(new MeterRow(item.s("name") + u" · "_s + item.s("school"), item.i("students"),
+                                       largest, std::nullopt, skyBlue));
     return holder;
 }
 
@@ -117,13 +119,14 @@ QWidget* _drafts(const QList<Record>& drafts) {
         return new EmptyNote(u"No drafts yet."_s, u"auto_awesome"_s);
     QList<QWidget*> rows;
     for (const Record& draft : drafts) {
-        const QString line = draft.s("kind").replace(u'_', u' ') + u" · "_s + relative(draft.sn("created_at"));
+        const QString line =
+            draft.s("kind").replace(u'_', u' ') + u" · "_s + relative(draft.sn("created_at"));
         const bool reviewed = draft.b("reviewed");
         const QUrl address = Config::webUrl(u"/teach/materials/"_s + QString::number(draft.i("id")));
-        auto* row = new DashRow(Brand::iconLabel(u"auto_awesome"_s, draftPurple, 24), draft.s("title"), line,
-                                new Pill(reviewed ? u"Reviewed"_s : u"Not reviewed"_s,
-                                         reviewed ? Tone::good : Tone::warn),
-                                [address] { openWebPage(address); });
+        auto* row = new DashRow(
+            Brand::iconLabel(u"auto_awesome"_s, draftPurple, 24), draft.s("title"), line,
+            new Pill(reviewed ? u"Reviewed"_s : u"Not reviewed"_s, reviewed ? Tone::good : Tone::warn),
+            [address] { openWebPage(address); });
         row->setObjectName(u"draft-row"_s);
         rows << row;
     }
@@ -132,15 +135,16 @@ QWidget* _drafts(const QList<Record>& drafts) {
 
 } // namespace
 
-TeachingPage::TeachingPage(Session* session, QWidget* parent) : QWidget(parent), session_(session) {
+TeachingPage::TeachingPage(Session* session, QWidget* parent)
+    : QWidget(parent)
+    , session_(session) {
     setObjectName(u"teaching-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Loader([api = &session_->api()] { return _fetch(api); },
-                                 [this](const Answer& answer, Loader::Reload reload) {
-                                     return _build(answer, std::move(reload));
-                                 },
-                                 this));
+    layout->addWidget(new Loader(
+        [api = &session_->api()] { return _fetch(api); },
+        [this](const Answer& answer, Loader::Reload reload) { return _build(answer, std::move(reload)); },
+        this));
 }
 
 QWidget* TeachingPage::_build(const Answer& a, Loader::Reload reload) {
@@ -148,7 +152,8 @@ QWidget* TeachingPage::_build(const Answer& a, Loader::Reload reload) {
 
     const QString subtitle = a.schools.isEmpty() ? u"You do not teach a class yet."_s
                                                  : u"Your teaching at "_s + a.schools.join(u", "_s) + u"."_s;
-    auto* assistant = new QPushButton(Brand::icon(u"auto_awesome"_s, Brand::blue, 18), u"AI teaching assistant"_s);
+    auto* assistant =
+        new QPushButton(Brand::icon(u"auto_awesome"_s, Brand::blue, 18), u"AI teaching assistant"_s);
     assistant->setObjectName(u"teaching-assistant"_s);
     assistant->setCursor(Qt::PointingHandCursor);
     connect(assistant, &QPushButton::clicked, this, [] { openWebPage(Config::webUrl(u"/teach"_s)); });

@@ -17,8 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Runs small file work on a pool thread so the user interface never waits on the disk.
-template <typename T, typename Work>
-QFuture<T> _offThread(Work work) {
+template <typename T, typename Work> QFuture<T> _offThread(Work work) {
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
     promise->start();
@@ -33,7 +32,9 @@ QFuture<T> _offThread(Work work) {
     return future;
 }
 
-QString _fallbackFile(const QString& folder, const QString& key) { return folder + u'/' + key + u".dat"_s; }
+QString _fallbackFile(const QString& folder, const QString& key) {
+    return folder + u'/' + key + u".dat"_s;
+}
 
 // The value an older version left in a file, trimmed; nullopt when there is none.
 QFuture<std::optional<QString>> _readFallback(QString key) {
@@ -59,16 +60,14 @@ QFuture<bool> _deleteFallback(QString key) {
 }
 
 // How one call to the credential store ended, as far as its caller waited.
-template <typename T>
-struct Outcome {
+template <typename T> struct Outcome {
     enum Kind { Done, Failed, TimedOut } kind = TimedOut;
     T value{};
     QString problem = QStringLiteral("no answer within the wait"); // when not done
 };
 
 // One call to the store racing the wait: whichever ends first settles it.
-template <typename T>
-struct Race {
+template <typename T> struct Race {
     QPromise<Outcome<T>> promise;
     QPointer<QTimer> timer;
     bool settled = false;
@@ -113,7 +112,8 @@ QCoro::Task<> _follow(QCoro::Task<T> call, std::shared_ptr<Race<T>> race, std::s
 // The outcome of `call`, waiting for it at most `wait`, and not at all while an
 // earlier call is stalled.
 template <typename T>
-QFuture<Outcome<T>> _bounded(QCoro::Task<T> call, std::chrono::milliseconds wait, std::shared_ptr<int> stalled) {
+QFuture<Outcome<T>> _bounded(QCoro::Task<T> call, std::chrono::milliseconds wait,
+                             std::shared_ptr<int> stalled) {
     auto race = std::make_shared<Race<T>>();
     race->promise.start();
     QFuture<Outcome<T>> future = race->promise.future();
@@ -140,7 +140,8 @@ QFuture<Outcome<T>> _bounded(QCoro::Task<T> call, std::chrono::milliseconds wait
 
 } // namespace
 
-SecureTokenStore::SecureTokenStore(std::chrono::milliseconds wait) : wait_(wait) {}
+SecureTokenStore::SecureTokenStore(std::chrono::milliseconds wait)
+    : wait_(wait) {}
 
 QCoro::Task<std::optional<QString>> SecureTokenStore::read(QString key) {
     if (auto it = memory_->constFind(key); it != memory_->constEnd())
@@ -162,11 +163,13 @@ QCoro::Task<> SecureTokenStore::write(QString key, std::optional<QString> value)
     if (value) {
         bool stored = false;
         if (store) {
-            const Outcome<bool> outcome = co_await _bounded(_done(store->write(key, *value)), wait_, stalled_);
+            const Outcome<bool> outcome =
+                co_await _bounded(_done(store->write(key, *value)), wait_, stalled_);
             stored = outcome.kind == outcome.Done;
             if (!stored)
-                qCDebug(lcSession) << "credential store could not be written, keeping the sign-in for this run:"
-                                   << outcome.problem;
+                qCDebug(lcSession)
+                    << "credential store could not be written, keeping the sign-in for this run:"
+                    << outcome.problem;
         }
         if (stored) {
             memory->remove(key);

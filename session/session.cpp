@@ -19,8 +19,9 @@ bool _textsHold(const JsonRef& value, std::string_view text) {
         return false;
     if (!value->is_array())
         throw JsonTypeError("expected a list of texts, got " + std::string(value->type_name()));
-    return std::any_of(value->begin(), value->end(),
-                       [text](const Json& item) { return item.is_string() && item.get_ref<const std::string&>() == text; });
+    return std::any_of(value->begin(), value->end(), [text](const Json& item) {
+        return item.is_string() && item.get_ref<const std::string&>() == text;
+    });
 }
 
 bool _is(const JsonRef& value, std::string_view text) {
@@ -30,21 +31,29 @@ bool _is(const JsonRef& value, std::string_view text) {
 } // namespace
 
 Session::Session(Api* api, QObject* parent, std::chrono::milliseconds storeWait)
-    : QObject(parent), api_(api), store_(storeWait) {
+    : QObject(parent)
+    , api_(api)
+    , store_(storeWait) {
     Q_ASSERT(api_);
     api_->setParent(this);
     api_->onExpired = [this] { _expired(); };
 }
 
-Session::~Session() { api_->onExpired = nullptr; }
+Session::~Session() {
+    api_->onExpired = nullptr;
+}
 
-bool Session::childProfile() const { return me_ && me_->b("acting_child_profile"); }
+bool Session::childProfile() const {
+    return me_ && me_->b("acting_child_profile");
+}
 
 bool Session::isParent() const {
     return me_ && _textsHold(me_->value("personal_permissions"), "guardian.children") && !childProfile();
 }
 
-qint64 Session::unread() const { return me_ ? me_->i("unread_notifications") : 0; }
+qint64 Session::unread() const {
+    return me_ ? me_->i("unread_notifications") : 0;
+}
 
 QList<Record> Session::schools() const {
     QList<Record> out;
@@ -102,7 +111,11 @@ QCoro::Task<> Session::restore() {
             }
         }
     }
-    qCDebug(lcSession) << "restored:" << (me_ ? "signed in" : needsCode_ ? "code needed" : offline_ ? "offline" : "signed out");
+    qCDebug(lcSession) << "restored:"
+                       << (me_          ? "signed in"
+                           : needsCode_ ? "code needed"
+                           : offline_   ? "offline"
+                                        : "signed out");
     ready_ = true;
     emit changed();
 }
@@ -253,7 +266,8 @@ void Session::_expired() {
     notice_ = u"You have been signed out. Please sign in again."_s;
     expiring_ = true;
     // The caller gets its error first; the switch follows on the next turn of the event loop.
-    QMetaObject::invokeMethod(this, [this] { _expiredLater(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { _expiredLater(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> Session::_expiredLater() {

@@ -40,7 +40,9 @@ QByteArray _absence(const QByteArray& more, const char* drop = nullptr) {
 }
 
 // A body as compared: its JSON text, keys in the order sent.
-QByteArray _dump(const Json& json) { return QByteArray::fromStdString(json.dump()); }
+QByteArray _dump(const Json& json) {
+    return QByteArray::fromStdString(json.dump());
+}
 
 } // namespace
 
@@ -80,28 +82,38 @@ private slots:
     void shows_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QStringList>("texts");
-        const QStringList head{u"Year 9 Maths"_s, u"Ada Obi · Mon 3 Mar, 9:00 am"_s, u"Status"_s, u"Reason needed"_s};
-        const QStringList form{u"Why was the class missed?"_s,   u"Ill or injured"_s, u"Medical appointment"_s,
-                               u"Other"_s, u"More detail (needed for \"Other\")"_s, u"Send reason"_s};
+        const QStringList head{u"Year 9 Maths"_s, u"Ada Obi · Mon 3 Mar, 9:00 am"_s, u"Status"_s,
+                               u"Reason needed"_s};
+        const QStringList form{u"Why was the class missed?"_s,
+                               u"Ill or injured"_s,
+                               u"Medical appointment"_s,
+                               u"Other"_s,
+                               u"More detail (needed for \"Other\")"_s,
+                               u"Send reason"_s};
         QTest::newRow("open, no reason yet")
             << _absence({}) << head + QStringList{u"Give a reason by Fri 7 Mar, 5:00 pm"_s} + form;
-        QTest::newRow("no reply-by: no second status line") << _absence(R"({"reply_by": null})") << head + form;
+        QTest::newRow("no reply-by: no second status line")
+            << _absence(R"({"reply_by": null})") << head + form;
         QTest::newRow("reply-by absent") << _absence({}, "reply_by") << head + form;
         QTest::newRow("closed: no form, whatever the reasons")
             << _absence(R"({"open": false, "label": "Reason given", "reason": "sick"})")
-            << QStringList{u"Year 9 Maths"_s,
-                           u"Ada Obi · Mon 3 Mar, 9:00 am"_s,
-                           u"Status"_s,
-                           u"Reason given"_s,
-                           u"Give a reason by Fri 7 Mar, 5:00 pm"_s,
-                           u"This can no longer be changed here. Speak to the teacher if something is wrong."_s};
+            << QStringList{
+                   u"Year 9 Maths"_s,
+                   u"Ada Obi · Mon 3 Mar, 9:00 am"_s,
+                   u"Status"_s,
+                   u"Reason given"_s,
+                   u"Give a reason by Fri 7 Mar, 5:00 pm"_s,
+                   u"This can no longer be changed here. Speak to the teacher if something is wrong."_s};
         QTest::newRow("open given as text is not open")
             << _absence(R"({"open": "true", "reply_by": null})")
-            << head + QStringList{u"This can no longer be changed here. Speak to the teacher if something is wrong."_s};
+            << head +
+                   QStringList{
+                       u"This can no longer be changed here. Speak to the teacher if something is wrong."_s};
         QTest::newRow("empty parts of the subtitle are still joined")
             << _absence(R"({"student": "", "missed_at": null, "open": false, "reply_by": null})")
-            << QStringList{u"Year 9 Maths"_s, u" · "_s, u"Status"_s, u"Reason needed"_s,
-                           u"This can no longer be changed here. Speak to the teacher if something is wrong."_s};
+            << QStringList{
+                   u"Year 9 Maths"_s, u" · "_s, u"Status"_s, u"Reason needed"_s,
+                   u"This can no longer be changed here. Speak to the teacher if something is wrong."_s};
     }
     void shows() {
         QFETCH(QByteArray, answer);
@@ -116,7 +128,8 @@ private slots:
     }
 
     void reasonGivenIsSelectedAndSentAsIs() {
-        server_->on("GET", absencePath, 200, _absence(R"({"reason": "appointment", "label": "Reason given"})"));
+        server_->on("GET", absencePath, 200,
+                    _absence(R"({"reason": "appointment", "label": "Reason given"})"));
         server_->on("POST", reasonPath, 200, R"({"data": {"ok": true}})");
         AbsencePage* page = _open();
         QVERIFY(page);
@@ -150,7 +163,8 @@ private slots:
         QCOMPARE(send->text(), u"Sending..."_s);
         QVERIFY(!send->isEnabled());
         QTRY_VERIFY(closed_);
-        QCOMPARE(_dump(server_->last().json()), _dump(Json{{"reason", "other"}, {"note", "A family wedding."}}));
+        QCOMPARE(_dump(server_->last().json()),
+                 _dump(Json{{"reason", "other"}, {"note", "A family wedding."}}));
     }
 
     // From the keyboard alone: the reason picked with its radio button and
@@ -183,7 +197,8 @@ private slots:
         QTest::keyClicks(target, note);
         QTest::keyClick(target, Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
         QTRY_VERIFY(closed_);
-        QCOMPARE(_dump(server_->last().json()), _dump(Json{{"reason", "other"}, {"note", note.toStdString()}}));
+        QCOMPARE(_dump(server_->last().json()),
+                 _dump(Json{{"reason", "other"}, {"note", note.toStdString()}}));
     }
 
     void refusalShowsErrorsAndKeepsTheForm() {
@@ -226,7 +241,8 @@ private slots:
 
     void distinctErrorsInTheOrderMet() {
         server_->on("GET", absencePath, 200, _absence(R"({"reason": "sick"})"));
-        server_->on("POST", reasonPath, 422, R"({"error": {"code": "validation_failed", "message": "Check the form.",
+        server_->on("POST", reasonPath, 422,
+                    R"({"error": {"code": "validation_failed", "message": "Check the form.",
             "fields": {"reason": "Pick one of the school's reasons.", "note": "Too long.",
                        "other": "Pick one of the school's reasons."}}})");
         AbsencePage* page = _open();
@@ -253,7 +269,8 @@ private slots:
     }
 
     void loadFailureOffersRetry() {
-        server_->once("GET", absencePath, 404, R"({"error": {"code": "not_found", "message": "This missed class was not found."}})");
+        server_->once("GET", absencePath, 404,
+                      R"({"error": {"code": "not_found", "message": "This missed class was not found."}})");
         server_->on("GET", absencePath, 200, _absence({}));
         AbsencePage* page = _open();
         QVERIFY(page);

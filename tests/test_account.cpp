@@ -6,8 +6,8 @@
 
 #include "api/api.h"
 #include "platform/config.h"
-#include "screens/orlavi_app.h"
 #include "screens/children.h"
+#include "screens/orlavi_app.h"
 #include "screens/shell.h"
 #include "session/session.h"
 #include "support/demo_service.h"
@@ -116,17 +116,17 @@ private slots:
                 sections.append(section->titleLabel()->text());
         QCOMPARE(sections, (QStringList{u"Your schools"_s, u"Children's profiles on this PC"_s,
                                         u"Signed in on these devices"_s, u"More"_s}));
-        QCOMPARE(sectionRows(page, u"more"_s), (QList<QStringList>{{u"Open learn.example.org"_s,
-                                                               u"For things the app does not do yet"_s},
-                                                              {u"Help and support"_s, u"help@example.org"_s},
-                                                              {u"Keyboard shortcuts"_s,
-                                                               u"Ctrl+1 to Ctrl+9 the menu's items · Esc or "
-                                                               u"Alt+Left back · F5 refresh · Ctrl+F search · "
-                                                               u"Enter sends a form or presses the focused "
-                                                               u"button · Ctrl+Enter sends from a box of several "
-                                                               u"lines · Esc closes a dialog · Tab goes in "
-                                                               u"screen order"_s},
-                                                              {u"App version"_s, u"2.1.0"_s}}));
+        QCOMPARE(
+            sectionRows(page, u"more"_s),
+            (QList<QStringList>{{u"Open learn.example.org"_s, u"For things the app does not do yet"_s},
+                                {u"Help and support"_s, u"help@example.org"_s},
+                                {u"Keyboard shortcuts"_s, u"Ctrl+1 to Ctrl+9 the menu's items · Esc or "
+                                                          u"Alt+Left back · F5 refresh · Ctrl+F search · "
+                                                          u"Enter sends a form or presses the focused "
+                                                          u"button · Ctrl+Enter sends from a box of several "
+                                                          u"lines · Esc closes a dialog · Tab goes in "
+                                                          u"screen order"_s},
+                                {u"App version"_s, u"2.1.0"_s}}));
         auto* signOut = page->findChild<QPushButton*>(u"sign-out-pc"_s);
         QVERIFY(signOut && signOut->isVisibleTo(page));
         QCOMPARE(signOut->text(), u"Sign out of this PC"_s);
@@ -138,7 +138,8 @@ private slots:
         QTest::addColumn<QByteArray>("institutions");
         QTest::addColumn<QList<QStringList>>("rows");
         QTest::newRow("roles as a list, approved: no pill")
-            << QByteArray(R"([{"name": "North High", "role_names": ["Teacher", "Parent"], "status": "approved"}])")
+            << QByteArray(
+                   R"([{"name": "North High", "role_names": ["Teacher", "Parent"], "status": "approved"}])")
             << QList<QStringList>{{u"North High"_s, u"Teacher, Parent"_s}};
         QTest::newRow("roles as one text")
             << QByteArray(R"([{"name": "North High", "role_names": "School owner", "status": "approved"}])")
@@ -189,8 +190,9 @@ private slots:
         QVERIFY(page);
         QCOMPARE(server_->requestsTo(u"/api/v1/profiles"_s).size(), 1);
         auto* block = page->findChild<ChildProfiles*>();
-        QCOMPARE(sectionRows(block, u"section"_s), (QList<QStringList>{{u"Ada"_s, u"Year 9"_s, u"Open profile"_s},
-                                                                  {u"Ben"_s, u"Open profile"_s}}));
+        QCOMPARE(
+            sectionRows(block, u"section"_s),
+            (QList<QStringList>{{u"Ada"_s, u"Year 9"_s, u"Open profile"_s}, {u"Ben"_s, u"Open profile"_s}}));
         block->findChildren<QPushButton*>(u"open-profile"_s).at(1)->click();
         QTRY_COMPARE(_dialog().value(0), u"Open Ben's profile"_s);
         _answer(u"cancel"_s);
@@ -211,7 +213,8 @@ private slots:
     void profilesFailureShowsItsPanelWithRetry() {
         QCoro::waitFor(session_->adopt(u"user-token"_s, Record(_parent())));
         server_->on("GET", "/api/v1/sessions", 200, dataAnswer(twoDevices));
-        server_->once("GET", "/api/v1/profiles", 403, R"({"error": {"code": "forbidden", "message": "Not yours."}})");
+        server_->once("GET", "/api/v1/profiles", 403,
+                      R"({"error": {"code": "forbidden", "message": "Not yours."}})");
         server_->on("GET", "/api/v1/profiles", 200, dataAnswer(R"([{"id": 7, "name": "Ada"}])"));
         auto* page = new AccountPage(session_, window_);
         page->resize(window_->size());
@@ -250,11 +253,12 @@ private slots:
     void devices() {
         AccountPage* page = _open(_parent());
         QVERIFY(page);
-        QCOMPARE(sectionRows(page, u"devices"_s),
-                 (QList<QStringList>{
-                     {u"Study PC"_s, u"Signed in Mon 3 Mar · Last used 2 hours ago · App 2.1.0"_s, u"This PC"_s},
-                     // No app version: the subtitle ends after the last use.
-                     {u"Family tablet"_s, u"Signed in Tue 24 Dec 2024 · Last used 2 days ago"_s, u"Sign out"_s}}));
+        QCOMPARE(
+            sectionRows(page, u"devices"_s),
+            (QList<QStringList>{
+                {u"Study PC"_s, u"Signed in Mon 3 Mar · Last used 2 hours ago · App 2.1.0"_s, u"This PC"_s},
+                // No app version: the subtitle ends after the last use.
+                {u"Family tablet"_s, u"Signed in Tue 24 Dec 2024 · Last used 2 days ago"_s, u"Sign out"_s}}));
         auto rows = page->findChild<Section*>(u"devices"_s)->rows();
         const Row& here = qobject_cast<RowWidget*>(rows.at(0))->row();
         QCOMPARE(here.icon, u"desktop_windows"_s);
@@ -281,7 +285,8 @@ private slots:
 
     void devicesFailureHidesTheWholePage() {
         QCoro::waitFor(session_->adopt(u"user-token"_s, Record(_parent())));
-        server_->once("GET", "/api/v1/sessions", 400, R"({"error": {"code": "x", "message": "Devices are resting."}})");
+        server_->once("GET", "/api/v1/sessions", 400,
+                      R"({"error": {"code": "x", "message": "Devices are resting."}})");
         server_->on("GET", "/api/v1/sessions", 200, dataAnswer(twoDevices));
         server_->on("GET", "/api/v1/profiles", 200, dataAnswer("[]"));
         auto* page = new AccountPage(session_, window_);
@@ -303,8 +308,9 @@ private slots:
         server_->on("POST", "/api/v1/sessions/5/revoke", 200, R"({"data": null})");
         page->findChild<QPushButton*>(u"device-sign-out"_s)->click();
         QTRY_VERIFY(Dialog::current(window_));
-        QCOMPARE(_dialog(), (QStringList{u"Sign out that device?"_s, u"Family tablet will need to sign in again."_s,
-                                         u"Cancel"_s, u"Sign out"_s}));
+        QCOMPARE(_dialog(),
+                 (QStringList{u"Sign out that device?"_s, u"Family tablet will need to sign in again."_s,
+                              u"Cancel"_s, u"Sign out"_s}));
         server_->on("GET", "/api/v1/sessions", 200, dataAnswer(Json::array({Json::parse(twoDevices).at(0)})));
         _answer(u"action"_s);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/sessions"_s).size(), 2);
@@ -358,8 +364,9 @@ private slots:
         server_->on("POST", "/api/v1/auth/logout", 200, R"({"data": null})");
         page->findChild<QPushButton*>(u"sign-out-pc"_s)->click();
         QTRY_VERIFY(Dialog::current(window_));
-        QCOMPARE(_dialog(), (QStringList{u"Sign out?"_s, u"You will need your email and password to sign in again."_s,
-                                         u"Cancel"_s, u"Sign out"_s}));
+        QCOMPARE(_dialog(),
+                 (QStringList{u"Sign out?"_s, u"You will need your email and password to sign in again."_s,
+                              u"Cancel"_s, u"Sign out"_s}));
         _answer(u"action"_s);
         QTRY_VERIFY(!session_->me());
         QCOMPARE(server_->requestsTo(u"/api/v1/auth/logout"_s).size(), 1);
@@ -373,12 +380,12 @@ private slots:
         QTest::addColumn<QString>("opened");
         QTest::newRow("the site's dashboard") << u"https://learn.example.org"_s << u"help@example.org"_s
                                               << u"open-site"_s << u"https://learn.example.org/dashboard"_s;
-        QTest::newRow("a loopback site") << u"http://127.0.0.1:8080"_s << u"help@example.org"_s << u"open-site"_s
-                                         << u"http://127.0.0.1:8080/dashboard"_s;
+        QTest::newRow("a loopback site") << u"http://127.0.0.1:8080"_s << u"help@example.org"_s
+                                         << u"open-site"_s << u"http://127.0.0.1:8080/dashboard"_s;
         QTest::newRow("a site that is not a web page opens nothing")
             << u"file:///etc"_s << u"help@example.org"_s << u"open-site"_s << QString();
-        QTest::newRow("mail to support") << u"https://learn.example.org"_s << u"help@example.org"_s << u"help"_s
-                                         << u"mailto:help@example.org"_s;
+        QTest::newRow("mail to support") << u"https://learn.example.org"_s << u"help@example.org"_s
+                                         << u"help"_s << u"mailto:help@example.org"_s;
         QTest::newRow("a support address that would add to the mail opens nothing")
             << u"https://learn.example.org"_s << u"help@example.org?body=hi"_s << u"help"_s << QString();
     }
@@ -393,8 +400,7 @@ private slots:
         auto* link = page->findChild<RowWidget*>(row);
         QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(40, link->height() / 2));
         QTest::qWait(50);
-        QCOMPARE(platform_->opener().opened,
-                 opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
+        QCOMPARE(platform_->opener().opened, opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
     }
 
     // --- end to end against orlavi-demo ---
@@ -473,7 +479,8 @@ private slots:
         QCOMPARE(childShell->state()->page(), u"home"_s);
         auto* banner = childShell->findChild<QWidget*>(u"child-banner"_s);
         QVERIFY(banner && banner->isVisible());
-        QVERIFY2(showsText(banner, u"You are using Tolu Bello's profile."_s), qPrintable(visibleText(banner)));
+        QVERIFY2(showsText(banner, u"You are using Tolu Bello's profile."_s),
+                 qPrintable(visibleText(banner)));
         auto* signOut = childShell->findChild<QWidget*>(u"sign-out"_s);
         QVERIFY(!signOut || !signOut->isVisible());
 

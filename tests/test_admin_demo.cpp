@@ -112,8 +112,8 @@ private:
         QVERIFY(dialog);
         dialog->findChild<QPlainTextEdit*>(u"reason"_s)->setPlainText(reason);
         dialog->findChild<QPushButton*>(u"action"_s)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(noticeTexts(&shell).contains(u"Decision saved. "_s + name + u" has been told."_s),
-                                 longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            noticeTexts(&shell).contains(u"Decision saved. "_s + name + u" has been told."_s), longWait);
         shell.state()->pageArea()->popToRoot();
     }
 
@@ -154,7 +154,8 @@ private slots:
         // Suspend Kemi: her next request is refused.
         shell.state()->go(u"admin.users"_s);
         AccountsPage* accounts = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((accounts = shell.findChild<AccountsPage*>()) && accounts->result(), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT((accounts = shell.findChild<AccountsPage*>()) && accounts->result(),
+                                 longWait);
         QVERIFY(_search(accounts, u"kemi@orlavi"_s, u"Kemi Bello"_s));
         emit accounts->list()->rowActivated(0);
         AccountDetailPage* account = nullptr;
@@ -202,7 +203,8 @@ private slots:
 
         shell.state()->go(u"admin.users"_s);
         AccountsPage* accounts = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((accounts = shell.findChild<AccountsPage*>()) && accounts->result(), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT((accounts = shell.findChild<AccountsPage*>()) && accounts->result(),
+                                 longWait);
         QVERIFY(_search(accounts, u"segun@orlavi"_s, u"Segun Lawal"_s));
         emit accounts->list()->rowActivated(0);
         AccountDetailPage* account = nullptr;

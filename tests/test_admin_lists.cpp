@@ -31,7 +31,6 @@ QByteArray _rowsPage(const Json& rows, const Json& meta = Json::object()) {
     return QByteArray::fromStdString(Json{{"data", rows}, {"meta", meta}}.dump());
 }
 
-
 // Each row as the texts it paints, in order.
 QList<QStringList> _rows(RowList* list) {
     QList<QStringList> rows;
@@ -116,7 +115,8 @@ private slots:
             << QByteArray(R"({"label": "x", "actor": "Tunde", "target_type": "live_class", "target_id": 42})")
             << u"Tunde · live class #42"_s;
         QTest::newRow("no target type: the actor alone")
-            << QByteArray(R"({"label": "x", "actor": "Zainab", "target_type": "", "target_id": "3"})") << u"Zainab"_s;
+            << QByteArray(R"({"label": "x", "actor": "Zainab", "target_type": "", "target_id": "3"})")
+            << u"Zainab"_s;
     }
     void activityEntries() {
         QFETCH(QByteArray, entry);
@@ -145,7 +145,8 @@ private slots:
         Json meta = {{"page", page}, {"total", 61}};
         if (pages)
             meta["pages"] = pages;
-        server_->on("GET", "/api/v1/admin/audit", 200, _rowsPage(Json::array({{{"label", "Signed in"}}}), meta));
+        server_->on("GET", "/api/v1/admin/audit", 200,
+                    _rowsPage(Json::array({{{"label", "Signed in"}}}), meta));
         auto* logPage = _show(new ActivityPage(session_));
         QVERIFY(logPage);
         auto* pager = logPage->findChild<Pager*>();
@@ -190,7 +191,8 @@ private slots:
         QVERIFY(page);
         // A slow answer for "a", then a quick one for "ab": the list stays on "ab".
         server_->once("GET", "/api/v1/admin/audit",
-                      ScriptedServer::Answer::of(200, _rowsPage(Json::array({{{"label", "Old search"}}}))).after(900ms));
+                      ScriptedServer::Answer::of(200, _rowsPage(Json::array({{{"label", "Old search"}}})))
+                          .after(900ms));
         server_->once("GET", "/api/v1/admin/audit", 200, _rowsPage(Json::array({{{"label", "New search"}}})));
         page->search()->setText(u"a"_s);
         QTRY_COMPARE_WITH_TIMEOUT(server_->requestsTo(u"/api/v1/admin/audit"_s).size(), 2, 5000);
@@ -202,8 +204,10 @@ private slots:
     }
 
     void activityFailureKeepsTheList() {
-        server_->on("GET", "/api/v1/admin/audit", 200,
-                    _rowsPage(Json::array({{{"label", "Signed in"}, {"actor", "Ada"}, {"created_at", "2025-03-04T10:05:00"}}})));
+        server_->on(
+            "GET", "/api/v1/admin/audit", 200,
+            _rowsPage(Json::array(
+                {{{"label", "Signed in"}, {"actor", "Ada"}, {"created_at", "2025-03-04T10:05:00"}}})));
         auto* page = _show(new ActivityPage(session_));
         QVERIFY(page);
         QCOMPARE(_rows(page->list()),
@@ -239,7 +243,8 @@ private slots:
             << QStringList{u"S"_s, u"Segun"_s, u"segun@x.test · Learner"_s, u"Signed in 2 hours ago"_s,
                            u"Suspended"_s};
         QTest::newRow("empty sign-in time, no kind, no name")
-            << QByteArray(R"({"id": 5, "name": "", "email": "a@x.test", "last_login_at": "", "status": "active"})")
+            << QByteArray(
+                   R"({"id": 5, "name": "", "email": "a@x.test", "last_login_at": "", "status": "active"})")
             << QStringList{u"?"_s, u"a@x.test · "_s, u"Signed in "_s, u"Active"_s};
     }
     void accountRows() {
@@ -252,7 +257,8 @@ private slots:
     }
 
     void accountFilters() {
-        server_->on("GET", "/api/v1/admin/users", 200, _rowsPage(Json::array(), {{"page", 4}, {"pages", 9}, {"total", 210}}));
+        server_->on("GET", "/api/v1/admin/users", 200,
+                    _rowsPage(Json::array(), {{"page", 4}, {"pages", 9}, {"total", 210}}));
         auto* page = _show(new AccountsPage(session_));
         QVERIFY(page);
         QCOMPARE(server_->last().query, (Query{{u"page"_s, u"1"_s}}));
@@ -261,9 +267,9 @@ private slots:
         QStringList kinds;
         for (int n = 0; n < page->kindFilter()->count(); ++n)
             kinds << page->kindFilter()->itemText(n);
-        QCOMPARE(kinds, (QStringList{u"All kinds"_s, u"Learner"_s, u"Parent or guardian"_s, u"Independent educator"_s,
-                                     u"School or organisation staff"_s, u"Child (parent-managed)"_s,
-                                     u"ORLAVI staff"_s}));
+        QCOMPARE(kinds, (QStringList{u"All kinds"_s, u"Learner"_s, u"Parent or guardian"_s,
+                                     u"Independent educator"_s, u"School or organisation staff"_s,
+                                     u"Child (parent-managed)"_s, u"ORLAVI staff"_s}));
 
         page->findChild<Pager*>()->next()->click(); // to page 5
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/admin/users"_s).size(), 2);
@@ -309,15 +315,17 @@ private slots:
 
     void reviewChipsCount() {
         server_->on("GET", "/api/v1/admin/institutions", 200,
-                    _rowsPage(Json::array(), {{"page", 1}, {"pages", 1}, {"total", 0},
-                                          {"counts", {{"pending", 3}, {"approved", 10}, {"odd", "x"}}}}));
+                    _rowsPage(Json::array(), {{"page", 1},
+                                              {"pages", 1},
+                                              {"total", 0},
+                                              {"counts", {{"pending", 3}, {"approved", 10}, {"odd", "x"}}}}));
         auto* page = _show(new ReviewListPage(session_, u"institutions"_s));
         QVERIFY(page);
         QStringList chips;
         for (QPushButton* chip : page->statusChips())
             chips << chip->text();
-        QCOMPARE(chips, (QStringList{u"Waiting  3"_s, u"More info asked  0"_s, u"Approved  10"_s, u"Rejected  0"_s,
-                                     u"Suspended  0"_s, u"All  13"_s}));
+        QCOMPARE(chips, (QStringList{u"Waiting  3"_s, u"More info asked  0"_s, u"Approved  10"_s,
+                                     u"Rejected  0"_s, u"Suspended  0"_s, u"All  13"_s}));
         QVERIFY(page->statusChips().first()->isChecked());
         QVERIFY(showsText(page, u"Nothing here."_s));
         QVERIFY(!page->findChild<Pager*>());
@@ -331,7 +339,8 @@ private slots:
     }
 
     void reviewTypeFilterStartsOnPageOne() {
-        server_->on("GET", "/api/v1/admin/institutions", 200, _rowsPage(Json::array(), {{"page", 3}, {"pages", 5}, {"total", 101}}));
+        server_->on("GET", "/api/v1/admin/institutions", 200,
+                    _rowsPage(Json::array(), {{"page", 3}, {"pages", 5}, {"total", 101}}));
         auto* page = _show(new ReviewListPage(session_, u"institutions"_s));
         QVERIFY(page);
         page->findChild<Pager*>()->next()->click();
@@ -345,15 +354,19 @@ private slots:
 
     void reviewEducatorsHaveNoTypeFilter() {
         server_->on("GET", "/api/v1/admin/professionals", 200,
-                    _rowsPage(Json::array({{{"id", 1}, {"name", "grace"}, {"status", "pending"}, {"email", "g@x.test"},
-                                        {"expertise", "Maths"}, {"created_at", "2025-03-01T09:00:00"}}})));
+                    _rowsPage(Json::array({{{"id", 1},
+                                            {"name", "grace"},
+                                            {"status", "pending"},
+                                            {"email", "g@x.test"},
+                                            {"expertise", "Maths"},
+                                            {"created_at", "2025-03-01T09:00:00"}}})));
         auto* page = _show(new ReviewListPage(session_, u"anything"_s));
         QVERIFY(page);
         QCOMPARE(page->kind(), u"professionals"_s);
         QVERIFY(!page->typeFilter());
         QVERIFY(showsText(page, u"Independent educators"_s));
-        QCOMPARE(_rows(page->list()), (QList<QStringList>{{u"G"_s, u"grace"_s, u"g@x.test · Maths"_s, u"Sat 1 Mar"_s,
-                                                           u"Pending"_s}}));
+        QCOMPARE(_rows(page->list()), (QList<QStringList>{{u"G"_s, u"grace"_s, u"g@x.test · Maths"_s,
+                                                           u"Sat 1 Mar"_s, u"Pending"_s}}));
         QTest::keyClicks(page->search(), u"x"_s);
         page->search()->clear();
         QTRY_COMPARE_WITH_TIMEOUT(server_->requestsTo(u"/api/v1/admin/professionals"_s).size(), 2, 5000);
@@ -370,7 +383,8 @@ private slots:
                  "status": "approved", "students": 120, "teachers": 8})")
             << u"School · Lagos · by Musa · 120 students · 8 teachers"_s;
         QTest::newRow("pending shows none")
-            << QByteArray(R"({"name": "Unity", "type": "cbt_organisation", "state": "", "representative": "Musa",
+            << QByteArray(
+                   R"({"name": "Unity", "type": "cbt_organisation", "state": "", "representative": "Musa",
                  "status": "pending", "students": 120, "teachers": 8})")
             << u"CBT organisation · by Musa"_s;
         QTest::newRow("missing keys: by is always there") << QByteArray(R"({"name": "Unity"})") << u"by "_s;

@@ -36,8 +36,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-
-
 Json _account(const Json& more = Json::object()) {
     Json account = Json::parse(R"({"name": "Kemi Bello", "email": "kemi@x.test", "account_type": "learner",
         "status": "active", "can_suspend": true, "created_at": "2024-09-01T08:00:00", "last_login_at": null,
@@ -47,7 +45,8 @@ Json _account(const Json& more = Json::object()) {
 }
 
 Json _application(const Json& more = Json::object()) {
-    Json application = Json::parse(R"({"name": "Sunrise", "status": "pending", "created_at": "2025-03-01T09:00:00",
+    Json application =
+        Json::parse(R"({"name": "Sunrise", "status": "pending", "created_at": "2025-03-01T09:00:00",
         "type": "school", "category": "nursery_primary", "address": "12 Road", "lga": "Ikeja", "state": "Lagos",
         "contact_email": "office@sunrise.test", "contact_phone": null, "registration_number": "RC 1",
         "representative": "Musa", "position": "Proprietor", "created_by": "Musa", "created_by_email": "musa@x.test",
@@ -55,7 +54,6 @@ Json _application(const Json& more = Json::object()) {
     application.update(more);
     return application;
 }
-
 
 QStringList _buttons(QWidget* page) {
     QStringList texts;
@@ -127,7 +125,8 @@ private slots:
         QTest::addColumn<QByteArray>("canSuspend");
         QTest::addColumn<QStringList>("buttons");
         QTest::newRow("active, allowed") << u"active"_s << QByteArray("true") << QStringList{u"Suspend"_s};
-        QTest::newRow("suspended, allowed") << u"suspended"_s << QByteArray("true") << QStringList{u"Reactivate"_s};
+        QTest::newRow("suspended, allowed")
+            << u"suspended"_s << QByteArray("true") << QStringList{u"Reactivate"_s};
         QTest::newRow("other status") << u"pending"_s << QByteArray("true") << QStringList{};
         QTest::newRow("not allowed") << u"active"_s << QByteArray("false") << QStringList{};
         QTest::newRow("absent") << u"suspended"_s << QByteArray() << QStringList{};
@@ -154,9 +153,9 @@ private slots:
              {"children", 2}}));
         QVERIFY(page);
         const QStringList texts = visibleTexts(page);
-        for (const QString& text : {u"kemi@x.test · Learner"_s, u"Sun 1 Sep 2024"_s, u"Never"_s, u"On"_s,
-                                    u"Email not confirmed"_s, u"2"_s, u"Riverside"_s, u"family role"_s, u" role"_s,
-                                    u"2 linked children"_s, u"No history."_s})
+        for (const QString& text :
+             {u"kemi@x.test · Learner"_s, u"Sun 1 Sep 2024"_s, u"Never"_s, u"On"_s, u"Email not confirmed"_s,
+              u"2"_s, u"Riverside"_s, u"family role"_s, u" role"_s, u"2 linked children"_s, u"No history."_s})
             QVERIFY2(texts.contains(text), qPrintable(text + u" missing from\n"_s + texts.join(u'\n')));
         QVERIFY(!page->findChild<QWidget*>(u"suspended-card"_s));
     }
@@ -178,7 +177,8 @@ private slots:
         AccountDetailPage* page = _accountPage(_account());
         QVERIFY(page);
         server_->on("POST", "/api/v1/admin/users/15/status", 200,
-                    dataAnswer(_account({{"status", "suspended"}, {"suspended_reason", "Shared answers in a test"}})));
+                    dataAnswer(_account(
+                        {{"status", "suspended"}, {"suspended_reason", "Shared answers in a test"}})));
         page->findChild<QPushButton*>(u"suspend"_s)->click();
         Dialog* dialog = _dialog();
         QVERIFY(dialog);
@@ -189,7 +189,8 @@ private slots:
         QTest::keyClicks(field, typed);
         dialog->findChild<QPushButton*>(u"action"_s)->click();
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/admin/users/15/status"_s).size(), 1);
-        QCOMPARE(qs(server_->last().json().dump()), qs(Json{{"action", "suspend"}, {"reason", utf8(typed)}}.dump()));
+        QCOMPARE(qs(server_->last().json().dump()),
+                 qs(Json{{"action", "suspend"}, {"reason", utf8(typed)}}.dump()));
         QTRY_COMPARE(_buttons(page), QStringList{u"Reactivate"_s});
         QVERIFY(showsText(page, u"Suspended: Shared answers in a test"_s));
         QVERIFY(noticeTexts(window_).contains(u"Account suspended. They have been signed out."_s));
@@ -210,7 +211,8 @@ private slots:
     void suspendRefusedKeepsThePage() {
         AccountDetailPage* page = _accountPage(_account());
         QVERIFY(page);
-        server_->on("POST", "/api/v1/admin/users/15/status", 422, errorAnswer("invalid", "Write a reason of at least 10 characters."));
+        server_->on("POST", "/api/v1/admin/users/15/status", 422,
+                    errorAnswer("invalid", "Write a reason of at least 10 characters."));
         page->findChild<QPushButton*>(u"suspend"_s)->click();
         Dialog* dialog = _dialog();
         QVERIFY(dialog);
@@ -220,7 +222,8 @@ private slots:
     }
 
     void reactivateAsksFirst() {
-        AccountDetailPage* page = _accountPage(_account({{"status", "suspended"}, {"suspended_reason", "Spam sent"}}));
+        AccountDetailPage* page =
+            _accountPage(_account({{"status", "suspended"}, {"suspended_reason", "Spam sent"}}));
         QVERIFY(page);
         QVERIFY(showsText(page, u"Suspended: Spam sent"_s));
         server_->on("POST", "/api/v1/admin/users/15/status", 200, dataAnswer(_account()));
@@ -231,7 +234,8 @@ private slots:
         QVERIFY(showsText(dialog->card(), u"They will be able to sign in again."_s));
         dialog->findChild<QPushButton*>(u"action"_s)->click();
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/admin/users/15/status"_s).size(), 1);
-        QCOMPARE(qs(server_->last().json().dump()), qs(Json{{"action", "reactivate"}, {"reason", ""}}.dump()));
+        QCOMPARE(qs(server_->last().json().dump()),
+                 qs(Json{{"action", "reactivate"}, {"reason", ""}}.dump()));
         QTRY_COMPARE(_buttons(page), QStringList{u"Suspend"_s});
         QVERIFY(noticeTexts(window_).contains(u"Account reactivated."_s));
     }
@@ -246,9 +250,10 @@ private slots:
         QTest::newRow("empty") << QByteArray("[]") << QStringList{};
         QTest::newRow("approve and reject, in order")
             << QByteArray(R"(["approve", "reject"])") << QStringList{u"Approve"_s, u"Reject"_s};
-        QTest::newRow("all five")
-            << QByteArray(R"(["reactivate", "suspend", "request_info", "approve", "reject"])")
-            << QStringList{u"Reactivate"_s, u"Suspend"_s, u"Ask for more information"_s, u"Approve"_s, u"Reject"_s};
+        QTest::newRow("all five") << QByteArray(
+                                         R"(["reactivate", "suspend", "request_info", "approve", "reject"])")
+                                  << QStringList{u"Reactivate"_s, u"Suspend"_s, u"Ask for more information"_s,
+                                                 u"Approve"_s, u"Reject"_s};
         QTest::newRow("an unknown word is left out") << QByteArray(R"(["archive"])") << QStringList{};
     }
     void decisionChoices() {
@@ -266,15 +271,16 @@ private slots:
     }
 
     void applicationDetails() {
-        ReviewPage* page = _reviewPage(_application({{"lga", ""}, {"registration_number", nullptr},
-                                                     {"decision", {{"by", "Tunde"}, {"at", "2025-03-02T12:00:00"},
-                                                                   {"reason", ""}}}}));
+        ReviewPage* page = _reviewPage(
+            _application({{"lga", ""},
+                          {"registration_number", nullptr},
+                          {"decision", {{"by", "Tunde"}, {"at", "2025-03-02T12:00:00"}, {"reason", ""}}}}));
         QVERIFY(page);
         const QStringList texts = visibleTexts(page);
-        for (const QString& text : {u"School · applied Sat 1 Mar, 9:00 am"_s, u"nursery primary"_s,
-                                    u"12 Road, Lagos"_s, u"Musa (Proprietor)"_s, u"Musa · musa@x.test"_s,
-                                    u"Last decided by Tunde 2 days ago."_s, u"No documents uploaded."_s,
-                                    u"No history yet."_s})
+        for (const QString& text :
+             {u"School · applied Sat 1 Mar, 9:00 am"_s, u"nursery primary"_s, u"12 Road, Lagos"_s,
+              u"Musa (Proprietor)"_s, u"Musa · musa@x.test"_s, u"Last decided by Tunde 2 days ago."_s,
+              u"No documents uploaded."_s, u"No history yet."_s})
             QVERIFY2(texts.contains(text), qPrintable(text + u" missing from\n"_s + texts.join(u'\n')));
         QVERIFY(!texts.contains(u"Registration number"_s));
         QVERIFY(!texts.contains(u"Official phone"_s));
@@ -286,7 +292,8 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("field");
         QTest::newRow("approve: optional note") << u"approve"_s << u"Approve"_s << u"Note (optional)"_s;
-        QTest::newRow("reject: a reason") << u"reject"_s << u"Reject"_s << u"Reason (at least 10 characters)"_s;
+        QTest::newRow("reject: a reason")
+            << u"reject"_s << u"Reject"_s << u"Reason (at least 10 characters)"_s;
     }
     void decisionFlow() {
         QFETCH(QString, word);
@@ -294,10 +301,13 @@ private slots:
         QFETCH(QString, field);
         ReviewPage* page = _reviewPage(_application());
         QVERIFY(page);
-        server_->on("POST", "/api/v1/admin/institutions/4/decide", 200,
-                    dataAnswer(_application({{"status", "rejected"}, {"choices", Json::array()},
-                                        {"decision", {{"by", "Tunde"}, {"at", "2025-03-04T11:59:00"},
-                                                      {"reason", "Not a real school"}}}})));
+        server_->on(
+            "POST", "/api/v1/admin/institutions/4/decide", 200,
+            dataAnswer(_application(
+                {{"status", "rejected"},
+                 {"choices", Json::array()},
+                 {"decision",
+                  {{"by", "Tunde"}, {"at", "2025-03-04T11:59:00"}, {"reason", "Not a real school"}}}})));
         page->findChild<QPushButton*>(u"decide-"_s + word)->click();
         Dialog* dialog = _dialog();
         QVERIFY(dialog);
@@ -305,7 +315,8 @@ private slots:
         QVERIFY(showsText(dialog->card(), field));
         dialog->findChild<QPushButton*>(u"action"_s)->click();
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/admin/institutions/4/decide"_s).size(), 1);
-        QCOMPARE(qs(server_->last().json().dump()), qs(Json{{"decision", utf8(word)}, {"reason", ""}}.dump()));
+        QCOMPARE(qs(server_->last().json().dump()),
+                 qs(Json{{"decision", utf8(word)}, {"reason", ""}}.dump()));
         QTRY_VERIFY(showsText(page, u"No decisions apply in this state."_s));
         QVERIFY(showsText(page, u"“Not a real school”"_s));
         QVERIFY(showsText(page, u"Rejected"_s));
@@ -316,7 +327,8 @@ private slots:
     void decisionRefusedKeepsTheButtons() {
         ReviewPage* page = _reviewPage(_application());
         QVERIFY(page);
-        server_->on("POST", "/api/v1/admin/institutions/4/decide", 422, errorAnswer("invalid", "Write a reason of at least 10 characters."));
+        server_->on("POST", "/api/v1/admin/institutions/4/decide", 422,
+                    errorAnswer("invalid", "Write a reason of at least 10 characters."));
         page->findChild<QPushButton*>(u"decide-reject"_s)->click();
         Dialog* dialog = _dialog();
         QVERIFY(dialog);
@@ -374,17 +386,19 @@ private slots:
             {{"documents", Json::parse(R"([{"name": "a.pdf", "type": "cv", "size": 1, "uploaded_at": "",
                  "url": "/api/v1/admin/documents/8"}])")}}));
         QVERIFY(page);
-        server_->on("GET", "/api/v1/admin/documents/8", 404, errorAnswer("invalid", "We could not find that document."));
+        server_->on("GET", "/api/v1/admin/documents/8", 404,
+                    errorAnswer("invalid", "We could not find that document."));
         QTest::mouseClick(page->findChild<RowWidget*>(u"document-row"_s), Qt::LeftButton);
         QTRY_VERIFY(noticeTexts(window_).contains(u"We could not find that document."_s));
         QVERIFY(platform_->opener().opened.isEmpty());
     }
 
     void educatorDetails() {
-        ReviewPage* page = _reviewPage(Json::parse(R"({"name": "Grace", "status": "approved", "email": "g@x.test",
+        ReviewPage* page =
+            _reviewPage(Json::parse(R"({"name": "Grace", "status": "approved", "email": "g@x.test",
             "created_at": "2025-03-01T09:00:00", "headline": "Maths tutor", "expertise": "Maths", "bio": "",
             "phone": null, "joined_at": "2024-01-05T10:00:00", "choices": ["suspend"]})"),
-                                       u"professionals"_s);
+                        u"professionals"_s);
         QVERIFY(page);
         const QStringList texts = visibleTexts(page);
         QVERIFY2(texts.contains(u"g@x.test · applied Sat 1 Mar, 9:00 am"_s), qPrintable(texts.join(u'\n')));
@@ -420,10 +434,11 @@ private slots:
         QCOMPARE(server_->last().query, (QList<QPair<QString, QString>>{{u"range"_s, u"30d"_s}}));
         const QStringList texts = visibleTexts(page);
         for (const QString& text :
-             {u"Here's what's happening on ORLAVI in the last 7 days."_s, u"1,500"_s, u"+25 new in this period"_s,
-              u"12"_s, u"In this period"_s, u"87.5%"_s, u"1,200 places marked"_s, u"7"_s,
-              u"3 schools and organisations"_s, u"4 educators"_s, u"Are more people joining ORLAVI in the last 7 days?"_s,
-              u"CBT organisation · 1 hour ago"_s, u"Nothing is waiting. Every application has a decision."_s})
+             {u"Here's what's happening on ORLAVI in the last 7 days."_s, u"1,500"_s,
+              u"+25 new in this period"_s, u"12"_s, u"In this period"_s, u"87.5%"_s, u"1,200 places marked"_s,
+              u"7"_s, u"3 schools and organisations"_s, u"4 educators"_s,
+              u"Are more people joining ORLAVI in the last 7 days?"_s, u"CBT organisation · 1 hour ago"_s,
+              u"Nothing is waiting. Every application has a decision."_s})
             if (text != u"Nothing is waiting. Every application has a decision."_s)
                 QVERIFY2(texts.contains(text), qPrintable(text + u" missing from\n"_s + texts.join(u'\n')));
         QVERIFY(!texts.contains(u"RECENT ACTIVITY"_s));
@@ -438,7 +453,8 @@ private slots:
         // Another period: the old figures stay while it loads.
         server_->on("GET", "/api/v1/admin/overview",
                     ScriptedServer::Answer::of(503, errorAnswer("invalid", "Down")).after(300ms));
-        auto* chip = page->findChild<QWidget*>(u"overview-ranges"_s)->findChildren<QAbstractButton*>().first();
+        auto* chip =
+            page->findChild<QWidget*>(u"overview-ranges"_s)->findChildren<QAbstractButton*>().first();
         chip->click();
         QTRY_VERIFY(page->isLoading());
         QCOMPARE(page->range(), u"today"_s);
@@ -458,16 +474,17 @@ private slots:
         QTRY_VERIFY(page->overview().has_value());
         const QStringList texts = visibleTexts(page);
         for (const QString& text : {u"Here's what's happening on ORLAVI today."_s, u"–"_s,
-                                    u"Nothing is waiting. Every application has a decision."_s, u"RECENT ACTIVITY"_s,
-                                    u"System"_s, u"No data for this period."_s})
+                                    u"Nothing is waiting. Every application has a decision."_s,
+                                    u"RECENT ACTIVITY"_s, u"System"_s, u"No data for this period."_s})
             QVERIFY2(texts.contains(text), qPrintable(text + u" missing from\n"_s + texts.join(u'\n')));
         QVERIFY(page->findChild<QPushButton*>(u"queue-view-all"_s));
         QVERIFY(page->findChild<KpiCard*>(u"kpi-waiting"_s)->isTappable());
     }
 
     void overviewMistypedListsReadAsEmpty() {
-        server_->on("GET", "/api/v1/admin/overview", 200,
-                    dataAnswer(Json::parse(R"({"kpis": "many", "signups": {"a": 1}, "mix": 3, "features": true,
+        server_->on(
+            "GET", "/api/v1/admin/overview", 200,
+            dataAnswer(Json::parse(R"({"kpis": "many", "signups": {"a": 1}, "mix": 3, "features": true,
                         "review_queue": "none", "recent": 7, "can": {"institutions": true}})")));
         auto* page = new AdminOverviewPage(session_, nullptr);
         stack_->setRoot(page);

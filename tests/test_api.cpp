@@ -1,6 +1,6 @@
+#include "api/api.h"
 #include "runner/test_registry.h"
 #include "support/json_shapes.h"
-#include "api/api.h"
 #include "support/scripted_server.h"
 #include "support/wait.h"
 
@@ -22,7 +22,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using Answer = ScriptedServer::Answer;
-
 
 const QString offlineText = u"Could not reach ORLAVI. Check your internet connection and try again."_s;
 const QString badResponseText = u"ORLAVI sent an answer this app does not understand. Try again shortly."_s;
@@ -51,7 +50,6 @@ quint16 closedPort() {
 }
 
 } // namespace
-
 
 // The service client against a scripted server: addresses, headers, the
 // failure table, the expiry rule, downloads, uploads and the deadline.
@@ -85,9 +83,8 @@ private slots:
         QTest::newRow("given key replaces the one in the path")
             << u"/admin/users?page=2&q=x"_s << Api::Query{{u"page"_s, u"3"_s}, {u"status"_s, u"active"_s}}
             << u"/api/v1/admin/users?page=3&q=x&status=active"_s;
-        QTest::newRow("form-encoded values")
-            << u"/admin/users"_s << Api::Query{{u"q"_s, u"a+b c&d=e/é"_s}}
-            << u"/api/v1/admin/users?q=a%2Bb+c%26d%3De%2F%C3%A9"_s;
+        QTest::newRow("form-encoded values") << u"/admin/users"_s << Api::Query{{u"q"_s, u"a+b c&d=e/é"_s}}
+                                             << u"/api/v1/admin/users?q=a%2Bb+c%26d%3De%2F%C3%A9"_s;
     }
     void uri() {
         QFETCH(QString, path);
@@ -158,7 +155,8 @@ private slots:
             const auto row = [&method](const char* name) -> QTestData& {
                 return QTest::addRow("%s %s", method.constData(), name) << method;
             };
-            row("dropped connection") << Answer::dropped() << u"offline"_s << offlineText << 0 << ApiException::Fields{};
+            row("dropped connection")
+                << Answer::dropped() << u"offline"_s << offlineText << 0 << ApiException::Fields{};
             row("200 list") << Answer::of(200, "[1,2]") << u"bad_response"_s << badResponseText << 200
                             << ApiException::Fields{};
             row("200 number") << Answer::of(200, "3") << u"bad_response"_s << badResponseText << 200
@@ -169,11 +167,15 @@ private slots:
                              << ApiException::Fields{};
             row("200 invalid UTF-8 in a string") << Answer::of(200, invalidUtf8) << u"bad_response"_s
                                                  << badResponseText << 200 << ApiException::Fields{};
-            row("200 invalid UTF-8 outside strings") << Answer::of(200, "{\"data\":1}\xFF") << u"bad_response"_s
-                                                     << badResponseText << 200 << ApiException::Fields{};
+            row("200 invalid UTF-8 outside strings")
+                << Answer::of(200, "{\"data\":1}\xFF") << u"bad_response"_s << badResponseText << 200
+                << ApiException::Fields{};
             row("422 with field errors")
-                << Answer::of(422, R"({"error":{"code":"invalid","message":"Check the form.","fields":{"email":"Taken."}}})")
-                << u"invalid"_s << u"Check the form."_s << 422 << ApiException::Fields{{u"email"_s, u"Taken."_s}};
+                << Answer::of(
+                       422,
+                       R"({"error":{"code":"invalid","message":"Check the form.","fields":{"email":"Taken."}}})")
+                << u"invalid"_s << u"Check the form."_s << 422
+                << ApiException::Fields{{u"email"_s, u"Taken."_s}};
             row("field errors keep order and take text forms")
                 << Answer::of(422, R"({"error":{"code":7,"message":"No.","fields":{"z":3.0,"a":["x"]}}})")
                 << u"7"_s << u"No."_s << 422 << ApiException::Fields{{u"z"_s, u"3.0"_s}, {u"a"_s, u"[x]"_s}};
@@ -181,67 +183,82 @@ private slots:
                 << Answer::of(401, R"({"error":{"code":"unauthenticated","message":"Sign in again."}})")
                        .with("WWW-Authenticate", "Bearer realm=\"api\"")
                 << u"unauthenticated"_s << u"Sign in again."_s << 401 << ApiException::Fields{};
-            row("500 with a message") << Answer::of(500, R"({"error":{"code":"boom","message":"Down for upkeep."}})")
-                                      << u"boom"_s << u"Down for upkeep."_s << 500 << ApiException::Fields{};
-            row("503 web page") << Answer::page(503) << u"error"_s << problemText << 503 << ApiException::Fields{};
-            row("404 web page") << Answer::page(404) << u"error"_s << u"Something went wrong (404). Try again."_s << 404
+            row("500 with a message")
+                << Answer::of(500, R"({"error":{"code":"boom","message":"Down for upkeep."}})") << u"boom"_s
+                << u"Down for upkeep."_s << 500 << ApiException::Fields{};
+            row("503 web page") << Answer::page(503) << u"error"_s << problemText << 503
                                 << ApiException::Fields{};
-            row("404 empty") << Answer::empty(404) << u"error"_s << u"Something went wrong (404). Try again."_s << 404
-                             << ApiException::Fields{};
-            row("400 error not an object") << Answer::of(400, R"({"error":"bad"})") << u"error"_s
-                                           << u"Something went wrong (400). Try again."_s << 400 << ApiException::Fields{};
-            row("409 null code and message") << Answer::of(409, R"({"error":{"code":null,"message":null}})")
-                                             << u"error"_s << u"Something went wrong (409). Try again."_s << 409
-                                             << ApiException::Fields{};
-            row("403 fields not an object") << Answer::of(403, R"({"error":{"code":"no","message":"Not yours.","fields":[1]}})")
-                                            << u"no"_s << u"Not yours."_s << 403 << ApiException::Fields{};
-            row("502 invalid UTF-8 envelope") << Answer::of(502, "{\"error\":{\"message\":\"\xC3\x28\"}}") << u"error"_s
-                                              << problemText << 502 << ApiException::Fields{};
-            row("500 envelope that is a list") << Answer::of(500, "[]") << u"error"_s << problemText << 500
-                                               << ApiException::Fields{};
-            row("500 web page") << Answer::page(500) << u"error"_s << problemText << 500 << ApiException::Fields{};
+            row("404 web page") << Answer::page(404) << u"error"_s
+                                << u"Something went wrong (404). Try again."_s << 404
+                                << ApiException::Fields{};
+            row("404 empty") << Answer::empty(404) << u"error"_s
+                             << u"Something went wrong (404). Try again."_s << 404 << ApiException::Fields{};
+            row("400 error not an object")
+                << Answer::of(400, R"({"error":"bad"})") << u"error"_s
+                << u"Something went wrong (400). Try again."_s << 400 << ApiException::Fields{};
+            row("409 null code and message")
+                << Answer::of(409, R"({"error":{"code":null,"message":null}})") << u"error"_s
+                << u"Something went wrong (409). Try again."_s << 409 << ApiException::Fields{};
+            row("403 fields not an object")
+                << Answer::of(403, R"({"error":{"code":"no","message":"Not yours.","fields":[1]}})")
+                << u"no"_s << u"Not yours."_s << 403 << ApiException::Fields{};
+            row("502 invalid UTF-8 envelope") << Answer::of(502, "{\"error\":{\"message\":\"\xC3\x28\"}}")
+                                              << u"error"_s << problemText << 502 << ApiException::Fields{};
+            row("500 envelope that is a list")
+                << Answer::of(500, "[]") << u"error"_s << problemText << 500 << ApiException::Fields{};
+            row("500 web page") << Answer::page(500) << u"error"_s << problemText << 500
+                                << ApiException::Fields{};
 
             // Transfers that go wrong on the way.
             row("body cut short") << Answer::of(200, R"({"data":1})").declaring(200).hangingUp()
                                   << u"offline"_s << offlineText << 0 << ApiException::Fields{};
-            row("slow drip past the deadline") << Answer::of(200, R"({"data":"a slow answer"})").dripping(1, 150ms)
-                                               << u"offline"_s << offlineText << 0 << ApiException::Fields{};
+            row("slow drip past the deadline")
+                << Answer::of(200, R"({"data":"a slow answer"})").dripping(1, 150ms) << u"offline"_s
+                << offlineText << 0 << ApiException::Fields{};
             row("corrupt compressed body") << Answer::of(200, corruptGzip).with("Content-Encoding", "gzip")
                                            << u"offline"_s << offlineText << 0 << ApiException::Fields{};
-            row("compressed body cut short") << Answer::of(200, truncatedGzip()).with("Content-Encoding", "gzip")
-                                             << u"bad_response"_s << badResponseText << 200 << ApiException::Fields{};
+            row("compressed body cut short")
+                << Answer::of(200, truncatedGzip()).with("Content-Encoding", "gzip") << u"bad_response"_s
+                << badResponseText << 200 << ApiException::Fields{};
             row("corrupt compressed failure") << Answer::of(503, corruptGzip).with("Content-Encoding", "gzip")
                                               << u"error"_s << problemText << 503 << ApiException::Fields{};
 
             // Answers too large to take: told by their length, or found out while they arrive.
-            row("declared larger than the limit") << Answer::of(200, "{").declaring(5 * 1024 * 1024)
-                                                  << u"bad_response"_s << badResponseText << 200 << ApiException::Fields{};
-            row("larger than the limit") << Answer::of(200, R"({"data":")" + QByteArray(5 * 1024 * 1024, 'x') + R"("})")
-                                         << u"bad_response"_s << badResponseText << 200 << ApiException::Fields{};
+            row("declared larger than the limit")
+                << Answer::of(200, "{").declaring(5 * 1024 * 1024) << u"bad_response"_s << badResponseText
+                << 200 << ApiException::Fields{};
+            row("larger than the limit")
+                << Answer::of(200, R"({"data":")" + QByteArray(5 * 1024 * 1024, 'x') + R"("})")
+                << u"bad_response"_s << badResponseText << 200 << ApiException::Fields{};
             row("endless body") << Answer::endless(R"([1,)") << u"bad_response"_s << badResponseText << 200
                                 << ApiException::Fields{};
-            row("endless failure body") << Answer::endless("<p>").with("Content-Type", "text/html").withStatus(500)
-                                        << u"bad_response"_s << badResponseText << 500 << ApiException::Fields{};
+            row("endless failure body")
+                << Answer::endless("<p>").with("Content-Type", "text/html").withStatus(500)
+                << u"bad_response"_s << badResponseText << 500 << ApiException::Fields{};
 
             // Deep and wide answers.
             row("200 nested 100,000 deep then a key")
-                << Answer::of(200, R"({"data":)" + JsonShapes::nested(100000) + R"(,"more":1})") << u"bad_response"_s
-                << badResponseText << 200 << ApiException::Fields{};
+                << Answer::of(200, R"({"data":)" + JsonShapes::nested(100000) + R"(,"more":1})")
+                << u"bad_response"_s << badResponseText << 200 << ApiException::Fields{};
             row("200 nested one level too deep")
-                << Answer::of(200, R"({"data":)" + JsonShapes::nested(maxJsonDepth) + "}") << u"bad_response"_s
-                << badResponseText << 200 << ApiException::Fields{};
+                << Answer::of(200, R"({"data":)" + JsonShapes::nested(maxJsonDepth) + "}")
+                << u"bad_response"_s << badResponseText << 200 << ApiException::Fields{};
             row("500 message nested 10,000 deep")
-                << Answer::of(500, R"({"error":{"code":"x","message":)" + JsonShapes::nested(10000, R"("deep")") + "}}")
+                << Answer::of(500, R"({"error":{"code":"x","message":)" +
+                                       JsonShapes::nested(10000, R"("deep")") + "}}")
                 << u"error"_s << problemText << 500 << ApiException::Fields{};
             row("422 message nested deep but within the limit")
-                << Answer::of(422, R"({"error":{"code":"x","message":)" + JsonShapes::nested(maxJsonDepth - 2, R"("deep")") + "}}")
-                << u"x"_s << QString(u"["_s.repeated(maxJsonDepth - 2) + u"deep"_s + u"]"_s.repeated(maxJsonDepth - 2))
+                << Answer::of(422, R"({"error":{"code":"x","message":)" +
+                                       JsonShapes::nested(maxJsonDepth - 2, R"("deep")") + "}}")
+                << u"x"_s
+                << QString(u"["_s.repeated(maxJsonDepth - 2) + u"deep"_s + u"]"_s.repeated(maxJsonDepth - 2))
                 << 422 << ApiException::Fields{};
             ApiException::Fields manyFields;
             for (int k = 0; k < 100000; ++k)
                 manyFields.append({u"k%1"_s.arg(k), QString::number(k)});
             row("422 with 100,000 field errors")
-                << Answer::of(422, R"({"error":{"code":"invalid","message":"Check.","fields":)" + JsonShapes::wideObject(100000) + "}}")
+                << Answer::of(422, R"({"error":{"code":"invalid","message":"Check.","fields":)" +
+                                       JsonShapes::wideObject(100000) + "}}")
                 << u"invalid"_s << u"Check."_s << 422 << manyFields;
         }
     }
@@ -261,7 +278,8 @@ private slots:
         if (answer.endlessBody) {
             // Refused at once and let go: the connection closes while the client lives on.
             QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 0, 10000);
-            QVERIFY2(server->bytesWritten() < 16 * 1024 * 1024, qPrintable(QString::number(server->bytesWritten())));
+            QVERIFY2(server->bytesWritten() < 16 * 1024 * 1024,
+                     qPrintable(QString::number(server->bytesWritten())));
         }
     }
 
@@ -275,8 +293,9 @@ private slots:
     void transportFailuresAreOffline() {
         QFETCH(QString, baseUrl);
         Api offline(new QNetworkAccessManager, baseUrl, 5s);
-        for (auto error : {TestWait::failure(offline.get(u"/me"_s)), TestWait::failure(offline.download(u"/files/1"_s)),
-                           TestWait::failure(offline.postFiles(u"/up"_s, {}, u"f"_s, {}))}) {
+        for (auto error :
+             {TestWait::failure(offline.get(u"/me"_s)), TestWait::failure(offline.download(u"/files/1"_s)),
+              TestWait::failure(offline.postFiles(u"/up"_s, {}, u"f"_s, {}))}) {
             QVERIFY(error);
             QCOMPARE(error->code(), u"offline"_s);
             QCOMPARE(error->message(), offlineText);
@@ -285,12 +304,14 @@ private slots:
     }
 
     void starterThatFailsIsOffline() {
-        const auto error = TestWait::failure(api->_send([](QNetworkAccessManager&, const QUrl&) -> QNetworkReply* {
-            throw std::runtime_error("cannot start");
-        }));
+        const auto error =
+            TestWait::failure(api->_send([](QNetworkAccessManager&, const QUrl&) -> QNetworkReply* {
+                throw std::runtime_error("cannot start");
+            }));
         QVERIFY(error);
         QCOMPARE(error->code(), u"offline"_s);
-        QVERIFY(TestWait::failure(api->_send([](QNetworkAccessManager&, const QUrl&) -> QNetworkReply* { return nullptr; })));
+        QVERIFY(TestWait::failure(
+            api->_send([](QNetworkAccessManager&, const QUrl&) -> QNetworkReply* { return nullptr; })));
     }
 
     void expiry_data() {
@@ -309,7 +330,8 @@ private slots:
         api->onExpired = [&] { ++expired; };
         if (withToken)
             api->setToken(u"tok"_s);
-        server->on("GET", "/api/v1/me", status, R"({"error":{"code":"unauthenticated","message":"Sign in."}})");
+        server->on("GET", "/api/v1/me", status,
+                   R"({"error":{"code":"unauthenticated","message":"Sign in."}})");
         const auto error = TestWait::failure(api->get(u"/me"_s));
         QVERIFY(error);
         QCOMPARE(error->status(), status);
@@ -356,7 +378,8 @@ private slots:
         QTest::addColumn<QString>("code"); // empty: the bytes arrive
         QTest::newRow("within the download limit, beyond the answer limit")
             << Answer::of(200, QByteArray(3000, 'x')).with("Content-Type", "application/pdf") << QString();
-        QTest::newRow("beyond the download limit") << Answer::of(200, QByteArray(5000, 'x')) << u"bad_response"_s;
+        QTest::newRow("beyond the download limit")
+            << Answer::of(200, QByteArray(5000, 'x')) << u"bad_response"_s;
         QTest::newRow("endless") << Answer::endless("%PDF") << u"bad_response"_s;
         QTest::newRow("corrupt compressed body")
             << Answer::of(200, corruptGzip).with("Content-Encoding", "gzip") << u"bad_response"_s;
@@ -364,7 +387,8 @@ private slots:
             << Answer::of(200, truncatedGzip()).with("Content-Encoding", "gzip") << u"bad_response"_s;
         QTest::newRow("explicitly not compressed")
             << Answer::of(200, "plain").with("Content-Encoding", "identity") << QString();
-        QTest::newRow("body cut short") << Answer::of(200, "%PDF-1").declaring(100).hangingUp() << u"offline"_s;
+        QTest::newRow("body cut short")
+            << Answer::of(200, "%PDF-1").declaring(100).hangingUp() << u"offline"_s;
     }
     void downloadTransfers() {
         QFETCH(Answer, answer);
@@ -416,8 +440,12 @@ private slots:
         qint64 lastSent = -1, lastTotal = -1;
         const JsonRef data = TestWait::result(api->postFiles(
             u"/schools/a/assignments/3/submit"_s, {{u"body"_s, u"My work é"_s}, {u"remove[]"_s, u"4"_s}},
-            u"work[]"_s, {UploadFile{u"essay.pdf"_s, "%PDF-1\r\n--x"}, UploadFile{u"big \"quoted\".bin"_s, big}},
-            [&](qint64 sent, qint64 total) { lastSent = sent; lastTotal = total; }));
+            u"work[]"_s,
+            {UploadFile{u"essay.pdf"_s, "%PDF-1\r\n--x"}, UploadFile{u"big \"quoted\".bin"_s, big}},
+            [&](qint64 sent, qint64 total) {
+                lastSent = sent;
+                lastTotal = total;
+            }));
         QVERIFY(data->at("ok").get<bool>());
 
         const auto request = server->last();
@@ -449,12 +477,14 @@ private slots:
         static QList<QPair<QString, bool>> messages; // text, logged on the interface thread
         messages.clear();
         QLoggingCategory::setFilterRules(u"orlavi.api.debug=true"_s);
-        const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-            messages.append({text, QThread::currentThread() == qApp->thread()});
-        });
+        const QtMessageHandler before =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                messages.append({text, QThread::currentThread() == qApp->thread()});
+            });
         const auto offThread = [] {
-            return std::count_if(messages.cbegin(), messages.cend(),
-                                 [](const auto& m) { return m.first.contains(u"off the interface thread"_s) && !m.second; });
+            return std::count_if(messages.cbegin(), messages.cend(), [](const auto& m) {
+                return m.first.contains(u"off the interface thread"_s) && !m.second;
+            });
         };
         QByteArray rows;
         for (int k = 0; k < 20000; ++k)

@@ -8,8 +8,8 @@
 #include "screens/file_chips.h"
 #include "screens/hand_in.h"
 #include "session/session.h"
-#include "support/demo_service.h"
 #include "support/clock.h"
+#include "support/demo_service.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
@@ -23,10 +23,10 @@
 #include "ui/row_list.h"
 #include "ui/section.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPlainTextEdit>
-#include <QDir>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -40,8 +40,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-
-QByteArray _errorJson(const Json& error) { return QByteArray::fromStdString(Json{{"error", error}}.dump()); }
+QByteArray _errorJson(const Json& error) {
+    return QByteArray::fromStdString(Json{{"error", error}}.dump());
+}
 
 // Assignment 5, open, both kinds of work, nothing handed in; each case changes what it needs.
 Json _assignment(const Json& more = Json::object()) {
@@ -62,11 +63,11 @@ Json _submission(const Json& more = Json::object()) {
     return s;
 }
 
-
 QStringList _partNames(const QList<ScriptedServer::Part>& parts) {
     QStringList names;
     for (const auto& part : parts)
-        names << part.name + (part.filename ? u"="_s + *part.filename : u":"_s + QString::fromUtf8(part.body));
+        names << part.name +
+                     (part.filename ? u"="_s + *part.filename : u":"_s + QString::fromUtf8(part.body));
     return names;
 }
 
@@ -105,7 +106,9 @@ private:
         return rows;
     }
 
-    static QPushButton* _button(QWidget* page, const QString& name) { return page->findChild<QPushButton*>(name); }
+    static QPushButton* _button(QWidget* page, const QString& name) {
+        return page->findChild<QPushButton*>(name);
+    }
 
     static FileChip* _handedInChip(QWidget* page, qint64 id) {
         auto* form = page->findChild<HandInForm*>();
@@ -173,11 +176,14 @@ private slots:
                              {"title": "E", "state": "graded", "state_label": "Marked"},
                              {"title": "F", "state": "late", "state_label": "Handed in late"}])")
             << QStringList{u"A"_s, u"C"_s} << QStringList{u"B"_s, u"D"_s, u"E"_s, u"F"_s};
-        QTest::newRow("Overdue only with missing") << QByteArray(R"([{"title": "A", "state": "late", "state_label": "Overdue"}])")
-                                                   << QStringList() << QStringList{u"A"_s};
-        QTest::newRow("the label is exact") << QByteArray(R"([{"title": "A", "state": "missing", "state_label": "overdue"}])")
-                                            << QStringList() << QStringList{u"A"_s};
-        QTest::newRow("unknown state is past") << QByteArray(R"([{"title": "A"}])") << QStringList() << QStringList{u"A"_s};
+        QTest::newRow("Overdue only with missing")
+            << QByteArray(R"([{"title": "A", "state": "late", "state_label": "Overdue"}])") << QStringList()
+            << QStringList{u"A"_s};
+        QTest::newRow("the label is exact")
+            << QByteArray(R"([{"title": "A", "state": "missing", "state_label": "overdue"}])")
+            << QStringList() << QStringList{u"A"_s};
+        QTest::newRow("unknown state is past")
+            << QByteArray(R"([{"title": "A"}])") << QStringList() << QStringList{u"A"_s};
     }
     void split() {
         QFETCH(QByteArray, items);
@@ -198,17 +204,21 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<Tone>("tone");
         QTest::newRow("every part, a score")
-            << QByteArray(R"({"id": 1, "title": "Essay", "class": "9B", "subject": "English", "due_at": "2025-03-05T15:05:00",
+            << QByteArray(
+                   R"({"id": 1, "title": "Essay", "class": "9B", "subject": "English", "due_at": "2025-03-05T15:05:00",
                              "score": "18/20", "state": "graded", "state_label": "Marked"})")
-            << QStringList{u"Essay"_s, u"9B · English · Due Wed 5 Mar, 3:05 pm"_s, u"18/20"_s, u"Marked"_s} << Tone::good;
+            << QStringList{u"Essay"_s, u"9B · English · Due Wed 5 Mar, 3:05 pm"_s, u"18/20"_s, u"Marked"_s}
+            << Tone::good;
         QTest::newRow("no class, subject or deadline: empty subtitle")
             << QByteArray(R"({"id": 1, "title": "Essay", "class": "", "state": "due", "state_label": "Due"})")
             << QStringList{u"Essay"_s, u"Due"_s} << Tone::warn;
         QTest::newRow("deadline only")
-            << QByteArray(R"({"id": 1, "title": "Essay", "due_at": "2025-03-05T15:05:00", "state": "due", "state_label": "Due"})")
+            << QByteArray(
+                   R"({"id": 1, "title": "Essay", "due_at": "2025-03-05T15:05:00", "state": "due", "state_label": "Due"})")
             << QStringList{u"Essay"_s, u"Due Wed 5 Mar, 3:05 pm"_s, u"Due"_s} << Tone::warn;
         QTest::newRow("a null score shows nothing, a score of 0 shows")
-            << QByteArray(R"({"id": 1, "title": "Quiz", "score": 0, "state": "graded", "state_label": "Marked"})")
+            << QByteArray(
+                   R"({"id": 1, "title": "Quiz", "score": 0, "state": "graded", "state_label": "Marked"})")
             << QStringList{u"Quiz"_s, u"0"_s, u"Marked"_s} << Tone::good;
         QTest::newRow("empty label: an empty pill")
             << QByteArray(R"({"id": 1, "title": "Quiz", "score": null, "state": "submitted"})")
@@ -235,8 +245,9 @@ private slots:
     void emptyListShowsBothSections() {
         AssignmentsPage* page = _listPage(Json::array());
         QVERIFY(page);
-        QCOMPARE(visibleTexts(page), (QStringList{u"Assignments"_s, u"Work set by your teachers."_s, u"To do"_s,
-                                                  u"Nothing to do right now."_s, u"Handed in and past"_s, u"Nothing yet."_s}));
+        QCOMPARE(visibleTexts(page),
+                 (QStringList{u"Assignments"_s, u"Work set by your teachers."_s, u"To do"_s,
+                              u"Nothing to do right now."_s, u"Handed in and past"_s, u"Nothing yet."_s}));
     }
 
     void listThatIsNotAListFails() {
@@ -248,7 +259,8 @@ private slots:
     }
 
     void returningReloadsTheList() {
-        const Json before = Json::parse(R"([{"id": 5, "title": "Fractions", "state": "due", "state_label": "Due"}])");
+        const Json before =
+            Json::parse(R"([{"id": 5, "title": "Fractions", "state": "due", "state_label": "Due"}])");
         AssignmentsPage* page = _listPage(before);
         QVERIFY(page);
         server_->on("GET", "/api/v1/schools/north/assignments/5", 200, dataAnswer(_assignment()));
@@ -257,8 +269,10 @@ private slots:
         QTRY_COMPARE(stack_->depth(), 1);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/schools/north/assignments/5"_s).size(), 1);
 
-        server_->on("GET", "/api/v1/schools/north/assignments", 200,
-                    dataAnswer(Json::parse(R"([{"id": 5, "title": "Fractions", "state": "submitted", "state_label": "Handed in"}])")));
+        server_->on(
+            "GET", "/api/v1/schools/north/assignments", 200,
+            dataAnswer(Json::parse(
+                R"([{"id": 5, "title": "Fractions", "state": "submitted", "state_label": "Handed in"}])")));
         stack_->back();
         QTRY_COMPARE(stack_->depth(), 0);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/schools/north/assignments"_s).size(), 2);
@@ -273,11 +287,15 @@ private slots:
         QTest::addColumn<QByteArray>("more");
         QTest::addColumn<QString>("subtitle");
         QTest::newRow("deadline, mark, late accepted")
-            << QByteArray(R"({"allow_late": true})") << u"Due Wed 5 Mar, 3:05 pm · Out of 20 · Late work accepted"_s;
+            << QByteArray(R"({"allow_late": true})")
+            << u"Due Wed 5 Mar, 3:05 pm · Out of 20 · Late work accepted"_s;
         QTest::newRow("no deadline") << QByteArray(R"({"due_at": null})") << u"No deadline · Out of 20"_s;
-        QTest::newRow("max_score null") << QByteArray(R"({"max_score": null})") << u"Due Wed 5 Mar, 3:05 pm"_s;
-        QTest::newRow("max_score 0") << QByteArray(R"({"max_score": 0})") << u"Due Wed 5 Mar, 3:05 pm · Out of 0"_s;
-        QTest::newRow("max_score as text") << QByteArray(R"({"max_score": "50"})") << u"Due Wed 5 Mar, 3:05 pm · Out of 50"_s;
+        QTest::newRow("max_score null")
+            << QByteArray(R"({"max_score": null})") << u"Due Wed 5 Mar, 3:05 pm"_s;
+        QTest::newRow("max_score 0") << QByteArray(R"({"max_score": 0})")
+                                     << u"Due Wed 5 Mar, 3:05 pm · Out of 0"_s;
+        QTest::newRow("max_score as text")
+            << QByteArray(R"({"max_score": "50"})") << u"Due Wed 5 Mar, 3:05 pm · Out of 50"_s;
     }
     void titleLine() {
         QFETCH(QByteArray, more);
@@ -290,8 +308,9 @@ private slots:
         AssignmentPage* page = _page(_assignment({{"files", files}}));
         QVERIFY(page);
         const QStringList texts = visibleTexts(page);
-        QVERIFY2(texts.mid(0, 5) == (QStringList{u"Fractions worksheet"_s, u"Due Wed 5 Mar, 3:05 pm · Out of 20"_s,
-                                                 u"Instructions"_s, u"Answer all questions."_s, u"report.pdf (2 KB)"_s}),
+        QVERIFY2(texts.mid(0, 5) ==
+                     (QStringList{u"Fractions worksheet"_s, u"Due Wed 5 Mar, 3:05 pm · Out of 20"_s,
+                                  u"Instructions"_s, u"Answer all questions."_s, u"report.pdf (2 KB)"_s}),
                  qPrintable(visibleText(page)));
         auto* instructions = page->findChild<QLabel*>(u"instructions"_s);
         QVERIFY(instructions->textInteractionFlags() & Qt::TextSelectableByMouse);
@@ -317,13 +336,15 @@ private slots:
                            u"Your teacher has marked this. The mark will show when it is released."_s};
         QTest::newRow("marked with a mark and feedback")
             << QByteArray(R"({"files": [], "marked": true, "score": "18/20", "feedback": "Well done."})")
-            << QStringList{u"Your work"_s, handedIn,          u"Marked"_s,    u"My answer"_s,
-                           u"Mark: 18/20"_s, u"Teacher feedback"_s, u"Well done."_s};
+            << QStringList{u"Your work"_s, handedIn,         u"Marked"_s,
+                           u"My answer"_s, u"Mark: 18/20"_s, u"Teacher feedback"_s,
+                           u"Well done."_s};
         QTest::newRow("a mark of 0 as a number")
             << QByteArray(R"({"files": [], "marked": true, "score": 0, "body": ""})")
             << QStringList{u"Your work"_s, handedIn, u"Marked"_s, u"Mark: 0"_s};
         QTest::newRow("files") << QByteArray(R"({"body": ""})")
-                               << QStringList{u"Your work"_s, handedIn, u"page1.png (2 KB)"_s, u"page2.png (4 KB)"_s};
+                               << QStringList{u"Your work"_s, handedIn, u"page1.png (2 KB)"_s,
+                                              u"page2.png (4 KB)"_s};
     }
     void yourWork() {
         QFETCH(QByteArray, submission);
@@ -352,10 +373,11 @@ private slots:
         QTest::addColumn<QString>("form");   // the form's section title, "" for none
         QTest::addColumn<QString>("button"); // the send button, "" for none
         QTest::addColumn<QString>("closed"); // the "Hand in" section's text, "" for none
-        QTest::newRow("open, nothing handed in") << QByteArray("{}") << u"Hand in your work"_s << u"Hand in"_s << QString();
+        QTest::newRow("open, nothing handed in")
+            << QByteArray("{}") << u"Hand in your work"_s << u"Hand in"_s << QString();
         QTest::newRow("open, work that may change")
-            << QByteArray(R"({"submission": {"can_change": true}})") << u"Change your work"_s << u"Hand in changes"_s
-            << QString();
+            << QByteArray(R"({"submission": {"can_change": true}})") << u"Change your work"_s
+            << u"Hand in changes"_s << QString();
         QTest::newRow("open, work that may not change: no form, no Hand in")
             << QByteArray(R"({"submission": {"can_change": false}})") << QString() << QString() << QString();
         QTest::newRow("closed by the teacher")
@@ -365,8 +387,8 @@ private slots:
             << QByteArray(R"({"open": false, "status": "open"})") << QString() << QString()
             << u"The deadline has passed and late work is not accepted."_s;
         QTest::newRow("not open, with work: nothing")
-            << QByteArray(R"({"open": false, "status": "closed", "submission": {"can_change": true}})") << QString()
-            << QString() << QString();
+            << QByteArray(R"({"open": false, "status": "closed", "submission": {"can_change": true}})")
+            << QString() << QString() << QString();
     }
     void handInPart() {
         QFETCH(QByteArray, more);
@@ -406,14 +428,17 @@ private slots:
         auto* answer = page->findChild<QPlainTextEdit*>(u"answer"_s);
         QCOMPARE(answer->isVisibleTo(page), text);
         QCOMPARE(showsText(page, u"Your answer"_s), text);
-        QCOMPARE(_button(page, u"add-files"_s) != nullptr && _button(page, u"add-files"_s)->isVisibleTo(page), files);
+        QCOMPARE(_button(page, u"add-files"_s) != nullptr && _button(page, u"add-files"_s)->isVisibleTo(page),
+                 files);
         QCOMPARE(showsText(page, u"Files already handed in"_s), files);
 
         // The text is sent whatever the kind: a file-only hand-in sends the earlier text.
-        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 200, dataAnswer(Json{{"resubmitted", true}}));
+        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 200,
+                    dataAnswer(Json{{"resubmitted", true}}));
         QTest::mouseClick(_button(page, u"hand-in"_s), Qt::LeftButton);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/schools/north/assignments/5/submit"_s).size(), 1);
-        const auto parts = server_->requestsTo(u"/api/v1/schools/north/assignments/5/submit"_s).first().parts();
+        const auto parts =
+            server_->requestsTo(u"/api/v1/schools/north/assignments/5/submit"_s).first().parts();
         QCOMPARE(_partNames(parts), QStringList{u"body:Earlier text"_s});
     }
 
@@ -422,7 +447,8 @@ private slots:
         QVERIFY(page);
         QTest::mouseClick(_handedInChip(page, 7)->action(), Qt::LeftButton);
         QTest::mouseClick(_handedInChip(page, 3)->action(), Qt::LeftButton);
-        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 200, dataAnswer(Json{{"resubmitted", true}}));
+        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 200,
+                    dataAnswer(Json{{"resubmitted", true}}));
         QTest::mouseClick(_button(page, u"hand-in"_s), Qt::LeftButton);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/schools/north/assignments/5/submit"_s).size(), 1);
         const auto request = server_->requestsTo(u"/api/v1/schools/north/assignments/5/submit"_s).first();
@@ -455,7 +481,8 @@ private slots:
         AssignmentPage* page = _page(_assignment());
         QVERIFY(page);
         auto* form = page->findChild<HandInForm*>();
-        platform_->chooser().answers.append({UploadFile{u"a.pdf"_s, QByteArray(2048, 'a')}, UploadFile{u"b.txt"_s, "bee"}});
+        platform_->chooser().answers.append(
+            {UploadFile{u"a.pdf"_s, QByteArray(2048, 'a')}, UploadFile{u"b.txt"_s, "bee"}});
         platform_->chooser().answers.append({UploadFile{u"a.pdf"_s, "again"}});
         QTest::mouseClick(_button(page, u"add-files"_s), Qt::LeftButton);
         QTRY_COMPARE(form->picked().size(), 2);
@@ -470,7 +497,9 @@ private slots:
         QCOMPARE(form->picked().size(), 3);
 
         auto chips = page->findChild<QWidget*>(u"picked-files"_s)->findChildren<FileChip*>(u"picked-file"_s);
-        QTRY_COMPARE(page->findChild<QWidget*>(u"picked-files"_s)->findChildren<FileChip*>(u"picked-file"_s).size(), 3);
+        QTRY_COMPARE(
+            page->findChild<QWidget*>(u"picked-files"_s)->findChildren<FileChip*>(u"picked-file"_s).size(),
+            3);
         chips = page->findChild<QWidget*>(u"picked-files"_s)->findChildren<FileChip*>(u"picked-file"_s);
         QCOMPARE(chips.at(0)->text(), u"a.pdf (2 KB)"_s);
         QCOMPARE(chips.at(1)->text(), u"b.txt (3 B)"_s);
@@ -481,7 +510,8 @@ private slots:
         server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 200, dataAnswer(Json::object()));
         QTest::mouseClick(_button(page, u"hand-in"_s), Qt::LeftButton);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/schools/north/assignments/5/submit"_s).size(), 1);
-        const auto parts = server_->requestsTo(u"/api/v1/schools/north/assignments/5/submit"_s).first().parts();
+        const auto parts =
+            server_->requestsTo(u"/api/v1/schools/north/assignments/5/submit"_s).first().parts();
         QCOMPARE(_partNames(parts), (QStringList{u"body:"_s, u"work[]=a.pdf"_s, u"work[]=a.pdf"_s}));
         QCOMPARE(parts.at(1).body, QByteArray(2048, 'a'));
         QCOMPARE(parts.at(2).body, QByteArray("again"));
@@ -494,9 +524,11 @@ private slots:
         QVERIFY(page);
         window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_));
-        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 200, dataAnswer(Json::parse(R"({"late": false})")));
+        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 200,
+                    dataAnswer(Json::parse(R"({"late": false})")));
         server_->on("GET", "/api/v1/schools/north/assignments/5", 200,
-                    dataAnswer(_assignment({{"submission", _submission({{"body", "Done"}, {"files", Json::array()}})}})));
+                    dataAnswer(_assignment(
+                        {{"submission", _submission({{"body", "Done"}, {"files", Json::array()}})}})));
         auto* answer = page->findChild<QPlainTextEdit*>(u"answer"_s);
         answer->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(answer, u"Line one"_s);
@@ -514,10 +546,14 @@ private slots:
     void notices_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("first hand-in") << QByteArray(R"({"late": false, "resubmitted": false})") << u"Handed in. Well done."_s;
-        QTest::newRow("changed") << QByteArray(R"({"resubmitted": true})") << u"Your changes have been handed in."_s;
-        QTest::newRow("late wins over changed") << QByteArray(R"({"late": true, "resubmitted": true})") << u"Handed in (late)."_s;
-        QTest::newRow("late as text is not late") << QByteArray(R"({"late": "true"})") << u"Handed in. Well done."_s;
+        QTest::newRow("first hand-in")
+            << QByteArray(R"({"late": false, "resubmitted": false})") << u"Handed in. Well done."_s;
+        QTest::newRow("changed") << QByteArray(R"({"resubmitted": true})")
+                                 << u"Your changes have been handed in."_s;
+        QTest::newRow("late wins over changed")
+            << QByteArray(R"({"late": true, "resubmitted": true})") << u"Handed in (late)."_s;
+        QTest::newRow("late as text is not late")
+            << QByteArray(R"({"late": "true"})") << u"Handed in. Well done."_s;
     }
     void notices() {
         QFETCH(QByteArray, answer);
@@ -525,10 +561,12 @@ private slots:
         AssignmentPage* page = _page(_assignment());
         QVERIFY(page);
         page->findChild<QPlainTextEdit*>(u"answer"_s)->setPlainText(u"Done"_s);
-        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 200, dataAnswer(Json::parse(answer.toStdString())));
+        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 200,
+                    dataAnswer(Json::parse(answer.toStdString())));
         // The page then shows the work as now stored.
         server_->on("GET", "/api/v1/schools/north/assignments/5", 200,
-                    dataAnswer(_assignment({{"submission", _submission({{"body", "Done"}, {"files", Json::array()}})}})));
+                    dataAnswer(_assignment(
+                        {{"submission", _submission({{"body", "Done"}, {"files", Json::array()}})}})));
         QTest::mouseClick(_button(page, u"hand-in"_s), Qt::LeftButton);
         QTRY_COMPARE(noticeTexts(window_), QStringList{notice});
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/schools/north/assignments/5"_s).size(), 2);
@@ -545,7 +583,8 @@ private slots:
         QTest::newRow("field errors, each message once")
             << QByteArray(R"({"code": "invalid", "message": "Check your work.", "fields":
                  {"body": "Write your answer.", "work": "Hand in at most 10 files.", "remove_file": "Write your answer."}})")
-            << QStringList{u"Write your answer."_s, u"Hand in at most 10 files."_s} << u"Write your answer."_s;
+            << QStringList{u"Write your answer."_s, u"Hand in at most 10 files."_s}
+            << u"Write your answer."_s;
         QTest::newRow("message alone")
             << QByteArray(R"({"code": "closed", "message": "Your teacher has closed this assignment."})")
             << QStringList{u"Your teacher has closed this assignment."_s} << QString();
@@ -563,9 +602,11 @@ private slots:
         QTest::mouseClick(_button(page, u"add-files"_s), Qt::LeftButton);
         QTRY_COMPARE(form->picked().size(), 1);
 
-        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 422, _errorJson(Json::parse(error.toStdString())));
+        server_->on("POST", "/api/v1/schools/north/assignments/5/submit", 422,
+                    _errorJson(Json::parse(error.toStdString())));
         QTest::mouseClick(_button(page, u"hand-in"_s), Qt::LeftButton);
-        QTRY_VERIFY(!form->isBusy() && server_->requestsTo(u"/api/v1/schools/north/assignments/5/submit"_s).size() == 1);
+        QTRY_VERIFY(!form->isBusy() &&
+                    server_->requestsTo(u"/api/v1/schools/north/assignments/5/submit"_s).size() == 1);
         QStringList shown;
         for (QLabel* line : form->findChildren<QLabel*>(u"hand-in-error"_s))
             shown << line->text();
@@ -614,7 +655,8 @@ private slots:
     void fieldsForAHandIn() {
         QCOMPARE(HandInForm::fieldsFor(u"x"_s, {}), (Api::Fields{{u"body"_s, u"x"_s}}));
         QCOMPARE(HandInForm::fieldsFor({}, {7, 3}),
-                 (Api::Fields{{u"body"_s, QString()}, {u"remove_file[0]"_s, u"7"_s}, {u"remove_file[1]"_s, u"3"_s}}));
+                 (Api::Fields{
+                     {u"body"_s, QString()}, {u"remove_file[0]"_s, u"7"_s}, {u"remove_file[1]"_s, u"3"_s}}));
     }
 
     void fileChipDownloads() {
@@ -667,8 +709,8 @@ private slots:
         QVERIFY(waitLoaded(page));
 
         // Two files handed in.
-        platform_->chooser().answers.append({UploadFile{u"map.jpg"_s, QByteArray(300 * 1024, 'm')},
-                                             UploadFile{u"key.txt"_s, "Red: roads."}});
+        platform_->chooser().answers.append(
+            {UploadFile{u"map.jpg"_s, QByteArray(300 * 1024, 'm')}, UploadFile{u"key.txt"_s, "Red: roads."}});
         QTest::mouseClick(_button(page, u"add-files"_s), Qt::LeftButton);
         QTRY_COMPARE(page->findChild<HandInForm*>()->picked().size(), 2);
         QTest::mouseClick(_button(page, u"hand-in"_s), Qt::LeftButton);
@@ -680,14 +722,16 @@ private slots:
 
         // Changed: the map taken out.
         FileChip* map = nullptr;
-        QTRY_VERIFY(page->findChild<HandInForm*>() && !page->findChild<HandInForm*>()->findChildren<FileChip*>(u"file-chip"_s).isEmpty());
+        QTRY_VERIFY(page->findChild<HandInForm*>() &&
+                    !page->findChild<HandInForm*>()->findChildren<FileChip*>(u"file-chip"_s).isEmpty());
         for (FileChip* chip : page->findChild<HandInForm*>()->findChildren<FileChip*>(u"file-chip"_s))
             if (chip->text().startsWith(u"map.jpg"_s))
                 map = chip;
         QVERIFY(map);
         QTest::mouseClick(map->action(), Qt::LeftButton);
         QTest::mouseClick(_button(page, u"hand-in"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(noticeTexts(window_).contains(u"Your changes have been handed in."_s), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(noticeTexts(window_).contains(u"Your changes have been handed in."_s),
+                                 20000);
         QTRY_VERIFY_WITH_TIMEOUT(page->findChild<Section*>(u"your-work"_s) &&
                                      showsText(page->findChild<Section*>(u"your-work"_s), u"Version 2"_s),
                                  20000);
@@ -708,7 +752,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(platform_->opener().opened.size(), 3, 20000);
         const QDir downloads(platform_->folders().downloads());
         QCOMPARE(downloads.entryList(QDir::Files, QDir::Name),
-                 (QStringList{u"Week 3 _draft__ _notes_ _ answers____.txt"_s, u"lagos-map (1).pdf"_s, u"lagos-map.pdf"_s}));
+                 (QStringList{u"Week 3 _draft__ _notes_ _ answers____.txt"_s, u"lagos-map (1).pdf"_s,
+                              u"lagos-map.pdf"_s}));
         QCOMPARE(QFileInfo(downloads.filePath(u"lagos-map.pdf"_s)).size(), 148 * 1024);
         QCOMPARE(QFileInfo(downloads.filePath(u"lagos-map (1).pdf"_s)).size(), 148 * 1024);
     }

@@ -5,7 +5,6 @@
 #include "support/harness.h"
 #include "support/visible_text.h"
 
-#include "ui/theme.h"
 #include "ui/elided_label.h"
 #include "ui/error_panel.h"
 #include "ui/page_body.h"
@@ -14,6 +13,7 @@
 #include "ui/row_list.h"
 #include "ui/section.h"
 #include "ui/text_role.h"
+#include "ui/theme.h"
 #include "ui/while_shown.h"
 
 #include <QCoro/QCoroSignal>
@@ -65,7 +65,8 @@ int visibleDividers(const QWidget* section) {
 
 void wheel(QWidget* target, QPoint angle, QPoint pixels = {}, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
     const QPointF pos(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent event(pos, target->mapToGlobal(pos), pixels, angle, Qt::NoButton, Qt::NoModifier, phase, false);
+    QWheelEvent event(pos, target->mapToGlobal(pos), pixels, angle, Qt::NoButton, Qt::NoModifier, phase,
+                      false);
     QApplication::sendEvent(target, &event);
 }
 
@@ -132,8 +133,10 @@ private slots:
         QTest::addColumn<QString>("emptyText");
         QTest::addColumn<int>("dividers");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("no rows, default text") << 0 << QString() << 0 << QStringList{u"Work"_s, u"Nothing here yet."_s};
-        QTest::newRow("no rows, own text") << 0 << u"No alerts yet."_s << 0 << QStringList{u"Work"_s, u"No alerts yet."_s};
+        QTest::newRow("no rows, default text")
+            << 0 << QString() << 0 << QStringList{u"Work"_s, u"Nothing here yet."_s};
+        QTest::newRow("no rows, own text")
+            << 0 << u"No alerts yet."_s << 0 << QStringList{u"Work"_s, u"No alerts yet."_s};
         QTest::newRow("one row") << 1 << QString() << 0 << QStringList{u"Work"_s, u"Row 1"_s};
         QTest::newRow("three rows") << 3 << u"unused"_s << 2
                                     << QStringList{u"Work"_s, u"Row 1"_s, u"Row 2"_s, u"Row 3"_s};
@@ -152,7 +155,8 @@ private slots:
             // The empty text sits 18 px in from every edge of the card.
             auto* empty = section->findChild<QLabel*>(u"section-empty"_s);
             const QRect text = QRect(empty->mapTo(section->card(), QPoint()), empty->size())
-                                   .marginsRemoved(QMargins(empty->margin(), empty->margin(), empty->margin(), empty->margin()));
+                                   .marginsRemoved(QMargins(empty->margin(), empty->margin(), empty->margin(),
+                                                            empty->margin()));
             QCOMPARE(text.left(), 18);
             QCOMPARE(text.top(), 18);
             QCOMPARE(section->card()->width() - 1 - text.right(), 18);
@@ -224,7 +228,8 @@ private slots:
         const int middle = card->height() / 2;
         QCOMPARE(image.pixelColor(0, middle), Brand::cardBorder);
         QCOMPARE(image.pixelColor(card->width() - 1, middle), Brand::cardBorder);
-        for (const QPoint inRow : {QPoint(2, RowMetrics::oneLine / 2), QPoint(list->width() - 3, RowMetrics::oneLine / 2)})
+        for (const QPoint inRow :
+             {QPoint(2, RowMetrics::oneLine / 2), QPoint(list->width() - 3, RowMetrics::oneLine / 2)})
             QCOMPARE(image.pixelColor(list->mapTo(card, inRow)), Brand::surface);
         QVERIFY(Brand::surface != Brand::background); // the window's colour would not pass for the card's
     }
@@ -235,7 +240,8 @@ private slots:
         list->rowModel()->setRows({row(u"A"_s), row(u"B"_s)});
         showInWindow(new Section(u"S"_s, list));
         QSignalSpy activated(list, &RowList::rowActivated);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(1, 0)).center());
         QCOMPARE(activated.size(), 1);
         QCOMPARE(activated[0][0].toInt(), 1);
     }
@@ -282,9 +288,10 @@ private slots:
         painted->setRow(row(u"Essay"_s));
         QCOMPARE(painted->accessibleName(), u"Essay"_s);
 
-        auto* made = new RowWidget(RowWidget::Parts{.leading = Brand::iconLabel(u"school"_s, Brand::muted, 20),
-                                                    .title = RowWidget::titleLabel(u"North High"_s),
-                                                    .subtitle = RowWidget::subtitleLabel(u"Approved"_s)});
+        auto* made =
+            new RowWidget(RowWidget::Parts{.leading = Brand::iconLabel(u"school"_s, Brand::muted, 20),
+                                           .title = RowWidget::titleLabel(u"North High"_s),
+                                           .subtitle = RowWidget::subtitleLabel(u"Approved"_s)});
         auto* own = new RowWidget(RowWidget::Parts{.title = RowWidget::titleLabel(u"Ada"_s)});
         own->setAccessibleName(u"Ada's child profile"_s);
         auto* root = new QWidget;
@@ -319,7 +326,8 @@ private slots:
     }
     void elidedLabelCutsAndShowsTheWholeTextAsTooltip() {
         QFETCH(int, lines);
-        const QString text = u"Fractions sheet is due today; bring the worked answers to the lesson on Friday."_s;
+        const QString text =
+            u"Fractions sheet is due today; bring the worked answers to the lesson on Friday."_s;
         auto* label = new ElidedLabel(text, textFont(TextRole::subtitle), textColour(TextRole::subtitle));
         label->setMaxLines(lines);
         auto* box = new QWidget;
@@ -386,9 +394,12 @@ private slots:
 
         QCOMPARE(visibleTexts(title), QStringList{u"Alerts"_s});
         QCOMPARE(title->sizeHint().height(), title->titleLabel()->sizeHint().height() + 20);
-        QCOMPARE(visibleTexts(withSubtitle), (QStringList{u"Alerts"_s, u"Messages from your schools and ORLAVI."_s}));
+        QCOMPARE(visibleTexts(withSubtitle),
+                 (QStringList{u"Alerts"_s, u"Messages from your schools and ORLAVI."_s}));
         const int gap = withSubtitle->subtitleLabel()->mapTo(withSubtitle, QPoint()).y() -
-                        withSubtitle->titleLabel()->mapTo(withSubtitle, QPoint(0, withSubtitle->titleLabel()->height())).y();
+                        withSubtitle->titleLabel()
+                            ->mapTo(withSubtitle, QPoint(0, withSubtitle->titleLabel()->height()))
+                            .y();
         QCOMPARE(gap, 4);
         QVERIFY(withSubtitle->sizeHint().height() > title->sizeHint().height() + 4);
         QVERIFY(!title->subtitleLabel()->isVisible());
@@ -508,7 +519,8 @@ private slots:
         QScrollBar* bar = body->scrollArea()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
-        const int bottomGap = body->scrollArea()->viewport()->height() - last->mapTo(body->scrollArea()->viewport(), QPoint(0, last->height())).y();
+        const int bottomGap = body->scrollArea()->viewport()->height() -
+                              last->mapTo(body->scrollArea()->viewport(), QPoint(0, last->height())).y();
         QCOMPARE(bottomGap, 40);
     }
 
@@ -631,8 +643,8 @@ private slots:
         rich->setTextFormat(Qt::RichText); // labels show their text as it is unless told
         grid->addWidget(rich, 3, 0);
         showInWindow(root);
-        QCOMPARE(visibleTexts(root), (QStringList{u"top left"_s, u"top right"_s, u"Email"_s, u"••••••"_s,
-                                                   u"bold words"_s}));
+        QCOMPARE(visibleTexts(root),
+                 (QStringList{u"top left"_s, u"top right"_s, u"Email"_s, u"••••••"_s, u"bold words"_s}));
     }
 };
 

@@ -1,7 +1,6 @@
 #include "screens/calendar.h"
 
 #include "api/api.h"
-#include "ui/theme.h"
 #include "session/session.h"
 #include "support/clock.h"
 #include "support/fake_platform.h"
@@ -12,6 +11,7 @@
 #include "ui/loader.h"
 #include "ui/row_list.h"
 #include "ui/section.h"
+#include "ui/theme.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -29,7 +29,9 @@ using Answer = ScriptedServer::Answer;
 
 const QString calendarPath = u"/api/v1/schools/north-high/calendar"_s;
 
-QByteArray _calendarAnswer(const QByteArray& entries) { return "{\"data\": [" + entries + "]}"; }
+QByteArray _calendarAnswer(const QByteArray& entries) {
+    return "{\"data\": [" + entries + "]}";
+}
 
 // The page's day sections: the title and each row's texts, in reading order.
 QStringList _days(const CalendarPage* page) {
@@ -64,7 +66,8 @@ private:
         return page;
     }
     static void _waitLoaded(CalendarPage* page) {
-        QTRY_VERIFY(page->findChild<Loader*>() && page->findChild<Loader*>()->state() != Loader::State::loading);
+        QTRY_VERIFY(page->findChild<Loader*>() &&
+                    page->findChild<Loader*>()->state() != Loader::State::loading);
     }
     static void _click(CalendarPage* page, const QString& name) {
         auto* button = page->findChild<QToolButton*>(name);
@@ -130,28 +133,33 @@ private slots:
     void subtitle_data() {
         QTest::addColumn<QByteArray>("entry");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("time alone") << QByteArray(R"({"date": "2025-04-09", "time": "09:00"})") << QStringList{u"09:00"_s};
+        QTest::newRow("time alone") << QByteArray(R"({"date": "2025-04-09", "time": "09:00"})")
+                                    << QStringList{u"09:00"_s};
         QTest::newRow("time and end time, en dash")
             << QByteArray(R"({"date": "2025-04-09", "label": "Lesson", "time": "09:00", "endTime": "10:30"})")
             << QStringList{u"Lesson · 09:00–10:30"_s};
         QTest::newRow("null time: no end time either")
             << QByteArray(R"({"date": "2025-04-09", "time": null, "endTime": "10:30", "class": "JSS 2"})")
             << QStringList{u"JSS 2"_s};
-        QTest::newRow("null end time") << QByteArray(R"({"date": "2025-04-09", "time": "09:00", "endTime": null})")
-                                       << QStringList{u"09:00"_s};
+        QTest::newRow("null end time")
+            << QByteArray(R"({"date": "2025-04-09", "time": "09:00", "endTime": null})")
+            << QStringList{u"09:00"_s};
         QTest::newRow("end equal to date: no until")
             << QByteArray(R"({"date": "2025-04-09", "end": "2025-04-09", "label": "Holiday"})")
             << QStringList{u"Holiday"_s};
         QTest::newRow("spans days: until, never shifted by the zone")
-            << QByteArray(R"({"date": "2025-04-09", "end": "2025-04-12", "label": "Holiday", "class": "All"})")
+            << QByteArray(
+                   R"({"date": "2025-04-09", "end": "2025-04-12", "label": "Holiday", "class": "All"})")
             << QStringList{u"Holiday · until 12 Apr 2025 · All"_s};
         QTest::newRow("spans into the next month")
-            << QByteArray(R"({"date": "2025-04-28", "end": "2025-05-02"})") << QStringList{u"until 2 May 2025"_s};
+            << QByteArray(R"({"date": "2025-04-28", "end": "2025-05-02"})")
+            << QStringList{u"until 2 May 2025"_s};
         QTest::newRow("description on its own line")
             << QByteArray(R"({"date": "2025-04-09", "label": "Test", "desc": "Bring a calculator."})")
             << QStringList{u"Test"_s, u"Bring a calculator."_s};
-        QTest::newRow("description alone") << QByteArray(R"({"date": "2025-04-09", "desc": "Bring a calculator."})")
-                                           << QStringList{u"Bring a calculator."_s};
+        QTest::newRow("description alone")
+            << QByteArray(R"({"date": "2025-04-09", "desc": "Bring a calculator."})")
+            << QStringList{u"Bring a calculator."_s};
         QTest::newRow("at most three lines, the last cut")
             << QByteArray(R"({"date": "2025-04-09", "label": "Trip", "desc": "One\nTwo\nThree\nFour"})")
             << QStringList{u"Trip"_s, u"One"_s, u"Two…"_s};
@@ -170,19 +178,25 @@ private slots:
         QTest::addColumn<QStringList>("clicks");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("range");
-        QTest::newRow("this month") << QDate(2025, 4, 9) << QStringList{} << "April 2025" << "2025-04-01..2025-04-30";
+        QTest::newRow("this month") << QDate(2025, 4, 9) << QStringList{} << "April 2025"
+                                    << "2025-04-01..2025-04-30";
         QTest::newRow("January back to December")
-            << QDate(2025, 1, 15) << QStringList{u"calendar-previous"_s} << "December 2024" << "2024-12-01..2024-12-31";
+            << QDate(2025, 1, 15) << QStringList{u"calendar-previous"_s} << "December 2024"
+            << "2024-12-01..2024-12-31";
         QTest::newRow("December on to January")
-            << QDate(2024, 12, 31) << QStringList{u"calendar-next"_s} << "January 2025" << "2025-01-01..2025-01-31";
+            << QDate(2024, 12, 31) << QStringList{u"calendar-next"_s} << "January 2025"
+            << "2025-01-01..2025-01-31";
         QTest::newRow("February of a leap year")
-            << QDate(2024, 1, 31) << QStringList{u"calendar-next"_s} << "February 2024" << "2024-02-01..2024-02-29";
+            << QDate(2024, 1, 31) << QStringList{u"calendar-next"_s} << "February 2024"
+            << "2024-02-01..2024-02-29";
         QTest::newRow("February of another year")
-            << QDate(2025, 3, 31) << QStringList{u"calendar-previous"_s} << "February 2025" << "2025-02-01..2025-02-28";
+            << QDate(2025, 3, 31) << QStringList{u"calendar-previous"_s} << "February 2025"
+            << "2025-02-01..2025-02-28";
         QTest::newRow("away and back with Today")
             << QDate(2025, 4, 9)
             << QStringList{u"calendar-next"_s, u"calendar-next"_s, u"calendar-next"_s, u"calendar-today"_s}
-            << "April 2025" << "2025-04-01..2025-04-30";
+            << "April 2025"
+            << "2025-04-01..2025-04-30";
     }
     void months() {
         QFETCH(QDate, today);
@@ -206,18 +220,18 @@ private slots:
             << QByteArray(R"({"date": "2025-04-09", "cat": "live", "title": "Algebra", "time": "09:00"},
                              {"date": "2025-04-02", "cat": "term", "title": "Term starts"},
                              {"date": "2025-04-09", "cat": "assignment", "title": "Essay due"})")
-            << QStringList{u"# Wed 2 Apr"_s, u"Term starts"_s, u"# Wed 9 Apr  (today)"_s, u"Algebra | 09:00"_s,
-                           u"Essay due"_s};
+            << QStringList{u"# Wed 2 Apr"_s, u"Term starts"_s, u"# Wed 9 Apr  (today)"_s,
+                           u"Algebra | 09:00"_s, u"Essay due"_s};
         QTest::newRow("month ends: a day of another year shows it")
             << QByteArray(R"({"date": "2025-04-30", "title": "Last"}, {"date": "2024-12-31", "title": "Old"},
                              {"date": "2025-04-01", "title": "First"})")
-            << QStringList{u"# Tue 31 Dec 2024"_s, u"Old"_s, u"# Tue 1 Apr"_s, u"First"_s, u"# Wed 30 Apr"_s,
-                           u"Last"_s};
+            << QStringList{u"# Tue 31 Dec 2024"_s, u"Old"_s, u"# Tue 1 Apr"_s, u"First"_s,
+                           u"# Wed 30 Apr"_s,      u"Last"_s};
         QTest::newRow("entries without a date under an empty title")
-            << QByteArray(R"({"date": "2025-04-03", "title": "Dated"}, {"title": "Undated"}, {"date": null, "title": "Null"})")
+            << QByteArray(
+                   R"({"date": "2025-04-03", "title": "Dated"}, {"title": "Undated"}, {"date": null, "title": "Null"})")
             << QStringList{u"# "_s, u"Undated"_s, u"Null"_s, u"# Thu 3 Apr"_s, u"Dated"_s};
-        QTest::newRow("no entries")
-            << QByteArray() << QStringList{u"# This month"_s};
+        QTest::newRow("no entries") << QByteArray() << QStringList{u"# This month"_s};
     }
     void days() {
         QFETCH(QByteArray, entries);
@@ -237,7 +251,8 @@ private slots:
         QStringList expected;
         for (int day = 1; day <= 30; ++day) {
             const QString date = u"2025-04-%1"_s.arg(day, 2, 10, QChar(u'0'));
-            expected << u"# "_s + when(date + u"T12:00:00"_s, false) + (day == 9 ? u"  (today)"_s : QString());
+            expected << u"# "_s + when(date + u"T12:00:00"_s, false) +
+                            (day == 9 ? u"  (today)"_s : QString());
             for (int n = 1; n <= 6; ++n) {
                 const QString title = u"Entry %1.%2"_s.arg(day).arg(n);
                 entries += (entries.isEmpty() ? "" : ",") +
@@ -257,7 +272,8 @@ private slots:
     }
 
     void barsAndHeights() {
-        server_->on("GET", calendarPath, 200, _calendarAnswer(R"({"date": "2025-04-10", "cat": "holiday", "title": "Easter"},
+        server_->on("GET", calendarPath, 200,
+                    _calendarAnswer(R"({"date": "2025-04-10", "cat": "holiday", "title": "Easter"},
                                                {"date": "2025-04-10", "cat": "trip", "title": "Zoo", "desc": "Bring lunch."})"));
         auto page = _open();
         auto* list = page->findChild<RowList*>();
@@ -278,14 +294,16 @@ private slots:
         for (int n = 0; n < 500; ++n) {
             if (n)
                 entries += ',';
-            entries += QStringLiteral(R"({"date": "2025-04-%1", "cat": "live", "title": "Class %2", "time": "09:00"})")
+            entries += QStringLiteral(
+                           R"({"date": "2025-04-%1", "cat": "live", "title": "Class %2", "time": "09:00"})")
                            .arg(two(1 + n % 30))
                            .arg(n)
                            .toUtf8();
         }
         server_->on("GET", calendarPath, 200, _calendarAnswer(entries));
         auto page = _open();
-        QTRY_COMPARE(page->findChildren<RowList*>().size(), 30); // the days past the first screen once it is painted
+        QTRY_COMPARE(page->findChildren<RowList*>().size(),
+                     30); // the days past the first screen once it is painted
         const auto lists = page->findChildren<RowList*>();
         int rows = 0;
         for (const RowList* list : lists)
@@ -296,10 +314,13 @@ private slots:
 
     void theNewestMonthWins() {
         auto page = _open();
-        server_->on("GET", calendarPath, Answer::of(200, _calendarAnswer(R"({"date": "2025-05-05", "title": "May entry"})")).after(1500ms));
+        server_->on("GET", calendarPath,
+                    Answer::of(200, _calendarAnswer(R"({"date": "2025-05-05", "title": "May entry"})"))
+                        .after(1500ms));
         page->showMonth(QDate(2025, 5, 1));
         QTRY_COMPARE(server_->requests().size(), 2);
-        server_->on("GET", calendarPath, 200, _calendarAnswer(R"({"date": "2025-06-05", "title": "June entry"})"));
+        server_->on("GET", calendarPath, 200,
+                    _calendarAnswer(R"({"date": "2025-06-05", "title": "June entry"})"));
         QPointer<Loader> may = page->findChild<Loader*>();
         page->showMonth(QDate(2025, 6, 1));
         QTRY_VERIFY(!may);
@@ -313,7 +334,8 @@ private slots:
     }
 
     void failureAndRetry() {
-        server_->once("GET", calendarPath, 500, R"({"error": {"code": "server", "message": "The calendar is resting."}})");
+        server_->once("GET", calendarPath, 500,
+                      R"({"error": {"code": "server", "message": "The calendar is resting."}})");
         auto page = _open();
         QCOMPARE(visibleTexts(page.get()), (QStringList{u"The calendar is resting."_s, u"Try again"_s}));
         QTest::mouseClick(page->findChild<QPushButton*>(u"retry"_s), Qt::LeftButton);
@@ -324,7 +346,8 @@ private slots:
     void notAListFailsTheLoad() {
         server_->on("GET", calendarPath, 200, R"({"data": {"entries": []}})");
         auto page = _open();
-        QCOMPARE(visibleTexts(page.get()), (QStringList{u"Something went wrong. Try again."_s, u"Try again"_s}));
+        QCOMPARE(visibleTexts(page.get()),
+                 (QStringList{u"Something went wrong. Try again."_s, u"Try again"_s}));
     }
 };
 

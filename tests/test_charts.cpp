@@ -28,10 +28,13 @@ QList<Slice> _slices(const QList<qint64>& values) {
     return slices;
 }
 
-QFontMetricsF _tooltipMetrics() { return QFontMetricsF(BarChart::tooltipFont()); }
+QFontMetricsF _tooltipMetrics() {
+    return QFontMetricsF(BarChart::tooltipFont());
+}
 
 void _moveMouse(QWidget* widget, QPointF at) {
-    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &move);
 }
 
@@ -100,7 +103,8 @@ void TestCharts::gridLabels_data() {
     // 2.5 and 7.5 round away from zero.
     QTest::newRow("top value 7") << 10.0 << QStringList{u"0"_s, u"3"_s, u"5"_s, u"8"_s, u"10"_s};
     QTest::newRow("top 1") << 1.0 << QStringList{u"0"_s, u"0"_s, u"1"_s, u"1"_s, u"1"_s};
-    QTest::newRow("top 250,000") << 250000.0 << QStringList{u"0"_s, u"62,500"_s, u"125K"_s, u"188K"_s, u"250K"_s};
+    QTest::newRow("top 250,000") << 250000.0
+                                 << QStringList{u"0"_s, u"62,500"_s, u"125K"_s, u"188K"_s, u"250K"_s};
 }
 
 void TestCharts::gridLabels() {
@@ -121,7 +125,8 @@ void TestCharts::allZeroChartHasFlatBars() {
 
 void TestCharts::barGeometry() {
     // 4 points over 500 x 240: slot 114, bars 70.68 wide but capped at 46.
-    const auto chart = BarGeometry::layout(_points({2, 5, 8, 0}), 500, 240, std::nullopt, {}, _tooltipMetrics());
+    const auto chart =
+        BarGeometry::layout(_points({2, 5, 8, 0}), 500, 240, std::nullopt, {}, _tooltipMetrics());
     QCOMPARE(chart.max, 10.0);
     QCOMPARE(chart.baseline, 214.0);
     QCOMPARE(chart.plotHeight, 206.0);
@@ -155,8 +160,8 @@ void TestCharts::barWidthLimits() {
     QFETCH(int, count);
     QFETCH(double, width);
     QFETCH(double, barWidth);
-    const auto chart =
-        BarGeometry::layout(_points(QList<qint64>(count, 1)), width, 240, std::nullopt, {}, _tooltipMetrics());
+    const auto chart = BarGeometry::layout(_points(QList<qint64>(count, 1)), width, 240, std::nullopt, {},
+                                           _tooltipMetrics());
     QCOMPARE(chart.bars.first().rect.width(), barWidth);
     QCOMPARE(chart.bars.last().rect.width(), barWidth);
 }
@@ -293,7 +298,8 @@ void TestCharts::donutShares_data() {
     QTest::addColumn<QList<qint64>>("values");
     QTest::addColumn<QStringList>("shares");
     QTest::addColumn<qint64>("total");
-    QTest::newRow("thirds") << QList<qint64>{1, 1, 1} << QStringList{u"33.3%"_s, u"33.3%"_s, u"33.3%"_s} << qint64(3);
+    QTest::newRow("thirds") << QList<qint64>{1, 1, 1} << QStringList{u"33.3%"_s, u"33.3%"_s, u"33.3%"_s}
+                            << qint64(3);
     QTest::newRow("one of three") << QList<qint64>{5, 0, 0} << QStringList{u"100.0%"_s, u"0.0%"_s, u"0.0%"_s}
                                   << qint64(5);
     QTest::newRow("all zero") << QList<qint64>{0, 0} << QStringList{u"0%"_s, u"0%"_s} << qint64(0);

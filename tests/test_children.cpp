@@ -68,20 +68,24 @@ private slots:
         QTest::newRow("PIN, no login of its own: Open profile")
             << QByteArray(R"({"id": 7, "name": "Ada Obi", "relationship": "Daughter", "level": "Secondary",
                  "class_year": "Year 9", "has_pin": true, "own_login": false})")
-            << QStringList{u"A"_s, u"Ada Obi"_s, u"Open profile"_s, u"Daughter · Secondary · Year 9"_s} << true;
+            << QStringList{u"A"_s, u"Ada Obi"_s, u"Open profile"_s, u"Daughter · Secondary · Year 9"_s}
+            << true;
         QTest::newRow("PIN and a login of its own: no button")
-            << QByteArray(R"({"id": 7, "name": "Ada Obi", "relationship": "Son", "has_pin": true, "own_login": true})")
+            << QByteArray(
+                   R"({"id": 7, "name": "Ada Obi", "relationship": "Son", "has_pin": true, "own_login": true})")
             << QStringList{u"A"_s, u"Ada Obi"_s, u"Son"_s} << false;
         QTest::newRow("no has_pin: no button")
             << QByteArray(R"({"id": 7, "name": "ben", "level": "Primary"})")
             << QStringList{u"b"_s, u"ben"_s, u"Primary"_s} << false;
         QTest::newRow("has_pin given as text does not count")
-            << QByteArray(R"({"id": 7, "name": "Ada", "has_pin": "true"})") << QStringList{u"A"_s, u"Ada"_s} << false;
+            << QByteArray(R"({"id": 7, "name": "Ada", "has_pin": "true"})") << QStringList{u"A"_s, u"Ada"_s}
+            << false;
         QTest::newRow("empty name: ? and an empty title")
             << QByteArray(R"({"id": 7, "name": "", "relationship": "", "level": "", "class_year": "Year 2",
                  "has_pin": true})")
             << QStringList{u"?"_s, u"Open profile"_s, u"Year 2"_s} << true;
-        QTest::newRow("null name") << QByteArray(R"({"id": 7, "name": null})") << QStringList{u"?"_s} << false;
+        QTest::newRow("null name") << QByteArray(R"({"id": 7, "name": null})") << QStringList{u"?"_s}
+                                   << false;
     }
     // A row reads its avatar and name, what sits at the name's height on the right,
     // then the line under the name.
@@ -99,9 +103,10 @@ private slots:
         ChildrenPage* page =
             _childrenPage(dataAnswer(R"([{"id": 1, "name": "Ada"}, {"id": 2, "name": "Ben"}])"));
         QVERIFY(page);
-        QCOMPARE(visibleTexts(page), (QStringList{u"Your children"_s,
-                                                   u"Their classes, work, marks, missed classes and school fees."_s,
-                                                   u"Children"_s, u"A"_s, u"Ada"_s, u"B"_s, u"Ben"_s}));
+        QCOMPARE(
+            visibleTexts(page),
+            (QStringList{u"Your children"_s, u"Their classes, work, marks, missed classes and school fees."_s,
+                         u"Children"_s, u"A"_s, u"Ada"_s, u"B"_s, u"Ben"_s}));
         QCOMPARE(server_->requestsTo(u"/api/v1/children"_s).size(), 1);
         QVERIFY(server_->last().query.isEmpty());
     }
@@ -129,8 +134,7 @@ private slots:
         server_->once("GET", "/api/v1/children", 503, errorAnswer("server", "Down for a moment."));
         ChildrenPage* page = _childrenPage(dataAnswer(R"([{"id": 1, "name": "Ada"}])"));
         QVERIFY(page);
-        QVERIFY2(showsText(page, u"Down for a moment."_s),
-                 qPrintable(visibleText(page)));
+        QVERIFY2(showsText(page, u"Down for a moment."_s), qPrintable(visibleText(page)));
         page->findChild<QPushButton*>(u"retry"_s)->click();
         QTRY_VERIFY(showsText(page, u"Ada"_s));
     }
@@ -182,7 +186,8 @@ private slots:
         QVERIFY(page && waitLoaded(page));
         QStringList heading;
         for (const char* name : {"page-title", "page-subtitle"})
-            if (auto* label = page->findChild<QLabel*>(QString::fromLatin1(name)); label && label->isVisibleTo(page))
+            if (auto* label = page->findChild<QLabel*>(QString::fromLatin1(name));
+                label && label->isVisibleTo(page))
                 if (!label->text().isEmpty())
                     heading.append(label->text());
         QCOMPARE(heading, texts);
@@ -205,8 +210,8 @@ private slots:
         QVERIFY(page && waitLoaded(page));
         const QStringList texts = visibleTexts(page);
         QVERIFY2(!texts.contains(u"Missed classes"_s), qPrintable(texts.join(u'\n')));
-        const QStringList tail{u"Upcoming live classes"_s, u"None booked."_s, u"Work"_s, u"No work set yet."_s,
-                               u"School fees"_s, u"No invoices."_s};
+        const QStringList tail{u"Upcoming live classes"_s, u"None booked."_s, u"Work"_s,
+                               u"No work set yet."_s,      u"School fees"_s,  u"No invoices."_s};
         QCOMPARE(texts.mid(texts.size() - tail.size()), tail);
     }
 
@@ -283,19 +288,19 @@ private slots:
             << QStringList{u"Essay"_s, u"9B · North High · Due Sat 1 Mar, 9:00 am"_s, u"0"_s} << u"score"_s;
         QTest::newRow("score as text form") << QByteArray(R"({"title": "Quiz", "score": 7.5})")
                                             << QStringList{u"Quiz"_s, u"7.5"_s} << u"score"_s;
-        QTest::newRow("handed in late") << QByteArray(R"({"title": "Essay", "score": null, "handed_in": true,
+        QTest::newRow("handed in late")
+            << QByteArray(R"({"title": "Essay", "score": null, "handed_in": true,
                  "late": true, "due_at": "2025-03-01T09:00:00"})")
-                                        << QStringList{u"Essay"_s, u"Due Sat 1 Mar, 9:00 am"_s, u"Handed in late"_s}
-                                        << u"info"_s;
+            << QStringList{u"Essay"_s, u"Due Sat 1 Mar, 9:00 am"_s, u"Handed in late"_s} << u"info"_s;
         QTest::newRow("handed in") << QByteArray(R"({"title": "Essay", "handed_in": true})")
                                    << QStringList{u"Essay"_s, u"Handed in"_s} << u"info"_s;
-        QTest::newRow("due a minute ago") << QByteArray(R"({"title": "Essay", "score": null, "handed_in": false,
+        QTest::newRow("due a minute ago")
+            << QByteArray(R"({"title": "Essay", "score": null, "handed_in": false,
                  "due_at": "2025-03-04T11:59:00"})")
-                                          << QStringList{u"Essay"_s, u"Due Tue 4 Mar, 11:59 am"_s, u"Not handed in"_s}
-                                          << u"bad"_s;
-        QTest::newRow("due a minute ahead") << QByteArray(R"({"title": "Essay", "due_at": "2025-03-04T12:01:00"})")
-                                            << QStringList{u"Essay"_s, u"Due Tue 4 Mar, 12:01 pm"_s, u"To do"_s}
-                                            << u"warn"_s;
+            << QStringList{u"Essay"_s, u"Due Tue 4 Mar, 11:59 am"_s, u"Not handed in"_s} << u"bad"_s;
+        QTest::newRow("due a minute ahead")
+            << QByteArray(R"({"title": "Essay", "due_at": "2025-03-04T12:01:00"})")
+            << QStringList{u"Essay"_s, u"Due Tue 4 Mar, 12:01 pm"_s, u"To do"_s} << u"warn"_s;
         QTest::newRow("no due date: no Due part, to do")
             << QByteArray(R"({"title": "Essay", "class": "9B", "due_at": null})")
             << QStringList{u"Essay"_s, u"9B"_s, u"To do"_s} << u"warn"_s;
@@ -412,14 +417,16 @@ private slots:
     void pinDialogTexts_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("named") << u"Ada"_s
-                               << QStringList{u"Open Ada's profile"_s,
-                                              u"Enter Ada's profile PIN. A parent's password is needed to come back."_s,
-                                              u"PIN"_s, u"Cancel"_s, u"Continue"_s};
-        QTest::newRow("empty name") << QString()
-                                    << QStringList{u"Open 's profile"_s,
-                                                   u"Enter 's profile PIN. A parent's password is needed to come back."_s,
-                                                   u"PIN"_s, u"Cancel"_s, u"Continue"_s};
+        QTest::newRow("named")
+            << u"Ada"_s
+            << QStringList{u"Open Ada's profile"_s,
+                           u"Enter Ada's profile PIN. A parent's password is needed to come back."_s,
+                           u"PIN"_s, u"Cancel"_s, u"Continue"_s};
+        QTest::newRow("empty name")
+            << QString()
+            << QStringList{u"Open 's profile"_s,
+                           u"Enter 's profile PIN. A parent's password is needed to come back."_s, u"PIN"_s,
+                           u"Cancel"_s, u"Continue"_s};
     }
     void pinDialogTexts() {
         QFETCH(QString, name);

@@ -34,7 +34,8 @@ QString _codeOnly(const QString& text) {
             } else if (c == u'/' && next == u'*') {
                 state = block;
                 blank(i);
-            } else if (c == u'R' && next == u'"' && (i == 0 || !(out[i - 1].isLetterOrNumber() || out[i - 1] == u'_'))) {
+            } else if (c == u'R' && next == u'"' &&
+                       (i == 0 || !(out[i - 1].isLetterOrNumber() || out[i - 1] == u'_'))) {
                 const qsizetype open = out.indexOf(u'(', i + 2);
                 if (open < 0)
                     break;
@@ -119,7 +120,8 @@ QStringList _breaches(const QString& file, const QString& text) {
         }
         const QString expression = code.mid(at, end - at);
         if (expression.contains(u'{'))
-            found << u"%1:%2: a lambda or braced temporary inside a co_await expression"_s.arg(file).arg(line);
+            found << u"%1:%2: a lambda or braced temporary inside a co_await expression"_s.arg(file).arg(
+                line);
         // Inside a condition: the nearest unclosed '(' before it opens an if or while.
         int open = 0;
         for (qsizetype i = start - 1; i >= 0; --i) {
@@ -148,7 +150,8 @@ private slots:
     void theCheckSeesEachBreach_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<int>("breaches");
-        QTest::newRow("named first") << u"auto make = [key] { return 1; };\nauto f = run(std::move(make));\nco_await f;"_s << 0;
+        QTest::newRow("named first")
+            << u"auto make = [key] { return 1; };\nauto f = run(std::move(make));\nco_await f;"_s << 0;
         QTest::newRow("lambda") << u"const int r = co_await run([key] {\n  return key.size();\n});"_s << 1;
         QTest::newRow("aggregate") << u"co_await ask(this, Text{.title = t});"_s << 1;
         QTest::newRow("empty braces") << u"co_await open(title, {}, {});"_s << 1;
@@ -172,7 +175,8 @@ private slots:
         while (it.hasNext()) {
             const QString path = it.next();
             const QString relative = path.mid(root.size() + 1);
-            if (relative.startsWith(u"build"_s) || relative.startsWith(u'.') || relative.startsWith(u"third_party"_s))
+            if (relative.startsWith(u"build"_s) || relative.startsWith(u'.') ||
+                relative.startsWith(u"third_party"_s))
                 continue;
             QFile file(path);
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));

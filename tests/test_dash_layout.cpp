@@ -1,13 +1,13 @@
 // The dashboard kit's layout: body, header, figure grid and cards, split
 // columns, panels, meters and period chips; and pictures of the gallery.
 
-#include "ui/theme.h"
 #include "dash/dash.h"
-#include "ui/shapes.h"
 #include "dash/gallery.h"
 #include "dash/labels.h"
 #include "support/harness.h"
 #include "support/visible_text.h"
+#include "ui/shapes.h"
+#include "ui/theme.h"
 
 #include <QDir>
 #include <QLabel>
@@ -146,8 +146,8 @@ void TestDashLayout::kpiGridRowsShareHeight() {
 }
 
 void TestDashLayout::kpiCardShowsItsParts() {
-    KpiCard card(u"school"_s, Tone::blue, u"1,250"_s, u"Teachers"_s, {u"Server time"_s, u"vs the period before"_s},
-                 FigureChange{u"up"_s, u"+4%"_s});
+    KpiCard card(u"school"_s, Tone::blue, u"1,250"_s, u"Teachers"_s,
+                 {u"Server time"_s, u"vs the period before"_s}, FigureChange{u"up"_s, u"+4%"_s});
     _layOut(card, 240);
     QCOMPARE(visibleTexts(&card),
              (QStringList{u"+4%"_s, u"1,250"_s, u"Teachers"_s, u"Server time"_s, u"vs the period before"_s}));
@@ -305,7 +305,8 @@ void TestDashLayout::dashBodyColumn() {
 // its own before it shows: once shown it still fills the width it is given,
 // and its wrapped text takes the height it needs there.
 void TestDashLayout::dashBodyBuiltHiddenFitsWhereItIsShown() {
-    auto* text = new QLabel(QString(u"Every lesson this week starts ten minutes later than usual. "_s).repeated(6));
+    auto* text =
+        new QLabel(QString(u"Every lesson this week starts ten minutes later than usual. "_s).repeated(6));
     text->setWordWrap(true);
     auto* body = new DashBody({text});
     QWidget window;
@@ -327,7 +328,8 @@ void TestDashLayout::dashHeaderWrapsActions() {
     auto* action = _block(36);
     action->setFixedWidth(300);
     DashHeader header(u"Good morning, Ada"_s, u"Here's what's happening on ORLAVI today."_s, {action});
-    QCOMPARE(visibleTexts(&header), (QStringList{u"Good morning, Ada"_s, u"Here's what's happening on ORLAVI today."_s}));
+    QCOMPARE(visibleTexts(&header),
+             (QStringList{u"Good morning, Ada"_s, u"Here's what's happening on ORLAVI today."_s}));
     const int titlesWidth = header.titleBlock()->sizeHint().width();
 
     _layOut(header, titlesWidth + 16 + 300);
@@ -404,7 +406,8 @@ void TestDashLayout::meterFill() {
 
 void TestDashLayout::rangeChips() {
     QStringList chosen;
-    RangeChips chips({u"today"_s, u"7d"_s, u"30d"_s}, u"7d"_s, [&chosen](const QString& key) { chosen << key; });
+    RangeChips chips({u"today"_s, u"7d"_s, u"30d"_s}, u"7d"_s,
+                     [&chosen](const QString& key) { chosen << key; });
     _layOut(chips, 600);
     QCOMPARE(visibleTexts(&chips), (QStringList{u"Today"_s, u"7D"_s, u"30D"_s}));
     const auto list = chips.chips();

@@ -17,7 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const ConfirmText signOut{u"Sign out?"_s, u"You will need your email and password to sign in again."_s, u"Sign out"_s};
+const ConfirmText signOut{u"Sign out?"_s, u"You will need your email and password to sign in again."_s,
+                          u"Sign out"_s};
 const SecretText pinAsk{u"Open the profile"_s, u"Enter the child's PIN."_s, u"PIN"_s, true};
 
 template <typename T> QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out) {
@@ -86,8 +87,9 @@ private slots:
         Dialog* dialog = Dialog::current(window_);
         QVERIFY(dialog);
         QCOMPARE(dialog->objectName(), u"confirm"_s);
-        QCOMPARE(visibleTexts(dialog), (QStringList{u"Sign out?"_s, u"You will need your email and password to sign in again."_s,
-                                                    u"Cancel"_s, u"Sign out"_s}));
+        QCOMPARE(visibleTexts(dialog),
+                 (QStringList{u"Sign out?"_s, u"You will need your email and password to sign in again."_s,
+                              u"Cancel"_s, u"Sign out"_s}));
 
         close(dialog, how);
         QTRY_VERIFY(answer->has_value());
@@ -130,7 +132,8 @@ private slots:
         // Tab stays inside the dialog.
         for (int i = 0; i < 5; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == dialog);
+            QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == dialog);
         }
         // The scrim takes the click meant for the page, and the dialog closes.
         QWidget* underneath = window_->childAt(window_->rect().center());
@@ -146,7 +149,8 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<std::optional<QString>>("result");
         QTest::newRow("Continue on an empty field") << QString() << u"continue"_s << std::optional(QString());
-        QTest::newRow("Continue, spaces kept") << u" 12 34 "_s << u"continue"_s << std::optional(u" 12 34 "_s);
+        QTest::newRow("Continue, spaces kept")
+            << u" 12 34 "_s << u"continue"_s << std::optional(u" 12 34 "_s);
         QTest::newRow("letters with a digits hint") << u"ab12"_s << u"enter"_s << std::optional(u"ab12"_s);
         QTest::newRow("Cancel") << u"1234"_s << u"cancel"_s << std::optional<QString>();
         QTest::newRow("Escape") << u"1234"_s << u"escape"_s << std::optional<QString>();
@@ -172,13 +176,15 @@ private slots:
     }
 
     void askSecretLayout() {
-        run(askSecret(page_, {u"Back to the parent account"_s, u"A parent enters their ORLAVI password to leave this profile."_s,
+        run(askSecret(page_, {u"Back to the parent account"_s,
+                              u"A parent enters their ORLAVI password to leave this profile."_s,
                               u"Parent password"_s}));
         Dialog* dialog = Dialog::current(window_);
         auto* field = dialog->findChild<QLineEdit*>(u"secret"_s);
         QTest::keyClicks(field, u"pw"_s);
         QCOMPARE(visibleTexts(dialog),
-                 (QStringList{u"Back to the parent account"_s, u"A parent enters their ORLAVI password to leave this profile."_s,
+                 (QStringList{u"Back to the parent account"_s,
+                              u"A parent enters their ORLAVI password to leave this profile."_s,
                               u"Parent password"_s, u"••"_s, u"Cancel"_s, u"Continue"_s}));
         QCOMPARE(field->width(), 380);
         QVERIFY(!(field->inputMethodHints() & Qt::ImhPreferNumbers));
@@ -191,7 +197,8 @@ private slots:
         setNoticeDuration(300);
         toast(page_, u"Handed in. Well done."_s);
         toast(page_, u"Could not open your web browser."_s);
-        QCOMPARE(noticeTexts(window_), (QStringList{u"Handed in. Well done."_s, u"Could not open your web browser."_s}));
+        QCOMPARE(noticeTexts(window_),
+                 (QStringList{u"Handed in. Well done."_s, u"Could not open your web browser."_s}));
         QVERIFY(showsText(window_, u"Handed in. Well done."_s));
         QVERIFY(!showsText(window_, u"Could not open your web browser."_s));
 

@@ -32,7 +32,9 @@ void _write(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-Record _file(const char* name, const char* url) { return Record(Json{{"id", 1}, {"name", name}, {"url", url}}); }
+Record _file(const char* name, const char* url) {
+    return Record(Json{{"id", 1}, {"name", name}, {"url", url}});
+}
 
 } // namespace
 
@@ -46,7 +48,9 @@ private:
     QWidget* window_ = nullptr;
 
     QString _downloads() const { return platform_->folders().downloads(); }
-    QStringList _saved() const { return QDir(_downloads()).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name); }
+    QStringList _saved() const {
+        return QDir(_downloads()).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    }
 
 private slots:
     void init() {
@@ -75,8 +79,10 @@ private slots:
         QTest::newRow("slash and colon") << u"a/b:c.txt"_s << u"a_b_c.txt"_s;
         QTest::newRow("all nine") << u"<>:\"/\\|?*.pdf"_s << u"_________.pdf"_s;
         QTest::newRow("ordinary name unchanged") << u"Report (final) #2.pdf"_s << u"Report (final) #2.pdf"_s;
-        QTest::newRow("letters beyond ASCII unchanged") << u"Ọmọ ẹ̀kọ́ – notes.txt"_s << u"Ọmọ ẹ̀kọ́ – notes.txt"_s;
-        QTest::newRow("control characters") << u"line\nbreak\ttab\u0001\u007F.txt"_s << u"line_break_tab__.txt"_s;
+        QTest::newRow("letters beyond ASCII unchanged")
+            << u"Ọmọ ẹ̀kọ́ – notes.txt"_s << u"Ọmọ ẹ̀kọ́ – notes.txt"_s;
+        QTest::newRow("control characters")
+            << u"line\nbreak\ttab\u0001\u007F.txt"_s << u"line_break_tab__.txt"_s;
         QTest::newRow("empty") << QString() << u"download"_s;
         QTest::newRow("dot") << u"."_s << u"download"_s;
         QTest::newRow("dot dot") << u".."_s << u"download"_s;
@@ -95,10 +101,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("ending");
         QTest::newRow("ASCII") << QString(300, u'a') + u".pdf"_s << u"aaa.pdf"_s;
-        QTest::newRow("two bytes each") << QString(200, QChar(0x00E9)) + u".docx"_s << QString(3, QChar(0x00E9)) + u".docx"_s;
+        QTest::newRow("two bytes each")
+            << QString(200, QChar(0x00E9)) + u".docx"_s << QString(3, QChar(0x00E9)) + u".docx"_s;
         // A character outside the basic plane is never cut in half.
-        QTest::newRow("four bytes each") << QString::fromUcs4(std::u32string(100, U'\U0001F600').c_str()) + u".txt"_s
-                                         << QString::fromUcs4(U"\U0001F600") + u".txt"_s;
+        QTest::newRow("four bytes each")
+            << QString::fromUcs4(std::u32string(100, U'\U0001F600').c_str()) + u".txt"_s
+            << QString::fromUcs4(U"\U0001F600") + u".txt"_s;
         QTest::newRow("no extension") << QString(400, u'b') << u"bbb"_s;
         // Cut in one pass: shortening a character at a time took hours at this length.
         QTest::newRow("a million characters") << QString(1'000'000, u'c') + u".pdf"_s << u"ccc.pdf"_s;
@@ -113,7 +121,8 @@ private slots:
         QVERIFY(QString::fromUtf8(clean.toUtf8()) == clean); // still whole characters
         const QString numbered = numberedFileName(clean, 12);
         QVERIFY(numbered.toUtf8().size() <= 255);
-        QVERIFY2(numbered.endsWith(u" (12)"_s + ending.mid(ending.indexOf(u'.') < 0 ? ending.size() : ending.indexOf(u'.'))),
+        QVERIFY2(numbered.endsWith(u" (12)"_s + ending.mid(ending.indexOf(u'.') < 0 ? ending.size()
+                                                                                    : ending.indexOf(u'.'))),
                  qPrintable(numbered.right(12)));
     }
 
@@ -127,8 +136,8 @@ private slots:
         QTest::newRow("leading dot only") << u".profile"_s << 1 << u".profile (1)"_s;
         QTest::newRow("last dot") << u"archive.tar.gz"_s << 3 << u"archive.tar (3).gz"_s;
         // A long "extension" is part of the name: the number goes at the end, within 255 bytes.
-        QTest::newRow("long extension") << u"notes."_s + QString(250, u'x') << 9999
-                                        << u"notes."_s + QString(242, u'x') + u" (9999)"_s;
+        QTest::newRow("long extension")
+            << u"notes."_s + QString(250, u'x') << 9999 << u"notes."_s + QString(242, u'x') + u" (9999)"_s;
     }
     void numbered() {
         QFETCH(QString, name);
@@ -184,7 +193,8 @@ private slots:
     // --- downloading ---
 
     void downloadSavesTellsAndOpens() {
-        server_->on("GET", "/api/v1/files/9", ScriptedServer::Answer::of(200, "%PDF bytes").with("Content-Type", "application/pdf"));
+        server_->on("GET", "/api/v1/files/9",
+                    ScriptedServer::Answer::of(200, "%PDF bytes").with("Content-Type", "application/pdf"));
         TestWait::done(downloadFile(window_, api_, _file("a/b:c.txt", "/api/v1/files/9")));
         const QString path = QDir(_downloads()).filePath(u"a_b_c.txt"_s);
         QCOMPARE(_read(path), QByteArray("%PDF bytes"));
@@ -195,12 +205,14 @@ private slots:
     }
 
     void sameFileTwiceGivesTwoNumberedFiles() {
-        server_->on("GET", "/api/v1/files/9", ScriptedServer::Answer::of(200, "one").with("Content-Type", "text/plain"));
+        server_->on("GET", "/api/v1/files/9",
+                    ScriptedServer::Answer::of(200, "one").with("Content-Type", "text/plain"));
         _write(QDir(_downloads()).filePath(u"report.pdf"_s), "mine");
         _write(QDir(_downloads()).filePath(u"report (1).pdf"_s), "mine too");
         TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9")));
         TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/files/9")));
-        QCOMPARE(_saved(), (QStringList{u"report (1).pdf"_s, u"report (2).pdf"_s, u"report (3).pdf"_s, u"report.pdf"_s}));
+        QCOMPARE(_saved(), (QStringList{u"report (1).pdf"_s, u"report (2).pdf"_s, u"report (3).pdf"_s,
+                                        u"report.pdf"_s}));
         QCOMPARE(_read(QDir(_downloads()).filePath(u"report.pdf"_s)), QByteArray("mine"));
         QCOMPARE(_read(QDir(_downloads()).filePath(u"report (2).pdf"_s)), QByteArray("one"));
         QCOMPARE(_read(QDir(_downloads()).filePath(u"report (3).pdf"_s)), QByteArray("one"));
@@ -210,7 +222,8 @@ private slots:
         QByteArray big(12 * 1024 * 1024, '\0');
         for (qsizetype k = 0; k < big.size(); ++k)
             big[k] = char(k * 7 % 251);
-        server_->on("GET", "/api/v1/files/big", ScriptedServer::Answer::of(200, big).with("Content-Type", "application/octet-stream"));
+        server_->on("GET", "/api/v1/files/big",
+                    ScriptedServer::Answer::of(200, big).with("Content-Type", "application/octet-stream"));
         TestWait::done(downloadFile(window_, api_, _file("big.bin", "/api/v1/files/big")));
         QCOMPARE(_read(QDir(_downloads()).filePath(u"big.bin"_s)) == big, true);
     }
@@ -218,10 +231,13 @@ private slots:
     void failedDownloadLeavesNoFile_data() {
         QTest::addColumn<ScriptedServer::Answer>("answer");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("service error") << ScriptedServer::Answer::of(404, R"({"error": {"code": "not_found", "message": "We could not find that file."}})")
-                                       << u"We could not find that file."_s;
-        QTest::newRow("connection dropped") << ScriptedServer::Answer::dropped()
-                                            << u"Could not reach ORLAVI. Check your internet connection and try again."_s;
+        QTest::newRow("service error")
+            << ScriptedServer::Answer::of(
+                   404, R"({"error": {"code": "not_found", "message": "We could not find that file."}})")
+            << u"We could not find that file."_s;
+        QTest::newRow("connection dropped")
+            << ScriptedServer::Answer::dropped()
+            << u"Could not reach ORLAVI. Check your internet connection and try again."_s;
     }
     void failedDownloadLeavesNoFile() {
         QFETCH(ScriptedServer::Answer, answer);
@@ -236,7 +252,8 @@ private slots:
     void unwritableDownloadsFolderSaysSo() {
         QVERIFY(QDir(_downloads()).removeRecursively());
         _write(_downloads(), "a file where the folder should be");
-        server_->on("GET", "/api/v1/files/9", ScriptedServer::Answer::of(200, "x").with("Content-Type", "text/plain"));
+        server_->on("GET", "/api/v1/files/9",
+                    ScriptedServer::Answer::of(200, "x").with("Content-Type", "text/plain"));
         TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9")));
         QCOMPARE(noticeTexts(window_), QStringList{u"Could not save the file to your Downloads folder."_s});
         QVERIFY(platform_->opener().opened.isEmpty());

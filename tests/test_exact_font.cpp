@@ -37,14 +37,16 @@ struct ExactInk {
 
 ExactInk exactInkOf(const QImage& image, const QColor& background, const QColor& ink) {
     ExactInk result;
-    const double span = std::max({std::abs(ink.red() - background.red()), std::abs(ink.green() - background.green()),
-                                  std::abs(ink.blue() - background.blue()), 1});
+    const double span =
+        std::max({std::abs(ink.red() - background.red()), std::abs(ink.green() - background.green()),
+                  std::abs(ink.blue() - background.blue()), 1});
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            const double d = std::max({std::abs(c.red() - background.red()), std::abs(c.green() - background.green()),
-                                       std::abs(c.blue() - background.blue())}) /
-                             span;
+            const double d =
+                std::max({std::abs(c.red() - background.red()), std::abs(c.green() - background.green()),
+                          std::abs(c.blue() - background.blue())}) /
+                span;
             result.coverage += std::min(d, 1.0);
             if (d < 0.5)
                 continue;
@@ -73,7 +75,9 @@ QImage exactRendering(QWidget* widget, const QColor& background) {
     return image;
 }
 
-ExactInk exactInkOfLabel(QWidget* label) { return exactInkOf(exactRendering(label, Qt::white), Qt::white, Qt::black); }
+ExactInk exactInkOfLabel(QWidget* label) {
+    return exactInkOf(exactRendering(label, Qt::white), Qt::white, Qt::black);
+}
 
 } // namespace
 
@@ -105,19 +109,22 @@ private slots:
         const auto [below, belowHint] = measure(std::floor(size));
         const auto [half, halfHint] = measure(size);
         const auto [above, aboveHint] = measure(std::ceil(size));
-        const QString seen = u"ink widths %1 < %2 < %3, hints %4 < %5 < %6, ink %7 / %8 / %9"_s.arg(below.width())
-                                 .arg(half.width())
-                                 .arg(above.width())
-                                 .arg(belowHint.width())
-                                 .arg(halfHint.width())
-                                 .arg(aboveHint.width())
-                                 .arg(below.coverage)
-                                 .arg(half.coverage)
-                                 .arg(above.coverage);
+        const QString seen =
+            u"ink widths %1 < %2 < %3, hints %4 < %5 < %6, ink %7 / %8 / %9"_s.arg(below.width())
+                .arg(half.width())
+                .arg(above.width())
+                .arg(belowHint.width())
+                .arg(halfHint.width())
+                .arg(aboveHint.width())
+                .arg(below.coverage)
+                .arg(half.coverage)
+                .arg(above.coverage);
         QVERIFY2(below.width() < half.width() && half.width() < above.width(), qPrintable(seen));
-        QVERIFY2(belowHint.width() < halfHint.width() && halfHint.width() < aboveHint.width(), qPrintable(seen));
+        QVERIFY2(belowHint.width() < halfHint.width() && halfHint.width() < aboveHint.width(),
+                 qPrintable(seen));
         QVERIFY2(half.coverage >= below.coverage && half.coverage < above.coverage, qPrintable(seen));
-        QVERIFY2(belowHint.height() <= halfHint.height() && halfHint.height() <= aboveHint.height(), qPrintable(seen));
+        QVERIFY2(belowHint.height() <= halfHint.height() && halfHint.height() <= aboveHint.height(),
+                 qPrintable(seen));
         QVERIFY2(half.height() <= halfHint.height(), qPrintable(seen)); // nothing cut off
     }
 
@@ -147,31 +154,38 @@ private slots:
         ExactFont spaced = Brand::body(13.5, QFont::ExtraBold);
         spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
         const QString text = u"RECENT ACTIVITY"_s;
-        const qreal added = ExactText(spaced).advance(text) - ExactText(Brand::body(13.5, QFont::ExtraBold)).advance(text);
+        const qreal added =
+            ExactText(spaced).advance(text) - ExactText(Brand::body(13.5, QFont::ExtraBold)).advance(text);
         QVERIFY2(std::abs(added - 0.6 * text.size()) < 0.2, qPrintable(QString::number(added)));
     }
 
     void aPillAndASectionTitleUseTheFractionalSize() {
         const QString text = u"Pending approval"_s;
-        const auto width = [&](qreal px, QFont::Weight weight) { return ExactText(Brand::body(px, weight)).width(text); };
+        const auto width = [&](qreal px, QFont::Weight weight) {
+            return ExactText(Brand::body(px, weight)).width(text);
+        };
         Pill pill(text, Tone::warn);
         const int pillText = pill.sizeHint().width() - 20; // 10 px each side
         QVERIFY2(width(12, QFont::DemiBold) < pillText && pillText < width(13, QFont::DemiBold),
                  qPrintable(QString::number(pillText)));
         // Its text drawn narrower than at 13 px.
-        const ExactInk pillInk = exactInkOf(exactRendering(&pill, Tone::warn.bg), Tone::warn.bg, Tone::warn.fg);
+        const ExactInk pillInk =
+            exactInkOf(exactRendering(&pill, Tone::warn.bg), Tone::warn.bg, Tone::warn.fg);
         std::unique_ptr<QWidget> at13(exactLabel(u"elided"_s, text, Brand::body(13, QFont::DemiBold)));
-        QVERIFY2(pillInk.width() < exactInkOfLabel(at13.get()).width(), qPrintable(QString::number(pillInk.width())));
+        QVERIFY2(pillInk.width() < exactInkOfLabel(at13.get()).width(),
+                 qPrintable(QString::number(pillInk.width())));
 
         Section section(text, QList<QWidget*>{});
         const int title = section.titleLabel()->sizeHint().width();
-        QVERIFY2(width(16, QFont::Bold) < title && title < width(17, QFont::Bold), qPrintable(QString::number(title)));
+        QVERIFY2(width(16, QFont::Bold) < title && title < width(17, QFont::Bold),
+                 qPrintable(QString::number(title)));
     }
 
     // Cut where the exact size runs out of room, whole at the width it asks for,
     // and read by assistive technology as the whole text.
     void elidesAndWrapsAtTheExactSize() {
-        const QString text = u"Fractions sheet is due today; bring the worked answers to the lesson on Friday."_s;
+        const QString text =
+            u"Fractions sheet is due today; bring the worked answers to the lesson on Friday."_s;
         const ExactFont font = Brand::body(12.5);
         const ExactText measure(font);
 
@@ -207,12 +221,14 @@ private slots:
         QTest::addColumn<qreal>("size");
         QTest::addColumn<int>("weight");
         QTest::addColumn<QString>("text");
-        const QString sentence = u"Fractions sheet is due today; bring the worked answers to the lesson on Friday."_s;
+        const QString sentence =
+            u"Fractions sheet is due today; bring the worked answers to the lesson on Friday."_s;
         const QString names = u"Adaeze Okonkwo-Bello, Chukwuemeka Adeyemi and Oluwaseun Ibrahim-Lawal"_s;
         QTest::newRow("whole size") << 14.0 << int(QFont::Normal) << sentence;
         QTest::newRow("half size") << 12.5 << int(QFont::Normal) << sentence;
         QTest::newRow("half size, bold") << 16.5 << int(QFont::DemiBold) << names;
-        QTest::newRow("one long word") << 13.0 << int(QFont::Medium) << u"Supercalifragilisticexpialidocious"_s;
+        QTest::newRow("one long word")
+            << 13.0 << int(QFont::Medium) << u"Supercalifragilisticexpialidocious"_s;
         QTest::newRow("spaces at the ends") << 13.5 << int(QFont::Normal) << u"  two words  "_s;
     }
     void aWrappedTextsSizeMatchesItsLines() {
@@ -235,7 +251,8 @@ private slots:
         const ExactFont font = Brand::body(12.5);
         QCOMPARE(font.pixelSize(), 13);
         QCOMPARE(font.exactPixelSize(), 12.5);
-        std::unique_ptr<QLabel> label(textLabel(u"Refreshed just now"_s, Brand::body(13), Brand::muted, false));
+        std::unique_ptr<QLabel> label(
+            textLabel(u"Refreshed just now"_s, Brand::body(13), Brand::muted, false));
         QVERIFY(!qobject_cast<ElidedLabel*>(label.get())); // Qt's label draws a whole size
 
         ElidedLabel elided(u"Refreshed just now"_s, font, Qt::black);

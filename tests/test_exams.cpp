@@ -32,7 +32,6 @@ namespace {
 
 const QString list = u"/api/v1/schools/north-high/exams"_s;
 
-
 // An exam seen on Tuesday 4 March 2025 at noon: open since Monday, closing Friday.
 Json _exam(const Json& more = Json::object()) {
     Json exam = Json::parse(R"({"id": 5, "title": "Fractions quiz", "kind": "test", "class": "9B",
@@ -42,7 +41,6 @@ Json _exam(const Json& more = Json::object()) {
     exam.update(more);
     return exam;
 }
-
 
 } // namespace
 
@@ -107,10 +105,14 @@ private slots:
     void kind_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
-        QTest::newRow("exam") << "exam" << "Exam";
-        QTest::newRow("test") << "test" << "Test";
-        QTest::newRow("none") << "" << "Test";
-        QTest::newRow("capitalised is another word") << "Exam" << "Test";
+        QTest::newRow("exam") << "exam"
+                              << "Exam";
+        QTest::newRow("test") << "test"
+                              << "Test";
+        QTest::newRow("none") << ""
+                              << "Test";
+        QTest::newRow("capitalised is another word") << "Exam"
+                                                     << "Test";
     }
     void kind() {
         QFETCH(QString, kind);
@@ -123,19 +125,18 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<Tone>("tone");
         QTest::newRow("released result") << Json{{"result", {{"percent", 75}}}} << "75%" << Tone::good;
-        QTest::newRow("result waiting") << Json{{"result", {{"waiting", "Marking"}}}} << "Waiting for result"
-                                        << Tone::info;
+        QTest::newRow("result waiting")
+            << Json{{"result", {{"waiting", "Marking"}}}} << "Waiting for result" << Tone::info;
         QTest::newRow("percent null, waiting") << Json{{"result", {{"percent", nullptr}, {"waiting", true}}}}
                                                << "Waiting for result" << Tone::info;
         QTest::newRow("in progress") << Json{{"in_progress", true}} << "In progress" << Tone::warn;
         QTest::newRow("open now") << Json::object() << "Open now" << Tone::warn;
-        QTest::newRow("open, all attempts used")
-            << Json{{"attempts_used", 2}} << "Closed" << Tone::neutral;
-        QTest::newRow("opens later")
-            << Json{{"window_open", false}, {"opens_at", "2025-03-05T09:00:00"}} << "Opens Wed 5 Mar, 9:00 am"
-            << Tone::neutral;
+        QTest::newRow("open, all attempts used") << Json{{"attempts_used", 2}} << "Closed" << Tone::neutral;
+        QTest::newRow("opens later") << Json{{"window_open", false}, {"opens_at", "2025-03-05T09:00:00"}}
+                                     << "Opens Wed 5 Mar, 9:00 am" << Tone::neutral;
         QTest::newRow("closed a minute ago")
-            << Json{{"window_open", false}, {"closes_at", "2025-03-04T11:59:00"}} << "Closed" << Tone::neutral;
+            << Json{{"window_open", false}, {"closes_at", "2025-03-04T11:59:00"}} << "Closed"
+            << Tone::neutral;
     }
     void status() {
         QFETCH(Json, more);
@@ -151,7 +152,10 @@ private slots:
     void listSplitsOpenAndClosed() {
         Json exams = Json::array({
             _exam({{"id", 1}, {"title", "Open quiz"}}),
-            _exam({{"id", 2}, {"title", "Old exam"}, {"kind", "exam"}, {"window_open", false},
+            _exam({{"id", 2},
+                   {"title", "Old exam"},
+                   {"kind", "exam"},
+                   {"window_open", false},
                    {"closes_at", "2025-03-04T11:59:00"}}),
             _exam({{"id", 3}, {"title", "No end"}, {"window_open", false}, {"class", ""}}),
         });
@@ -163,8 +167,8 @@ private slots:
         QVERIFY(showsText(page, u"Tests and exams"_s));
         QVERIFY(showsText(page, u"Take tests on time and see your results."_s));
         QCOMPARE(_section(page, u"exams-open"_s),
-                 (QStringList{u"Open and coming up"_s, u"Open quiz"_s, u"Test · 9B · Maths · 30 min"_s, u"Open now"_s,
-                              u"No end"_s, u"Test · Maths · 30 min"_s, u"Closed"_s}));
+                 (QStringList{u"Open and coming up"_s, u"Open quiz"_s, u"Test · 9B · Maths · 30 min"_s,
+                              u"Open now"_s, u"No end"_s, u"Test · Maths · 30 min"_s, u"Closed"_s}));
         QCOMPARE(_section(page, u"exams-closed"_s),
                  (QStringList{u"Closed"_s, u"Old exam"_s, u"Exam · 9B · Maths · 30 min"_s, u"Closed"_s}));
         const auto rows = page->findChildren<RowWidget*>(u"exam-row"_s);
@@ -193,8 +197,9 @@ private slots:
     void examPageFacts_data() {
         QTest::addColumn<Json>("more");
         QTest::addColumn<QStringList>("about");
-        const QStringList common{u"Time allowed"_s, u"30 minutes"_s, u"Opens"_s, u"Mon 3 Mar, 9:00 am"_s,
-                                 u"Closes"_s, u"Fri 7 Mar, 5:00 pm"_s, u"Attempts"_s, u"0 of 2 used"_s};
+        const QStringList common{u"Time allowed"_s,       u"30 minutes"_s, u"Opens"_s,
+                                 u"Mon 3 Mar, 9:00 am"_s, u"Closes"_s,     u"Fri 7 Mar, 5:00 pm"_s,
+                                 u"Attempts"_s,           u"0 of 2 used"_s};
         QTest::newRow("test, free, no pass mark")
             << Json::object()
             << (QStringList{u"About this test"_s} + common +
@@ -204,10 +209,10 @@ private slots:
             << (QStringList{u"About this exam"_s} + common +
                 QStringList{u"Pass mark"_s, u"0%"_s, u"Moving between questions"_s,
                             u"One question at a time, no going back"_s});
-        QTest::newRow("pass mark null") << Json{{"pass_mark", nullptr}}
-                                        << (QStringList{u"About this test"_s} + common +
-                                            QStringList{u"Moving between questions"_s,
-                                                        u"You can go back and change answers"_s});
+        QTest::newRow("pass mark null")
+            << Json{{"pass_mark", nullptr}}
+            << (QStringList{u"About this test"_s} + common +
+                QStringList{u"Moving between questions"_s, u"You can go back and change answers"_s});
     }
     void examPageFacts() {
         QFETCH(Json, more);
@@ -224,15 +229,19 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<bool>("seeAnswers");
         QTest::newRow("released, answers shown")
-            << Json{{"score", 18}, {"max_score", 20}, {"percent", 90}, {"answers_available", true},
+            << Json{{"score", 18},
+                    {"max_score", 20},
+                    {"percent", 90},
+                    {"answers_available", true},
                     {"attempt_id", 44}}
             << QStringList{u"Your result"_s, u"18 out of 20 (90%)"_s, u"See the marked answers"_s} << true;
         QTest::newRow("released, answers as text true are not shown")
             << Json{{"score", 18}, {"max_score", 20}, {"percent", 90.0}, {"answers_available", "true"}}
             << QStringList{u"Your result"_s, u"18 out of 20 (90.0%)"_s} << false;
-        QTest::newRow("waiting")
-            << Json{{"waiting", "Your teacher is marking the written answers."}}
-            << QStringList{u"Your result"_s, u"Your teacher is marking the written answers."_s} << false;
+        QTest::newRow("waiting") << Json{{"waiting", "Your teacher is marking the written answers."}}
+                                 << QStringList{u"Your result"_s,
+                                                u"Your teacher is marking the written answers."_s}
+                                 << false;
     }
     void examPageResult() {
         QFETCH(Json, result);
@@ -265,8 +274,10 @@ private slots:
     void startAsksThenOpensTheAttempt_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("title");
-        QTest::newRow("test") << "test" << "Start the test?";
-        QTest::newRow("exam") << "exam" << "Start the exam?";
+        QTest::newRow("test") << "test"
+                              << "Start the test?";
+        QTest::newRow("exam") << "exam"
+                              << "Start the exam?";
     }
     void startAsksThenOpensTheAttempt() {
         QFETCH(QString, kind);
@@ -276,16 +287,19 @@ private slots:
         page->findChild<QPushButton*>(u"start-exam"_s)->click();
         Dialog* dialog = _dialog();
         QVERIFY(dialog);
-        QCOMPARE(visibleTexts(dialog->card()),
-                 (QStringList{title,
-                              u"The timer starts now and keeps running even if you close the app. You have 30 minutes."_s,
-                              u"Cancel"_s, u"Start"_s}));
+        QCOMPARE(
+            visibleTexts(dialog->card()),
+            (QStringList{
+                title,
+                u"The timer starts now and keeps running even if you close the app. You have 30 minutes."_s,
+                u"Cancel"_s, u"Start"_s}));
         dialog->findChild<QPushButton*>(u"cancel"_s)->click();
         QTest::qWait(100);
         QCOMPARE(stack_->depth(), 1);
 
-        server_->on("POST", list + u"/5/start"_s, 200,
-                    dataAnswer({{"questions", Json::array()}, {"seconds_left", 1800}, {"free_navigation", true}}));
+        server_->on(
+            "POST", list + u"/5/start"_s, 200,
+            dataAnswer({{"questions", Json::array()}, {"seconds_left", 1800}, {"free_navigation", true}}));
         page->findChild<QPushButton*>(u"start-exam"_s)->click();
         _dialog()->findChild<QPushButton*>(u"action"_s)->click();
         QTRY_COMPARE(stack_->depth(), 2);
@@ -339,9 +353,8 @@ private slots:
                               u"Teacher: Three is prime too."_s, u"A prime has exactly two factors."_s}));
         QCOMPARE(_icons(cards[0]),
                  (QStringList{u"option-right"_s, u"option-wrong"_s, u"option-right"_s, u"option-other"_s}));
-        QCOMPARE(visibleTexts(cards[1]),
-                 (QStringList{u"Question 2"_s, u"Name the shape"_s, u"Your answer"_s, u"(no answer)"_s,
-                              u"Accepted: square, a square"_s}));
+        QCOMPARE(visibleTexts(cards[1]), (QStringList{u"Question 2"_s, u"Name the shape"_s, u"Your answer"_s,
+                                                      u"(no answer)"_s, u"Accepted: square, a square"_s}));
         QCOMPARE(visibleTexts(cards[2]), (QStringList{u"Question 3"_s, u"Right"_s, u"Explain"_s}));
         // A single number is no list of chosen options; "true" as text is not a right option.
         QCOMPARE(visibleTexts(cards[3]), (QStringList{u"Question 4"_s, u"One number"_s, u"Four"_s}));

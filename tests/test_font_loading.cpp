@@ -48,11 +48,12 @@ private slots:
         QTest::addColumn<QString>("style");
         QTest::newRow("body") << QFont(Brand::body(14)) << u"Inter"_s << u"Regular"_s;
         QTest::newRow("body medium") << QFont(Brand::body(13, QFont::Medium)) << u"Inter"_s << u"Medium"_s;
-        QTest::newRow("body semibold") << QFont(Brand::body(12.5, QFont::DemiBold)) << u"Inter"_s << u"SemiBold"_s;
+        QTest::newRow("body semibold")
+            << QFont(Brand::body(12.5, QFont::DemiBold)) << u"Inter"_s << u"SemiBold"_s;
         QTest::newRow("body bold") << QFont(Brand::body(16, QFont::Bold)) << u"Inter"_s << u"Bold"_s;
         QTest::newRow("heading") << QFont(Brand::heading(24)) << u"Plus Jakarta Sans"_s << u"Bold"_s;
-        QTest::newRow("heading extra bold") << QFont(Brand::heading(28, QFont::ExtraBold)) << u"Plus Jakarta Sans"_s
-                                            << u"ExtraBold"_s;
+        QTest::newRow("heading extra bold")
+            << QFont(Brand::heading(28, QFont::ExtraBold)) << u"Plus Jakarta Sans"_s << u"ExtraBold"_s;
         QTest::newRow("icons") << Brand::iconFont(24) << u"Material Icons"_s << u"Regular"_s;
     }
     void everyWeightIsTheBundledFace() {

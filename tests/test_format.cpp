@@ -17,9 +17,13 @@ namespace {
 const QDateTime noon(QDate(2025, 3, 4), QTime(12, 0), Qt::LocalTime);
 
 // A local time stamp as the service writes one without a zone.
-QString localStamp(const QDateTime& t) { return t.toString(u"yyyy-MM-ddTHH:mm:ss"_s); }
+QString localStamp(const QDateTime& t) {
+    return t.toString(u"yyyy-MM-ddTHH:mm:ss"_s);
+}
 
-bool inKolkata() { return QTimeZone::systemTimeZoneId() == "Asia/Kolkata"; }
+bool inKolkata() {
+    return QTimeZone::systemTimeZoneId() == "Asia/Kolkata";
+}
 
 } // namespace
 
@@ -84,10 +88,12 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("afternoon") << u"2025-03-04T15:05:00"_s << true << u"Tue 4 Mar, 3:05 pm"_s;
         QTest::newRow("date only") << u"2025-03-04T15:05:00"_s << false << u"Tue 4 Mar"_s;
-        QTest::newRow("past year, after midnight") << u"2024-03-04T00:07:00"_s << true << u"Mon 4 Mar 2024, 12:07 am"_s;
+        QTest::newRow("past year, after midnight")
+            << u"2024-03-04T00:07:00"_s << true << u"Mon 4 Mar 2024, 12:07 am"_s;
         QTest::newRow("half past noon") << u"2025-03-04T12:30:00"_s << true << u"Tue 4 Mar, 12:30 pm"_s;
         QTest::newRow("a bare date is local midnight") << u"2025-03-09"_s << true << u"Sun 9 Mar, 12:00 am"_s;
-        QTest::newRow("space and fractions") << u"2025-12-31 23:59:59.999999"_s << true << u"Wed 31 Dec, 11:59 pm"_s;
+        QTest::newRow("space and fractions")
+            << u"2025-12-31 23:59:59.999999"_s << true << u"Wed 31 Dec, 11:59 pm"_s;
         QTest::newRow("next year") << u"2026-01-01T09:00:00"_s << false << u"Thu 1 Jan 2026"_s;
         QTest::newRow("UTC moves into the zone")
             << u"2025-03-04T23:30:00Z"_s << true
@@ -114,7 +120,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("date") << u"2025-03-04"_s << u"4 Mar 2025"_s;
         QTest::newRow("late UTC evening stays on its date") << u"2025-03-04T23:30:00Z"_s << u"4 Mar 2025"_s;
-        QTest::newRow("early with an offset stays on its date") << u"2025-03-05T00:15:00+09:00"_s << u"5 Mar 2025"_s;
+        QTest::newRow("early with an offset stays on its date")
+            << u"2025-03-05T00:15:00+09:00"_s << u"5 Mar 2025"_s;
         QTest::newRow("year always shown") << u"2025-12-25"_s << u"25 Dec 2025"_s;
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("not a date") << u"soon"_s << QString();

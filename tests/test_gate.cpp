@@ -70,8 +70,8 @@ private slots:
         start();
         QTRY_COMPARE(gate->view(), OrlaviApp::View::offline);
         server->on("GET", "/api/v1/me", 200, learner);
-        QVERIFY(visibleTexts(gate.get()).contains(
-            u"Could not reach ORLAVI. Check your internet connection and try again."_s));
+        QVERIFY(visibleTexts(gate.get())
+                    .contains(u"Could not reach ORLAVI. Check your internet connection and try again."_s));
         auto* retry = gate->current()->findChild<QPushButton*>(u"retry"_s);
         QVERIFY(retry);
         retry->click();
@@ -85,9 +85,11 @@ private slots:
         QTRY_COMPARE(gate->view(), OrlaviApp::View::offline);
         auto* panel = qobject_cast<ErrorPanel*>(gate->current());
         QVERIFY(panel);
-        QCOMPARE(panel->message(), u"Could not reach ORLAVI. Check your internet connection and try again."_s);
+        QCOMPARE(panel->message(),
+                 u"Could not reach ORLAVI. Check your internet connection and try again."_s);
 
-        server->on("GET", "/api/v1/me", 503, R"({"error":{"code":"upkeep","message":"Down for upkeep until 14:00."}})");
+        server->on("GET", "/api/v1/me", 503,
+                   R"({"error":{"code":"upkeep","message":"Down for upkeep until 14:00."}})");
         panel->retryButton()->click();
         QVERIFY(!panel->retryButton()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(panel->retryButton()->isEnabled(), 20000);
@@ -108,8 +110,9 @@ private slots:
 
     void codeAwaited() {
         platform->store().values[u"token"_s] = u"t1"_s;
-        server->on("GET", "/api/v1/me", 403,
-                   R"({"error":{"code":"mfa_required","message":"Enter the code from your authenticator app."}})");
+        server->on(
+            "GET", "/api/v1/me", 403,
+            R"({"error":{"code":"mfa_required","message":"Enter the code from your authenticator app."}})");
         start();
         QTRY_COMPARE(gate->view(), OrlaviApp::View::code);
         QVERIFY(gate->current()->findChild<QLineEdit*>(u"code"_s));
@@ -184,8 +187,8 @@ private slots:
         server->on("GET", "/api/v1/me", ScriptedServer::Answer::page(503));
         start();
         QTRY_COMPARE(gate->view(), OrlaviApp::View::offline);
-        QVERIFY(visibleTexts(gate.get()).contains(
-            u"ORLAVI is having a problem right now. Try again in a few minutes."_s));
+        QVERIFY(visibleTexts(gate.get())
+                    .contains(u"ORLAVI is having a problem right now. Try again in a few minutes."_s));
     }
 };
 

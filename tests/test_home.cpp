@@ -1,11 +1,11 @@
 #include "screens/home.h"
 
 #include "api/api.h"
-#include "platform/config.h"
 #include "dash/dash_body.h"
 #include "dash/kpi.h"
 #include "dash/labels.h"
 #include "dash/panel.h"
+#include "platform/config.h"
 #include "screens/absence.h"
 #include "screens/live.h"
 #include "screens/shell.h"
@@ -37,7 +37,9 @@ namespace {
 // Tuesday 4 March 2025, 12:00 local time.
 const QDateTime homeNoon(QDate(2025, 3, 4), QTime(12, 0));
 
-QString _at(const QDateTime& t) { return t.toString(Qt::ISODate); }
+QString _at(const QDateTime& t) {
+    return t.toString(Qt::ISODate);
+}
 
 // A learner in two classes (one listed twice), with work due, live classes, a
 // missed class and two alerts.
@@ -64,7 +66,8 @@ Json _learner() {
 }
 
 Json _empty() {
-    return Json::parse(R"({"user": {"name": "Pat Lee", "unread_notifications": 0}, "enrolments": [], "live": [],
+    return Json::parse(
+        R"({"user": {"name": "Pat Lee", "unread_notifications": 0}, "enrolments": [], "live": [],
         "due": [], "missed_classes": [], "children": [], "notifications": []})");
 }
 
@@ -121,7 +124,8 @@ private:
             names << panel->objectName();
         return names;
     }
-    static QCoro::Task<> _signIn(Session* session, QString email, QString password, bool* done, QString* error) {
+    static QCoro::Task<> _signIn(Session* session, QString email, QString password, bool* done,
+                                 QString* error) {
         try {
             co_await session->signIn(email, password);
         } catch (const ApiException& e) {
@@ -159,35 +163,42 @@ private slots:
         const QStringList texts = visibleTexts(home_);
         // The greeting uses the first word of the name; the subtitle each class once.
         QCOMPARE(texts.mid(0, 2), (QStringList{u"Good afternoon, Ada"_s,
-                                                u"Year 9 Maths · North High   Art club · Riverside"_s}));
-        QCOMPARE(_cardNames(), (QStringList{u"kpi-work-due"_s, u"kpi-live"_s, u"kpi-classes"_s, u"kpi-missed"_s,
-                                            u"kpi-unread"_s}));
-        QCOMPARE(_card(u"kpi-work-due"_s), (QStringList{u"2"_s, u"Work due"_s, u"1 due in the next 2 days"_s}));
+                                               u"Year 9 Maths · North High   Art club · Riverside"_s}));
+        QCOMPARE(_cardNames(), (QStringList{u"kpi-work-due"_s, u"kpi-live"_s, u"kpi-classes"_s,
+                                            u"kpi-missed"_s, u"kpi-unread"_s}));
+        QCOMPARE(_card(u"kpi-work-due"_s),
+                 (QStringList{u"2"_s, u"Work due"_s, u"1 due in the next 2 days"_s}));
         QCOMPARE(_card(u"kpi-live"_s), (QStringList{u"1"_s, u"Live classes coming up"_s, u"1 today"_s}));
         // Three enrolments counted, though the subtitle shows two texts.
         QCOMPARE(_card(u"kpi-classes"_s), (QStringList{u"3"_s, u"Classes"_s, u"North High"_s}));
-        QCOMPARE(_card(u"kpi-missed"_s),
-                 (QStringList{u"2"_s, u"Missed classes to explain"_s, u"Give a reason before the deadline"_s}));
+        QCOMPARE(_card(u"kpi-missed"_s), (QStringList{u"2"_s, u"Missed classes to explain"_s,
+                                                      u"Give a reason before the deadline"_s}));
         QCOMPARE(_find<KpiCard>(u"kpi-missed"_s)->findChild<ToneIconBox*>()->tone(), Tone::orange);
         QCOMPARE(_card(u"kpi-unread"_s), (QStringList{u"3"_s, u"Unread alerts"_s}));
 
-        QCOMPARE(_panelNames(), (QStringList{u"home-missed"_s, u"home-due"_s, u"home-live"_s, u"home-alerts"_s}));
+        QCOMPARE(_panelNames(),
+                 (QStringList{u"home-missed"_s, u"home-due"_s, u"home-live"_s, u"home-alerts"_s}));
         QCOMPARE(visibleTexts(_find(u"home-missed"_s)),
                  (QStringList{u"MISSED CLASSES"_s, u"Tell the teacher why each class was missed."_s,
-                              u"Year 9 Maths"_s, u"Reason needed"_s, u"Mon 3 Mar, 9:00 am · reply by Fri 7 Mar, 5:00 pm"_s,
-                              u"Art club"_s, u"Reason needed"_s, u"Sun 2 Mar, 3:00 pm"_s}));
+                              u"Year 9 Maths"_s, u"Reason needed"_s,
+                              u"Mon 3 Mar, 9:00 am · reply by Fri 7 Mar, 5:00 pm"_s, u"Art club"_s,
+                              u"Reason needed"_s, u"Sun 2 Mar, 3:00 pm"_s}));
         QCOMPARE(visibleTexts(_find(u"home-due"_s)),
-                 (QStringList{u"WORK DUE"_s, u"View all"_s, u"Hand it in before the deadline."_s, u"Fractions sheet"_s,
-                              u"Due 3 hours ago"_s, u"Year 9 Maths"_s, u"Poster"_s, u"No deadline"_s, u"Art club"_s}));
-        QCOMPARE(visibleTexts(_find(u"home-live"_s)),
-                 (QStringList{u"UPCOMING LIVE CLASSES"_s, u"View all"_s, u"Algebra"_s,
-                              u"Tue 4 Mar, 11:50 am · 45 min · Year 9 Maths · with Ms Okafor"_s, u"Join now"_s}));
+                 (QStringList{u"WORK DUE"_s, u"View all"_s, u"Hand it in before the deadline."_s,
+                              u"Fractions sheet"_s, u"Due 3 hours ago"_s, u"Year 9 Maths"_s, u"Poster"_s,
+                              u"No deadline"_s, u"Art club"_s}));
+        QCOMPARE(
+            visibleTexts(_find(u"home-live"_s)),
+            (QStringList{u"UPCOMING LIVE CLASSES"_s, u"View all"_s, u"Algebra"_s,
+                         u"Tue 4 Mar, 11:50 am · 45 min · Year 9 Maths · with Ms Okafor"_s, u"Join now"_s}));
         QCOMPARE(visibleTexts(_find(u"home-alerts"_s)),
                  (QStringList{u"LATEST ALERTS"_s, u"All alerts"_s, u"New work set"_s, u"2 hours ago"_s,
                               u"Fractions sheet is due today."_s, u"Welcome"_s, u"3 days ago"_s}));
         // Unread alerts are bold, read ones medium.
-        QCOMPARE(_find(u"alert-row-unread"_s)->findChild<QLabel*>(u"row-title"_s)->font().weight(), QFont::Bold);
-        QCOMPARE(_find(u"alert-row-read"_s)->findChild<QLabel*>(u"row-title"_s)->font().weight(), QFont::Medium);
+        QCOMPARE(_find(u"alert-row-unread"_s)->findChild<QLabel*>(u"row-title"_s)->font().weight(),
+                 QFont::Bold);
+        QCOMPARE(_find(u"alert-row-read"_s)->findChild<QLabel*>(u"row-title"_s)->font().weight(),
+                 QFont::Medium);
         QCOMPARE(server_->requests().size(), 1);
     }
 
@@ -196,22 +207,25 @@ private slots:
         QTest::addColumn<QStringList>("dueAt"); // "" for an item without due_at
         QTest::addColumn<QString>("note");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("3 hours ago") << QStringList{_at(homeNoon.addSecs(-3 * 3600))} << "1 due in the next 2 days"
-                                     << QStringList{u"Due 3 hours ago"_s};
-        QTest::newRow("exactly 48 hours ahead") << QStringList{_at(homeNoon.addSecs(48 * 3600))}
-                                                << "0 due in the next 2 days" << QStringList{u"Due in 2 days"_s};
-        QTest::newRow("one second short of 48 hours") << QStringList{_at(homeNoon.addSecs(48 * 3600 - 1))}
-                                                      << "1 due in the next 2 days" << QStringList{u"Due in 2 days"_s};
+        QTest::newRow("3 hours ago") << QStringList{_at(homeNoon.addSecs(-3 * 3600))}
+                                     << "1 due in the next 2 days" << QStringList{u"Due 3 hours ago"_s};
+        QTest::newRow("exactly 48 hours ahead")
+            << QStringList{_at(homeNoon.addSecs(48 * 3600))} << "0 due in the next 2 days"
+            << QStringList{u"Due in 2 days"_s};
+        QTest::newRow("one second short of 48 hours")
+            << QStringList{_at(homeNoon.addSecs(48 * 3600 - 1))} << "1 due in the next 2 days"
+            << QStringList{u"Due in 2 days"_s};
         QTest::newRow("no deadline") << QStringList{QString()} << "0 due in the next 2 days"
                                      << QStringList{u"No deadline"_s};
-        QTest::newRow("unreadable deadline") << QStringList{u"next week"_s} << "0 due in the next 2 days"
-                                             << QStringList{u"Due "_s};
+        QTest::newRow("unreadable deadline")
+            << QStringList{u"next week"_s} << "0 due in the next 2 days" << QStringList{u"Due "_s};
         QTest::newRow("a year overdue and tomorrow")
             << QStringList{_at(homeNoon.addDays(-365)), _at(homeNoon.addDays(1)), _at(homeNoon.addDays(3))}
             << "2 due in the next 2 days"
             << QStringList{u"Due 365 days ago"_s, u"Due in 1 day"_s, u"Due in 3 days"_s};
-        QTest::newRow("in universal time") << QStringList{u"2025-03-06T10:30:00Z"_s} // 11:30 in Berlin: 47.5 h
-                                           << "1 due in the next 2 days" << QStringList{u"Due in 2 days"_s};
+        QTest::newRow("in universal time")
+            << QStringList{u"2025-03-06T10:30:00Z"_s} // 11:30 in Berlin: 47.5 h
+            << "1 due in the next 2 days" << QStringList{u"Due in 2 days"_s};
     }
     void dueSoon() {
         QFETCH(QStringList, dueAt);
@@ -226,8 +240,7 @@ private slots:
             data["due"].push_back(item);
         }
         QVERIFY(_show(data));
-        QCOMPARE(_card(u"kpi-work-due"_s),
-                 (QStringList{QString::number(dueAt.size()), u"Work due"_s, note}));
+        QCOMPARE(_card(u"kpi-work-due"_s), (QStringList{QString::number(dueAt.size()), u"Work due"_s, note}));
         QStringList whens;
         for (const QLabel* label : _find(u"home-due"_s)->findChildren<QLabel*>(u"due-when"_s))
             whens << label->text();
@@ -238,10 +251,10 @@ private slots:
     void liveToday_data() {
         QTest::addColumn<QStringList>("startsAt");
         QTest::addColumn<QString>("note");
-        QTest::newRow("earlier and later today") << QStringList{u"2025-03-04T00:00:00"_s, u"2025-03-04T23:59:00"_s}
-                                                 << "2 today";
-        QTest::newRow("yesterday and tomorrow") << QStringList{u"2025-03-03T23:59:00"_s, u"2025-03-05T00:00:00"_s}
-                                                << "0 today";
+        QTest::newRow("earlier and later today")
+            << QStringList{u"2025-03-04T00:00:00"_s, u"2025-03-04T23:59:00"_s} << "2 today";
+        QTest::newRow("yesterday and tomorrow")
+            << QStringList{u"2025-03-03T23:59:00"_s, u"2025-03-05T00:00:00"_s} << "0 today";
         QTest::newRow("universal time, tomorrow here") << QStringList{u"2025-03-04T23:30:00Z"_s} << "0 today";
         QTest::newRow("universal time, today here") << QStringList{u"2025-03-03T23:30:00Z"_s} << "1 today";
         QTest::newRow("no start") << QStringList{QString()} << "0 today";
@@ -258,7 +271,8 @@ private slots:
             data["live"].push_back(item);
         }
         QVERIFY(_show(data));
-        QCOMPARE(_card(u"kpi-live"_s), (QStringList{QString::number(startsAt.size()), u"Live classes coming up"_s, note}));
+        QCOMPARE(_card(u"kpi-live"_s),
+                 (QStringList{QString::number(startsAt.size()), u"Live classes coming up"_s, note}));
     }
 
     void liveTodayFollowsTheClock() {
@@ -274,8 +288,11 @@ private slots:
         Json data = _learner();
         data["live"] = Json::array();
         for (int n = 1; n <= 8; ++n)
-            data["live"].push_back(Json{{"id", n}, {"school_slug", "north-high"}, {"title", "Class " + std::to_string(n)},
-                                        {"status", "scheduled"}, {"starts_at", "2025-03-05T09:00:00"}});
+            data["live"].push_back(Json{{"id", n},
+                                        {"school_slug", "north-high"},
+                                        {"title", "Class " + std::to_string(n)},
+                                        {"status", "scheduled"},
+                                        {"starts_at", "2025-03-05T09:00:00"}});
         QVERIFY(_show(data));
         QCOMPARE(_card(u"kpi-live"_s).first(), u"8"_s);
         const QList<LiveTile*> tiles = _find(u"home-live"_s)->findChildren<LiveTile*>();
@@ -295,7 +312,8 @@ private slots:
         QCOMPARE(visibleTexts(_find(u"home-due"_s)).mid(3), QStringList{u"Nothing due. Well done."_s});
         QCOMPARE(visibleTexts(_find(u"home-live"_s)).mid(2), QStringList{u"No live classes booked yet."_s});
         QCOMPARE(visibleTexts(_find(u"home-alerts"_s)).mid(2), QStringList{u"No alerts yet."_s});
-        QCOMPARE(_card(u"kpi-missed"_s), (QStringList{u"0"_s, u"Missed classes to explain"_s, u"All explained"_s}));
+        QCOMPARE(_card(u"kpi-missed"_s),
+                 (QStringList{u"0"_s, u"Missed classes to explain"_s, u"All explained"_s}));
         QCOMPARE(_find<KpiCard>(u"kpi-missed"_s)->findChild<ToneIconBox*>()->tone(), Tone::green);
     }
 
@@ -308,28 +326,32 @@ private slots:
         QCOMPARE(_card(u"kpi-children"_s), (QStringList{u"1"_s, u"Child"_s}));
         // A learner who is also a parent: both sets, in order; the subtitle stays the classes.
         QCOMPARE(visibleTexts(home_).at(1), u"Art club · Riverside"_s);
-        QCOMPARE(_cardNames(), (QStringList{u"kpi-work-due"_s, u"kpi-live"_s, u"kpi-classes"_s, u"kpi-missed"_s,
-                                            u"kpi-children"_s, u"kpi-unread"_s}));
-        QCOMPARE(_panelNames(), (QStringList{u"home-missed"_s, u"home-due"_s, u"home-live"_s, u"home-children"_s,
-                                             u"home-alerts"_s}));
+        QCOMPARE(_cardNames(), (QStringList{u"kpi-work-due"_s, u"kpi-live"_s, u"kpi-classes"_s,
+                                            u"kpi-missed"_s, u"kpi-children"_s, u"kpi-unread"_s}));
+        QCOMPARE(_panelNames(), (QStringList{u"home-missed"_s, u"home-due"_s, u"home-live"_s,
+                                             u"home-children"_s, u"home-alerts"_s}));
     }
 
     void parentWithNothing() {
         QVERIFY(_show(_empty()));
-        QCOMPARE(visibleTexts(home_).mid(0, 2), (QStringList{u"Good afternoon, Pat"_s, u"Welcome to ORLAVI."_s}));
+        QCOMPARE(visibleTexts(home_).mid(0, 2),
+                 (QStringList{u"Good afternoon, Pat"_s, u"Welcome to ORLAVI."_s}));
         QCOMPARE(_cardNames(), (QStringList{u"kpi-missed"_s, u"kpi-unread"_s}));
-        QCOMPARE(_card(u"kpi-missed"_s), (QStringList{u"0"_s, u"Missed classes to explain"_s, u"All explained"_s}));
+        QCOMPARE(_card(u"kpi-missed"_s),
+                 (QStringList{u"0"_s, u"Missed classes to explain"_s, u"All explained"_s}));
         QCOMPARE(_card(u"kpi-unread"_s), (QStringList{u"0"_s, u"Unread alerts"_s}));
         QCOMPARE(_panelNames(), (QStringList{u"home-getting-started"_s, u"home-alerts"_s}));
-        QCOMPARE(visibleTexts(_find(u"home-getting-started"_s)),
-                 (QStringList{u"GETTING STARTED"_s,
-                              u"When a school adds you to a class, your classes, work and tests will show here. "
-                              u"Parents can add a child on learn.example.org."_s}));
+        QCOMPARE(
+            visibleTexts(_find(u"home-getting-started"_s)),
+            (QStringList{u"GETTING STARTED"_s,
+                         u"When a school adds you to a class, your classes, work and tests will show here. "
+                         u"Parents can add a child on learn.example.org."_s}));
     }
 
     void parentWithChildren() {
         Json data = _empty();
-        data["children"] = Json::parse(R"([{"id": 5, "name": "Sam Obi", "level": "Secondary", "class_year": "Year 9"},
+        data["children"] =
+            Json::parse(R"([{"id": 5, "name": "Sam Obi", "level": "Secondary", "class_year": "Year 9"},
                                             {"id": 6, "name": "", "level": "", "class_year": "Year 4"}])");
         QVERIFY(_show(data));
         QCOMPARE(visibleTexts(home_).at(1), u"Here is how your children are doing."_s);
@@ -338,8 +360,8 @@ private slots:
         QCOMPARE(_panelNames(), (QStringList{u"home-children"_s, u"home-alerts"_s}));
         // A child with an empty name shows "?" in the badge and no title.
         QCOMPARE(visibleTexts(_find(u"home-children"_s)),
-                 (QStringList{u"YOUR CHILDREN"_s, u"Open"_s, u"S"_s, u"Sam Obi"_s, u"Secondary · Year 9"_s, u"?"_s,
-                              u"Year 4"_s}));
+                 (QStringList{u"YOUR CHILDREN"_s, u"Open"_s, u"S"_s, u"Sam Obi"_s, u"Secondary · Year 9"_s,
+                              u"?"_s, u"Year 4"_s}));
 
         // A row opens the child's page on top; coming back does not reload the home page.
         server_->on("GET", "/api/v1/children/5", 200, R"({"data": {"name": "Sam Obi"}})");
@@ -363,15 +385,33 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("slug"); // "" when none is given
-        QTest::newRow("work due card") << "kpi-work-due" << "assignments" << "";
-        QTest::newRow("live card") << "kpi-live" << "live" << "";
-        QTest::newRow("unread card") << "kpi-unread" << "notifications" << "";
-        QTest::newRow("work due, view all") << "due-view-all" << "assignments" << "";
-        QTest::newRow("live, view all") << "live-view-all" << "live" << "";
-        QTest::newRow("all alerts") << "alerts-view-all" << "notifications" << "";
-        QTest::newRow("a work row opens its school's work") << "due-row" << "assignments" << "north-high";
-        QTest::newRow("children card") << "kpi-children" << "children" << "";
-        QTest::newRow("children, open") << "children-open" << "children" << "";
+        QTest::newRow("work due card") << "kpi-work-due"
+                                       << "assignments"
+                                       << "";
+        QTest::newRow("live card") << "kpi-live"
+                                   << "live"
+                                   << "";
+        QTest::newRow("unread card") << "kpi-unread"
+                                     << "notifications"
+                                     << "";
+        QTest::newRow("work due, view all") << "due-view-all"
+                                            << "assignments"
+                                            << "";
+        QTest::newRow("live, view all") << "live-view-all"
+                                        << "live"
+                                        << "";
+        QTest::newRow("all alerts") << "alerts-view-all"
+                                    << "notifications"
+                                    << "";
+        QTest::newRow("a work row opens its school's work") << "due-row"
+                                                            << "assignments"
+                                                            << "north-high";
+        QTest::newRow("children card") << "kpi-children"
+                                       << "children"
+                                       << "";
+        QTest::newRow("children, open") << "children-open"
+                                        << "children"
+                                        << "";
     }
     void clicksGoWhereTheUserActs() {
         QFETCH(QString, control);
@@ -459,8 +499,7 @@ private slots:
         server_->on("GET", "/api/v1/home", 200, dataAnswer(_empty()));
         QVERIFY(_showScripted());
         QCOMPARE(home_->loader()->state(), Loader::State::failed);
-        QCOMPARE(visibleTexts(home_),
-                 (QStringList{u"ORLAVI is down for maintenance."_s, u"Try again"_s}));
+        QCOMPARE(visibleTexts(home_), (QStringList{u"ORLAVI is down for maintenance."_s, u"Try again"_s}));
         _click(home_->findChild<QPushButton*>(u"retry"_s));
         QTRY_COMPARE(home_->loader()->state(), Loader::State::ready);
         QVERIFY(showsText(home_, u"Welcome to ORLAVI."_s));
@@ -516,7 +555,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(absence->findChild<QLabel*>(u"note-error"_s)->isVisible(), 10000);
         QCOMPARE(stack_->depth(), 1);
 
-        absence->findChild<QPlainTextEdit*>(u"note"_s)->setPlainText(u"We were travelling back from a funeral."_s);
+        absence->findChild<QPlainTextEdit*>(u"note"_s)->setPlainText(
+            u"We were travelling back from a funeral."_s);
         _click(send);
         QTRY_COMPARE_WITH_TIMEOUT(stack_->depth(), 0, 10000);
         QVERIFY(noticeTexts(window_).contains(u"Thank you. The teacher will see your reason."_s));

@@ -3,8 +3,8 @@
 // cancelled, and whoever asked gets the answer and goes on.
 
 #include "api/api.h"
-#include "platform/config.h"
 #include "host/platform_services.h"
+#include "platform/config.h"
 #include "screens/sign_up.h"
 #include "session/session.h"
 #include "support/fake_platform.h"
@@ -47,7 +47,8 @@ struct Choice {
     QList<UploadFile> files;
 };
 
-QCoro::Task<> _choose(FileChooser* chooser, QWidget* parent, QStringList extensions, bool multiple, Choice* out) {
+QCoro::Task<> _choose(FileChooser* chooser, QWidget* parent, QStringList extensions, bool multiple,
+                      Choice* out) {
     QList<UploadFile> files = co_await chooser->choose(parent, extensions, multiple);
     out->files = std::move(files);
     out->done = true;
@@ -134,8 +135,9 @@ private slots:
         Platform::setFileChooser(new DialogFileChooser);
         ScriptedServer server;
         server.on("GET", "/api/v1/auth/register-options", 200, chooserOptions);
-        server.on("POST", "/api/v1/auth/register", 422,
-                  R"({"error":{"code":"invalid","message":"Check the form.","fields":{"name":"Enter your name."}}})");
+        server.on(
+            "POST", "/api/v1/auth/register", 422,
+            R"({"error":{"code":"invalid","message":"Check the form.","fields":{"name":"Enter your name."}}})");
         Session session(new Api(new QNetworkAccessManager, server.url(), 5s));
         QWidget window;
         window.resize(1280, 820);

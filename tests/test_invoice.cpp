@@ -84,16 +84,16 @@ private slots:
         QCOMPARE(status->tone(), Tone::info);
         QCOMPARE(page->findChild<Section*>(u"invoice-lines"_s)->titleLabel()->text(), u"What it is for"_s);
         QCOMPARE(_rows(page, u"invoice-lines"_s), (QList<QStringList>{{u"Tuition"_s, u"£400.00"_s},
-                                                                       {u"School trip"_s, u"£50.00"_s},
-                                                                       {u"Total"_s, u"£450.00"_s},
-                                                                       {u"Paid"_s, u"£150.00"_s},
-                                                                       {u"Still to pay"_s, u"£300.00"_s}}));
+                                                                      {u"School trip"_s, u"£50.00"_s},
+                                                                      {u"Total"_s, u"£450.00"_s},
+                                                                      {u"Paid"_s, u"£150.00"_s},
+                                                                      {u"Still to pay"_s, u"£300.00"_s}}));
         QCOMPARE(page->findChild<Section*>(u"payments"_s)->titleLabel()->text(), u"Payments received"_s);
         // The reversed payment keeps its row and its amount; nothing is subtracted.
         QCOMPARE(_rows(page, u"payments"_s),
-                 (QList<QStringList>{{u"Receipt R-1"_s, u"£150.00"_s, u"3 Mar 2025 · bank transfer"_s},
-                                     {u"Receipt R-2"_s, u"£50.00"_s,
-                                      u"4 Mar 2025 · card · Reversed by the school"_s}}));
+                 (QList<QStringList>{
+                     {u"Receipt R-1"_s, u"£150.00"_s, u"3 Mar 2025 · bank transfer"_s},
+                     {u"Receipt R-2"_s, u"£50.00"_s, u"4 Mar 2025 · card · Reversed by the school"_s}}));
         QCOMPARE(visibleTexts(page).constLast(),
                  u"Payments are recorded by the school. Ask the school office about how to pay."_s);
     }
@@ -107,10 +107,12 @@ private slots:
         QVERIFY(amount("invoice-total")->font().bold());
         QVERIFY(!amount("invoice-paid")->font().bold());
         QVERIFY(amount("invoice-balance")->font().bold());
-        QCOMPARE(amount("invoice-balance")->palette().color(amount("invoice-balance")->foregroundRole()), Tone::warn.fg);
+        QCOMPARE(amount("invoice-balance")->palette().color(amount("invoice-balance")->foregroundRole()),
+                 Tone::warn.fg);
 
         auto* kept = page->findChild<QWidget*>(u"payment-row"_s)->findChild<QLabel*>(u"row-title"_s);
-        auto* reversed = page->findChild<QWidget*>(u"payment-row-reversed"_s)->findChild<QLabel*>(u"row-title"_s);
+        auto* reversed =
+            page->findChild<QWidget*>(u"payment-row-reversed"_s)->findChild<QLabel*>(u"row-title"_s);
         QVERIFY(!kept->font().strikeOut());
         QVERIFY(reversed->font().strikeOut());
     }
@@ -150,10 +152,10 @@ private slots:
     void paymentSubtitles_data() {
         QTest::addColumn<QByteArray>("payment");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("several words") << QByteArray(R"({"receipt_no": "R-9", "paid_on": "2025-02-10",
+        QTest::newRow("several words")
+            << QByteArray(R"({"receipt_no": "R-9", "paid_on": "2025-02-10",
                  "method": "mobile_money_transfer", "amount": {"text": "KSh 1,000"}})")
-                                       << QStringList{u"Receipt R-9"_s, u"KSh 1,000"_s,
-                                                      u"10 Feb 2025 · mobile money transfer"_s};
+            << QStringList{u"Receipt R-9"_s, u"KSh 1,000"_s, u"10 Feb 2025 · mobile money transfer"_s};
         QTest::newRow("empty method: the date and the separator")
             << QByteArray(R"({"receipt_no": "R-9", "paid_on": "2025-02-10", "method": "",
                  "amount": {"text": "£1"}})")
@@ -162,7 +164,8 @@ private slots:
             << QByteArray(R"({"receipt_no": "R-9", "paid_on": "2025-02-10", "method": "cash", "amount": 5})")
             << QStringList{u"Receipt R-9"_s, u"10 Feb 2025 · cash"_s};
         QTest::newRow("reversed given as text does not count")
-            << QByteArray(R"({"receipt_no": "R-9", "paid_on": "2025-02-10", "method": "cash", "reversed": "yes",
+            << QByteArray(
+                   R"({"receipt_no": "R-9", "paid_on": "2025-02-10", "method": "cash", "reversed": "yes",
                  "amount": {"text": "£1"}})")
             << QStringList{u"Receipt R-9"_s, u"£1"_s, u"10 Feb 2025 · cash"_s};
     }
@@ -178,8 +181,8 @@ private slots:
         InvoicePage* page = _open(_invoice(R"({"lines": [], "payments": null})"));
         QVERIFY(page);
         QCOMPARE(_rows(page, u"invoice-lines"_s), (QList<QStringList>{{u"Total"_s, u"£450.00"_s},
-                                                                       {u"Paid"_s, u"£150.00"_s},
-                                                                       {u"Still to pay"_s, u"£300.00"_s}}));
+                                                                      {u"Paid"_s, u"£150.00"_s},
+                                                                      {u"Still to pay"_s, u"£300.00"_s}}));
         QVERIFY(showsText(page->findChild<Section*>(u"payments"_s), u"No payments recorded yet."_s));
     }
 
@@ -193,7 +196,8 @@ private slots:
     }
 
     void failureAndRetry() {
-        server_->once("GET", invoicePath, 404, R"({"error": {"code": "not_found", "message": "That invoice is not there."}})");
+        server_->once("GET", invoicePath, 404,
+                      R"({"error": {"code": "not_found", "message": "That invoice is not there."}})");
         InvoicePage* page = _open(_invoice());
         QVERIFY(page);
         QVERIFY2(showsText(page, u"That invoice is not there."_s), qPrintable(visibleText(page)));

@@ -1,6 +1,6 @@
+#include "api/json.h"
 #include "runner/test_registry.h"
 #include "support/json_shapes.h"
-#include "api/json.h"
 
 #include <QTest>
 
@@ -25,7 +25,6 @@ QByteArray nestedObjects(int depth) {
     return out + '1' + QByteArray(depth, '}');
 }
 
-
 } // namespace
 
 // Decoding, the readers and the text form of decoded values.
@@ -39,11 +38,15 @@ private slots:
         QTest::addColumn<bool>("decodes");
         QTest::addColumn<QString>("textForm"); // of the decoded value; checked when it decodes
         const QString atLimit = u"["_s.repeated(maxJsonDepth) + u"1"_s + u"]"_s.repeated(maxJsonDepth);
-        QTest::newRow("lists nested as deep as allowed") << JsonShapes::nested(maxJsonDepth) << true << atLimit;
-        QTest::newRow("lists nested one deeper") << JsonShapes::nested(maxJsonDepth + 1) << false << QString();
+        QTest::newRow("lists nested as deep as allowed")
+            << JsonShapes::nested(maxJsonDepth) << true << atLimit;
+        QTest::newRow("lists nested one deeper")
+            << JsonShapes::nested(maxJsonDepth + 1) << false << QString();
         QTest::newRow("lists nested 100,000 deep") << JsonShapes::nested(100000) << false << QString();
-        QTest::newRow("lists opened 100,000 deep, never closed") << QByteArray(100000, '[') << false << QString();
-        QTest::newRow("objects nested one deeper than allowed") << nestedObjects(maxJsonDepth + 1) << false << QString();
+        QTest::newRow("lists opened 100,000 deep, never closed")
+            << QByteArray(100000, '[') << false << QString();
+        QTest::newRow("objects nested one deeper than allowed")
+            << nestedObjects(maxJsonDepth + 1) << false << QString();
         QTest::newRow("lists nested 100,000 deep, then another key")
             << R"({"a":)" + JsonShapes::nested(100000) + R"(,"b":1})" << false << QString();
         QTest::newRow("deep value then another key")
@@ -62,7 +65,8 @@ private slots:
     void decoding() {
         QFETCH(QByteArray, text);
         QFETCH(bool, decodes);
-        const std::optional<Json> value = decodeJson(std::string_view(text.constData(), std::size_t(text.size())));
+        const std::optional<Json> value =
+            decodeJson(std::string_view(text.constData(), std::size_t(text.size())));
         QCOMPARE(value.has_value(), decodes);
         if (decodes)
             QTEST(textOf(*value), "textForm");
@@ -132,28 +136,50 @@ private slots:
     void textForm_data() {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("text");
-        QTest::newRow("text") << R"("hi")" << "hi";
-        QTest::newRow("integer") << "12" << "12";
-        QTest::newRow("negative") << "-4" << "-4";
-        QTest::newRow("whole fraction keeps point") << "3.0" << "3.0";
-        QTest::newRow("fraction") << "2.5" << "2.5";
-        QTest::newRow("shortest round trip") << "0.1" << "0.1";
-        QTest::newRow("large with exponent") << "1e300" << "1.0e+300";
-        QTest::newRow("small with exponent") << "1.5e-12" << "1.5e-12";
-        QTest::newRow("hundred thousand") << "100000.0" << "100000.0";
-        QTest::newRow("three million") << "3000000.0" << "3000000.0";
-        QTest::newRow("large fraction") << "123456789.25" << "123456789.25";
-        QTest::newRow("just below 1e21") << "9.99e20" << "999000000000000000000.0";
-        QTest::newRow("1e21 has exponent") << "1e21" << "1.0e+21";
-        QTest::newRow("negative large") << "-2.5e7" << "-25000000.0";
-        QTest::newRow("ten thousandth") << "0.0001" << "0.0001";
-        QTest::newRow("one millionth") << "1e-6" << "0.000001";
-        QTest::newRow("below a millionth has exponent") << "9.5e-7" << "9.5e-07";
-        QTest::newRow("zero fraction") << "0.0" << "0.0";
-        QTest::newRow("false") << "false" << "false";
-        QTest::newRow("null") << "null" << "null";
-        QTest::newRow("list") << R"([1, "a", null])" << "[1, a, null]";
-        QTest::newRow("object keeps order") << R"({"z": 1, "a": [2.0]})" << "{z: 1, a: [2.0]}";
+        QTest::newRow("text") << R"("hi")"
+                              << "hi";
+        QTest::newRow("integer") << "12"
+                                 << "12";
+        QTest::newRow("negative") << "-4"
+                                  << "-4";
+        QTest::newRow("whole fraction keeps point") << "3.0"
+                                                    << "3.0";
+        QTest::newRow("fraction") << "2.5"
+                                  << "2.5";
+        QTest::newRow("shortest round trip") << "0.1"
+                                             << "0.1";
+        QTest::newRow("large with exponent") << "1e300"
+                                             << "1.0e+300";
+        QTest::newRow("small with exponent") << "1.5e-12"
+                                             << "1.5e-12";
+        QTest::newRow("hundred thousand") << "100000.0"
+                                          << "100000.0";
+        QTest::newRow("three million") << "3000000.0"
+                                       << "3000000.0";
+        QTest::newRow("large fraction") << "123456789.25"
+                                        << "123456789.25";
+        QTest::newRow("just below 1e21") << "9.99e20"
+                                         << "999000000000000000000.0";
+        QTest::newRow("1e21 has exponent") << "1e21"
+                                           << "1.0e+21";
+        QTest::newRow("negative large") << "-2.5e7"
+                                        << "-25000000.0";
+        QTest::newRow("ten thousandth") << "0.0001"
+                                        << "0.0001";
+        QTest::newRow("one millionth") << "1e-6"
+                                       << "0.000001";
+        QTest::newRow("below a millionth has exponent") << "9.5e-7"
+                                                        << "9.5e-07";
+        QTest::newRow("zero fraction") << "0.0"
+                                       << "0.0";
+        QTest::newRow("false") << "false"
+                               << "false";
+        QTest::newRow("null") << "null"
+                              << "null";
+        QTest::newRow("list") << R"([1, "a", null])"
+                              << "[1, a, null]";
+        QTest::newRow("object keeps order") << R"({"z": 1, "a": [2.0]})"
+                                            << "{z: 1, a: [2.0]}";
     }
     void textForm() {
         QFETCH(QString, json);
@@ -183,16 +209,16 @@ private slots:
         QTest::newRow("false") << "false" << qint64(0) << false << "false" << false;
         QTest::newRow("largest 64-bit") << "9223372036854775807" << qint64(9223372036854775807) << false
                                         << "9223372036854775807" << false;
-        QTest::newRow("smallest 64-bit") << "-9223372036854775808" << std::numeric_limits<qint64>::min() << false
-                                         << "-9223372036854775808" << false;
-        QTest::newRow("one past the largest 64-bit") << "9223372036854775808" << qint64(0) << false
-                                                     << "9223372036854775808" << false;
-        QTest::newRow("largest unsigned 64-bit") << "18446744073709551615" << qint64(0) << false
-                                                 << "18446744073709551615" << false;
+        QTest::newRow("smallest 64-bit") << "-9223372036854775808" << std::numeric_limits<qint64>::min()
+                                         << false << "-9223372036854775808" << false;
+        QTest::newRow("one past the largest 64-bit")
+            << "9223372036854775808" << qint64(0) << false << "9223372036854775808" << false;
+        QTest::newRow("largest unsigned 64-bit")
+            << "18446744073709551615" << qint64(0) << false << "18446744073709551615" << false;
         QTest::newRow("beyond 64 bits") << "123456789012345678901234567890" << qint64(0) << false
                                         << "123456789012345678901234567890" << false;
-        QTest::newRow("text beyond 64 bits") << R"("18446744073709551615")" << qint64(0) << false
-                                             << "18446744073709551615" << false;
+        QTest::newRow("text beyond 64 bits")
+            << R"("18446744073709551615")" << qint64(0) << false << "18446744073709551615" << false;
         QTest::newRow("1e3") << "1e3" << qint64(0) << false << "1000.0" << false;
         QTest::newRow("list") << "[1]" << qint64(0) << false << "[1]" << false;
     }

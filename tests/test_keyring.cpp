@@ -8,8 +8,8 @@
 // or absent (no session bus at all) leaves the app working with the token
 // kept in memory for the run, and nothing written anywhere.
 
-#include "runner/test_registry.h"
 #include "host/platform_services.h"
+#include "runner/test_registry.h"
 #include "session/session.h"
 #include "support/scripted_server.h"
 #include "support/wait.h"
@@ -55,7 +55,8 @@ int runStep(const QString& step) {
         } else if (step == u"restore") {
             server.on("GET", "/api/v1/me", 200, R"({"data":{"id":7}})");
             TestWait::result(session.restore(), 30s);
-            const bool sent = !server.requests().isEmpty() && server.last().header("Authorization") == "Bearer " + token.toUtf8();
+            const bool sent = !server.requests().isEmpty() &&
+                              server.last().header("Authorization") == "Bearer " + token.toUtf8();
             outcome = session.me() && sent ? u"signed-in"_s : u"signed-out"_s;
         } else if (step == u"sign-out") {
             server.on("GET", "/api/v1/me", 200, R"({"data":{"id":7}})");
@@ -87,7 +88,9 @@ int runStep(const QString& step) {
     return 0;
 }
 
-bool onPath(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
+bool onPath(const QString& program) {
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
 
 } // namespace
 
@@ -107,8 +110,8 @@ class TestKeyring : public QObject {
         env.insert(u"XDG_RUNTIME_DIR"_s, home->path() + u"/run"_s);
         env.insert(QString::fromLatin1(tokenVariable), token);
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "GNOME_KEYRING_CONTROL",
-                                 "SSH_AUTH_SOCK"})
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                                 "GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK"})
             env.remove(QString::fromLatin1(name));
         return env;
     }
@@ -144,7 +147,8 @@ private slots:
     void init() {
         home = std::make_unique<QTemporaryDir>();
         QDir(home->path()).mkpath(u"run"_s);
-        QFile::setPermissions(home->path() + u"/run"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(home->path() + u"/run"_s,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     void cleanup() { home.reset(); }
 
@@ -166,7 +170,8 @@ private slots:
         QFETCH(QString, keyring);
         QFETCH(QStringList, expected);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        const QString unlock = u"printf '%s' 'keyring password' | gnome-keyring-daemon --unlock --components=secrets >/dev/null; "_s;
+        const QString unlock =
+            u"printf '%s' 'keyring password' | gnome-keyring-daemon --unlock --components=secrets >/dev/null; "_s;
         QStringList lines;
         if (tag == u"unlocked keyring") {
             lines = run(unlock + keyring, true, environment());
@@ -174,7 +179,8 @@ private slots:
             // The login keyring exists, made and written in an earlier session;
             // this session starts the daemon without its password, as after a
             // start-up where nobody unlocked it, and there is no display to ask on.
-            QCOMPARE(run(unlock + u"$STEP sign-in"_s, true, environment()), QStringList{u"sign-in: keyring"_s});
+            QCOMPARE(run(unlock + u"$STEP sign-in"_s, true, environment()),
+                     QStringList{u"sign-in: keyring"_s});
             QVERIFY(QFile::exists(home->path() + u"/data/keyrings/login.keyring"_s));
             lines = run(u"gnome-keyring-daemon --start --components=secrets >/dev/null; "_s + keyring, true,
                         environment());
@@ -196,8 +202,10 @@ private slots:
     }
 
     void valuesHandedToTheStoreStayWhole() {
-        const QString unlock = u"printf '%s' 'keyring password' | gnome-keyring-daemon --unlock --components=secrets >/dev/null; "_s;
-        QCOMPARE(run(unlock + u"$STEP shared-values"_s, true, environment()), QStringList{u"shared-values: whole"_s});
+        const QString unlock =
+            u"printf '%s' 'keyring password' | gnome-keyring-daemon --unlock --components=secrets >/dev/null; "_s;
+        QCOMPARE(run(unlock + u"$STEP shared-values"_s, true, environment()),
+                 QStringList{u"shared-values: whole"_s});
     }
 };
 

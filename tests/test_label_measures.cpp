@@ -44,7 +44,8 @@ private slots:
         QTest::newRow("margin") << Change([](QLabel* l) { l->setMargin(9); });
         QTest::newRow("indent") << Change([](QLabel* l) { l->setIndent(30); });
         QTest::newRow("no wrapping") << Change([](QLabel* l) { l->setWordWrap(false); });
-        QTest::newRow("style sheet padding") << Change([](QLabel* l) { l->setStyleSheet(u"padding: 6px 14px;"_s); });
+        QTest::newRow("style sheet padding")
+            << Change([](QLabel* l) { l->setStyleSheet(u"padding: 6px 14px;"_s); });
     }
 
     void aMeasuredLabelAnswersAsQtsLabel() {
@@ -69,36 +70,40 @@ private slots:
         QTest::addColumn<QFont>("font");
         QTest::addColumn<Change>("setUp");
         const Change none = [](QLabel*) {};
-        const QFont body = Brand::body(14), small = Brand::body(12, QFont::Medium), title = Brand::heading(24),
-                    half = Brand::body(12.5), bold = Brand::body(16, QFont::Bold);
+        const QFont body = Brand::body(14), small = Brand::body(12, QFont::Medium),
+                    title = Brand::heading(24), half = Brand::body(12.5), bold = Brand::body(16, QFont::Bold);
         QTest::newRow("sentence") << longText << body << none;
         QTest::newRow("sentence, small medium") << longText << small << none;
         QTest::newRow("sentence, heading") << longText << title << none;
         QTest::newRow("sentence, half size") << longText << half << none;
         QTest::newRow("short") << u"Due today"_s << bold << none;
-        QTest::newRow("one long word") << u"Supercalifragilisticexpialidocious-and-then-some"_s << body << none;
+        QTest::newRow("one long word")
+            << u"Supercalifragilisticexpialidocious-and-then-some"_s << body << none;
         QTest::newRow("empty") << QString() << body << none;
-        QTest::newRow("line breaks") << u"First line\nsecond line, a little longer\r\nthird"_s << body << none;
+        QTest::newRow("line breaks") << u"First line\nsecond line, a little longer\r\nthird"_s << body
+                                     << none;
         QTest::newRow("tabs and spaces") << u"  Name:\tAdaeze   Okonkwo  "_s << small << none;
         QTest::newRow("spaces") << u"  Name: Adaeze   Okonkwo  "_s << small << none;
         QTest::newRow("tab") << u"Name:\tAdaeze"_s << small << none;
-        QTest::newRow("right to left") << u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 \u0641\u064A \u0627\u0644\u0645\u062F\u0631\u0633\u0629 Lagos 2025"_s
-                                       << body << none;
-        QTest::newRow("margins, indent, centred")
-            << longText << body << Change([](QLabel* l) {
-                   l->setContentsMargins(6, 3, 9, 2);
-                   l->setMargin(4);
-                   l->setIndent(12);
-                   l->setAlignment(Qt::AlignCenter);
-               });
-        QTest::newRow("top aligned with an indent")
-            << longText << half << Change([](QLabel* l) {
-                   l->setIndent(7);
-                   l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-               });
-        QTest::newRow("frame") << longText << body << Change([](QLabel* l) { l->setFrameStyle(QFrame::Box); });
-        QTest::newRow("narrow maximum") << longText << body << Change([](QLabel* l) { l->setMaximumWidth(180); });
-        QTest::newRow("minimum size") << u"Hi"_s << body << Change([](QLabel* l) { l->setMinimumSize(90, 40); });
+        QTest::newRow("right to left")
+            << u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 \u0641\u064A \u0627\u0644\u0645\u062F\u0631\u0633\u0629 Lagos 2025"_s
+            << body << none;
+        QTest::newRow("margins, indent, centred") << longText << body << Change([](QLabel* l) {
+            l->setContentsMargins(6, 3, 9, 2);
+            l->setMargin(4);
+            l->setIndent(12);
+            l->setAlignment(Qt::AlignCenter);
+        });
+        QTest::newRow("top aligned with an indent") << longText << half << Change([](QLabel* l) {
+            l->setIndent(7);
+            l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        });
+        QTest::newRow("frame") << longText << body
+                               << Change([](QLabel* l) { l->setFrameStyle(QFrame::Box); });
+        QTest::newRow("narrow maximum")
+            << longText << body << Change([](QLabel* l) { l->setMaximumWidth(180); });
+        QTest::newRow("minimum size")
+            << u"Hi"_s << body << Change([](QLabel* l) { l->setMinimumSize(90, 40); });
         QTest::newRow("style sheet padding")
             << longText << small << Change([](QLabel* l) { l->setStyleSheet(u"padding: 5px 11px;"_s); });
     }
@@ -130,10 +135,13 @@ private slots:
         QTest::addColumn<Change>("change");
         QTest::newRow("text") << Change([](QLabel* l) { static_cast<ElidedLabel*>(l)->setText(u"Short"_s); });
         QTest::newRow("text through Qt's label") << Change([](QLabel* l) { l->setText(u"Short"_s); });
-        QTest::newRow("font") << Change([](QLabel* l) { static_cast<ElidedLabel*>(l)->setFont(Brand::body(17.5)); });
+        QTest::newRow("font") << Change(
+            [](QLabel* l) { static_cast<ElidedLabel*>(l)->setFont(Brand::body(17.5)); });
         QTest::newRow("whole font") << Change([](QLabel* l) { l->setFont(Brand::body(20)); });
-        QTest::newRow("line limit") << Change([](QLabel* l) { static_cast<ElidedLabel*>(l)->setMaxLines(2); });
-        QTest::newRow("keeps its text whole") << Change([](QLabel* l) { static_cast<ElidedLabel*>(l)->setShrinks(false); });
+        QTest::newRow("line limit") << Change(
+            [](QLabel* l) { static_cast<ElidedLabel*>(l)->setMaxLines(2); });
+        QTest::newRow("keeps its text whole")
+            << Change([](QLabel* l) { static_cast<ElidedLabel*>(l)->setShrinks(false); });
         QTest::newRow("contents margins") << Change([](QLabel* l) { l->setContentsMargins(10, 2, 10, 2); });
     }
 

@@ -1,15 +1,15 @@
 #include "screens/live.h"
 
 #include "api/api.h"
-#include "ui/theme.h"
-#include "platform/config.h"
 #include "api/json.h"
+#include "platform/config.h"
 #include "session/session.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/visible_text.h"
 #include "ui/dialogs.h"
 #include "ui/loader.h"
+#include "ui/theme.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -19,7 +19,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Record _liveRecord(const QByteArray& json) { return Record(Json::parse(json.toStdString())); }
+Record _liveRecord(const QByteArray& json) {
+    return Record(Json::parse(json.toStdString()));
+}
 
 // A class that starts on Wednesday 5 March 2025 at 15:05 local time, seen from
 // Tuesday noon.
@@ -66,7 +68,7 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QStringList>("texts"); // title, subtitle, trailing text / pill / button
-        QTest::addColumn<QString>("button");     // "" for none
+        QTest::addColumn<QString>("button");    // "" for none
         QTest::addColumn<bool>("redButton");
 
         const QString title = u"Fractions"_s;
@@ -75,8 +77,9 @@ private slots:
                                         << QStringList{title, full, u"Join now"_s} << "Join now" << true;
         QTest::newRow("live, may not join") << _with(R"("status": "live", "can_join": false)") << "sensors"
                                             << QStringList{title, full, u"in 1 day"_s} << "" << false;
-        QTest::newRow("scheduled, may join") << _with(R"("status": "scheduled", "can_join": true)") << "videocam"
-                                             << QStringList{title, full, u"Join"_s} << "Join" << false;
+        QTest::newRow("scheduled, may join")
+            << _with(R"("status": "scheduled", "can_join": true)") << "videocam"
+            << QStringList{title, full, u"Join"_s} << "Join" << false;
         QTest::newRow("scheduled") << _with(R"("status": "scheduled")") << "videocam"
                                    << QStringList{title, full, u"in 1 day"_s} << "" << false;
         QTest::newRow("ended") << _with(R"("status": "ended")") << "videocam"
@@ -84,32 +87,38 @@ private slots:
         QTest::newRow("cancelled") << _with(R"("status": "cancelled")") << "videocam"
                                    << QStringList{title, full, u"Cancelled"_s} << "" << false;
         QTest::newRow("ended, may join: the button wins")
-            << _with(R"("status": "ended", "can_join": true)") << "videocam" << QStringList{title, full, u"Join"_s}
-            << "Join" << false;
+            << _with(R"("status": "ended", "can_join": true)") << "videocam"
+            << QStringList{title, full, u"Join"_s} << "Join" << false;
         QTest::newRow("can_join as text is not true")
             << _with(R"("status": "scheduled", "can_join": "true")") << "videocam"
             << QStringList{title, full, u"in 1 day"_s} << "" << false;
         QTest::newRow("empty host")
-            << QByteArray(R"({"title": "Fractions", "starts_at": "2025-03-05T15:05:00", "duration_minutes": 45,
+            << QByteArray(
+                   R"({"title": "Fractions", "starts_at": "2025-03-05T15:05:00", "duration_minutes": 45,
                               "class": "Year 9 Maths", "host": "", "status": "scheduled"})")
-            << "videocam" << QStringList{title, u"Wed 5 Mar, 3:05 pm · 45 min · Year 9 Maths"_s, u"in 1 day"_s} << ""
+            << "videocam"
+            << QStringList{title, u"Wed 5 Mar, 3:05 pm · 45 min · Year 9 Maths"_s, u"in 1 day"_s} << ""
             << false;
         QTest::newRow("no start: duration first, no trailing text")
             << QByteArray(R"({"title": "Fractions", "duration_minutes": 45, "class": "Year 9 Maths",
                               "host": "Ms Okafor", "status": "scheduled"})")
             << "videocam" << QStringList{title, u"45 min · Year 9 Maths · with Ms Okafor"_s} << "" << false;
         QTest::newRow("unreadable start")
-            << QByteArray(R"({"title": "Fractions", "starts_at": "soon", "duration_minutes": 45, "status": "live"})")
+            << QByteArray(
+                   R"({"title": "Fractions", "starts_at": "soon", "duration_minutes": 45, "status": "live"})")
             << "sensors" << QStringList{title, u"45 min"_s} << "" << false;
         QTest::newRow("no duration")
-            << QByteArray(R"({"title": "Fractions", "starts_at": "2025-03-05T15:05:00", "class": "Year 9 Maths",
+            << QByteArray(
+                   R"({"title": "Fractions", "starts_at": "2025-03-05T15:05:00", "class": "Year 9 Maths",
                               "status": "scheduled"})")
-            << "videocam" << QStringList{title, u"Wed 5 Mar, 3:05 pm · 0 min · Year 9 Maths"_s, u"in 1 day"_s} << ""
-            << false;
+            << "videocam" << QStringList{title, u"Wed 5 Mar, 3:05 pm · 0 min · Year 9 Maths"_s, u"in 1 day"_s}
+            << "" << false;
         QTest::newRow("a class of another year shows the year")
-            << QByteArray(R"({"title": "Fractions", "starts_at": "2024-11-20T09:30:00", "duration_minutes": 30,
+            << QByteArray(
+                   R"({"title": "Fractions", "starts_at": "2024-11-20T09:30:00", "duration_minutes": 30,
                               "status": "ended"})")
-            << "videocam" << QStringList{title, u"Wed 20 Nov 2024, 9:30 am · 30 min"_s, u"Ended"_s} << "" << false;
+            << "videocam" << QStringList{title, u"Wed 20 Nov 2024, 9:30 am · 30 min"_s, u"Ended"_s} << ""
+            << false;
     }
     void tile() {
         QFETCH(QByteArray, json);
@@ -165,18 +174,21 @@ private slots:
     }
 
     void joinOpensTheRoom() {
-        auto* tile = new LiveTile(LiveClass::read(_liveRecord(_with(R"("status": "live", "can_join": true)"))));
+        auto* tile =
+            new LiveTile(LiveClass::read(_liveRecord(_with(R"("status": "live", "can_join": true)"))));
         std::unique_ptr<QWidget> holder(_show(tile));
         QTest::mouseClick(tile->findChild<QPushButton*>(u"join-live"_s), Qt::LeftButton);
         QTRY_COMPARE(platform_->opener().opened.size(), 1);
-        QCOMPARE(platform_->opener().opened.first().toString(), u"https://learn.example.org/i/north-high/live/7"_s);
+        QCOMPARE(platform_->opener().opened.first().toString(),
+                 u"https://learn.example.org/i/north-high/live/7"_s);
         QTest::qWait(50);
         QCOMPARE(noticeTexts(tile), QStringList());
     }
 
     void refusedBrowserSaysSo() {
         platform_->opener().refuse = true;
-        auto* tile = new LiveTile(LiveClass::read(_liveRecord(_with(R"("status": "live", "can_join": true)"))));
+        auto* tile =
+            new LiveTile(LiveClass::read(_liveRecord(_with(R"("status": "live", "can_join": true)"))));
         std::unique_ptr<QWidget> holder(_show(tile));
         QTest::mouseClick(tile->findChild<QPushButton*>(u"join-live"_s), Qt::LeftButton);
         QTRY_COMPARE(noticeTexts(tile), QStringList{u"Could not open your web browser."_s});
@@ -202,33 +214,32 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         const QString title = u"Live classes"_s;
         const QString subtitle = u"Joining opens the class on learn.example.org in your browser."_s;
-        QTest::newRow("both lists, in the service's order")
-            << QByteArray(R"({"data": {"upcoming": [
+        QTest::newRow("both lists, in the service's order") << QByteArray(R"({"data": {"upcoming": [
                    {"title": "Later", "starts_at": "2025-03-06T09:00:00", "duration_minutes": 30, "status": "scheduled"},
                    {"title": "Sooner", "starts_at": "2025-03-04T13:00:00", "duration_minutes": 30, "status": "scheduled"}],
                  "recent": [{"title": "Last week", "starts_at": "2025-02-25T09:00:00", "duration_minutes": 30,
                              "status": "ended"}]}})")
-            << QStringList{title,
-                           subtitle,
-                           u"Coming up"_s,
-                           u"Later"_s,
-                           u"Thu 6 Mar, 9:00 am · 30 min"_s,
-                           u"in 2 days"_s,
-                           u"Sooner"_s,
-                           u"Tue 4 Mar, 1:00 pm · 30 min"_s,
-                           u"in 1 hour"_s,
-                           u"Recent"_s,
-                           u"Last week"_s,
-                           u"Tue 25 Feb, 9:00 am · 30 min"_s,
-                           u"Ended"_s};
-        QTest::newRow("empty lists")
-            << QByteArray(R"({"data": {"upcoming": [], "recent": []}})")
-            << QStringList{title, subtitle, u"Coming up"_s, u"No live classes booked."_s, u"Recent"_s,
-                           u"No past classes yet."_s};
+                                                            << QStringList{title,
+                                                                           subtitle,
+                                                                           u"Coming up"_s,
+                                                                           u"Later"_s,
+                                                                           u"Thu 6 Mar, 9:00 am · 30 min"_s,
+                                                                           u"in 2 days"_s,
+                                                                           u"Sooner"_s,
+                                                                           u"Tue 4 Mar, 1:00 pm · 30 min"_s,
+                                                                           u"in 1 hour"_s,
+                                                                           u"Recent"_s,
+                                                                           u"Last week"_s,
+                                                                           u"Tue 25 Feb, 9:00 am · 30 min"_s,
+                                                                           u"Ended"_s};
+        QTest::newRow("empty lists") << QByteArray(R"({"data": {"upcoming": [], "recent": []}})")
+                                     << QStringList{title,          subtitle,
+                                                    u"Coming up"_s, u"No live classes booked."_s,
+                                                    u"Recent"_s,    u"No past classes yet."_s};
         QTest::newRow("data that is not a map")
-            << QByteArray(R"({"data": [1, 2]})")
-            << QStringList{title, subtitle, u"Coming up"_s, u"No live classes booked."_s, u"Recent"_s,
-                           u"No past classes yet."_s};
+            << QByteArray(R"({"data": [1, 2]})") << QStringList{title,          subtitle,
+                                                                u"Coming up"_s, u"No live classes booked."_s,
+                                                                u"Recent"_s,    u"No past classes yet."_s};
         QTest::newRow("a list that is not a list fails the load")
             << QByteArray(R"({"data": {"upcoming": "none"}})")
             << QStringList{u"Something went wrong. Try again."_s, u"Try again"_s};
@@ -247,7 +258,8 @@ private slots:
     void pageFailureAndRetry() {
         server_->once("GET", "/api/v1/schools/north-high/live", 403,
                       R"({"error": {"code": "forbidden", "message": "You are not in this school."}})");
-        server_->on("GET", "/api/v1/schools/north-high/live", 200, R"({"data": {"upcoming": [], "recent": []}})");
+        server_->on("GET", "/api/v1/schools/north-high/live", 200,
+                    R"({"data": {"upcoming": [], "recent": []}})");
         std::unique_ptr<LivePage> page(_livePage(u"north-high"_s));
         _waitLoaded(page.get());
         QCOMPARE(visibleTexts(page.get()), (QStringList{u"You are not in this school."_s, u"Try again"_s}));

@@ -114,9 +114,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<Loader::State>("state");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("value") << int(Ending::value) << u"Hello"_s << Loader::State::ready << QStringList{u"Hello"_s};
+        QTest::newRow("value") << int(Ending::value) << u"Hello"_s << Loader::State::ready
+                               << QStringList{u"Hello"_s};
         QTest::newRow("service error shows its message")
-            << int(Ending::apiError) << offline << Loader::State::failed << QStringList{offline, u"Try again"_s};
+            << int(Ending::apiError) << offline << Loader::State::failed
+            << QStringList{offline, u"Try again"_s};
         QTest::newRow("any other error shows the generic sentence")
             << int(Ending::otherError) << u"ignored"_s << Loader::State::failed
             << QStringList{generic, u"Try again"_s};

@@ -1,6 +1,6 @@
-#include "support/harness.h"
 #include "session/session.h"
 #include "support/fake_platform.h"
+#include "support/harness.h"
 #include "support/scripted_server.h"
 #include "support/wait.h"
 #include "ui/loader.h"
@@ -54,7 +54,8 @@ class TestLogging : public QObject {
                       [](const JsonRef&) -> QWidget* { return nullptr; });
         QTRY_COMPARE_WITH_TIMEOUT(loader.state(), Loader::State::failed, 10000);
 
-        server->on("GET", "/api/v1/me", 401, R"({"error":{"code":"unauthenticated","message":"Sign in again."}})");
+        server->on("GET", "/api/v1/me", 401,
+                   R"({"error":{"code":"unauthenticated","message":"Sign in again."}})");
         TestWait::failure(session->api().get(u"/me"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!session->me(), 10000);
     }

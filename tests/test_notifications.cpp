@@ -32,8 +32,9 @@ QByteArray _alertsPage(const Json& data, const Json& meta = Json::object()) {
 }
 
 Json _alert(int id, bool read, const char* link = "", const char* body = "A message.") {
-    return {{"id", id},   {"title", "AlertItem " + std::to_string(id)}, {"body", body},
-            {"created_at", "2025-03-04T10:00:00"}, {"read", read}, {"link", link}};
+    return {{"id", id},     {"title", "AlertItem " + std::to_string(id)},
+            {"body", body}, {"created_at", "2025-03-04T10:00:00"},
+            {"read", read}, {"link", link}};
 }
 
 } // namespace
@@ -66,7 +67,8 @@ private:
     static void _press(NotificationsPage* page, int row) {
         RowList* list = _list(page);
         list->scrollTo(list->model()->index(row, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(row, 0)).center());
     }
 
 private slots:
@@ -76,7 +78,8 @@ private slots:
         server_ = new ScriptedServer;
         session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 10s));
         session_->api().setToken(u"t1"_s);
-        server_->on("GET", "/api/v1/me", 200, R"({"data": {"id": 1, "name": "Ada", "unread_notifications": 5}})");
+        server_->on("GET", "/api/v1/me", 200,
+                    R"({"data": {"id": 1, "name": "Ada", "unread_notifications": 5}})");
         TestWait::done(session_->refresh());
         Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
         setNoticeDuration(60'000);
@@ -101,18 +104,24 @@ private slots:
         QTest::addColumn<QString>("trailing");
         QTest::addColumn<int>("height");
         QTest::newRow("unread with body and link")
-            << QByteArray(R"({"id": 1, "title": "New work", "body": "Hand it in.", "created_at": "2025-03-04T10:00:00",
+            << QByteArray(
+                   R"({"id": 1, "title": "New work", "body": "Hand it in.", "created_at": "2025-03-04T10:00:00",
                              "read": false, "link": "/i/north/live/5"})")
-            << QStringList{u"New work"_s, u"Hand it in."_s, u"Tue 4 Mar, 10:00 am"_s} << u"notifications_active"_s << true
-            << u"open_in_new"_s << 88;
+            << QStringList{u"New work"_s, u"Hand it in."_s, u"Tue 4 Mar, 10:00 am"_s}
+            << u"notifications_active"_s << true << u"open_in_new"_s << 88;
         QTest::newRow("read, empty body: two lines")
-            << QByteArray(R"({"id": 1, "title": "Marked", "body": "", "created_at": "2025-03-04T10:00:00", "read": true})")
-            << QStringList{u"Marked"_s, u"Tue 4 Mar, 10:00 am"_s} << u"notifications_none"_s << false << QString() << 72;
+            << QByteArray(
+                   R"({"id": 1, "title": "Marked", "body": "", "created_at": "2025-03-04T10:00:00", "read": true})")
+            << QStringList{u"Marked"_s, u"Tue 4 Mar, 10:00 am"_s} << u"notifications_none"_s << false
+            << QString() << 72;
         QTest::newRow("read as text is unread, title as a number")
-            << QByteArray(R"({"id": 1, "title": 42, "body": null, "created_at": "2025-03-04T10:00:00", "read": "true"})")
-            << QStringList{u"42"_s, u"Tue 4 Mar, 10:00 am"_s} << u"notifications_active"_s << true << QString() << 72;
+            << QByteArray(
+                   R"({"id": 1, "title": 42, "body": null, "created_at": "2025-03-04T10:00:00", "read": "true"})")
+            << QStringList{u"42"_s, u"Tue 4 Mar, 10:00 am"_s} << u"notifications_active"_s << true
+            << QString() << 72;
         QTest::newRow("null title and time")
-            << QByteArray(R"({"id": 1, "title": null, "body": "Only a body", "created_at": null, "read": true})")
+            << QByteArray(
+                   R"({"id": 1, "title": null, "body": "Only a body", "created_at": null, "read": true})")
             << QStringList{u"Only a body"_s} << u"notifications_none"_s << false << QString() << 72;
     }
     void rows() {
@@ -144,15 +153,17 @@ private slots:
         QFETCH(QByteArray, meta);
         QFETCH(bool, older);
         NotificationsPage* page = _open(_alertsPage(Json::array({_alert(1300, true), _alert(1250, true)}),
-                                              Json::parse(meta.toStdString())));
+                                                    Json::parse(meta.toStdString())));
         QVERIFY(page);
-        QCOMPARE(server_->requestsTo(u"/api/v1/notifications"_s).first().query, (QList<QPair<QString, QString>>{}));
+        QCOMPARE(server_->requestsTo(u"/api/v1/notifications"_s).first().query,
+                 (QList<QPair<QString, QString>>{}));
         QCOMPARE(page->items().size(), 2);
         QCOMPARE(_button(page, u"show-older"_s) != nullptr, older);
         if (!older)
             return;
 
-        server_->on("GET", "/api/v1/notifications", 200, _alertsPage(Json::array({_alert(1200, false)}), Json{{"next_before", nullptr}}));
+        server_->on("GET", "/api/v1/notifications", 200,
+                    _alertsPage(Json::array({_alert(1200, false)}), Json{{"next_before", nullptr}}));
         QTest::mouseClick(_button(page, u"show-older"_s), Qt::LeftButton);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/notifications"_s).size(), 2);
         QCOMPARE(server_->requestsTo(u"/api/v1/notifications"_s).last().queryValue(u"before"), u"1200"_s);
@@ -164,9 +175,11 @@ private slots:
     }
 
     void olderButtonWhileLoading() {
-        NotificationsPage* page = _open(_alertsPage(Json::array({_alert(2, true)}), Json{{"next_before", 2}}));
+        NotificationsPage* page =
+            _open(_alertsPage(Json::array({_alert(2, true)}), Json{{"next_before", 2}}));
         QVERIFY(page);
-        server_->on("GET", "/api/v1/notifications", ScriptedServer::Answer::of(200, _alertsPage(Json::array())).after(500ms));
+        server_->on("GET", "/api/v1/notifications",
+                    ScriptedServer::Answer::of(200, _alertsPage(Json::array())).after(500ms));
         QTest::mouseClick(_button(page, u"show-older"_s), Qt::LeftButton);
         QCOMPARE(_button(page, u"show-older"_s)->text(), u"Loading..."_s);
         QVERIFY(!_button(page, u"show-older"_s)->isEnabled());
@@ -175,7 +188,8 @@ private slots:
     }
 
     void emptyAndLoadingTexts() {
-        server_->on("GET", "/api/v1/notifications", ScriptedServer::Answer::of(200, _alertsPage(Json::array())).after(300ms));
+        server_->on("GET", "/api/v1/notifications",
+                    ScriptedServer::Answer::of(200, _alertsPage(Json::array())).after(300ms));
         auto* page = new NotificationsPage(session_, window_);
         page->show();
         QVERIFY(showsText(page, u"Loading..."_s));
@@ -186,7 +200,8 @@ private slots:
     }
 
     void failedFirstLoadShowsThePanel() {
-        server_->on("GET", "/api/v1/notifications", 500, R"({"error": {"code": "x", "message": "Alerts are resting."}})");
+        server_->on("GET", "/api/v1/notifications", 500,
+                    R"({"error": {"code": "x", "message": "Alerts are resting."}})");
         auto* page = new NotificationsPage(session_, window_);
         page->show();
         QTRY_VERIFY(!page->isLoading());
@@ -201,7 +216,8 @@ private slots:
     }
 
     void failedOlderPageKeepsTheList() {
-        NotificationsPage* page = _open(_alertsPage(Json::array({_alert(2, true)}), Json{{"next_before", 2}}));
+        NotificationsPage* page =
+            _open(_alertsPage(Json::array({_alert(2, true)}), Json{{"next_before", 2}}));
         QVERIFY(page);
         server_->on("GET", "/api/v1/notifications", 500, R"({"error": {"code": "x", "message": "No."}})");
         QTest::mouseClick(_button(page, u"show-older"_s), Qt::LeftButton);
@@ -234,7 +250,8 @@ private slots:
     void failedMarkingSaysSoAndChangesNothing() {
         NotificationsPage* page = _open(_alertsPage(Json::array({_alert(2, false)})));
         QVERIFY(page);
-        server_->on("POST", "/api/v1/notifications/read", 500, R"({"error": {"code": "x", "message": "Try later."}})");
+        server_->on("POST", "/api/v1/notifications/read", 500,
+                    R"({"error": {"code": "x", "message": "Try later."}})");
         QTest::mouseClick(_button(page, u"mark-all-read"_s), Qt::LeftButton);
         QTRY_COMPARE(noticeTexts(window_), QStringList{u"Try later."_s});
         QVERIFY(!page->items().first().read);
@@ -247,23 +264,28 @@ private slots:
         QTest::addColumn<QString>("link");
         QTest::addColumn<bool>("posts");
         QTest::addColumn<QString>("opened"); // "" when nothing opens
-        QTest::newRow("unread without a link: marked, nothing opens") << false << QString() << true << QString();
-        QTest::newRow("read with a link: not posted, opens") << true << u"https://elsewhere.example/news"_s << false
-                                                             << u"https://elsewhere.example/news"_s;
-        QTest::newRow("unread with a path: on the site") << false << u"/i/north/live/5"_s << true
-                                                         << u"https://learn.example.org/i/north/live/5"_s;
+        QTest::newRow("unread without a link: marked, nothing opens")
+            << false << QString() << true << QString();
+        QTest::newRow("read with a link: not posted, opens")
+            << true << u"https://elsewhere.example/news"_s << false << u"https://elsewhere.example/news"_s;
+        QTest::newRow("unread with a path: on the site")
+            << false << u"/i/north/live/5"_s << true << u"https://learn.example.org/i/north/live/5"_s;
         QTest::newRow("http link unchanged") << true << u"http://learn.example.org/a?b=c#d"_s << false
                                              << u"http://learn.example.org/a?b=c#d"_s;
-        QTest::newRow("not http(s): never opened") << true << u"httpx://evil.example/"_s << false << QString();
-        QTest::newRow("a path may not move to another host") << true << u"@evil.example/x"_s << false << QString();
-        QTest::newRow("a file address is not opened") << true << u"file:///etc/passwd"_s << false << QString();
+        QTest::newRow("not http(s): never opened")
+            << true << u"httpx://evil.example/"_s << false << QString();
+        QTest::newRow("a path may not move to another host")
+            << true << u"@evil.example/x"_s << false << QString();
+        QTest::newRow("a file address is not opened")
+            << true << u"file:///etc/passwd"_s << false << QString();
     }
     void opening() {
         QFETCH(bool, read);
         QFETCH(QString, link);
         QFETCH(bool, posts);
         QFETCH(QString, opened);
-        NotificationsPage* page = _open(_alertsPage(Json::array({_alert(9, read, link.toUtf8().constData())})));
+        NotificationsPage* page =
+            _open(_alertsPage(Json::array({_alert(9, read, link.toUtf8().constData())})));
         QVERIFY(page);
         server_->on("POST", "/api/v1/notifications/read", 200, R"({"data": {"unread": 4}})");
         _press(page, 0);

@@ -1,5 +1,5 @@
-#include "runner/test_registry.h"
 #include "api/api.h"
+#include "runner/test_registry.h"
 #include "support/scripted_server.h"
 #include "support/wait.h"
 
@@ -55,8 +55,9 @@ protected:
         connect(socket, &QSslSocket::readyRead, this, [this, socket] {
             received += socket->readAll();
             if (received.contains("\r\n\r\n"))
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 13\r\n\r\n"
-                              "{\"data\":\"ok\"}");
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 13\r\n\r\n"
+                    "{\"data\":\"ok\"}");
         });
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
         socket->startServerEncryption();
@@ -123,9 +124,9 @@ private slots:
         QFETCH(QString, location);
         QFETCH(bool, followed);
         const QByteArray target = QString(location)
-                                     .replace(u"{site}"_s, QString::number(site->port()))
-                                     .replace(u"{stranger}"_s, QString::number(stranger->port()))
-                                     .toUtf8();
+                                      .replace(u"{site}"_s, QString::number(site->port()))
+                                      .replace(u"{stranger}"_s, QString::number(stranger->port()))
+                                      .toUtf8();
         site->on("*", "/api/v1/old", ScriptedServer::Answer::empty(status).with("Location", target));
 
         std::optional<ApiException> failure;
@@ -207,8 +208,9 @@ private slots:
     }
 
     void downloadsFollowTheSameRule() {
-        site->on("GET", "/api/v1/files/1",
-                 ScriptedServer::Answer::empty(302).with("Location", stranger->url().toUtf8() + "/api/v1/new"));
+        site->on(
+            "GET", "/api/v1/files/1",
+            ScriptedServer::Answer::empty(302).with("Location", stranger->url().toUtf8() + "/api/v1/new"));
         try {
             TestWait::result(api->download(u"/files/1"_s));
             QFAIL("a redirect to another origin was followed");

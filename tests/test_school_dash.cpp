@@ -1,12 +1,12 @@
 #include "screens/school_dash.h"
 
 #include "api/api.h"
-#include "platform/config.h"
 #include "dash/bar_chart.h"
 #include "dash/dash_body.h"
 #include "dash/kpi.h"
 #include "dash/meter.h"
 #include "dash/panel.h"
+#include "platform/config.h"
 #include "screens/live.h"
 #include "session/session.h"
 #include "support/clock.h"
@@ -45,13 +45,16 @@ QByteArray _running(const QByteArray& more = {}) {
         "recent": [{"label": "Invoice paid", "actor": "Ngozi Bello", "created_at": "2025-04-09T07:00:00"},
                    {"label": "Term opened", "created_at": "2025-04-08T09:00:00"}]
     })");
-    data["web_url"] = "https:" "//learn.example.org/i/greenfield/manage";
+    data["web_url"] = "https:"
+                      "//learn.example.org/i/greenfield/manage";
     if (!more.isEmpty())
         data.update(Json::parse("{" + more.toStdString() + "}"));
     return QByteArray::fromStdString(Json{{"data", data}}.dump());
 }
 
-Record _dashRecord(const QByteArray& json) { return Record(Json::parse(json.toStdString())); }
+Record _dashRecord(const QByteArray& json) {
+    return Record(Json::parse(json.toStdString()));
+}
 
 } // namespace
 
@@ -110,16 +113,19 @@ private slots:
             << QByteArray(R"({"key": "live", "value": null, "label": "Live"})") << "videocam" << Tone::red.fg
             << QStringList{u"–"_s, u"Live"_s};
         QTest::newRow("suffix and note")
-            << QByteArray(R"({"key": "submissions", "value": 87, "suffix": "%", "label": "Handed in", "note": "This week"})")
-            << "assignment_turned_in" << Tone::green.fg << QStringList{u"87%"_s, u"Handed in"_s, u"This week"_s};
+            << QByteArray(
+                   R"({"key": "submissions", "value": 87, "suffix": "%", "label": "Handed in", "note": "This week"})")
+            << "assignment_turned_in" << Tone::green.fg
+            << QStringList{u"87%"_s, u"Handed in"_s, u"This week"_s};
         QTest::newRow("millions shortened")
-            << QByteArray(R"({"key": "tests", "value": 1234567, "label": "Answers"})") << "quiz" << Tone::orange.fg
-            << QStringList{u"1.2M"_s, u"Answers"_s};
+            << QByteArray(R"({"key": "tests", "value": 1234567, "label": "Answers"})") << "quiz"
+            << Tone::orange.fg << QStringList{u"1.2M"_s, u"Answers"_s};
         QTest::newRow("unknown key") << QByteArray(R"({"key": "visits", "value": 0, "label": "Visits"})")
                                      << "insights" << Tone::ink.fg << QStringList{u"0"_s, u"Visits"_s};
         QTest::newRow("to mark") << QByteArray(R"({"key": "to_mark", "value": 5, "label": "To mark"})")
                                  << "rate_review" << Tone::amber.fg << QStringList{u"5"_s, u"To mark"_s};
-        QTest::newRow("everything missing") << QByteArray("{}") << "insights" << Tone::ink.fg << QStringList{u"–"_s};
+        QTest::newRow("everything missing")
+            << QByteArray("{}") << "insights" << Tone::ink.fg << QStringList{u"–"_s};
     }
     void kpi() {
         QFETCH(QByteArray, item);
@@ -145,17 +151,20 @@ private slots:
         QTest::newRow("more information asked")
             << QByteArray(R"({"name": "Palmgrove Academy", "status": "info_requested",
                               "decision_reason": "Please add your CAC certificate."})")
-            << QStringList{u"Palmgrove Academy"_s, u"Your application is info requested."_s, u"WHAT HAPPENS NEXT"_s,
+            << QStringList{u"Palmgrove Academy"_s, u"Your application is info requested."_s,
+                           u"WHAT HAPPENS NEXT"_s,
                            u"ORLAVI asked for more information: Please add your CAC certificate.\n"
                            u"Add it on learn.example.org and we will review again."_s};
         QTest::newRow("in review")
             << QByteArray(R"({"name": "Sunrise Montessori", "status": "in_review"})")
-            << QStringList{u"Sunrise Montessori"_s, u"Your application is in review."_s, u"WHAT HAPPENS NEXT"_s,
-                           u"ORLAVI is checking your documents. We will email you as soon as there is a decision."_s};
+            << QStringList{
+                   u"Sunrise Montessori"_s, u"Your application is in review."_s, u"WHAT HAPPENS NEXT"_s,
+                   u"ORLAVI is checking your documents. We will email you as soon as there is a decision."_s};
         QTest::newRow("no school map")
             << QByteArray("null")
-            << QStringList{u"Your application is ."_s, u"WHAT HAPPENS NEXT"_s,
-                           u"ORLAVI is checking your documents. We will email you as soon as there is a decision."_s};
+            << QStringList{
+                   u"Your application is ."_s, u"WHAT HAPPENS NEXT"_s,
+                   u"ORLAVI is checking your documents. We will email you as soon as there is a decision."_s};
     }
     void application() {
         QFETCH(QByteArray, school);
@@ -184,8 +193,9 @@ private slots:
             << "Here's how Greenfield Academy is doing (2024/2025 · Second term).";
         QTest::newRow("term only") << QByteArray(R"({"name": "Greenfield Academy", "term": "Second term"})")
                                    << "Here's how Greenfield Academy is doing (Second term).";
-        QTest::newRow("neither: no brackets") << QByteArray(R"({"name": "Greenfield Academy", "session": ""})")
-                                              << "Here's how Greenfield Academy is doing.";
+        QTest::newRow("neither: no brackets")
+            << QByteArray(R"({"name": "Greenfield Academy", "session": ""})")
+            << "Here's how Greenfield Academy is doing.";
     }
     void header() {
         QFETCH(QByteArray, school);
@@ -199,7 +209,8 @@ private slots:
         QTest::addColumn<QByteArray>("more");
         QTest::addColumn<QStringList>("cards"); // object names, in order
         QTest::addColumn<QStringList>("values");
-        QTest::newRow("none of them") << QByteArray(R"( "pending_invites": 0)") << QStringList{} << QStringList{};
+        QTest::newRow("none of them")
+            << QByteArray(R"( "pending_invites": 0)") << QStringList{} << QStringList{};
         QTest::newRow("no open alerts: green")
             << QByteArray(R"( "open_alerts": 0)") << QStringList{u"kpi-open-alerts"_s} << QStringList{u"0"_s};
         QTest::newRow("open alerts: red")
@@ -210,7 +221,8 @@ private slots:
             << QStringList{u"kpi-staff"_s, u"kpi-open-alerts"_s, u"kpi-invites"_s}
             << QStringList{u"18 / 24"_s, u"1"_s, u"3"_s};
         QTest::newRow("invitations without the right to manage members")
-            << QByteArray(R"( "pending_invites": 3, "can": {"members": false})") << QStringList{} << QStringList{};
+            << QByteArray(R"( "pending_invites": 3, "can": {"members": false})") << QStringList{}
+            << QStringList{};
         QTest::newRow("invitations, none waiting, with alerts")
             << QByteArray(R"( "open_alerts": 0, "pending_invites": 0, "can": {"members": true})")
             << QStringList{u"kpi-open-alerts"_s, u"kpi-invites"_s} << QStringList{u"0"_s, u"0"_s};
@@ -242,7 +254,8 @@ private slots:
         auto page = _open(_running());
         auto* submissions = page->findChild<BarChart*>(u"chart-submissions"_s);
         QVERIFY(submissions);
-        QCOMPARE(submissions->points(), (QList<ChartPoint>{{u"1"_s, 4, u"Tue 1 Apr"_s}, {u"2"_s, 6, u"Wed 2 Apr"_s}}));
+        QCOMPARE(submissions->points(),
+                 (QList<ChartPoint>{{u"1"_s, 4, u"Tue 1 Apr"_s}, {u"2"_s, 6, u"Wed 2 Apr"_s}}));
         QCOMPARE(submissions->colour(), QColor(0x1D, 0x47, 0xB0));
         QCOMPARE(submissions->height(), 240);
         QCOMPARE(page->findChild<BarChart*>(u"chart-tests"_s)->colour(), QColor(0x6B, 0x3B, 0x86));
@@ -270,7 +283,8 @@ private slots:
             << QByteArray(R"([{"name": "A", "students": 0}, {"name": "B", "students": "none"}])")
             << QStringList{u"A"_s, u"0"_s, u"B"_s, u"0"_s} << QList<double>{0.0, 0.0};
         QTest::newRow("no classes") << QByteArray("[]")
-                                    << QStringList{u"No classes yet. Add classes on the website."_s} << QList<double>{};
+                                    << QStringList{u"No classes yet. Add classes on the website."_s}
+                                    << QList<double>{};
     }
     void classes() {
         QFETCH(QByteArray, classes);
@@ -289,33 +303,42 @@ private slots:
         QTest::addColumn<QByteArray>("fees");
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<double>("filled");
-        const QByteArray money = R"( "term": "Second term", "billed": {"text": "₦4,500,000"}, "paid": {"text": "₦3,240,000"},
+        const QByteArray money =
+            R"( "term": "Second term", "billed": {"text": "₦4,500,000"}, "paid": {"text": "₦3,240,000"},
                                     "outstanding": {"text": "₦1,260,000"}, "paid_in_full": 40, "invoices": 55, "overdue": 3)";
-        const QStringList figures{u"Billed"_s, u"Collected"_s, u"Still owed"_s,
+        const QStringList figures{u"Billed"_s,     u"Collected"_s,  u"Still owed"_s,
                                   u"₦4,500,000"_s, u"₦3,240,000"_s, u"₦1,260,000"_s};
-        QTest::newRow("collected") << "{" + money + R"(, "percent_collected": 72})"
-                                   << figures + QStringList{u"72% collected · 40 of 55 invoices paid in full · 3 overdue"_s}
-                                   << 0.72;
-        QTest::newRow("a fraction as sent") << "{" + money + R"(, "percent_collected": 72.5})"
-                                            << figures + QStringList{u"72.5% collected · 40 of 55 invoices paid in full · 3 overdue"_s}
-                                            << 0.725;
-        QTest::newRow("percent as text") << "{" + money + R"(, "percent_collected": "72"})"
-                                         << figures + QStringList{u"72% collected · 40 of 55 invoices paid in full · 3 overdue"_s}
-                                         << 0.72;
-        QTest::newRow("no invoices") << "{" + money + "}" << figures + QStringList{u"No invoices yet this term."_s} << 0.0;
-        QTest::newRow("a percent that is no number") << "{" + money + R"(, "percent_collected": "most"})"
-                                                     << figures + QStringList{u"No invoices yet this term."_s} << 0.0;
-        QTest::newRow("over 100 fills the bar, no more") << "{" + money + R"(, "percent_collected": 130})"
-                                                         << figures + QStringList{u"130% collected · 40 of 55 invoices paid in full · 3 overdue"_s}
-                                                         << 1.0;
-        QTest::newRow("by class")
-            << "{" + money + R"(, "percent_collected": 50, "by_class": [
+        QTest::newRow("collected")
+            << "{" + money + R"(, "percent_collected": 72})"
+            << figures + QStringList{u"72% collected · 40 of 55 invoices paid in full · 3 overdue"_s} << 0.72;
+        QTest::newRow("a fraction as sent")
+            << "{" + money + R"(, "percent_collected": 72.5})"
+            << figures + QStringList{u"72.5% collected · 40 of 55 invoices paid in full · 3 overdue"_s}
+            << 0.725;
+        QTest::newRow("percent as text")
+            << "{" + money + R"(, "percent_collected": "72"})"
+            << figures + QStringList{u"72% collected · 40 of 55 invoices paid in full · 3 overdue"_s} << 0.72;
+        QTest::newRow("no invoices") << "{" + money + "}"
+                                     << figures + QStringList{u"No invoices yet this term."_s} << 0.0;
+        QTest::newRow("a percent that is no number")
+            << "{" + money + R"(, "percent_collected": "most"})"
+            << figures + QStringList{u"No invoices yet this term."_s} << 0.0;
+        QTest::newRow("over 100 fills the bar, no more")
+            << "{" + money + R"(, "percent_collected": 130})"
+            << figures + QStringList{u"130% collected · 40 of 55 invoices paid in full · 3 overdue"_s} << 1.0;
+        QTest::newRow("by class") << "{" + money + R"(, "percent_collected": 50, "by_class": [
                    {"class": "JSS 2 Gold", "paid": {"text": "₦900,000"}, "billed": {"text": "₦1,200,000"}, "owing": 4},
                    {"class": "JSS 3 Blue", "paid": {"text": "₦0"}, "billed": {"text": "₦600,000"}, "owing": "12"}]})"
-            << figures + QStringList{u"50% collected · 40 of 55 invoices paid in full · 3 overdue"_s, u"JSS 2 Gold"_s,
-                                     u"₦900,000 of ₦1,200,000"_s, u"4 owing"_s, u"JSS 3 Blue"_s,
-                                     u"₦0 of ₦600,000"_s, u"12 owing"_s}
-            << 0.5;
+                                  << figures +
+                                         QStringList{
+                                             u"50% collected · 40 of 55 invoices paid in full · 3 overdue"_s,
+                                             u"JSS 2 Gold"_s,
+                                             u"₦900,000 of ₦1,200,000"_s,
+                                             u"4 owing"_s,
+                                             u"JSS 3 Blue"_s,
+                                             u"₦0 of ₦600,000"_s,
+                                             u"12 owing"_s}
+                                  << 0.5;
     }
     void fees() {
         QFETCH(QByteArray, fees);
@@ -348,15 +371,16 @@ private slots:
         auto* live = page->findChild<Panel*>(u"school-live"_s);
         QCOMPARE(live->findChildren<LiveTile*>().size(), 1);
         QCOMPARE(visibleTexts(page->findChild<Panel*>(u"school-recent"_s)->body()),
-                 (QStringList{u"Invoice paid"_s, u"2 hours ago"_s, u"Ngozi Bello"_s, u"Term opened"_s, u"1 day ago"_s,
-                              u"System"_s}));
+                 (QStringList{u"Invoice paid"_s, u"2 hours ago"_s, u"Ngozi Bello"_s, u"Term opened"_s,
+                              u"1 day ago"_s, u"System"_s}));
     }
 
     void emptyLists() {
         auto page = _open(_running(R"( "live": null, "recent": [], "kpis": null)"));
         QCOMPARE(visibleTexts(page->findChild<Panel*>(u"school-live"_s)->body()),
                  QStringList{u"No live classes booked."_s});
-        QCOMPARE(visibleTexts(page->findChild<Panel*>(u"school-recent"_s)->body()), QStringList{u"Nothing yet."_s});
+        QCOMPARE(visibleTexts(page->findChild<Panel*>(u"school-recent"_s)->body()),
+                 QStringList{u"Nothing yet."_s});
         QVERIFY(page->findChild<KpiGrid*>(u"school-kpis"_s)->findChildren<KpiCard*>().isEmpty());
     }
 
@@ -397,7 +421,8 @@ private slots:
     }
 
     void failureAndRetry() {
-        server_->once("GET", dashPath, 403, R"({"error": {"code": "forbidden", "message": "Not your school."}})");
+        server_->once("GET", dashPath, 403,
+                      R"({"error": {"code": "forbidden", "message": "Not your school."}})");
         auto page = _open(_running());
         QCOMPARE(visibleTexts(page.get()), (QStringList{u"Not your school."_s, u"Try again"_s}));
         QTest::mouseClick(page->findChild<QPushButton*>(u"retry"_s), Qt::LeftButton);
@@ -408,7 +433,8 @@ private slots:
 
     void malformedListFailsTheLoad() {
         auto page = _open(_running(R"( "classes": {"name": "A"})"));
-        QCOMPARE(visibleTexts(page.get()), (QStringList{u"Something went wrong. Try again."_s, u"Try again"_s}));
+        QCOMPARE(visibleTexts(page.get()),
+                 (QStringList{u"Something went wrong. Try again."_s, u"Try again"_s}));
     }
 
     void stacksWhenNarrow() {

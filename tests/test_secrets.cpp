@@ -85,9 +85,7 @@ private:
 // The ways a secret could be written down.
 QList<QByteArray> formsOf(const QString& secret) {
     const QByteArray utf8 = secret.toUtf8();
-    return {utf8,
-            QUrl::toPercentEncoding(secret),
-            utf8.toBase64(),
+    return {utf8, QUrl::toPercentEncoding(secret), utf8.toBase64(),
             QByteArray(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2)};
 }
 
@@ -111,8 +109,9 @@ class TestSecrets : public QObject {
     std::unique_ptr<Session> session;
 
     void signedIn() {
-        TestWait::result(session->adopt(token, asMap(JsonRef(Json::parse(
-                                                   R"({"id":1,"name":"Pat","personal_permissions":["guardian.children"]})")))));
+        TestWait::result(session->adopt(
+            token, asMap(JsonRef(Json::parse(
+                       R"({"id":1,"name":"Pat","personal_permissions":["guardian.children"]})")))));
     }
 
     // Runs the flow of the current row.
@@ -128,13 +127,15 @@ class TestSecrets : public QObject {
             site->on("POST", "/api/v1/auth/login", 401,
                      R"({"error":{"code":"invalid_credentials","message":"Wrong e-mail or password."}})");
             QVERIFY(TestWait::failure(session->signIn(u"ada@example.org"_s, password)));
-            site->on("POST", "/api/v1/auth/verify", 422,
-                     R"({"error":{"code":"invalid_code","message":"That code is not right.","fields":{"code":"Wrong."}}})");
+            site->on(
+                "POST", "/api/v1/auth/verify", 422,
+                R"({"error":{"code":"invalid_code","message":"That code is not right.","fields":{"code":"Wrong."}}})");
             QVERIFY(TestWait::failure(session->verify(code)));
         } else if (flow == "expired token") {
             signedIn();
             QSignalSpy changes(session.get(), &Session::changed);
-            site->on("GET", "/api/v1/home", 401, R"({"error":{"code":"unauthenticated","message":"Sign in again."}})");
+            site->on("GET", "/api/v1/home", 401,
+                     R"({"error":{"code":"unauthenticated","message":"Sign in again."}})");
             QVERIFY(TestWait::failure(session->api().get(u"/home"_s)));
             QTRY_VERIFY_WITH_TIMEOUT(!session->me(), 10000);
         } else if (flow == "TLS failure") {
@@ -164,11 +165,13 @@ class TestSecrets : public QObject {
         } else if (flow == "upload") {
             signedIn();
             site->on("POST", "/api/v1/schools/north/assignments/3/submit", 200, R"({"data":{"ok":true}})");
-            TestWait::result(session->api().postFiles(u"/schools/north/assignments/3/submit"_s, {{u"body"_s, u"My work"_s}},
-                                                      u"work[]"_s, {UploadFile{u"essay.pdf"_s, "%PDF-1.4"}}));
+            TestWait::result(session->api().postFiles(u"/schools/north/assignments/3/submit"_s,
+                                                      {{u"body"_s, u"My work"_s}}, u"work[]"_s,
+                                                      {UploadFile{u"essay.pdf"_s, "%PDF-1.4"}}));
         } else if (flow == "child profile") {
             signedIn();
-            site->on("POST", "/api/v1/profiles/5/open", 200, R"({"data":{"token":")" + childToken.toUtf8() + R"("}})");
+            site->on("POST", "/api/v1/profiles/5/open", 200,
+                     R"({"data":{"token":")" + childToken.toUtf8() + R"("}})");
             site->once("GET", "/api/v1/me", 200, R"({"data":{"id":5,"acting_child_profile":true}})");
             TestWait::result(session->openChild(5, pin));
             site->on("POST", "/api/v1/profiles/return", 200, "{}");
@@ -211,8 +214,9 @@ private slots:
 
     void noSecretLeaves_data() {
         QTest::addColumn<QByteArray>("flow");
-        for (const char* flow : {"sign-in with a code", "wrong password and wrong code", "expired token", "TLS failure",
-                                 "redirect to another origin", "time-out", "upload", "child profile", "sign-out"}) {
+        for (const char* flow :
+             {"sign-in with a code", "wrong password and wrong code", "expired token", "TLS failure",
+              "redirect to another origin", "time-out", "upload", "child profile", "sign-out"}) {
             if (qstrcmp(flow, "TLS failure") == 0 && !QSslSocket::supportsSsl())
                 continue;
             QTest::newRow(flow) << QByteArray(flow);
@@ -220,7 +224,8 @@ private slots:
     }
     void noSecretLeaves() {
         QFETCH(QByteArray, flow);
-        const QString outputFile = privateHome + u"/output-"_s + QString::fromLatin1(QTest::currentDataTag()) + u".txt"_s;
+        const QString outputFile =
+            privateHome + u"/output-"_s + QString::fromLatin1(QTest::currentDataTag()) + u".txt"_s;
         {
             const CapturedOutput captured(outputFile);
             runFlow(flow);
@@ -233,7 +238,8 @@ private slots:
         for (const QString& message : std::as_const(messages))
             QVERIFY2(leakIn(message.toUtf8()).isEmpty(), qPrintable(u"in the debug output: "_s + message));
 
-        QDirIterator files(privateHome, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        QDirIterator files(privateHome, QDir::Files | QDir::Hidden | QDir::System,
+                           QDirIterator::Subdirectories);
         while (files.hasNext()) {
             QFile file(files.next());
             if (file.open(QIODevice::ReadOnly))
@@ -260,7 +266,8 @@ int runSecretsTest(int argc, char** argv) {
     privateHome = home.path();
     for (const char* folder : {"config", "data", "cache", "runtime", "tmp"})
         QDir(privateHome).mkpath(QString::fromLatin1(folder));
-    QFile::setPermissions(privateHome + u"/runtime"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(privateHome + u"/runtime"_s,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", QFile::encodeName(privateHome));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(privateHome + u"/config"_s));
     qputenv("XDG_DATA_HOME", QFile::encodeName(privateHome + u"/data"_s));

@@ -23,11 +23,11 @@ const QString signedOutText = u"You have been signed out. Please sign in again."
 const QString sessionOfflineText = u"Could not reach ORLAVI. Check your internet connection and try again."_s;
 
 QByteArray userAnswer(int id, const char* name, const char* extra = "") {
-    return QByteArray(R"({"data":{"id":)") + QByteArray::number(id) + R"(,"name":")" + name + '"' + extra + "}}";
+    return QByteArray(R"({"data":{"id":)") + QByteArray::number(id) + R"(,"name":")" + name + '"' + extra +
+           "}}";
 }
 
 const QByteArray unauthenticated = R"({"error":{"code":"unauthenticated","message":"Sign in again."}})";
-
 
 } // namespace
 
@@ -41,12 +41,16 @@ class TestSession : public QObject {
     std::unique_ptr<QSignalSpy> changes;
 
     FakeCredentialStore& store() { return platform->store(); }
-    QString fallbackFile(const QString& key) { return platform->folders().appSupport() + u'/' + key + u".dat"_s; }
+    QString fallbackFile(const QString& key) {
+        return platform->folders().appSupport() + u'/' + key + u".dat"_s;
+    }
 
     // A session signed in as the parent (id 1) with token "parent".
     void signInAsParent() {
-        TestWait::result(session->adopt(u"parent"_s, asMap(JsonRef(Json::parse(
-                                                        R"({"id":1,"name":"Pat Parent","personal_permissions":["guardian.children"]})")))));
+        TestWait::result(session->adopt(
+            u"parent"_s,
+            asMap(JsonRef(Json::parse(
+                R"({"id":1,"name":"Pat Parent","personal_permissions":["guardian.children"]})")))));
         changes->clear();
         server->clearRequests();
     }
@@ -54,7 +58,10 @@ class TestSession : public QObject {
     // The parent opens child profile 5, whose token is "child".
     void openChildProfile() {
         server->once("POST", "/api/v1/profiles/5/open", 200, R"({"data":{"token":"child"}})");
-        server->once("GET", "/api/v1/me", 200, userAnswer(5, "Kim Kid", R"(,"acting_child_profile":true,"personal_permissions":["guardian.children"])"));
+        server->once(
+            "GET", "/api/v1/me", 200,
+            userAnswer(5, "Kim Kid",
+                       R"(,"acting_child_profile":true,"personal_permissions":["guardian.children"])"));
         TestWait::result(session->openChild(5, u"1234"_s));
         changes->clear();
         server->clearRequests();
@@ -110,18 +117,21 @@ private slots:
         QTest::addColumn<bool>("offline");
         QTest::addColumn<bool>("tokenKept");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("success") << Answer::of(200, userAnswer(3, "Ada")) << true << false << false << true << QString();
-        QTest::newRow("401 forgets the token") << Answer::of(401, unauthenticated) << false << false << false << false
-                                               << QString();
+        QTest::newRow("success") << Answer::of(200, userAnswer(3, "Ada")) << true << false << false << true
+                                 << QString();
+        QTest::newRow("401 forgets the token")
+            << Answer::of(401, unauthenticated) << false << false << false << false << QString();
         QTest::newRow("code awaited")
-            << Answer::of(403, R"({"error":{"code":"mfa_required","message":"Enter your code."}})") << false << true
-            << false << true << QString();
-        QTest::newRow("403 keeps the token") << Answer::of(403, R"({"error":{"code":"forbidden","message":"No."}})")
-                                             << false << false << false << true << QString();
+            << Answer::of(403, R"({"error":{"code":"mfa_required","message":"Enter your code."}})") << false
+            << true << false << true << QString();
+        QTest::newRow("403 keeps the token")
+            << Answer::of(403, R"({"error":{"code":"forbidden","message":"No."}})") << false << false << false
+            << true << QString();
         QTest::newRow("500 shows the service's message")
-            << Answer::of(500, R"({"error":{"code":"down","message":"Down for upkeep."}})") << false << false << true
-            << true << u"Down for upkeep."_s;
-        QTest::newRow("unreadable success") << Answer::of(200, "[]") << false << false << false << true << QString();
+            << Answer::of(500, R"({"error":{"code":"down","message":"Down for upkeep."}})") << false << false
+            << true << true << u"Down for upkeep."_s;
+        QTest::newRow("unreadable success")
+            << Answer::of(200, "[]") << false << false << false << true << QString();
     }
     void restoreOutcomes() {
         QFETCH(Answer, answer);
@@ -162,7 +172,8 @@ private slots:
     }
 
     void signInWithoutCode() {
-        server->on("POST", "/api/v1/auth/login", 200, R"({"data":{"token":"t3","user":{"id":4,"name":"Bo"}}})");
+        server->on("POST", "/api/v1/auth/login", 200,
+                   R"({"data":{"token":"t3","user":{"id":4,"name":"Bo"}}})");
         TestWait::result(session->signIn(u"bo@example.org"_s, u"pw"_s));
         QVERIFY(!session->needsCode());
         QCOMPARE(session->me()->i("id"), 4);
@@ -227,7 +238,8 @@ private slots:
 
     void wrongPinChangesNothing() {
         signInAsParent();
-        server->on("POST", "/api/v1/profiles/5/open", 422, R"({"error":{"code":"invalid","message":"Wrong PIN."}})");
+        server->on("POST", "/api/v1/profiles/5/open", 422,
+                   R"({"error":{"code":"invalid","message":"Wrong PIN."}})");
         const auto error = TestWait::failure(session->openChild(5, u"0000"_s));
         QVERIFY(error);
         QCOMPARE(session->me()->i("id"), 1);
@@ -303,7 +315,8 @@ private slots:
         server->on("POST", "/api/v1/profiles/return", 200, R"({"data":null})");
         server->on("GET", "/api/v1/me", 200, userAnswer(1, "Pat Parent"));
         TestWait::result(session->returnToParent(u"pw"_s));
-        QCOMPARE(server->requestsTo("/api/v1/profiles/return").first().header("Authorization"), "Bearer child");
+        QCOMPARE(server->requestsTo("/api/v1/profiles/return").first().header("Authorization"),
+                 "Bearer child");
         QCOMPARE(textOf(server->requestsTo("/api/v1/profiles/return").first().json()["password"]), u"pw"_s);
         QCOMPARE(session->me()->i("id"), 1);
         QCOMPARE(session->api().token(), u"parent"_s);
@@ -314,8 +327,9 @@ private slots:
     void returnToParentWithWrongPassword() {
         signInAsParent();
         openChildProfile();
-        server->on("POST", "/api/v1/profiles/return", 422,
-                   R"({"error":{"code":"invalid","message":"Wrong password.","fields":{"password":"Wrong password."}}})");
+        server->on(
+            "POST", "/api/v1/profiles/return", 422,
+            R"({"error":{"code":"invalid","message":"Wrong password.","fields":{"password":"Wrong password."}}})");
         const auto error = TestWait::failure(session->returnToParent(u"nope"_s));
         QVERIFY(error);
         QCOMPARE(error->field(u"password"_s), u"Wrong password."_s);
@@ -350,7 +364,8 @@ private slots:
 
     void refresh() {
         signInAsParent();
-        server->once("GET", "/api/v1/me", 200, userAnswer(1, "Pat Renamed", R"(,"unread_notifications":"4")"));
+        server->once("GET", "/api/v1/me", 200,
+                     userAnswer(1, "Pat Renamed", R"(,"unread_notifications":"4")"));
         TestWait::result(session->refresh());
         QCOMPARE(session->me()->s("name"), u"Pat Renamed"_s);
         QCOMPARE(session->unread(), 4);
@@ -378,7 +393,8 @@ private slots:
         QCOMPARE(schools, (QStringList{u"a"_s, u"d"_s, u"e"_s}));
         QCOMPARE(learning, QStringList{u"a"_s});
 
-        TestWait::result(session->adopt(u"t"_s, Record(Json::parse(R"({"id":9,"acting_child_profile":"true"})"))));
+        TestWait::result(
+            session->adopt(u"t"_s, Record(Json::parse(R"({"id":9,"acting_child_profile":"true"})"))));
         QVERIFY(!session->childProfile()); // only the JSON value true
         QVERIFY(!session->isParent());
         QVERIFY(session->schools().isEmpty());
@@ -453,7 +469,6 @@ private slots:
         QVERIFY(store().values.isEmpty());
     }
 };
-
 
 ORLAVI_TEST_GUILESS_MAIN(TestSession)
 #include "test_session.moc"

@@ -19,13 +19,16 @@ QString describe(const QList<ShellState::Group>& groups) {
     for (const auto& group : groups) {
         QStringList items;
         for (const auto& item : group.items)
-            items << item.key + (item.badge ? u"(%1)"_s.arg(item.badge) : QString()) + (item.needsSchool ? u"*"_s : QString());
+            items << item.key + (item.badge ? u"(%1)"_s.arg(item.badge) : QString()) +
+                         (item.needsSchool ? u"*"_s : QString());
         out << group.title + u": "_s + items.join(u", "_s);
     }
     return out.join(u" | "_s);
 }
 
-Json parse(const char* text) { return Json::parse(text); }
+Json parse(const char* text) {
+    return Json::parse(text);
+}
 
 } // namespace
 
@@ -53,40 +56,48 @@ void TestShellModel::fromRecord_data() {
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("groups");
 
-    QTest::newRow("admin") << QByteArray(R"({"id":1,"roles":["support_admin"],
+    QTest::newRow("admin")
+        << QByteArray(R"({"id":1,"roles":["support_admin"],
         "platform_permissions":["admin.dashboard","admin.users.view"]})")
         << u"admin"_s << u"ADMIN CONSOLE"_s << u"Support"_s
         << u"Overview: home, notifications | ORLAVI admin: admin.users | Account: account"_s;
-    QTest::newRow("super admin") << QByteArray(R"({"id":1,"roles":["learner","super_admin"],
+    QTest::newRow("super admin")
+        << QByteArray(R"({"id":1,"roles":["learner","super_admin"],
         "platform_permissions":["admin.dashboard","admin.institutions.review","admin.professionals.review",
                                 "admin.users.view","admin.audit.view"]})")
         << u"admin"_s << u"SUPER ADMIN CONSOLE"_s << u"Super Admin"_s
         << u"Overview: home, notifications | ORLAVI admin: admin.institutions, admin.professionals, "
            "admin.users, admin.audit | Account: account"_s;
-    QTest::newRow("admin group without items") << QByteArray(R"({"id":1,"roles":["finance_admin"],
+    QTest::newRow("admin group without items")
+        << QByteArray(R"({"id":1,"roles":["finance_admin"],
         "platform_permissions":["admin.dashboard"]})")
         << u"admin"_s << u"ADMIN CONSOLE"_s << u"Finance"_s
         << u"Overview: home, notifications | ORLAVI admin:  | Account: account"_s;
-    QTest::newRow("reviewer without the dashboard") << QByteArray(R"({"id":1,"roles":["verification_officer"],
+    QTest::newRow("reviewer without the dashboard")
+        << QByteArray(R"({"id":1,"roles":["verification_officer"],
         "platform_permissions":["admin.institutions.review","admin.professionals.review"]})")
         << u"learner"_s << u"LEARNING"_s << u"Verification"_s
         << u"Overview: home, notifications | ORLAVI admin: admin.institutions, admin.professionals | Account: account"_s;
-    QTest::newRow("audit alone opens no admin group") << QByteArray(R"({"id":1,"roles":["content_moderator"],
+    QTest::newRow("audit alone opens no admin group")
+        << QByteArray(R"({"id":1,"roles":["content_moderator"],
         "platform_permissions":["admin.audit.view","admin.professionals.review"]})")
         << u"learner"_s << u"LEARNING"_s << u"Moderator"_s
         << u"Overview: home, notifications | Account: account"_s;
-    QTest::newRow("two console schools") << QByteArray(R"({"id":1,"roles":["inst_admin","inst_owner"],
+    QTest::newRow("two console schools")
+        << QByteArray(R"({"id":1,"roles":["inst_admin","inst_owner"],
         "institutions":[
           {"type":"school","status":"approved","slug":"north","name":"North High","permissions":["inst.dashboard"]},
           {"type":"organisation","status":"pending","slug":"west","name":"West Trust","permissions":["inst.dashboard"]}]})")
         << u"school:north"_s << u"SCHOOL CONSOLE"_s << u"School owner"_s
         << u"Overview: home, notifications | Schools: school:west | Learning: calendar* | Account: account"_s;
-    QTest::newRow("teacher and parent") << QByteArray(R"({"id":1,"roles":["guardian","teacher"],
+    QTest::newRow("teacher and parent")
+        << QByteArray(R"({"id":1,"roles":["guardian","teacher"],
         "personal_permissions":["guardian.children"],
         "institutions":[{"type":"school","status":"approved","slug":"north","name":"North","permissions":["inst.teaching"]}]})")
         << u"teaching"_s << u"TEACHER"_s << u"Teacher"_s
         << u"Overview: home, notifications | Learning: calendar* | Family: children | Account: account"_s;
-    QTest::newRow("teacher who runs a school") << QByteArray(R"({"id":1,"roles":["teacher","inst_admin"],
+    QTest::newRow("teacher who runs a school")
+        << QByteArray(R"({"id":1,"roles":["teacher","inst_admin"],
         "institutions":[
           {"type":"school","status":"approved","slug":"north","name":"North","permissions":["inst.teaching"]},
           {"type":"school","status":"approved","slug":"east","name":"East","permissions":["inst.dashboard"]}]})")
@@ -94,8 +105,10 @@ void TestShellModel::fromRecord_data() {
         << u"Overview: home, notifications | Teaching: teaching | Learning: calendar* | Account: account"_s;
     QTest::newRow("teaching at a pending school") << QByteArray(R"({"id":1,"roles":["professional"],
         "institutions":[{"type":"school","status":"pending","slug":"north","name":"North","permissions":["inst.teaching"]}]})")
-        << u"learner"_s << u"LEARNING"_s << u"Educator"_s << u"Overview: home, notifications | Account: account"_s;
-    QTest::newRow("learner in two schools with alerts") << QByteArray(R"({"id":1,"roles":["learner"],
+                                                  << u"learner"_s << u"LEARNING"_s << u"Educator"_s
+                                                  << u"Overview: home, notifications | Account: account"_s;
+    QTest::newRow("learner in two schools with alerts")
+        << QByteArray(R"({"id":1,"roles":["learner"],
         "unread_notifications":5,
         "institutions":[
           {"type":"school","status":"approved","slug":"north","name":"North","permissions":["inst.learning"]},
@@ -104,29 +117,39 @@ void TestShellModel::fromRecord_data() {
         << u"Overview: home, notifications(5) | Learning: assignments*, exams*, live*, calendar* | Account: account"_s;
     QTest::newRow("student of an organisation only") << QByteArray(R"({"id":1,"roles":["inst_student"],
         "institutions":[{"type":"organisation","status":"approved","slug":"club","name":"Club","permissions":["inst.learning"]}]})")
-        << u"learner"_s << u"LEARNING"_s << u"Student"_s << u"Overview: home, notifications | Account: account"_s;
-    QTest::newRow("parent") << QByteArray(R"({"id":1,"roles":["guardian"],"personal_permissions":["guardian.children"],
+                                                     << u"learner"_s << u"LEARNING"_s << u"Student"_s
+                                                     << u"Overview: home, notifications | Account: account"_s;
+    QTest::newRow("parent")
+        << QByteArray(R"({"id":1,"roles":["guardian"],"personal_permissions":["guardian.children"],
         "unread_notifications":1500})")
         << u"learner"_s << u"PARENT"_s << u"Parent"_s
         << u"Overview: home, notifications(1500) | Family: children | Account: account"_s;
-    QTest::newRow("child profile") << QByteArray(R"({"id":9,"roles":["learner"],"acting_child_profile":true,
+    QTest::newRow("child profile")
+        << QByteArray(R"({"id":9,"roles":["learner"],"acting_child_profile":true,
         "personal_permissions":["guardian.children"],
         "institutions":[{"type":"school","status":"approved","slug":"north","name":"North","permissions":["inst.learning"]}]})")
         << u"learner"_s << u"LEARNING"_s << u"Learner"_s
         << u"Overview: home, notifications | Learning: assignments*, exams*, live*, calendar* | Account: account"_s;
-    QTest::newRow("bursar") << QByteArray(R"({"id":1,"roles":["inst_bursar"]})")
-        << u"learner"_s << u"LEARNING"_s << u"Bursar"_s << u"Overview: home, notifications | Account: account"_s;
-    QTest::newRow("unknown role code") << QByteArray(R"({"id":1,"roles":["chief_exam_officer","visitor"]})")
-        << u"learner"_s << u"LEARNING"_s << u"chief exam officer"_s << u"Overview: home, notifications | Account: account"_s;
-    QTest::newRow("no roles, permissions or institutions") << QByteArray(R"({"id":1,"name":"Ada"})")
-        << u"learner"_s << u"LEARNING"_s << QString() << u"Overview: home, notifications | Account: account"_s;
-    QTest::newRow("nulls") << QByteArray(R"({"id":1,"roles":null,"platform_permissions":null,"institutions":null})")
-        << u"learner"_s << u"LEARNING"_s << QString() << u"Overview: home, notifications | Account: account"_s;
+    QTest::newRow("bursar") << QByteArray(R"({"id":1,"roles":["inst_bursar"]})") << u"learner"_s
+                            << u"LEARNING"_s << u"Bursar"_s
+                            << u"Overview: home, notifications | Account: account"_s;
+    QTest::newRow("unknown role code")
+        << QByteArray(R"({"id":1,"roles":["chief_exam_officer","visitor"]})") << u"learner"_s << u"LEARNING"_s
+        << u"chief exam officer"_s << u"Overview: home, notifications | Account: account"_s;
+    QTest::newRow("no roles, permissions or institutions")
+        << QByteArray(R"({"id":1,"name":"Ada"})") << u"learner"_s << u"LEARNING"_s << QString()
+        << u"Overview: home, notifications | Account: account"_s;
+    QTest::newRow("nulls") << QByteArray(
+                                  R"({"id":1,"roles":null,"platform_permissions":null,"institutions":null})")
+                           << u"learner"_s << u"LEARNING"_s << QString()
+                           << u"Overview: home, notifications | Account: account"_s;
     QTest::newRow("lists of the wrong type") << QByteArray(R"({"id":1,"roles":"teacher",
         "platform_permissions":{"admin.dashboard":true},"institutions":"north"})")
-        << u"learner"_s << u"LEARNING"_s << QString() << u"Overview: home, notifications | Account: account"_s;
-    QTest::newRow("role codes in their text form") << QByteArray(R"({"id":1,"roles":[7]})")
-        << u"learner"_s << u"LEARNING"_s << u"7"_s << u"Overview: home, notifications | Account: account"_s;
+                                             << u"learner"_s << u"LEARNING"_s << QString()
+                                             << u"Overview: home, notifications | Account: account"_s;
+    QTest::newRow("role codes in their text form")
+        << QByteArray(R"({"id":1,"roles":[7]})") << u"learner"_s << u"LEARNING"_s << u"7"_s
+        << u"Overview: home, notifications | Account: account"_s;
 }
 
 void TestShellModel::fromRecord() {
@@ -144,7 +167,8 @@ void TestShellModel::fromRecord() {
 }
 
 void TestShellModel::labelsAndIcons() {
-    SignedIn user(parse(R"({"id":1,"roles":["super_admin","teacher"],"personal_permissions":["guardian.children"],
+    SignedIn user(
+        parse(R"({"id":1,"roles":["super_admin","teacher"],"personal_permissions":["guardian.children"],
         "platform_permissions":["admin.dashboard","admin.institutions.review","admin.professionals.review",
                                 "admin.users.view","admin.audit.view"],
         "institutions":[
@@ -157,16 +181,20 @@ void TestShellModel::labelsAndIcons() {
             items << item.label + u'/' + item.icon;
         shown << group.title + u": "_s + items.join(u", "_s);
     }
-    QCOMPARE(shown, (QStringList{
-        u"Overview: Dashboard/dashboard, Alerts/notifications"_s,
-        u"ORLAVI admin: Schools and organisations/apartment, Educators/workspace_premium, Accounts/groups, "
-         "Activity log/history"_s,
-        u"Schools: Alpha/apartment, Beta/apartment"_s, // the home is the console, so both schools are listed
-        u"Teaching: My teaching/co_present"_s,
-        u"Learning: Assignments/assignment, Tests and exams/quiz, Live classes/videocam, Calendar/calendar_month"_s,
-        u"Family: Children/family_restroom"_s,
-        u"Account: Account and devices/manage_accounts"_s,
-    }));
+    QCOMPARE(
+        shown,
+        (QStringList{
+            u"Overview: Dashboard/dashboard, Alerts/notifications"_s,
+            u"ORLAVI admin: Schools and organisations/apartment, Educators/workspace_premium, "
+            u"Accounts/groups, "
+            "Activity log/history"_s,
+            u"Schools: Alpha/apartment, Beta/apartment"_s, // the home is the console, so both schools are
+                                                           // listed
+            u"Teaching: My teaching/co_present"_s,
+            u"Learning: Assignments/assignment, Tests and exams/quiz, Live classes/videocam, Calendar/calendar_month"_s,
+            u"Family: Children/family_restroom"_s,
+            u"Account: Account and devices/manage_accounts"_s,
+        }));
 }
 
 void TestShellModel::schoolPicker_data() {
@@ -192,8 +220,10 @@ void TestShellModel::schoolPicker_data() {
     QTest::newRow("two schools, home") << two << u"home"_s << false << QString();
     QTest::newRow("two schools, alerts") << two << u"notifications"_s << false << QString();
     QTest::newRow("one approved school, assignments") << one << u"assignments"_s << false << u"north"_s;
-    QTest::newRow("learns in one, member of two: assignments") << memberOfTwo << u"assignments"_s << false << u"north"_s;
-    QTest::newRow("learns in one, member of two: calendar") << memberOfTwo << u"calendar"_s << true << u"north"_s;
+    QTest::newRow("learns in one, member of two: assignments")
+        << memberOfTwo << u"assignments"_s << false << u"north"_s;
+    QTest::newRow("learns in one, member of two: calendar")
+        << memberOfTwo << u"calendar"_s << true << u"north"_s;
 }
 
 void TestShellModel::schoolPicker() {

@@ -50,7 +50,9 @@ void TestShellDemo::initTestCase() {
     QVERIFY2(!site_.isEmpty(), "the demo service did not start");
 }
 
-void TestShellDemo::cleanupTestCase() { demo_.reset(); }
+void TestShellDemo::cleanupTestCase() {
+    demo_.reset();
+}
 
 QString TestShellDemo::_code(const QString& email) {
     QProcess totp;
@@ -71,49 +73,51 @@ void TestShellDemo::account_data() {
     const QString overview = u"Overview"_s, account = u"Account"_s;
     const QStringList first{u"home"_s, u"notifications"_s};
     QTest::newRow("learner in two schools")
-        << u"ada@orlavi.test"_s << u"learner-2025"_s << u"learner"_s << u"LEARNING"_s << u"Ada Okafor · Student"_s
-        << QStringList{overview, u"Learning"_s, account}
+        << u"ada@orlavi.test"_s << u"learner-2025"_s << u"learner"_s << u"LEARNING"_s
+        << u"Ada Okafor · Student"_s << QStringList{overview, u"Learning"_s, account}
         << first + QStringList{u"assignments"_s, u"exams"_s, u"live"_s, u"calendar"_s, u"account"_s};
-    QTest::newRow("parent")
-        << u"ngozi@orlavi.test"_s << u"parent-2025"_s << u"learner"_s << u"PARENT"_s << u"Ngozi Bello · Parent"_s
-        << QStringList{overview, u"Learning"_s, u"Family"_s, account}
-        << first + QStringList{u"calendar"_s, u"children"_s, u"account"_s};
+    QTest::newRow("parent") << u"ngozi@orlavi.test"_s << u"parent-2025"_s << u"learner"_s << u"PARENT"_s
+                            << u"Ngozi Bello · Parent"_s
+                            << QStringList{overview, u"Learning"_s, u"Family"_s, account}
+                            << first + QStringList{u"calendar"_s, u"children"_s, u"account"_s};
     QTest::newRow("older child with her own login")
         << u"kemi@orlavi.test"_s << u"kemi-learns-2025"_s << u"learner"_s << u"LEARNING"_s << QString()
         << QStringList{overview, u"Learning"_s, account}
         << first + QStringList{u"assignments"_s, u"exams"_s, u"live"_s, u"calendar"_s, u"account"_s};
-    QTest::newRow("teacher")
-        << u"daniel@orlavi.test"_s << u"teacher-2025"_s << u"teaching"_s << u"TEACHER"_s << QString()
-        << QStringList{overview, u"Learning"_s, account} << first + QStringList{u"calendar"_s, u"account"_s};
-    QTest::newRow("second teacher")
-        << u"halima@orlavi.test"_s << u"teacher-2025"_s << u"teaching"_s << u"TEACHER"_s << QString()
-        << QStringList{overview, u"Learning"_s, account} << first + QStringList{u"calendar"_s, u"account"_s};
-    QTest::newRow("school admin")
-        << u"funmi@orlavi.test"_s << u"school-admin-2025"_s << u"school:greenfield-academy"_s << u"SCHOOL CONSOLE"_s
-        << QString() << QStringList{overview, u"Learning"_s, account}
-        << first + QStringList{u"calendar"_s, u"account"_s};
+    QTest::newRow("teacher") << u"daniel@orlavi.test"_s << u"teacher-2025"_s << u"teaching"_s << u"TEACHER"_s
+                             << QString() << QStringList{overview, u"Learning"_s, account}
+                             << first + QStringList{u"calendar"_s, u"account"_s};
+    QTest::newRow("second teacher") << u"halima@orlavi.test"_s << u"teacher-2025"_s << u"teaching"_s
+                                    << u"TEACHER"_s << QString()
+                                    << QStringList{overview, u"Learning"_s, account}
+                                    << first + QStringList{u"calendar"_s, u"account"_s};
+    QTest::newRow("school admin") << u"funmi@orlavi.test"_s << u"school-admin-2025"_s
+                                  << u"school:greenfield-academy"_s << u"SCHOOL CONSOLE"_s << QString()
+                                  << QStringList{overview, u"Learning"_s, account}
+                                  << first + QStringList{u"calendar"_s, u"account"_s};
     QTest::newRow("proprietor of two schools")
-        << u"chidi@orlavi.test"_s << u"two-schools-2025"_s << u"school:riverside-college"_s << u"SCHOOL CONSOLE"_s
-        << QString() << QStringList{overview, u"Schools"_s, u"Learning"_s, account}
+        << u"chidi@orlavi.test"_s << u"two-schools-2025"_s << u"school:riverside-college"_s
+        << u"SCHOOL CONSOLE"_s << QString() << QStringList{overview, u"Schools"_s, u"Learning"_s, account}
         << first + QStringList{u"school:harmattan-hills"_s, u"calendar"_s, u"account"_s};
     QTest::newRow("owner of a pending school")
         << u"musa@orlavi.test"_s << u"pending-2025"_s << u"school:sunrise-montessori"_s << u"SCHOOL CONSOLE"_s
         << QString() << QStringList{overview, account} << first + QStringList{u"account"_s};
     QTest::newRow("owner asked for more information")
-        << u"bola@orlavi.test"_s << u"info-needed-2025"_s << u"school:palmgrove-academy"_s << u"SCHOOL CONSOLE"_s
-        << QString() << QStringList{overview, account} << first + QStringList{u"account"_s};
+        << u"bola@orlavi.test"_s << u"info-needed-2025"_s << u"school:palmgrove-academy"_s
+        << u"SCHOOL CONSOLE"_s << QString() << QStringList{overview, account}
+        << first + QStringList{u"account"_s};
     QTest::newRow("independent educator")
         << u"grace@orlavi.test"_s << u"educator-2025"_s << u"learner"_s << u"LEARNING"_s << QString()
         << QStringList{overview, account} << first + QStringList{u"account"_s};
     QTest::newRow("super admin with a two-step code")
-        << u"tunde@orlavi.test"_s << u"super-admin-2025"_s << u"admin"_s << u"SUPER ADMIN CONSOLE"_s << QString()
-        << QStringList{overview, u"ORLAVI admin"_s, account}
+        << u"tunde@orlavi.test"_s << u"super-admin-2025"_s << u"admin"_s << u"SUPER ADMIN CONSOLE"_s
+        << QString() << QStringList{overview, u"ORLAVI admin"_s, account}
         << first + QStringList{u"admin.institutions"_s, u"admin.professionals"_s, u"admin.users"_s,
                                u"admin.audit"_s, u"account"_s};
-    QTest::newRow("support admin")
-        << u"zainab@orlavi.test"_s << u"support-2025"_s << u"admin"_s << u"ADMIN CONSOLE"_s << QString()
-        << QStringList{overview, u"ORLAVI admin"_s, account}
-        << first + QStringList{u"admin.users"_s, u"admin.audit"_s, u"account"_s};
+    QTest::newRow("support admin") << u"zainab@orlavi.test"_s << u"support-2025"_s << u"admin"_s
+                                   << u"ADMIN CONSOLE"_s << QString()
+                                   << QStringList{overview, u"ORLAVI admin"_s, account}
+                                   << first + QStringList{u"admin.users"_s, u"admin.audit"_s, u"account"_s};
 }
 
 void TestShellDemo::account() {
@@ -188,27 +192,30 @@ void TestShellDemo::dashboards_data() {
     QTest::addColumn<QStringList>("shows");
     QTest::newRow("school admin") << u"funmi@orlavi.test"_s << u"school-admin-2025"_s << QString()
                                   << u"school-dashboard-page"_s
-                                  << QStringList{u"Good morning, Funmi"_s, u"Manage on the website"_s, u"Students"_s, u"CLASSES"_s};
+                                  << QStringList{u"Good morning, Funmi"_s, u"Manage on the website"_s,
+                                                 u"Students"_s, u"CLASSES"_s};
     QTest::newRow("proprietor, first school")
         << u"chidi@orlavi.test"_s << u"two-schools-2025"_s << QString() << u"school-dashboard-page"_s
         << QStringList{u"Riverside College"_s, u"SCHOOL FEES"_s};
     QTest::newRow("proprietor, second school")
-        << u"chidi@orlavi.test"_s << u"two-schools-2025"_s << u"school:harmattan-hills"_s << u"school-dashboard-page"_s
-        << QStringList{u"Harmattan Hills School"_s, u"Primary 3 Green"_s};
+        << u"chidi@orlavi.test"_s << u"two-schools-2025"_s << u"school:harmattan-hills"_s
+        << u"school-dashboard-page"_s << QStringList{u"Harmattan Hills School"_s, u"Primary 3 Green"_s};
     QTest::newRow("owner of a pending school")
         << u"musa@orlavi.test"_s << u"pending-2025"_s << QString() << u"school-dashboard-page"_s
         << QStringList{u"Sunrise Montessori"_s, u"Your application is pending."_s};
     QTest::newRow("owner asked for more information")
         << u"bola@orlavi.test"_s << u"info-needed-2025"_s << QString() << u"school-dashboard-page"_s
         << QStringList{u"Palmgrove Academy"_s, u"Your application is info requested."_s};
-    QTest::newRow("teacher") << u"daniel@orlavi.test"_s << u"teacher-2025"_s << QString() << u"teaching-page"_s
-                             << QStringList{u"Your teaching at Greenfield Academy."_s, u"JSS 2 Gold · Greenfield Academy"_s};
-    QTest::newRow("teacher's calendar") << u"daniel@orlavi.test"_s << u"teacher-2025"_s << u"calendar"_s
-                                        << u"calendar-page"_s
-                                        << QStringList{u"School events, terms, live classes, tests and work due."_s};
-    QTest::newRow("parent's calendar") << u"ngozi@orlavi.test"_s << u"parent-2025"_s << u"calendar"_s
-                                       << u"calendar-page"_s
-                                       << QStringList{u"School events, terms, live classes, tests and work due."_s};
+    QTest::newRow("teacher") << u"daniel@orlavi.test"_s << u"teacher-2025"_s << QString()
+                             << u"teaching-page"_s
+                             << QStringList{u"Your teaching at Greenfield Academy."_s,
+                                            u"JSS 2 Gold · Greenfield Academy"_s};
+    QTest::newRow("teacher's calendar")
+        << u"daniel@orlavi.test"_s << u"teacher-2025"_s << u"calendar"_s << u"calendar-page"_s
+        << QStringList{u"School events, terms, live classes, tests and work due."_s};
+    QTest::newRow("parent's calendar")
+        << u"ngozi@orlavi.test"_s << u"parent-2025"_s << u"calendar"_s << u"calendar-page"_s
+        << QStringList{u"School events, terms, live classes, tests and work due."_s};
 }
 
 void TestShellDemo::dashboards() {

@@ -45,7 +45,9 @@ struct Frame {
     ShellState* state() const { return shell.state(); }
     PageStack* area() const { return state()->pageArea(); }
     template <typename T = QWidget> T* find(const QString& name) const { return shell.findChild<T*>(name); }
-    ShellChrome::NavTile* tile(const QString& key) const { return find<ShellChrome::NavTile>(u"nav:"_s + key); }
+    ShellChrome::NavTile* tile(const QString& key) const {
+        return find<ShellChrome::NavTile>(u"nav:"_s + key);
+    }
     // Opens a page on top of the root page, as a list opens one of its rows.
     QWidget* openOnTop(const QString& title) {
         auto* page = new QLabel(title);
@@ -175,8 +177,8 @@ void TestShellFrame::selectingTheCurrentItemReturnsToTheRootPage() {
     f.tile(u"assignments"_s)->click();
     QCOMPARE(area->depth(), 0);
     QTRY_VERIFY(!opened);
-    QCOMPARE(f.area(), area.data());      // same page area
-    QCOMPARE(area->root(), root.data());  // the root page was not built again
+    QCOMPARE(f.area(), area.data());     // same page area
+    QCOMPARE(area->root(), root.data()); // the root page was not built again
     QVERIFY(root->isVisible());
     QCOMPARE(f.state()->refreshCount(), 0);
 }
@@ -283,8 +285,8 @@ void TestShellFrame::topBar() {
     Frame f(twoSchools);
     auto* bar = f.find(u"top-bar"_s);
     QCOMPARE(bar->height(), 64);
-    QCOMPARE(visibleTexts(bar), (QStringList{u"LEARNING"_s, u"Refreshed 21:00:09"_s, u"2"_s,
-                                             u"Ada Lovelace · Learner"_s}));
+    QCOMPARE(visibleTexts(bar),
+             (QStringList{u"LEARNING"_s, u"Refreshed 21:00:09"_s, u"2"_s, u"Ada Lovelace · Learner"_s}));
     QVERIFY(f.find(u"sign-out"_s)->isVisible());
     QCOMPARE(f.find(u"refresh"_s)->toolTip(), u"Refresh this page"_s);
     QCOMPARE(f.find(u"alerts"_s)->toolTip(), u"Alerts"_s);
@@ -366,7 +368,8 @@ void TestShellFrame::childProfileBannerAndNoSignOut() {
     Frame f(childRecord);
     auto* banner = f.find(u"child-banner"_s);
     QVERIFY(banner->isVisible());
-    QCOMPARE(visibleTexts(banner), (QStringList{u"You are using Tom Smith's profile."_s, u"Back to Jane Smith"_s}));
+    QCOMPARE(visibleTexts(banner),
+             (QStringList{u"You are using Tom Smith's profile."_s, u"Back to Jane Smith"_s}));
     QVERIFY(!f.find(u"sign-out"_s)->isVisible());
     QCOMPARE(f.find<QPushButton>(u"account-chip"_s)->text(), u"Tom Smith · Learner"_s);
 
@@ -378,7 +381,7 @@ void TestShellFrame::childProfileBannerAndNoSignOut() {
 }
 
 void TestShellFrame::backToParent_data() {
-    QTest::addColumn<QString>("how");       // cancel, escape, empty, wrong
+    QTest::addColumn<QString>("how"); // cancel, escape, empty, wrong
     QTest::addColumn<int>("requests");
     QTest::addColumn<QString>("notice");
     QTest::newRow("cancel") << u"cancel"_s << 0 << QString();

@@ -20,7 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray signedIn = R"({"data":{"token":"t1","mfa_required":false,"user":{"id":7,"name":"Ada Lovelace"}}})";
+const QByteArray signedIn =
+    R"({"data":{"token":"t1","mfa_required":false,"user":{"id":7,"name":"Ada Lovelace"}}})";
 const QByteArray wrongPassword =
     R"({"error":{"code":"invalid_credentials","message":"These details do not match our records."}})";
 const QString enterBoth = u"Enter your email and password."_s;
@@ -86,10 +87,18 @@ private slots:
         QTest::addColumn<QString>("enterIn");
         QTest::addColumn<bool>("sends");
         QTest::addColumn<QString>("bannerText");
-        QTest::newRow("enter in the email moves on") << "ada@example.org" << "pw" << "email" << false << "";
-        QTest::newRow("enter in the password signs in") << "  ada@example.org " << "pw " << "password" << true << "";
-        QTest::newRow("only spaces in the email") << "   " << "pw" << "password" << false << enterBoth;
-        QTest::newRow("no password") << "ada@example.org" << "" << "password" << false << enterBoth;
+        QTest::newRow("enter in the email moves on") << "ada@example.org"
+                                                     << "pw"
+                                                     << "email" << false << "";
+        QTest::newRow("enter in the password signs in") << "  ada@example.org "
+                                                        << "pw "
+                                                        << "password" << true << "";
+        QTest::newRow("only spaces in the email") << "   "
+                                                  << "pw"
+                                                  << "password" << false << enterBoth;
+        QTest::newRow("no password") << "ada@example.org"
+                                     << ""
+                                     << "password" << false << enterBoth;
     }
     void enterInEachField() {
         QFETCH(QString, email);
@@ -150,15 +159,21 @@ private slots:
         QTest::newRow("the same text as the message: once, in the banner")
             << QByteArray(R"({"error":{"code":"locked","message":"This account is locked.",)"
                           R"("fields":{"email":"This account is locked."}}})")
-            << "This account is locked." << "" << "";
+            << "This account is locked."
+            << ""
+            << "";
         QTest::newRow("another text: under the field too")
             << QByteArray(R"({"error":{"code":"invalid","message":"Check the form.",)"
                           R"("fields":{"email":"Enter a valid email address."}}})")
-            << "Check the form." << "Enter a valid email address." << "";
+            << "Check the form."
+            << "Enter a valid email address."
+            << "";
         QTest::newRow("the password's error: the banner only")
             << QByteArray(R"({"error":{"code":"invalid","message":"Check the form.",)"
                           R"("fields":{"password":"The password is too short."}}})")
-            << "Check the form." << "" << "The password is too short.";
+            << "Check the form."
+            << ""
+            << "The password is too short.";
     }
     void fieldErrors() {
         QFETCH(QByteArray, answer);
@@ -205,7 +220,8 @@ private slots:
         QTest::keyClicks(field(u"email"_s), u"ada@example.org"_s);
         QTest::keyClicks(field(u"password"_s), u"pw"_s);
         button(u"sign-in"_s)->click();
-        QTRY_COMPARE(banner()->text(), u"Could not reach ORLAVI. Check your internet connection and try again."_s);
+        QTRY_COMPARE(banner()->text(),
+                     u"Could not reach ORLAVI. Check your internet connection and try again."_s);
         QVERIFY(!session->me().has_value());
     }
 
@@ -299,7 +315,8 @@ private slots:
 
     void wrongCodeShowsTheServiceMessage() {
         server->on("POST", "/api/v1/auth/verify",
-                   ScriptedServer::Answer::of(422, R"({"error":{"code":"invalid_code","message":"That code is not right."}})")
+                   ScriptedServer::Answer::of(
+                       422, R"({"error":{"code":"invalid_code","message":"That code is not right."}})")
                        .after(200ms));
         show(new CodePage(session.get()));
         button(u"continue"_s)->click(); // an empty code goes to the service, which judges it

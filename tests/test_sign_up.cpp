@@ -13,13 +13,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
-#include <QWheelEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -49,7 +49,9 @@ const QByteArray options = R"({"data":{
 const QByteArray welcome =
     R"({"data":{"review":false,"message":"Your account is ready.","token":"new-token","user":{"id":41,"name":"Ada"}}})";
 
-QString text(const Json& value) { return textOf(value); }
+QString text(const Json& value) {
+    return textOf(value);
+}
 
 } // namespace
 
@@ -147,7 +149,8 @@ private slots:
     void pausedWhateverElseTheAnswerHolds_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::newRow("open false") << QByteArray(R"({"data":{"open":false,"kinds":[{"kind":"learner"}]}})");
-        QTest::newRow("open as text") << QByteArray(R"({"data":{"open":"true","kinds":[{"kind":"learner"}]}})");
+        QTest::newRow("open as text")
+            << QByteArray(R"({"data":{"open":"true","kinds":[{"kind":"learner"}]}})");
         QTest::newRow("open absent, kinds unreadable") << QByteArray(R"({"data":{"kinds":"learner"}})");
         QTest::newRow("no data") << QByteArray(R"({})");
     }
@@ -196,23 +199,30 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QString>("button");
-        const QStringList common{u"name"_s, u"email"_s, u"phone"_s, u"password"_s, u"password_confirmation"_s};
-        QTest::newRow("learner") << "learner" << "Learner account" << (QStringList{u"education_level"_s} + common)
+        const QStringList common{u"name"_s, u"email"_s, u"phone"_s, u"password"_s,
+                                 u"password_confirmation"_s};
+        QTest::newRow("learner") << "learner"
+                                 << "Learner account" << (QStringList{u"education_level"_s} + common)
                                  << "Create account";
-        QTest::newRow("guardian") << "guardian" << "Parent account"
-                                  << (QStringList{u"child_name"_s, u"child_level"_s, u"relationship"_s} + common)
+        QTest::newRow("guardian") << "guardian"
+                                  << "Parent account"
+                                  << (QStringList{u"child_name"_s, u"child_level"_s, u"relationship"_s} +
+                                      common)
                                   << "Create account";
-        QTest::newRow("educator") << "professional" << "Educator account"
+        QTest::newRow("educator") << "professional"
+                                  << "Educator account"
                                   << (QStringList{u"headline"_s, u"expertise"_s, u"bio"_s} + common +
                                       QStringList{u"doc_type"_s, u"document"_s})
                                   << "Send application";
-        QTest::newRow("school") << "school" << "School account"
-                                << (QStringList{u"org_name"_s, u"category"_s, u"state"_s, u"lga"_s, u"address"_s,
-                                                u"registration_number"_s, u"org_email"_s, u"org_phone"_s,
-                                                u"position"_s} +
+        QTest::newRow("school") << "school"
+                                << "School account"
+                                << (QStringList{u"org_name"_s, u"category"_s, u"state"_s, u"lga"_s,
+                                                u"address"_s, u"registration_number"_s, u"org_email"_s,
+                                                u"org_phone"_s, u"position"_s} +
                                     common + QStringList{u"document"_s})
                                 << "Send application";
-        QTest::newRow("organisation") << "organisation" << "Organisation account"
+        QTest::newRow("organisation") << "organisation"
+                                      << "Organisation account"
                                       << (QStringList{u"org_name"_s, u"category"_s, u"state"_s, u"address"_s,
                                                       u"org_email"_s, u"org_phone"_s, u"position"_s} +
                                           common + QStringList{u"document"_s})
@@ -315,9 +325,9 @@ private slots:
                                             u"password_confirmation"_s, u"education_level"_s, u"terms"_s,
                                             u"device_name"_s, u"platform"_s, u"app_version"_s}));
         QCOMPARE(value(fields, u"kind"_s), u"learner"_s);
-        QCOMPARE(value(fields, u"name"_s), u"Ada Lovelace"_s);      // trimmed
+        QCOMPARE(value(fields, u"name"_s), u"Ada Lovelace"_s); // trimmed
         QCOMPARE(value(fields, u"email"_s), u"ada@example.org"_s);
-        QCOMPARE(value(fields, u"password"_s), u"secret1234 "_s);   // as typed
+        QCOMPARE(value(fields, u"password"_s), u"secret1234 "_s); // as typed
         QCOMPARE(value(fields, u"education_level"_s), u"2"_s);
         QCOMPARE(value(fields, u"terms"_s), u"1"_s);
         QCOMPARE(value(fields, u"device_name"_s), Api::deviceName());
@@ -351,9 +361,10 @@ private slots:
     }
 
     void educatorWithoutADocumentSendsJson() {
-        server->on("POST", "/api/v1/auth/register", 422,
-                   R"({"error":{"code":"invalid","message":"Some fields need attention.",)"
-                   R"("fields":{"document":"Attach a supporting document.","email":"This email is already registered."}}})");
+        server->on(
+            "POST", "/api/v1/auth/register", 422,
+            R"({"error":{"code":"invalid","message":"Some fields need attention.",)"
+            R"("fields":{"document":"Attach a supporting document.","email":"This email is already registered."}}})");
         open();
         choose(u"professional"_s);
         QVERIFY(shows(u"PDF, JPG or PNG"_s));
@@ -381,10 +392,12 @@ private slots:
     }
 
     void schoolWithADocumentSendsMultipart() {
-        server->on("POST", "/api/v1/auth/register",
-                   ScriptedServer::Answer::of(
-                       200, R"({"data":{"review":true,"message":"We will email you.","token":"t-school","user":{"id":50}}})")
-                       .after(400ms));
+        server->on(
+            "POST", "/api/v1/auth/register",
+            ScriptedServer::Answer::of(
+                200,
+                R"({"data":{"review":true,"message":"We will email you.","token":"t-school","user":{"id":50}}})")
+                .after(400ms));
         platform->chooser().answers.append({UploadFile{u"approval.pdf"_s, QByteArray(1536, 'x')}});
         open();
         choose(u"school"_s);
@@ -402,7 +415,8 @@ private slots:
         button(u"create-account"_s)->click();
         // The document's upload shows its progress; the button keeps its busy text.
         QTRY_VERIFY(child<QProgressBar>(u"upload-progress"_s)->isVisible());
-        QTRY_VERIFY(child<QLabel>(u"upload-progress-text"_s)->text().startsWith(u"Uploading the document: "_s));
+        QTRY_VERIFY(
+            child<QLabel>(u"upload-progress-text"_s)->text().startsWith(u"Uploading the document: "_s));
         QCOMPARE(button(u"create-account"_s)->text(), u"Creating your account..."_s);
 
         QTRY_VERIFY(Dialog::current(window.get()));
@@ -488,16 +502,21 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("tabs"); // from the first field on
         QTest::newRow("parent after learner")
-            << "learner" << "guardian"
-            << QStringList{u"su-child_name"_s, u"su-child_level"_s, u"su-relationship"_s, u"su-name"_s,
-                           u"su-email"_s, u"su-phone"_s, u"su-password"_s, u"su-password_confirmation"_s,
-                           u"su-child_consent"_s, u"su-adult"_s, u"su-terms"_s};
+            << "learner"
+            << "guardian" << QStringList{u"su-child_name"_s,    u"su-child_level"_s,
+                                         u"su-relationship"_s,  u"su-name"_s,
+                                         u"su-email"_s,         u"su-phone"_s,
+                                         u"su-password"_s,      u"su-password_confirmation"_s,
+                                         u"su-child_consent"_s, u"su-adult"_s,
+                                         u"su-terms"_s};
         QTest::newRow("organisation after school")
-            << "school" << "organisation"
-            << QStringList{u"su-org_name"_s, u"su-category"_s, u"su-state"_s, u"su-address"_s, u"su-org_email"_s,
-                           u"su-org_phone"_s, u"su-position"_s, u"su-name"_s, u"su-email"_s, u"su-phone"_s,
-                           u"su-password"_s, u"su-password_confirmation"_s, u"su-document"_s, u"su-adult"_s,
-                           u"su-terms"_s};
+            << "school"
+            << "organisation"
+            << QStringList{u"su-org_name"_s, u"su-category"_s,  u"su-state"_s,
+                           u"su-address"_s,  u"su-org_email"_s, u"su-org_phone"_s,
+                           u"su-position"_s, u"su-name"_s,      u"su-email"_s,
+                           u"su-phone"_s,    u"su-password"_s,  u"su-password_confirmation"_s,
+                           u"su-document"_s, u"su-adult"_s,     u"su-terms"_s};
     }
     void focusAndTabFollowTheScreen() {
         QFETCH(QString, before);
@@ -525,8 +544,8 @@ private slots:
         QCOMPARE(stage->focusPolicy(), Qt::StrongFocus); // the wheel does not give it the focus
         line(u"child_name"_s)->setFocus();
         const QPoint middle(stage->width() / 2, stage->height() / 2);
-        QWheelEvent down(middle, stage->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                         Qt::NoScrollPhase, false);
+        QWheelEvent down(middle, stage->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(stage, &down);
         QCOMPARE(stage->currentText(), u"Primary"_s); // unchanged, and the class kept
         QVERIFY(!down.isAccepted());                  // passed on to the page, which scrolls

@@ -13,12 +13,25 @@ private slots:
         QTest::addColumn<QString>("env");
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("site");
-        QTest::newRow("command line wins") << "https://a.example/" << "https://b.example" << "https://c.example"
+        QTest::newRow("command line wins") << "https://a.example/"
+                                           << "https://b.example"
+                                           << "https://c.example"
                                            << "https://a.example";
-        QTest::newRow("environment next") << "" << "https://b.example" << "https://c.example" << "https://b.example";
-        QTest::newRow("settings next") << "" << "" << "https://c.example" << "https://c.example";
-        QTest::newRow("default last") << "" << "" << "" << Start::defaultSite;
-        QTest::newRow("blank values skipped") << "  " << " " << "https://c.example" << "https://c.example";
+        QTest::newRow("environment next") << ""
+                                          << "https://b.example"
+                                          << "https://c.example"
+                                          << "https://b.example";
+        QTest::newRow("settings next") << ""
+                                       << ""
+                                       << "https://c.example"
+                                       << "https://c.example";
+        QTest::newRow("default last") << ""
+                                      << ""
+                                      << "" << Start::defaultSite;
+        QTest::newRow("blank values skipped") << "  "
+                                              << " "
+                                              << "https://c.example"
+                                              << "https://c.example";
     }
     void configOrder() {
         QFETCH(QString, arg);
@@ -32,8 +45,8 @@ private slots:
         if (!env.isEmpty())
             environment.insert(QStringLiteral("ORLAVI_SITE"), env);
         environment.insert(QStringLiteral("ORLAVI_SUPPORT_EMAIL"), QStringLiteral("help@b.example"));
-        const AppConfig config = Start::resolveConfig(arg.isEmpty() ? std::nullopt : std::optional(arg), std::nullopt,
-                                                      environment, settings);
+        const AppConfig config = Start::resolveConfig(arg.isEmpty() ? std::nullopt : std::optional(arg),
+                                                      std::nullopt, environment, settings);
         QTEST(config.site, "site");
         QCOMPARE(config.supportEmail, QStringLiteral("help@b.example"));
     }

@@ -6,8 +6,8 @@
 
 #include "api/api.h"
 #include "session/session.h"
-#include "support/demo_service.h"
 #include "support/clock.h"
+#include "support/demo_service.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
@@ -22,15 +22,15 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -46,8 +46,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString base = u"/api/v1/schools/north-high/exams/5"_s;
-
-
 
 Json _single(int id, const Json& answer = nullptr, const Json& marks = 1) {
     Json q = {{"id", id},
@@ -90,7 +88,8 @@ public:
         QNetworkAccessManager client;
         QNetworkRequest request(QUrl(site() + u"/_demo/clock"_s));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-        QNetworkReply* reply = client.post(request, QByteArray::fromStdString(Json{{"shift_seconds", seconds}}.dump()));
+        QNetworkReply* reply =
+            client.post(request, QByteArray::fromStdString(Json{{"shift_seconds", seconds}}.dump()));
         const bool finished = QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000);
         const bool ok = finished && reply->error() == QNetworkReply::NoError;
         delete reply;
@@ -123,9 +122,11 @@ private:
     // Pushes the page for a start answer and waits for it to show the questions.
     TakeExamPage* _open(const Json& start) {
         server_->on("POST", base + u"/start"_s, 200, dataAnswer(start));
-        page_ = new TakeExamPage(session_, u"north-high"_s, Record(Json{{"id", 5}, {"title", "Fractions quiz"}}));
+        page_ =
+            new TakeExamPage(session_, u"north-high"_s, Record(Json{{"id", 5}, {"title", "Fractions quiz"}}));
         stack_->push(page_, u"Test"_s);
-        if (!QTest::qWaitFor([this] { return page_ && page_->findChild<QWidget*>(u"exam-questions"_s); }, 10000))
+        if (!QTest::qWaitFor([this] { return page_ && page_->findChild<QWidget*>(u"exam-questions"_s); },
+                             10000))
             return nullptr;
         return page_;
     }
@@ -265,9 +266,11 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("line");
         QTest::newRow("first two answered: the third")
-            << Json::array({_single(11, 7), _single(12, "8"), _single(13)}) << 2 << "Question 3 of 3 · 1 mark";
+            << Json::array({_single(11, 7), _single(12, "8"), _single(13)}) << 2
+            << "Question 3 of 3 · 1 mark";
         QTest::newRow("all answered: the last")
-            << Json::array({_single(11, 7), _single(12, 8), _single(13, 7)}) << 2 << "Question 3 of 3 · 1 mark";
+            << Json::array({_single(11, 7), _single(12, 8), _single(13, 7)}) << 2
+            << "Question 3 of 3 · 1 mark";
         QTest::newRow("none answered: the first")
             << Json::array({_single(11), _single(12), _single(13)}) << 0 << "Question 1 of 3 · 1 mark";
         QTest::newRow("a gap: the first without an answer")
@@ -324,7 +327,8 @@ private slots:
 
     void noQuestions() {
         server_->on("POST", base + u"/start"_s, 200, dataAnswer(_start(Json::array())));
-        page_ = new TakeExamPage(session_, u"north-high"_s, Record(Json{{"id", 5}, {"title", "Fractions quiz"}}));
+        page_ =
+            new TakeExamPage(session_, u"north-high"_s, Record(Json{{"id", 5}, {"title", "Fractions quiz"}}));
         stack_->push(page_, u"Test"_s);
         QTRY_VERIFY(showsText(page_, u"This test has no questions."_s));
         QVERIFY(page_->clockWidget());
@@ -332,7 +336,8 @@ private slots:
 
     void startFails() {
         server_->on("POST", base + u"/start"_s, 403, errorAnswer("closed", "This test is closed."));
-        page_ = new TakeExamPage(session_, u"north-high"_s, Record(Json{{"id", 5}, {"title", "Fractions quiz"}}));
+        page_ =
+            new TakeExamPage(session_, u"north-high"_s, Record(Json{{"id", 5}, {"title", "Fractions quiz"}}));
         stack_->push(page_, u"Test"_s);
         QTRY_VERIFY(showsText(page_, u"This test is closed."_s));
         QVERIFY(showsText(stack_, u"Test"_s));
@@ -440,7 +445,8 @@ private slots:
         server_->once("POST", base + u"/answer"_s, 500, errorAnswer("server", "The service had a problem."));
         _find<QRadioButton>(u"option-7"_s)->click();
         QTRY_COMPARE(_status(), u"Not saved"_s);
-        QCOMPARE(_find<QLabel>(u"save-status"_s)->palette().color(QPalette::WindowText), QColor(0xB4, 0x23, 0x18));
+        QCOMPARE(_find<QLabel>(u"save-status"_s)->palette().color(QPalette::WindowText),
+                 QColor(0xB4, 0x23, 0x18));
         QCOMPARE(noticeTexts(window_), QStringList{u"Not saved: The service had a problem."_s});
         // The answer stays on the page and counts as answered.
         QVERIFY(_find<QRadioButton>(u"option-7"_s)->isChecked());
@@ -500,9 +506,9 @@ private slots:
         QVERIFY(essay->height() >= 8 * essay->fontMetrics().lineSpacing());
         QCOMPARE(_status(), QString()); // stored, but blank: nothing to say
         _find<QPushButton>(u"hand-in"_s)->click();
-        QCOMPARE(_answerDialog(u"cancel"_s),
-                 u"Hand in now?\nYou have not answered 1 question. You cannot change your answers after handing in."
-                 u"\nCancel\nHand in"_s);
+        QCOMPARE(_answerDialog(u"cancel"_s), u"Hand in now?\nYou have not answered 1 question. You cannot "
+                                             u"change your answers after handing in."
+                                             u"\nCancel\nHand in"_s);
         QTest::qWait(200);
         QCOMPARE(_submits().size(), 0);
         QVERIFY(page_);
@@ -537,9 +543,10 @@ private slots:
         QVERIFY(_open(_start(Json::array({_text(1, "short_text")}))));
         _type(u"draft"_s);
         stack_->back();
-        QCOMPARE(_answerDialog(u"cancel"_s),
-                 u"Leave the test?\nYour answers are saved, and the timer keeps running. You can carry on before "
-                 u"the time runs out.\nCancel\nLeave"_s);
+        QCOMPARE(
+            _answerDialog(u"cancel"_s),
+            u"Leave the test?\nYour answers are saved, and the timer keeps running. You can carry on before "
+            u"the time runs out.\nCancel\nLeave"_s);
         QTest::qWait(100);
         QCOMPARE(stack_->depth(), 1);
         stack_->back();
@@ -618,13 +625,14 @@ private slots:
                  "no answer was refused on the way");
 
         // What the service holds.
-        const Record after = asMap(TestWait::result(session_->api().get(school + u"/"_s + QString::number(exam->i("id")))));
+        const Record after =
+            asMap(TestWait::result(session_->api().get(school + u"/"_s + QString::number(exam->i("id")))));
         const std::optional<Record> result = after.obj("result");
         QVERIFY(result);
         QCOMPARE(result->i("score"), 3);
-        const Record review = asMap(TestWait::result(session_->api().get(
-            school + u"/"_s + QString::number(exam->i("id")) + u"/attempts/"_s +
-            QString::number(result->i("attempt_id")) + u"/review"_s)));
+        const Record review = asMap(TestWait::result(
+            session_->api().get(school + u"/"_s + QString::number(exam->i("id")) + u"/attempts/"_s +
+                                QString::number(result->i("attempt_id")) + u"/review"_s)));
         const QList<Record> questions = review.list("questions");
         QCOMPARE(questions.size(), 3);
         QCOMPARE(questions[0].s("your_answer"), u"library"_s);

@@ -1,12 +1,12 @@
 #include "screens/teaching.h"
 
 #include "api/api.h"
-#include "platform/config.h"
 #include "dash/dash_body.h"
 #include "dash/dash_row.h"
 #include "dash/kpi.h"
 #include "dash/meter.h"
 #include "dash/panel.h"
+#include "platform/config.h"
 #include "screens/live.h"
 #include "session/session.h"
 #include "support/clock.h"
@@ -29,7 +29,9 @@ namespace {
 
 const QString teachingPath = u"/api/v1/teaching"_s;
 
-QByteArray _teachingAnswer(const QByteArray& keys) { return "{\"data\": {" + keys + "}}"; }
+QByteArray _teachingAnswer(const QByteArray& keys) {
+    return "{\"data\": {" + keys + "}}";
+}
 
 } // namespace
 
@@ -75,9 +77,11 @@ private slots:
     void header_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("subtitle");
-        QTest::newRow("two schools") << _teachingAnswer(R"( "schools": [{"name": "Greenfield Academy"}, {"name": "Harmattan Hills"}])")
-                                     << "Your teaching at Greenfield Academy, Harmattan Hills.";
-        QTest::newRow("no schools") << _teachingAnswer(R"( "schools": [])") << "You do not teach a class yet.";
+        QTest::newRow("two schools")
+            << _teachingAnswer(R"( "schools": [{"name": "Greenfield Academy"}, {"name": "Harmattan Hills"}])")
+            << "Your teaching at Greenfield Academy, Harmattan Hills.";
+        QTest::newRow("no schools") << _teachingAnswer(R"( "schools": [])")
+                                    << "You do not teach a class yet.";
         QTest::newRow("nothing at all") << _teachingAnswer({}) << "You do not teach a class yet.";
     }
     void header() {
@@ -106,23 +110,25 @@ private slots:
             {"id": 41, "school_slug": "greenfield", "title": "Essay", "class": "7B", "submitted": 12, "students": 30, "waiting": 5},
             {"id": "42", "school_slug": "a/../b", "title": "Lab", "class": "8A", "submitted": "3", "students": "x", "waiting": "2"}])"));
         QCOMPARE(_panel(page.get(), u"teaching-to-mark"_s),
-                 (QStringList{u"WORK TO MARK"_s, u"Assignments with work handed in and not yet marked."_s, u"Essay"_s,
-                              u"5 to mark"_s, u"7B · 12 of 30 handed in"_s, u"Lab"_s, u"2 to mark"_s,
-                              u"8A · 3 of 0 handed in"_s}));
+                 (QStringList{u"WORK TO MARK"_s, u"Assignments with work handed in and not yet marked."_s,
+                              u"Essay"_s, u"5 to mark"_s, u"7B · 12 of 30 handed in"_s, u"Lab"_s,
+                              u"2 to mark"_s, u"8A · 3 of 0 handed in"_s}));
         const auto rows = page->findChildren<DashRow*>(u"to-mark-row"_s);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.first()->findChild<Pill*>()->tone(), Tone::warn);
         QTest::mouseClick(rows.at(0), Qt::LeftButton);
         QTest::mouseClick(rows.at(1), Qt::LeftButton);
         QTRY_COMPARE(platform_->opener().opened.size(), 2);
-        QCOMPARE(platform_->opener().opened.at(0).toString(), u"https://learn.example.org/i/greenfield/assignments/41"_s);
+        QCOMPARE(platform_->opener().opened.at(0).toString(),
+                 u"https://learn.example.org/i/greenfield/assignments/41"_s);
         // A slug from the service stays one path segment.
         QCOMPARE(platform_->opener().opened.at(1).toString(QUrl::FullyEncoded),
                  u"https://learn.example.org/i/a%2F..%2Fb/assignments/42"_s);
     }
 
     void classes() {
-        auto page = _open(_teachingAnswer(R"( "classes": [{"name": "JSS 2 Gold", "school": "Greenfield", "students": 30},
+        auto page = _open(
+            _teachingAnswer(R"( "classes": [{"name": "JSS 2 Gold", "school": "Greenfield", "students": 30},
                                                  {"name": "JSS 3 Blue", "school": "Greenfield", "students": 15}])"));
         QList<double> fractions;
         for (MeterRow* row : page->findChild<Panel*>(u"teaching-classes"_s)->findChildren<MeterRow*>()) {
@@ -138,20 +144,28 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         const QString made = u"Notes, quizzes and lesson plans you made with the assistant."_s;
         const QString notYet = u"The assistant is available to teachers with a class."_s;
-        QTest::newRow("drafts, reviewed and not")
-            << QByteArray(R"({"available": true, "recent": [
+        QTest::newRow("drafts, reviewed and not") << QByteArray(R"({"available": true, "recent": [
                    {"id": 7, "title": "Photosynthesis plan", "kind": "lesson_plan", "created_at": "2025-04-07T15:00:00", "reviewed": true},
                    {"id": 8, "title": "Fractions quiz", "kind": "quiz", "created_at": "2025-04-09T14:00:00", "reviewed": "true"}]})")
-            << QStringList{u"AI DRAFTS"_s, made, u"Photosynthesis plan"_s, u"Reviewed"_s, u"lesson plan · 2 days ago"_s,
-                           u"Fractions quiz"_s, u"Not reviewed"_s, u"quiz · 1 hour ago"_s};
-        QTest::newRow("not available, no drafts")
-            << QByteArray(R"({"available": "yes"})") << QStringList{u"AI DRAFTS"_s, notYet, u"No drafts yet."_s};
-        QTest::newRow("no ai map") << QByteArray("null") << QStringList{u"AI DRAFTS"_s, notYet, u"No drafts yet."_s};
+                                                  << QStringList{u"AI DRAFTS"_s,
+                                                                 made,
+                                                                 u"Photosynthesis plan"_s,
+                                                                 u"Reviewed"_s,
+                                                                 u"lesson plan · 2 days ago"_s,
+                                                                 u"Fractions quiz"_s,
+                                                                 u"Not reviewed"_s,
+                                                                 u"quiz · 1 hour ago"_s};
+        QTest::newRow("not available, no drafts") << QByteArray(R"({"available": "yes"})")
+                                                  << QStringList{u"AI DRAFTS"_s, notYet, u"No drafts yet."_s};
+        QTest::newRow("no ai map") << QByteArray("null")
+                                   << QStringList{u"AI DRAFTS"_s, notYet, u"No drafts yet."_s};
         QTest::newRow("only map items count")
-            << QByteArray(R"({"available": true, "recent": [3, "x", {"id": 1, "title": "Notes", "kind": "notes"}]})")
+            << QByteArray(
+                   R"({"available": true, "recent": [3, "x", {"id": 1, "title": "Notes", "kind": "notes"}]})")
             << QStringList{u"AI DRAFTS"_s, made, u"Notes"_s, u"Not reviewed"_s, u"notes · "_s};
         QTest::newRow("recent that is not a list")
-            << QByteArray(R"({"available": true, "recent": {"id": 1}})") << QStringList{u"AI DRAFTS"_s, made, u"No drafts yet."_s};
+            << QByteArray(R"({"available": true, "recent": {"id": 1}})")
+            << QStringList{u"AI DRAFTS"_s, made, u"No drafts yet."_s};
     }
     void drafts() {
         QFETCH(QByteArray, ai);
@@ -161,13 +175,16 @@ private slots:
     }
 
     void draftOpensItsPage() {
-        auto page = _open(_teachingAnswer(R"( "ai": {"available": true, "recent": [{"id": 7, "title": "Plan", "kind": "notes"}]})"));
+        auto page = _open(_teachingAnswer(
+            R"( "ai": {"available": true, "recent": [{"id": 7, "title": "Plan", "kind": "notes"}]})"));
         QTest::mouseClick(page->findChild<DashRow*>(u"draft-row"_s), Qt::LeftButton);
-        QTRY_COMPARE(platform_->opener().opened, QList<QUrl>{QUrl(u"https://learn.example.org/teach/materials/7"_s)});
+        QTRY_COMPARE(platform_->opener().opened,
+                     QList<QUrl>{QUrl(u"https://learn.example.org/teach/materials/7"_s)});
     }
 
     void emptyLists() {
-        auto page = _open(_teachingAnswer(R"( "schools": [], "kpis": [], "to_mark": [], "classes": [], "live": [])"));
+        auto page =
+            _open(_teachingAnswer(R"( "schools": [], "kpis": [], "to_mark": [], "classes": [], "live": [])"));
         QCOMPARE(_panel(page.get(), u"teaching-to-mark"_s),
                  (QStringList{u"WORK TO MARK"_s, u"Assignments with work handed in and not yet marked."_s,
                               u"All caught up. Nothing waiting to be marked."_s}));
@@ -179,7 +196,8 @@ private slots:
     }
 
     void liveTiles() {
-        auto page = _open(_teachingAnswer(R"( "live": [{"id": 1, "title": "A", "status": "scheduled"}, {"id": 2, "title": "B", "status": "live", "can_join": true}])"));
+        auto page = _open(_teachingAnswer(
+            R"( "live": [{"id": 1, "title": "A", "status": "scheduled"}, {"id": 2, "title": "B", "status": "live", "can_join": true}])"));
         QCOMPARE(page->findChild<Panel*>(u"teaching-live"_s)->findChildren<LiveTile*>().size(), 2);
     }
 
@@ -187,10 +205,11 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
-        QTest::newRow("service error") << 500 << QByteArray(R"({"error": {"code": "x", "message": "Down for a moment."}})")
-                                       << "Down for a moment.";
-        QTest::newRow("a list that is not one") << 200 << _teachingAnswer(R"( "to_mark": "none")")
-                                                << "Something went wrong. Try again.";
+        QTest::newRow("service error")
+            << 500 << QByteArray(R"({"error": {"code": "x", "message": "Down for a moment."}})")
+            << "Down for a moment.";
+        QTest::newRow("a list that is not one")
+            << 200 << _teachingAnswer(R"( "to_mark": "none")") << "Something went wrong. Try again.";
     }
     void failureAndMalformed() {
         QFETCH(int, status);

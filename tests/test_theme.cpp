@@ -2,11 +2,11 @@
 // label and scroll area follows, tick boxes in the brand's blue, scroll bars
 // that keep their room.
 
-#include "ui/theme.h"
 #include "support/harness.h"
 #include "ui/drop_down.h"
 #include "ui/steady_scroll.h"
 #include "ui/text_role.h"
+#include "ui/theme.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

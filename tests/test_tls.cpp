@@ -3,8 +3,8 @@
 // test makes its own authority and an HTTPS loopback server with a certificate
 // it signed; a server nobody vouches for is refused before anything is sent.
 
-#include "runner/test_registry.h"
 #include "api/api.h"
+#include "runner/test_registry.h"
 #include "screens/start.h"
 #include "session/session.h"
 #include "support/fake_platform.h"
@@ -52,7 +52,8 @@ private slots:
         QVERIFY(authority->writeCertificate(file(u"school-ca.pem"_s)));
         QVERIFY(write(file(u"school-ca.der"_s), authority->certificate().toDer()));
         QVERIFY(stranger->writeCertificate(file(u"other-ca.pem"_s)));
-        QVERIFY(write(file(u"not-a-certificate.pem"_s), "-----BEGIN CERTIFICATE-----\nbm90IGF0IGFsbA==\n-----END CERTIFICATE-----\n"));
+        QVERIFY(write(file(u"not-a-certificate.pem"_s),
+                      "-----BEGIN CERTIFICATE-----\nbm90IGF0IGFsbA==\n-----END CERTIFICATE-----\n"));
         QVERIFY(write(file(u"empty.pem"_s), ""));
     }
     void cleanup() {
@@ -68,11 +69,12 @@ private slots:
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("expected");
         QTest::newRow("none") << QString() << QString() << QString() << QString();
-        QTest::newRow("settings file") << QString() << QString() << u"/etc/school-ca.pem"_s << u"/etc/school-ca.pem"_s;
-        QTest::newRow("environment over settings") << QString() << u"/env/ca.pem"_s << u"/etc/school-ca.pem"_s
-                                                   << u"/env/ca.pem"_s;
-        QTest::newRow("command line over all") << u" /arg/ca.pem "_s << u"/env/ca.pem"_s << u"/etc/school-ca.pem"_s
-                                               << u"/arg/ca.pem"_s;
+        QTest::newRow("settings file")
+            << QString() << QString() << u"/etc/school-ca.pem"_s << u"/etc/school-ca.pem"_s;
+        QTest::newRow("environment over settings")
+            << QString() << u"/env/ca.pem"_s << u"/etc/school-ca.pem"_s << u"/env/ca.pem"_s;
+        QTest::newRow("command line over all")
+            << u" /arg/ca.pem "_s << u"/env/ca.pem"_s << u"/etc/school-ca.pem"_s << u"/arg/ca.pem"_s;
     }
     void caFileIsConfigured() {
         QFETCH(QString, arg);

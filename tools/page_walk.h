@@ -63,6 +63,7 @@ QCoro::Task<> signIn(Session* session, Account account, QString demoBinary, QStr
 // Shows home and then every other page of the shell's sidebar in `window`,
 // settling on each and calling `visit(key, label)`; back to home at the end.
 // False when `window` shows no signed-in shell.
-QCoro::Task<bool> rootPages(QPointer<QWidget> window, std::function<QCoro::Task<>(QString key, QString label)> visit);
+QCoro::Task<bool> rootPages(QPointer<QWidget> window,
+                            std::function<QCoro::Task<>(QString key, QString label)> visit);
 
 } // namespace PageWalk

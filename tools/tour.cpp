@@ -6,10 +6,10 @@
 
 #include "tour_steps.h"
 
-#include "ui/theme.h"
 #include "platform/config.h"
 #include "screens/orlavi_app.h"
 #include "session/session.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -41,7 +41,8 @@ QCoro::Task<int> _run(QString demoBinary, QString outDir) {
     for (int tries = 0; tries < 200 && site.isEmpty(); ++tries) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(50));
         out += demo.readAllStandardOutput();
-        const auto match = QRegularExpression(QStringLiteral("listening on (http://\\S+)")).match(QString::fromUtf8(out));
+        const auto match =
+            QRegularExpression(QStringLiteral("listening on (http://\\S+)")).match(QString::fromUtf8(out));
         if (match.hasMatch())
             site = match.captured(1);
         if (demo.state() == QProcess::NotRunning)
@@ -96,9 +97,10 @@ int main(int argc, char** argv) {
                                         QStringLiteral("path"));
     const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the pictures."),
                                        QStringLiteral("dir"));
-    const QCommandLineOption scaleOption(QStringLiteral("scale"),
-                                         QStringLiteral("Screen scale, 1 to 4 (pictures at that many pixels per point)."),
-                                         QStringLiteral("factor"), QStringLiteral("1"));
+    const QCommandLineOption scaleOption(
+        QStringLiteral("scale"),
+        QStringLiteral("Screen scale, 1 to 4 (pictures at that many pixels per point)."),
+        QStringLiteral("factor"), QStringLiteral("1"));
     parser.addOption(demoOption);
     parser.addOption(outOption);
     parser.addOption(scaleOption);

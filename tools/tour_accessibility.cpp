@@ -3,10 +3,10 @@
 #include "ui/dialogs.h"
 #include "ui/tab_order.h"
 
-#include <QAccessible>
-#include <QAbstractItemView>
-#include <QAccessibleInterface>
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QWidget>
 
 QStringList unnamedControls(QWidget* root) {
@@ -67,5 +67,6 @@ QString tabOrderFault(QWidget* window) {
     const auto fault = TabOrder::firstBreak(root);
     if (!fault)
         return {};
-    return QStringLiteral("Tab goes from %1 to %2, which is read before it").arg(_describe(fault->from), _describe(fault->to));
+    return QStringLiteral("Tab goes from %1 to %2, which is read before it")
+        .arg(_describe(fault->from), _describe(fault->to));
 }

@@ -50,8 +50,8 @@ QCoro::Task<> Tour::_console(QString email, QString prefix) {
             co_return;
         state->go(key);
         co_await _settle();
-        co_await _shoot(prefix + u"-tall-"_s + QString(key).replace(u'.', u'-'), who + u": "_s + key + u" at full height"_s,
-                        consoleTall);
+        co_await _shoot(prefix + u"-tall-"_s + QString(key).replace(u'.', u'-'),
+                        who + u": "_s + key + u" at full height"_s, consoleTall);
     }
     if (!state || !window_)
         co_return;
@@ -72,12 +72,15 @@ QCoro::Task<> Tour::_console(QString email, QString prefix) {
         }
         co_await _settle();
         if (auto* field = window_ ? window_->findChild<QPlainTextEdit*>(u"reason"_s) : nullptr)
-            field->setPlainText(u"Please upload the operating licence from the state Ministry of Education."_s);
-        co_await _shoot(prefix + u"-review-reason"_s, u"super admin: the reason dialog of a decision"_s, consoleWideOnly);
+            field->setPlainText(
+                u"Please upload the operating licence from the state Ministry of Education."_s);
+        co_await _shoot(prefix + u"-review-reason"_s, u"super admin: the reason dialog of a decision"_s,
+                        consoleWideOnly);
         _click(u"action"_s);
         co_await QCoro::sleepFor(400ms);
         co_await _settle();
-        co_await _shoot(prefix + u"-review-decided"_s, u"super admin: the decision saved, with its notice"_s, consoleTall);
+        co_await _shoot(prefix + u"-review-decided"_s, u"super admin: the decision saved, with its notice"_s,
+                        consoleTall);
         if (auto* stack = window_ ? window_->findChild<PageStack*>() : nullptr)
             stack->popToRoot();
     }

@@ -77,8 +77,8 @@ QCoro::Task<> Tour::_delayNext(QString method, QString path, int delayMs) {
     QNetworkAccessManager net;
     QNetworkRequest request(QUrl(site_ + u"/_demo/faults"_s));
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
-    const Json payload = {{"method", method.toStdString()}, {"path", path.toStdString()}, {"delay_ms", delayMs},
-                          {"times", 1}};
+    const Json payload = {
+        {"method", method.toStdString()}, {"path", path.toStdString()}, {"delay_ms", delayMs}, {"times", 1}};
     QNetworkReply* reply = net.post(request, QByteArray::fromStdString(payload.dump()));
     co_await reply;
     reply->deleteLater();
@@ -142,8 +142,8 @@ QCoro::Task<> Tour::_assignments(QString prefix) {
         co_return;
     _click(u"hand-in"_s);
     co_await _settle();
-    co_await _shoot(prefix + u"-assignment-text-empty"_s, u"learner: an empty hand-in, refused by the service"_s,
-                    _wide);
+    co_await _shoot(prefix + u"-assignment-text-empty"_s,
+                    u"learner: an empty hand-in, refused by the service"_s, _wide);
     if (auto* answer = window_->findChild<QPlainTextEdit*>(u"answer"_s))
         answer->setPlainText(u"Okonkwo is strong but afraid of looking weak, like his father.\n\n"
                              u"Two examples: he works his farm without rest, and he will not show fear."_s);
@@ -153,7 +153,8 @@ QCoro::Task<> Tour::_assignments(QString prefix) {
     co_await _shoot(prefix + u"-assignment-text-sending"_s, u"learner: the hand-in on its way"_s, _wide);
     co_await QCoro::sleepFor(2500ms);
     co_await _settle();
-    co_await _shootTall(prefix + u"-assignment-text-after"_s, u"learner: a written answer after handing in"_s);
+    co_await _shootTall(prefix + u"-assignment-text-after"_s,
+                        u"learner: a written answer after handing in"_s);
     _backToList();
     co_await _settle();
 
@@ -165,8 +166,8 @@ QCoro::Task<> Tour::_assignments(QString prefix) {
     co_await _delayNext(u"POST"_s, u"*"_s, 2500);
     _click(u"hand-in"_s);
     co_await QCoro::sleepFor(800ms);
-    co_await _shoot(prefix + u"-assignment-file-sending"_s, u"learner: files on their way, with the progress"_s,
-                    _wide);
+    co_await _shoot(prefix + u"-assignment-file-sending"_s,
+                    u"learner: files on their way, with the progress"_s, _wide);
     co_await QCoro::sleepFor(2500ms);
     co_await _settle();
     co_await _shootTall(prefix + u"-assignment-file-after"_s, u"learner: files only, after handing in"_s);
@@ -183,7 +184,8 @@ QCoro::Task<> Tour::_assignments(QString prefix) {
                 break;
             }
     co_await _settle();
-    co_await _shootTall(prefix + u"-assignment-both-removing"_s, u"learner: a handed-in file marked for removal"_s);
+    co_await _shootTall(prefix + u"-assignment-both-removing"_s,
+                        u"learner: a handed-in file marked for removal"_s);
     _click(u"hand-in"_s);
     co_await QCoro::sleepFor(800ms);
     co_await _settle();

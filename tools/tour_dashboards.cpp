@@ -38,7 +38,8 @@ QCoro::Task<> Tour::_tallDashboard(QString name, QString what) {
             _fail(name + u": no dashboard body"_s);
             co_return;
         }
-        const QString file = u"%1-%2-tall-%3.png"_s.arg(counter_, 3, 10, QLatin1Char('0')).arg(name).arg(width);
+        const QString file =
+            u"%1-%2-tall-%3.png"_s.arg(counter_, 3, 10, QLatin1Char('0')).arg(name).arg(width);
         body->content()->grab().save(QDir(outDir_).filePath(file));
         files << file;
     }

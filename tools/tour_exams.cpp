@@ -70,7 +70,8 @@ QCoro::Task<> Tour::_exams(QString prefix) {
     // Waiting for the result.
     if (_openExam(window_, u"Civic Education quiz"_s)) {
         co_await _settle();
-        co_await _shoot(prefix + u"-exam-waiting"_s, u"learner: an exam page whose result is waiting"_s, wideSize);
+        co_await _shoot(prefix + u"-exam-waiting"_s, u"learner: an exam page whose result is waiting"_s,
+                        wideSize);
         if (auto* stack = window_ ? window_->findChild<PageStack*>() : nullptr)
             stack->popToRoot();
         co_await _settle();
@@ -95,7 +96,8 @@ QCoro::Task<> Tour::_exams(QString prefix) {
     // 1 single: choose; 2 multiple: tick two; 3 true/false; 4 short text; 5 essay.
     _clickFirst(u"option-"_s);
     co_await QCoro::sleepFor(400ms);
-    co_await _shoot(prefix + u"-take-single"_s, u"learner: a single-choice question, saved; the question panel"_s);
+    co_await _shoot(prefix + u"-take-single"_s,
+                    u"learner: a single-choice question, saved; the question panel"_s);
     _click(u"question-2"_s);
     co_await _settle();
     if (window_) {
@@ -118,8 +120,8 @@ QCoro::Task<> Tour::_exams(QString prefix) {
         edit->setFocus();
         edit->insert(u"0.2"_s); // as typed: the delayed save follows
     }
-    co_await _shoot(prefix + u"-take-short-text"_s, u"learner: a short answer while its save waits (\"Saving...\")"_s,
-                    wideSize);
+    co_await _shoot(prefix + u"-take-short-text"_s,
+                    u"learner: a short answer while its save waits (\"Saving...\")"_s, wideSize);
     _click(u"question-5"_s);
     co_await _settle();
     if (auto* essay = window_ ? window_->findChild<QPlainTextEdit*>(u"answer-essay"_s) : nullptr) {
@@ -127,7 +129,8 @@ QCoro::Task<> Tour::_exams(QString prefix) {
         essay->insertPlainText(u"3/8 is 0.375, and 0.375 is less than 0.4, so 0.4 is larger."_s);
     }
     co_await QCoro::sleepFor(1500ms);
-    co_await _shoot(prefix + u"-take-essay"_s, u"learner: an essay question, the last: \"Hand in\""_s, examTall);
+    co_await _shoot(prefix + u"-take-essay"_s, u"learner: an essay question, the last: \"Hand in\""_s,
+                    examTall);
     _click(u"hand-in"_s);
     co_await _settle();
     co_await _shoot(prefix + u"-take-hand-in"_s, u"learner: the hand-in confirmation"_s, wideSize);
@@ -151,7 +154,8 @@ QCoro::Task<> Tour::_exams(QString prefix) {
         _click(u"action"_s);
         co_await _settle();
         co_await _shoot(prefix + u"-take-red-clock"_s,
-                        u"learner: one question at a time, under two minutes left: the clock in red"_s, wideSize);
+                        u"learner: one question at a time, under two minutes left: the clock in red"_s,
+                        wideSize);
         if (auto* stack = window_ ? window_->findChild<PageStack*>() : nullptr)
             stack->back();
         co_await _settle();
@@ -186,8 +190,8 @@ QCoro::Task<> Tour::_exams(QString prefix) {
             refused = window_ && _status(window_) == u"Not saved"_s;
         }
         if (refused)
-            co_await _shoot(prefix + u"-take-not-saved"_s, u"learner: an answer the service refused: \"Not saved\""_s,
-                            wideSize);
+            co_await _shoot(prefix + u"-take-not-saved"_s,
+                            u"learner: an answer the service refused: \"Not saved\""_s, wideSize);
         else
             _fail(u"learner: no refused answer in \"Spelling practice\""_s);
         if (auto* stack = window_ ? window_->findChild<PageStack*>() : nullptr)

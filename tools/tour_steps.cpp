@@ -2,10 +2,10 @@
 #include "tour_accessibility.h"
 
 #include "api/api.h"
-#include "platform/config.h"
-#include "screens/orlavi_app.h"
-#include "platform/platform.h"
 #include "dash/gallery.h"
+#include "platform/config.h"
+#include "platform/platform.h"
+#include "screens/orlavi_app.h"
 #include "screens/shell.h"
 #include "session/session.h"
 #include "ui/dialogs.h"
@@ -14,20 +14,20 @@
 #include "ui/spinner.h"
 
 #include <QAbstractButton>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QRegularExpression>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
-#include <QAbstractItemView>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextStream>
@@ -67,14 +67,19 @@ QString _slugName(QString text) {
 } // namespace
 
 Tour::Tour(QString site, QString demoBinary, QString db, QString outDir)
-    : site_(std::move(site)), demoBinary_(std::move(demoBinary)), db_(std::move(db)), outDir_(std::move(outDir)) {
+    : site_(std::move(site))
+    , demoBinary_(std::move(demoBinary))
+    , db_(std::move(db))
+    , outDir_(std::move(outDir)) {
     Config::set({site_, u"support@orlavi.test"_s, QString()});
     _store = new PageWalk::MemoryStore;
     Platform::setCredentialStore(_store);
     Platform::setUrlOpener(new PageWalk::NoOpener);
 }
 
-Tour::~Tour() { delete window_; }
+Tour::~Tour() {
+    delete window_;
+}
 
 void Tour::_newWindow() {
     delete window_;
@@ -91,7 +96,9 @@ void Tour::_newWindow() {
     window_->show();
 }
 
-QCoro::Task<> Tour::_settle() { co_await PageWalk::settle(window_); }
+QCoro::Task<> Tour::_settle() {
+    co_await PageWalk::settle(window_);
+}
 
 QCoro::Task<> Tour::_shoot(QString name, QString what, QList<QSize> sizes) {
     if (sizes.isEmpty())
@@ -105,14 +112,16 @@ QCoro::Task<> Tour::_shoot(QString name, QString what, QList<QSize> sizes) {
         co_await _settle();
         if (!window_)
             co_return;
-        const QString file = u"%1-%2-%3.png"_s.arg(counter_, 3, 10, QLatin1Char('0')).arg(name).arg(size.width());
+        const QString file =
+            u"%1-%2-%3.png"_s.arg(counter_, 3, 10, QLatin1Char('0')).arg(name).arg(size.width());
         window_->grab().save(QDir(outDir_).filePath(file));
         files << file;
         // Narrower windows lay pages out anew (the compact sidebar, wrapped rows).
         _checkTabOrder(name + u" at "_s + QString::number(size.width()));
         if (files.size() == 1) { // the first size
             _checkNames(name);
-            const QString whole = u"%1-%2-%3-whole.png"_s.arg(counter_, 3, 10, QLatin1Char('0')).arg(name).arg(size.width());
+            const QString whole =
+                u"%1-%2-%3-whole.png"_s.arg(counter_, 3, 10, QLatin1Char('0')).arg(name).arg(size.width());
             const bool tall = co_await _shootWhole(size, whole);
             if (tall)
                 files << whole;
@@ -155,15 +164,20 @@ QCoro::Task<> Tour::_signOutQuestion(QString prefix) {
         co_return;
     }
     co_await _settle();
-    co_await _shoot(prefix + u"-sign-out-question"_s, u"learner: the question before signing out"_s, wideOnly);
+    co_await _shoot(prefix + u"-sign-out-question"_s, u"learner: the question before signing out"_s,
+                    wideOnly);
     if (!_click(u"cancel"_s))
         _fail(u"learner: the sign-out question has no \"Cancel\""_s);
     co_await _settle();
 }
 
-bool Tour::_click(const QString& objectName) { return PageWalk::click(window_, objectName); }
+bool Tour::_click(const QString& objectName) {
+    return PageWalk::click(window_, objectName);
+}
 
-bool Tour::_clickFirst(const QString& prefix) { return PageWalk::clickFirst(window_, prefix); }
+bool Tour::_clickFirst(const QString& prefix) {
+    return PageWalk::clickFirst(window_, prefix);
+}
 
 void Tour::_checkNames(const QString& page) {
     for (const QString& control : unnamedControls(window_)) {
@@ -188,14 +202,19 @@ void Tour::_fail(const QString& what) {
     index_ << u"| (failed) | %1 |"_s.arg(what);
 }
 
-QCoro::Task<QString> Tour::_totp(QString email) { co_return co_await PageWalk::totp(demoBinary_, db_, email); }
+QCoro::Task<QString> Tour::_totp(QString email) {
+    co_return co_await PageWalk::totp(demoBinary_, db_, email);
+}
 
 QCoro::Task<> Tour::_fault(QString method, QString path, int status, QString body) {
     QNetworkAccessManager net;
     QNetworkRequest request(QUrl(site_ + u"/_demo/faults"_s));
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
-    const Json payload = {{"method", method.toStdString()}, {"path", path.toStdString()}, {"status", status},
-                          {"body", body.toStdString()}, {"times", 1}};
+    const Json payload = {{"method", method.toStdString()},
+                          {"path", path.toStdString()},
+                          {"status", status},
+                          {"body", body.toStdString()},
+                          {"times", 1}};
     QNetworkReply* reply = net.post(request, QByteArray::fromStdString(payload.dump()));
     co_await qCoro(reply, &QNetworkReply::finished);
     reply->deleteLater();
@@ -264,16 +283,16 @@ QCoro::Task<> Tour::_account(TourAccount account) {
     auto* shell = window_->findChild<Shell*>();
     if (shell) {
         shell->state()->go(u"home"_s);
-        co_await _shoot(prefix + u"-compact"_s, account.label + u": the shell below 980 wide (compact sidebar)"_s,
-                        compactWidth);
+        co_await _shoot(prefix + u"-compact"_s,
+                        account.label + u": the shell below 980 wide (compact sidebar)"_s, compactWidth);
     }
     co_await _extras(account.email, prefix);
     co_await _console(account.email, prefix);
 }
 
 QCoro::Task<> Tour::_rootPages(QString prefix) {
-    const std::function<QCoro::Task<>(QString, QString)> shoot = [this, prefix](QString key,
-                                                                               QString label) -> QCoro::Task<> {
+    const std::function<QCoro::Task<>(QString, QString)> shoot =
+        [this, prefix](QString key, QString label) -> QCoro::Task<> {
         if (key == u"home"_s)
             co_await _shoot(prefix + u"home"_s, prefix.chopped(1) + u": home"_s);
         else
@@ -315,8 +334,8 @@ QCoro::Task<> Tour::_extras(QString email, QString prefix) {
         if (_clickFirst(u"reason-"_s) && _click(u"send-reason"_s)) {
             co_await _settle();
             co_await QCoro::sleepFor(300ms);
-            co_await _shoot(prefix + u"-absence-sent"_s, u"learner: a reason sent, and the notice that says so"_s,
-                            wideOnly);
+            co_await _shoot(prefix + u"-absence-sent"_s,
+                            u"learner: a reason sent, and the notice that says so"_s, wideOnly);
         } else {
             _fail(u"learner: could not send a reason"_s);
         }
@@ -363,12 +382,13 @@ QCoro::Task<> Tour::_extras(QString email, QString prefix) {
         co_await _settle();
         co_await QCoro::sleepFor(300ms);
         co_await _settle();
-        co_await _shoot(prefix + u"-child-profile"_s, u"the shell inside a child profile: banner, no sign-out"_s);
+        co_await _shoot(prefix + u"-child-profile"_s,
+                        u"the shell inside a child profile: banner, no sign-out"_s);
         if (auto* childShell = window_->findChild<Shell*>()) {
             childShell->state()->go(u"account"_s);
             co_await _settle();
-            co_await _shoot(prefix + u"-child-profile-account"_s, u"the account page inside a child profile"_s,
-                            wideOnly);
+            co_await _shoot(prefix + u"-child-profile-account"_s,
+                            u"the account page inside a child profile"_s, wideOnly);
         }
     }
 }

@@ -4,10 +4,10 @@
 
 #include "page_walk.h"
 
-#include <QSet>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "ui/dialogs.h"
 
-#include "ui/theme.h"
 #include "ui/enter_key.h"
 #include "ui/text_color.h"
+#include "ui/theme.h"
 
 #include <QCoro/QCoroSignal>
 #include <QEvent>
@@ -34,8 +34,12 @@ class DialogWaiter : public QObject {
     Q_OBJECT
 public:
     explicit DialogWaiter(Dialog* dialog) {
-        connect(dialog, &Dialog::finished, this, [this](int result) { emit ended(result); }, Qt::QueuedConnection);
-        connect(dialog, &QObject::destroyed, this, [this] { emit ended(Dialog::dismissed); }, Qt::QueuedConnection);
+        connect(
+            dialog, &Dialog::finished, this, [this](int result) { emit ended(result); },
+            Qt::QueuedConnection);
+        connect(
+            dialog, &QObject::destroyed, this, [this] { emit ended(Dialog::dismissed); },
+            Qt::QueuedConnection);
     }
 signals:
     void ended(int result);
@@ -45,7 +49,9 @@ signals:
 class NoticeQueue : public QObject {
     Q_OBJECT
 public:
-    explicit NoticeQueue(QWidget* window) : QObject(window), window_(window) {
+    explicit NoticeQueue(QWidget* window)
+        : QObject(window)
+        , window_(window) {
         setObjectName(u"notices"_s);
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, [this] { _next(); });
@@ -92,8 +98,9 @@ private:
         current_->setWordWrap(true);
         current_->setFont(Brand::body(14));
         current_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        current_->setStyleSheet(u"QLabel#toast { background: %1; color: white; border-radius: 8px; padding: 14px 16px; }"_s
-                                    .arg(Brand::css(Brand::ink)));
+        current_->setStyleSheet(
+            u"QLabel#toast { background: %1; color: white; border-radius: 8px; padding: 14px 16px; }"_s.arg(
+                Brand::css(Brand::ink)));
         _place();
         current_->show();
         current_->raise();
@@ -106,8 +113,8 @@ private:
         const int width = std::min(noticeWidth, std::max(0, window_->width() - 32));
         current_->ensurePolished(); // the style sheet's padding counts in the height
         const int height = current_->heightForWidth(width);
-        current_->setGeometry((window_->width() - width) / 2, window_->height() - noticeBottom - height, width,
-                              height);
+        current_->setGeometry((window_->width() - width) / 2, window_->height() - noticeBottom - height,
+                              width, height);
     }
 
     QWidget* window_;
@@ -147,7 +154,8 @@ Dialog::Dialog(QWidget* context, const QString& title, int contentWidth)
     card_->setObjectName(u"dialog-card"_s);
     card_->setAttribute(Qt::WA_NoMousePropagation);
     card_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    card_->setStyleSheet(u"QFrame#dialog-card { background: %1; border-radius: 16px; }"_s.arg(Brand::css(Brand::surface)));
+    card_->setStyleSheet(
+        u"QFrame#dialog-card { background: %1; border-radius: 16px; }"_s.arg(Brand::css(Brand::surface)));
     outer->addWidget(card_, 0, Qt::AlignCenter);
 
     auto* column = new QVBoxLayout(card_);
@@ -353,8 +361,8 @@ QCoro::Task<std::optional<QString>> askSecret(QWidget* context, SecretText text)
     field->setEchoMode(QLineEdit::Password);
     field->setAccessibleName(text.label);
     field->setStyleSheet(u"QLineEdit { lineedit-password-character: 8226; }"_s);
-    Qt::InputMethodHints hints = Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
-                                 Qt::ImhNoAutoUppercase;
+    Qt::InputMethodHints hints =
+        Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
     if (text.digits)
         hints |= Qt::ImhPreferNumbers; // a hint only: letters are still accepted
     field->setInputMethodHints(hints);
@@ -396,6 +404,8 @@ QStringList noticeTexts(QWidget* window) {
     return queue ? queue->texts() : QStringList();
 }
 
-void setNoticeDuration(int milliseconds) { noticeMs = milliseconds > 0 ? milliseconds : defaultNoticeMs; }
+void setNoticeDuration(int milliseconds) {
+    noticeMs = milliseconds > 0 ? milliseconds : defaultNoticeMs;
+}
 
 #include "dialogs.moc"

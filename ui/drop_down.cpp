@@ -5,7 +5,10 @@
 
 using namespace Qt::StringLiterals;
 
-DropDown::DropDown(int glyph, int inset, QWidget* parent) : QComboBox(parent), glyph_(glyph), inset_(inset) {}
+DropDown::DropDown(int glyph, int inset, QWidget* parent)
+    : QComboBox(parent)
+    , glyph_(glyph)
+    , inset_(inset) {}
 
 // Painted over the box rather than shown by a child: the style sheet never
 // lets go of what it works out for a widget placed inside a drop-down.

@@ -46,7 +46,9 @@ ElidedLabel::Measured& ElidedLabel::_measured() const {
     return measured_;
 }
 
-void ElidedLabel::_forgetMeasures() { measured_ = {}; }
+void ElidedLabel::_forgetMeasures() {
+    measured_ = {};
+}
 
 QStringList ElidedLabel::_linesAt(int width) const {
     Measured& measured = _measured();
@@ -71,8 +73,9 @@ void ElidedLabel::changeEvent(QEvent* event) {
 ExactFont ElidedLabel::exactFont() const {
     const ExactFont exact(font(), exactSize_);
     // A whole size set since through QWidget::setFont wins.
-    return exactSize_ > 0 && exact.isFractional() && font().pixelSize() == exact.pixelSize() ? exact
-                                                                                              : ExactFont(font());
+    return exactSize_ > 0 && exact.isFractional() && font().pixelSize() == exact.pixelSize()
+               ? exact
+               : ExactFont(font());
 }
 
 void ElidedLabel::setMaxLines(int lines) {
@@ -123,7 +126,9 @@ QSize ElidedLabel::_kept(std::optional<QSize>& kept, QSize (ElidedLabel::*measur
     return *kept + _margins();
 }
 
-QSize ElidedLabel::sizeHint() const { return _kept(_measured().hint, &ElidedLabel::_sizeHint); }
+QSize ElidedLabel::sizeHint() const {
+    return _kept(_measured().hint, &ElidedLabel::_sizeHint);
+}
 
 QSize ElidedLabel::_sizeHint() const {
     const ExactText text(exactFont());
@@ -143,7 +148,9 @@ QSize ElidedLabel::_sizeHint() const {
     return hint + margins;
 }
 
-QSize ElidedLabel::minimumSizeHint() const { return _kept(_measured().minimumHint, &ElidedLabel::_minimumSizeHint); }
+QSize ElidedLabel::minimumSizeHint() const {
+    return _kept(_measured().minimumHint, &ElidedLabel::_minimumSizeHint);
+}
 
 QSize ElidedLabel::_minimumSizeHint() const {
     const ExactText text(exactFont());

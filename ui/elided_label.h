@@ -74,7 +74,7 @@ private:
     QRect _textArea() const;
     QSize _margins() const;
 
-    QColor colour_; // invalid: the palette's text colour
+    QColor colour_;       // invalid: the palette's text colour
     qreal exactSize_ = 0; // 0: the widget font's own size
     int maxLines_ = 1;
     bool shrinks_ = true;

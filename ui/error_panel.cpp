@@ -1,8 +1,8 @@
 #include "ui/error_panel.h"
 #include "ui/log.h"
 
-#include "ui/theme.h"
 #include "ui/pill.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +11,8 @@
 #include <QVBoxLayout>
 
 ErrorPanel::ErrorPanel(const QString& message, Retry onRetry, QWidget* parent)
-    : QWidget(parent), onRetry_(std::move(onRetry)) {
+    : QWidget(parent)
+    , onRetry_(std::move(onRetry)) {
     setObjectName(QStringLiteral("error-panel"));
 
     // Centred both ways: a column at most 520 wide between stretches, so that a
@@ -54,17 +55,20 @@ ErrorPanel::ErrorPanel(const QString& message, Retry onRetry, QWidget* parent)
                                              "border-radius: 20px; padding: 0 24px; font-weight: 600; }"
                                              "QPushButton:hover { background: #DCE4F8; }"
                                              "QPushButton:disabled { color: %3; }")
-                                  .arg(Brand::css(tonal.bg), Brand::css(tonal.fg),
-                                       Brand::css(Brand::muted)));
+                                  .arg(Brand::css(tonal.bg), Brand::css(tonal.fg), Brand::css(Brand::muted)));
         connect(retry_, &QPushButton::clicked, this, [this] { _retry(); });
         layout->addWidget(retry_, 0, Qt::AlignHCenter);
     }
     layout->addStretch(1);
 }
 
-QString ErrorPanel::message() const { return message_->text(); }
+QString ErrorPanel::message() const {
+    return message_->text();
+}
 
-void ErrorPanel::setMessage(const QString& message) { message_->setText(message); }
+void ErrorPanel::setMessage(const QString& message) {
+    message_->setText(message);
+}
 
 QCoro::Task<> ErrorPanel::_retry() {
     QPointer<ErrorPanel> self = this;

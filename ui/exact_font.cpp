@@ -18,17 +18,24 @@ qreal _wholeSizeOf(const QFont& font) {
     return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
 }
 
-int _rounded(qreal pixelSize) { return std::max(1, qRound(pixelSize)); }
+int _rounded(qreal pixelSize) {
+    return std::max(1, qRound(pixelSize));
+}
 
 } // namespace
 
 // ---- ExactFont ----
 
-ExactFont::ExactFont() : ExactFont(QFont()) {}
+ExactFont::ExactFont()
+    : ExactFont(QFont()) {}
 
-ExactFont::ExactFont(const QFont& font) : QFont(font), pixelSize_(_wholeSizeOf(font)) {}
+ExactFont::ExactFont(const QFont& font)
+    : QFont(font)
+    , pixelSize_(_wholeSizeOf(font)) {}
 
-ExactFont::ExactFont(const QFont& font, qreal pixelSize) : QFont(font), pixelSize_(pixelSize) {
+ExactFont::ExactFont(const QFont& font, qreal pixelSize)
+    : QFont(font)
+    , pixelSize_(pixelSize) {
     setExactPixelSize(pixelSize);
 }
 
@@ -51,7 +58,10 @@ bool ExactFont::isFractional() const {
 
 // ---- ExactText ----
 
-ExactText::ExactText(const ExactFont& font) : font_(font), shaped_(font), scale_(1.0) {
+ExactText::ExactText(const ExactFont& font)
+    : font_(font)
+    , shaped_(font)
+    , scale_(1.0) {
     if (!font.isFractional())
         return;
     const int shapedSize = _rounded(font.exactPixelSize() * 2);
@@ -64,10 +74,18 @@ ExactText::ExactText(const ExactFont& font) : font_(font), shaped_(font), scale_
         shaped_.setWordSpacing(font.wordSpacing() / scale_);
 }
 
-qreal ExactText::ascent() const { return QFontMetricsF(shaped_).ascent() * scale_; }
-qreal ExactText::descent() const { return QFontMetricsF(shaped_).descent() * scale_; }
-qreal ExactText::height() const { return QFontMetricsF(shaped_).height() * scale_; }
-qreal ExactText::lineSpacing() const { return QFontMetricsF(shaped_).lineSpacing() * scale_; }
+qreal ExactText::ascent() const {
+    return QFontMetricsF(shaped_).ascent() * scale_;
+}
+qreal ExactText::descent() const {
+    return QFontMetricsF(shaped_).descent() * scale_;
+}
+qreal ExactText::height() const {
+    return QFontMetricsF(shaped_).height() * scale_;
+}
+qreal ExactText::lineSpacing() const {
+    return QFontMetricsF(shaped_).lineSpacing() * scale_;
+}
 
 qreal ExactText::advance(const QString& text) const {
     return QFontMetricsF(shaped_).horizontalAdvance(text) * scale_;
@@ -79,7 +97,8 @@ int ExactText::lineHeight() const {
 }
 
 int ExactText::lineStep() const {
-    return scale_ == 1.0 ? QFontMetrics(font_).lineSpacing() : lineHeight() + qRound(lineSpacing() - height());
+    return scale_ == 1.0 ? QFontMetrics(font_).lineSpacing()
+                         : lineHeight() + qRound(lineSpacing() - height());
 }
 
 int ExactText::width(const QString& text) const {

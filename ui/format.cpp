@@ -68,7 +68,9 @@ const QStringList& _shortMonths() {
     return names;
 }
 
-QString _year(int year) { return u"%1"_s.arg(year, 4, 10, QChar(u'0')); }
+QString _year(int year) {
+    return u"%1"_s.arg(year, 4, 10, QChar(u'0'));
+}
 
 // "1 minute", "5 hours": the number and the unit, plural unless the number is 1.
 QString _phrase(qint64 n, const QString& unit) {
@@ -111,7 +113,8 @@ QString when(const std::optional<QString>& text, bool time) {
     if (!t)
         return {};
     const QDate date = t->date();
-    QString result = u"%1 %2 %3"_s.arg(shortDayName(date.dayOfWeek())).arg(date.day()).arg(shortMonthName(date.month()));
+    QString result =
+        u"%1 %2 %3"_s.arg(shortDayName(date.dayOfWeek())).arg(date.day()).arg(shortMonthName(date.month()));
     if (date.year() != currentTime().date().year())
         result += u' ' + _year(date.year());
     if (time)
@@ -125,19 +128,22 @@ QString clock(const QDateTime& t) {
     return u"%1:%2 %3"_s.arg(dial).arg(two(t.time().minute()), hour < 12 ? u"am"_s : u"pm"_s);
 }
 
-QString two(qint64 n) { return QString::number(n).rightJustified(2, u'0'); }
+QString two(qint64 n) {
+    return QString::number(n).rightJustified(2, u'0');
+}
 
 QString dayText(const std::optional<QString>& text) {
     const auto stamp = _parse(text);
     if (!stamp)
         return {};
-    return u"%1 %2 %3"_s.arg(stamp->date.day()).arg(shortMonthName(stamp->date.month()), _year(stamp->date.year()));
+    return u"%1 %2 %3"_s.arg(stamp->date.day())
+        .arg(shortMonthName(stamp->date.month()), _year(stamp->date.year()));
 }
 
 QString monthName(int n) {
-    static const QStringList names{u"January"_s, u"February"_s, u"March"_s,     u"April"_s,
-                                   u"May"_s,     u"June"_s,     u"July"_s,      u"August"_s,
-                                   u"September"_s, u"October"_s, u"November"_s, u"December"_s};
+    static const QStringList names{u"January"_s,   u"February"_s, u"March"_s,    u"April"_s,
+                                   u"May"_s,       u"June"_s,     u"July"_s,     u"August"_s,
+                                   u"September"_s, u"October"_s,  u"November"_s, u"December"_s};
     return n >= 1 && n <= 12 ? names.at(n - 1) : QString();
 }
 
@@ -145,7 +151,9 @@ QString shortDayName(int dayOfWeek) {
     return dayOfWeek >= 1 && dayOfWeek <= 7 ? _shortDays().at(dayOfWeek - 1) : QString();
 }
 
-QString shortMonthName(int month) { return month >= 1 && month <= 12 ? _shortMonths().at(month - 1) : QString(); }
+QString shortMonthName(int month) {
+    return month >= 1 && month <= 12 ? _shortMonths().at(month - 1) : QString();
+}
 
 QString fileSize(qint64 bytes) {
     if (bytes < 1024)

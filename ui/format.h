@@ -36,8 +36,8 @@ QString dayText(const std::optional<QString>& text);
 QString monthName(int n);
 
 // Short names, Monday first / January first: "Mon".."Sun", "Jan".."Dec".
-QString shortDayName(int dayOfWeek);   // 1 (Monday) .. 7 (Sunday)
-QString shortMonthName(int month);     // 1 .. 12
+QString shortDayName(int dayOfWeek); // 1 (Monday) .. 7 (Sunday)
+QString shortMonthName(int month);   // 1 .. 12
 
 // "512 B", "12 KB", "3.4 MB".
 QString fileSize(qint64 bytes);

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 GrowingTextEdit::GrowingTextEdit(int minLines, int maxLines, QWidget* parent)
-    : QPlainTextEdit(parent), minLines_(minLines), maxLines_(maxLines) {
+    : QPlainTextEdit(parent)
+    , minLines_(minLines)
+    , maxLines_(maxLines) {
     setTabChangesFocus(true);
     connect(document(), &QTextDocument::contentsChanged, this, [this] { _fit(); });
     _fit();
@@ -19,7 +21,8 @@ void GrowingTextEdit::resizeEvent(QResizeEvent* event) {
 
 void GrowingTextEdit::_fit() {
     // The plain-text layout measures its document in lines.
-    const int lines = std::clamp(int(document()->documentLayout()->documentSize().height()), minLines_, maxLines_);
+    const int lines =
+        std::clamp(int(document()->documentLayout()->documentSize().height()), minLines_, maxLines_);
     const int frame =
         contentsMargins().top() + contentsMargins().bottom() + int(2 * document()->documentMargin()) + 2;
     const int height = lines * fontMetrics().lineSpacing() + frame;

@@ -9,7 +9,9 @@
 
 namespace {
 
-QCoro::Task<> _completed() { co_return; }
+QCoro::Task<> _completed() {
+    co_return;
+}
 
 QCoro::Task<std::any> _failedWith(std::exception_ptr error) {
     std::rethrow_exception(error);
@@ -36,7 +38,9 @@ void Loader::_init() {
 
 Loader::~Loader() = default;
 
-void Loader::_start() { reload(); }
+void Loader::_start() {
+    reload();
+}
 
 QCoro::Task<> Loader::reload() {
     const quint64 generation = ++generation_;
@@ -51,9 +55,8 @@ QCoro::Task<> Loader::reload() {
 }
 
 Loader::Reload Loader::reloader() {
-    return [self = QPointer<Loader>(this)]() -> QCoro::Task<> {
-        return self ? self->reload() : _completed();
-    };
+    return
+        [self = QPointer<Loader>(this)]() -> QCoro::Task<> { return self ? self->reload() : _completed(); };
 }
 
 QCoro::Task<> Loader::_run(quint64 generation, QCoro::Task<std::any> fetching) {

@@ -56,7 +56,8 @@ public:
 
     // Fetches at once.
     template <typename Fetch, typename Build>
-    Loader(Fetch fetch, Build build, QWidget* parent = nullptr) : QWidget(parent) {
+    Loader(Fetch fetch, Build build, QWidget* parent = nullptr)
+        : QWidget(parent) {
         using T = typename std::invoke_result_t<Fetch&>::value_type;
         _init();
         setFetch(std::move(fetch));
@@ -94,7 +95,7 @@ public:
     Reload reloader();
 
     State state() const { return state_; }
-    QWidget* content() const { return content_; } // the built page, the panel or the spinner
+    QWidget* content() const { return content_; }   // the built page, the panel or the spinner
     QString errorMessage() const { return error_; } // "" unless failed
 
 signals:

@@ -6,11 +6,12 @@
 
 #include <cmath>
 
-MeasuredLabel::MeasuredLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+MeasuredLabel::MeasuredLabel(const QString& text, QWidget* parent)
+    : QLabel(text, parent) {}
 
 MeasuredLabel::Inputs MeasuredLabel::_inputs() const {
-    return {text(),      font(),          alignment(),          textFormat(),     wordWrap(),
-            margin(),    indent(),        frameWidth(),         contentsMargins(), sizePolicy(),
+    return {text(),        font(),         alignment(),      textFormat(),      wordWrap(),
+            margin(),      indent(),       frameWidth(),     contentsMargins(), sizePolicy(),
             minimumSize(), maximumWidth(), layoutDirection()};
 }
 
@@ -24,8 +25,8 @@ MeasuredLabel::Measured& MeasuredLabel::_measured() const {
 // The common case, measured here: plain text with nothing else in the label.
 // An empty text and tab stops are left to Qt's label.
 bool MeasuredLabel::_measuresItself() const {
-    return textFormat() == Qt::PlainText && !buddy() && pixmap().isNull() && picture().isNull() &&
-           !movie() && !text().isEmpty() && !text().contains(u'\t');
+    return textFormat() == Qt::PlainText && !buddy() && pixmap().isNull() && picture().isNull() && !movie() &&
+           !text().isEmpty() && !text().contains(u'\t');
 }
 
 // As Qt's label sizes its text for a width (-1: the width it would like).

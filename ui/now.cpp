@@ -12,4 +12,6 @@ QDateTime currentTime() {
     return source ? source() : QDateTime::currentDateTime();
 }
 
-void setTimeSource(std::function<QDateTime()> source) { _source() = std::move(source); }
+void setTimeSource(std::function<QDateTime()> source) {
+    _source() = std::move(source);
+}

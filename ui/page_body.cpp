@@ -9,7 +9,9 @@ namespace {
 // the space it is given.
 class CappedColumnLayout : public QLayout {
 public:
-    CappedColumnLayout(QWidget* parent, int cap) : QLayout(parent), cap_(cap) {}
+    CappedColumnLayout(QWidget* parent, int cap)
+        : QLayout(parent)
+        , cap_(cap) {}
     ~CappedColumnLayout() override { delete item_; }
 
     void addItem(QLayoutItem* item) override {
@@ -39,14 +41,16 @@ public:
             return;
         const QRect inner = rect.marginsRemoved(contentsMargins());
         const int width = _inner(inner.width());
-        item_->setGeometry(QRect(inner.left() + (inner.width() - width) / 2, inner.top(), width, inner.height()));
+        item_->setGeometry(
+            QRect(inner.left() + (inner.width() - width) / 2, inner.top(), width, inner.height()));
     }
 
 private:
     int _inner(int available) const { return std::max(0, std::min(available, cap_)); }
     QSize _withMargins(QSize size) const {
         const QMargins m = contentsMargins();
-        return QSize(std::min(size.width(), cap_) + m.left() + m.right(), size.height() + m.top() + m.bottom());
+        return QSize(std::min(size.width(), cap_) + m.left() + m.right(),
+                     size.height() + m.top() + m.bottom());
     }
 
     QLayoutItem* item_ = nullptr;
@@ -55,10 +59,13 @@ private:
 
 } // namespace
 
-PageBody::PageBody(qreal maxWidth, Refresh onRefresh, QWidget* parent) : PageBody({}, maxWidth, std::move(onRefresh), parent) {}
+PageBody::PageBody(qreal maxWidth, Refresh onRefresh, QWidget* parent)
+    : PageBody({}, maxWidth, std::move(onRefresh), parent) {}
 
 PageBody::PageBody(const QList<QWidget*>& children, qreal maxWidth, Refresh onRefresh, QWidget* parent)
-    : QWidget(parent), area_(new RefreshArea(this)), maxWidth_(maxWidth) {
+    : QWidget(parent)
+    , area_(new RefreshArea(this))
+    , maxWidth_(maxWidth) {
     setObjectName(QStringLiteral("page-body"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -86,7 +93,9 @@ void PageBody::add(QWidget* child, Qt::Alignment alignment) {
     column_->insertWidget(column_->count() - 1, child, 0, alignment);
 }
 
-void PageBody::addSpacing(int pixels) { column_->insertSpacing(column_->count() - 1, pixels); }
+void PageBody::addSpacing(int pixels) {
+    column_->insertSpacing(column_->count() - 1, pixels);
+}
 
 void PageBody::insert(int index, QWidget* child) {
     index = std::clamp(index, 0, column_->count() - 1); // the closing stretch stays last

@@ -46,7 +46,9 @@ struct PageStack::Private {
     bool backRunning = false;
 };
 
-PageStack::PageStack(QWidget* parent) : QWidget(parent), d(new Private) {
+PageStack::PageStack(QWidget* parent)
+    : QWidget(parent)
+    , d(new Private) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -54,8 +56,9 @@ PageStack::PageStack(QWidget* parent) : QWidget(parent), d(new Private) {
     d->titleBar = new QWidget(this);
     d->titleBar->setObjectName(QStringLiteral("page-title-bar"));
     d->titleBar->setAttribute(Qt::WA_StyledBackground);
-    d->titleBar->setStyleSheet(QStringLiteral("#page-title-bar { background: white; border-bottom: 1px solid %1; }")
-                                   .arg(Brand::css(Brand::cardBorder)));
+    d->titleBar->setStyleSheet(
+        QStringLiteral("#page-title-bar { background: white; border-bottom: 1px solid %1; }")
+            .arg(Brand::css(Brand::cardBorder)));
     d->titleBar->setFixedHeight(52);
     auto* bar = new QHBoxLayout(d->titleBar);
     bar->setContentsMargins(12, 0, 20, 0);
@@ -133,9 +136,13 @@ void PageStack::setRoot(QWidget* root) {
     }
 }
 
-QWidget* PageStack::root() const { return d->root; }
+QWidget* PageStack::root() const {
+    return d->root;
+}
 
-int PageStack::depth() const { return int(d->entries.size()); }
+int PageStack::depth() const {
+    return int(d->entries.size());
+}
 
 QCoro::Task<bool> PageStack::push(QWidget* page, QString title) {
     auto* closer = new Closer;

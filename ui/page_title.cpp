@@ -1,7 +1,7 @@
 #include "ui/page_title.h"
 
-#include "ui/theme.h"
 #include "ui/text_color.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,7 +47,9 @@ PageTitle::PageTitle(const QString& title, const QString& subtitle, QWidget* tra
     setTrailing(trailing);
 }
 
-void PageTitle::setTitle(const QString& title) { title_->setText(title); }
+void PageTitle::setTitle(const QString& title) {
+    title_->setText(title);
+}
 
 void PageTitle::setSubtitle(const QString& subtitle) {
     subtitle_->setText(subtitle);

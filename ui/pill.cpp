@@ -23,7 +23,9 @@ void Pill::setTone(const Tone& tone) {
     update();
 }
 
-ExactFont Pill::font() { return Brand::body(12.5, QFont::DemiBold); }
+ExactFont Pill::font() {
+    return Brand::body(12.5, QFont::DemiBold);
+}
 
 QSize Pill::sizeFor(const QString& label) {
     const ExactText text(font());
@@ -42,8 +44,12 @@ void Pill::paint(QPainter* painter, const QPoint& topLeft, const QString& label,
     painter->restore();
 }
 
-QSize Pill::sizeHint() const { return sizeFor(text()); }
-QSize Pill::minimumSizeHint() const { return sizeHint(); }
+QSize Pill::sizeHint() const {
+    return sizeFor(text());
+}
+QSize Pill::minimumSizeHint() const {
+    return sizeHint();
+}
 
 void Pill::paintEvent(QPaintEvent*) {
     QPainter p(this);

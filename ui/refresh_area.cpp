@@ -14,8 +14,8 @@
 namespace {
 constexpr int indicatorSize = 40;
 constexpr qreal maxPull = 120;
-constexpr qreal restPull = 64;      // where the indicator spins during a refresh
-constexpr qreal notchPull = 36;     // one click of a mouse wheel
+constexpr qreal restPull = 64;        // where the indicator spins during a refresh
+constexpr qreal notchPull = 36;       // one click of a mouse wheel
 constexpr qreal dragResistance = 0.5; // trackpad pixels per pixel of pull
 constexpr int wheelIdleMs = 220;
 } // namespace
@@ -24,7 +24,8 @@ constexpr int wheelIdleMs = 220;
 // pull, and turns while the refresh runs.
 class RefreshIndicator : public QWidget {
 public:
-    explicit RefreshIndicator(QWidget* parent) : QWidget(parent) {
+    explicit RefreshIndicator(QWidget* parent)
+        : QWidget(parent) {
         setObjectName(QStringLiteral("refresh-indicator"));
         setFixedSize(indicatorSize, indicatorSize);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -73,7 +74,9 @@ private:
     qreal progress_ = 0;
 };
 
-RefreshArea::RefreshArea(QWidget* parent) : QScrollArea(parent), indicator_(new RefreshIndicator(this)) {
+RefreshArea::RefreshArea(QWidget* parent)
+    : QScrollArea(parent)
+    , indicator_(new RefreshIndicator(this)) {
     setObjectName(QStringLiteral("page-scroll"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -180,7 +183,7 @@ void RefreshArea::wheelEvent(QWheelEvent* event) {
     }
 
     const qreal dy = !event->pixelDelta().isNull() ? event->pixelDelta().y() * dragResistance
-                                                    : event->angleDelta().y() / 120.0 * notchPull;
+                                                   : event->angleDelta().y() / 120.0 * notchPull;
     if (burstFromTop_ && atTop && (dy > 0 || pull_ > 0)) {
         settle_.stop();
         _setPull(std::clamp<qreal>(pull_ + dy, 0, maxPull));

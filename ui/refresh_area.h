@@ -54,8 +54,8 @@ private:
 
     Refresh onRefresh_;
     RefreshIndicator* indicator_;
-    QTimer wheelIdle_;       // the wheel counts as let go when it stops turning
-    QTimer settle_;          // animates an unfinished pull back to rest
+    QTimer wheelIdle_; // the wheel counts as let go when it stops turning
+    QTimer settle_;    // animates an unfinished pull back to rest
     qreal pull_ = 0;
     bool burstFromTop_ = false;
     bool refreshing_ = false;

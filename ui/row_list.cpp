@@ -1,8 +1,8 @@
 #include "ui/row_list.h"
 #include "ui/spoken_name.h"
 
-#include "ui/theme.h"
 #include "ui/text_role.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -53,7 +53,8 @@ Row rowAt(const QModelIndex& index) {
 
 // --- RowModel ---
 
-RowModel::RowModel(QObject* parent) : QAbstractListModel(parent) {}
+RowModel::RowModel(QObject* parent)
+    : QAbstractListModel(parent) {}
 
 void RowModel::setRows(QList<Row> rows) {
     beginResetModel();
@@ -90,7 +91,9 @@ QString _spoken(const Row& row) {
 
 } // namespace
 
-int RowModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int RowModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
 
 QVariant RowModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size())
@@ -157,16 +160,19 @@ void paintRow(QPainter* painter, const QRect& rect, const Row& row) {
     }
     if (!row.pillLabel.isEmpty()) {
         const QSize size = Pill::sizeFor(row.pillLabel);
-        Pill::paint(painter, QPoint(right - size.width(), centerY - size.height() / 2), row.pillLabel, row.pillTone);
+        Pill::paint(painter, QPoint(right - size.width(), centerY - size.height() / 2), row.pillLabel,
+                    row.pillTone);
         right -= size.width() + trailingGap;
     }
     if (!row.trailingText.isEmpty()) {
         painter->setFont(_subtitleFont());
         painter->setPen(Brand::muted);
         const QFontMetrics fm(painter->font());
-        const int needed = int(std::ceil(QFontMetricsF(painter->font()).horizontalAdvance(row.trailingText))) + 1;
+        const int needed =
+            int(std::ceil(QFontMetricsF(painter->font()).horizontalAdvance(row.trailingText))) + 1;
         const int width = std::min(needed, std::max(0, (right - left) / 2));
-        painter->drawText(QRect(right - width, rect.top(), width, rect.height()), Qt::AlignVCenter | Qt::AlignRight,
+        painter->drawText(QRect(right - width, rect.top(), width, rect.height()),
+                          Qt::AlignVCenter | Qt::AlignRight,
                           fm.elidedText(row.trailingText, Qt::ElideRight, width));
         right -= width + trailingGap;
     }
@@ -207,27 +213,33 @@ QStringList rowTexts(const Row& row) {
 
 // --- RowDelegate ---
 
-RowDelegate::RowDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+RowDelegate::RowDelegate(QObject* parent)
+    : QStyledItemDelegate(parent) {}
 
-void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const {
     const auto* list = qobject_cast<const RowList*>(option.widget);
     if (list && list->isClickable() && (option.state & QStyle::State_MouseOver))
         painter->fillRect(option.rect, Brand::background);
     paintRow(painter, option.rect, rowFor(index));
     // A divider between rows: none below the last.
     if (index.row() < index.model()->rowCount(index.parent()) - 1)
-        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), Brand::line);
+        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1),
+                          Brand::line);
 }
 
 QSize RowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
     return {200, RowMetrics::heightFor(int(_lines(rowFor(index).subtitles).size()))};
 }
 
-QStringList RowDelegate::paintedTexts(const QModelIndex& index) const { return rowTexts(rowFor(index)); }
+QStringList RowDelegate::paintedTexts(const QModelIndex& index) const {
+    return rowTexts(rowFor(index));
+}
 
 // --- RowList ---
 
-RowList::RowList(QAbstractItemModel* model, QWidget* parent) : QListView(parent) {
+RowList::RowList(QAbstractItemModel* model, QWidget* parent)
+    : QListView(parent) {
     setObjectName(QStringLiteral("rows"));
     setModel(model ? model : new RowModel(this));
     setItemDelegate(new RowDelegate(this));
@@ -256,7 +268,9 @@ RowList::RowList(QAbstractItemModel* model, QWidget* parent) : QListView(parent)
     });
 }
 
-RowModel* RowList::rowModel() const { return qobject_cast<RowModel*>(model()); }
+RowModel* RowList::rowModel() const {
+    return qobject_cast<RowModel*>(model());
+}
 
 void RowList::setClickable(bool clickable) {
     clickable_ = clickable;
@@ -276,7 +290,9 @@ QSize RowList::sizeHint() const {
     return {QListView::sizeHint().width(), height_ + 2 * frameWidth()};
 }
 
-QSize RowList::minimumSizeHint() const { return {0, sizeHint().height()}; }
+QSize RowList::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
 
 void RowList::_contentChanged() {
     height_ = -1;
@@ -294,12 +310,16 @@ void RowList::keyPressEvent(QKeyEvent* event) {
 }
 
 // The list is as tall as its rows: the page around it scrolls.
-void RowList::wheelEvent(QWheelEvent* event) { event->ignore(); }
+void RowList::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}
 
 // --- RowWidget ---
 
 RowWidget::RowWidget(Row row, QWidget* trailing, QWidget* parent)
-    : QWidget(parent), row_(std::move(row)), trailing_(trailing) {
+    : QWidget(parent)
+    , row_(std::move(row))
+    , trailing_(trailing) {
     setObjectName(QStringLiteral("row"));
     setAccessibleName(_spoken(row_));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -413,8 +433,8 @@ void RowWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void RowWidget::keyPressEvent(QKeyEvent* event) {
-    if (clickable_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-                       event->key() == Qt::Key_Space)) {
+    if (clickable_ &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
         emit clicked();
         return;
     }

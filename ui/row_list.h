@@ -20,16 +20,16 @@
 #include <QWidget>
 
 struct Row {
-    QString icon;           // Material icon name; empty: no leading icon
-    QColor iconColor;       // invalid: the muted grey
+    QString icon;     // Material icon name; empty: no leading icon
+    QColor iconColor; // invalid: the muted grey
     QString title;
     bool strongTitle = true; // semi-bold; false: normal weight (a read alert)
-    QStringList subtitles;  // one muted line each; empty ones are dropped
-    QString trailingText;   // muted text at the right
-    QString pillLabel;      // a pill at the right when not empty
+    QStringList subtitles;   // one muted line each; empty ones are dropped
+    QString trailingText;    // muted text at the right
+    QString pillLabel;       // a pill at the right when not empty
     Tone pillTone = Tone::neutral;
-    QString trailingIcon;   // a small grey icon at the far right ("open_in_new", "chevron_right")
-    QVariant key;           // what the page needs to act on the row (an id)
+    QString trailingIcon; // a small grey icon at the far right ("open_in_new", "chevron_right")
+    QVariant key;         // what the page needs to act on the row (an id)
 };
 
 // The roles RowDelegate reads; a page's own model answers these.
@@ -93,7 +93,8 @@ class RowDelegate : public QStyledItemDelegate, public PaintsItemText {
 public:
     explicit RowDelegate(QObject* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QStringList paintedTexts(const QModelIndex& index) const override;
 

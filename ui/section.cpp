@@ -1,20 +1,23 @@
 #include "ui/section.h"
 
+#include "ui/row_list.h"
+#include "ui/text_color.h"
 #include "ui/text_role.h"
 #include "ui/theme.h"
-#include "ui/text_color.h"
-#include "ui/row_list.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
-QString _orDefault(const QString& text) { return text.isEmpty() ? QStringLiteral("Nothing here yet.") : text; }
+QString _orDefault(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("Nothing here yet.") : text;
+}
 } // namespace
 
 Section::Section(const QString& title, const QList<QWidget*>& rows, const QString& emptyText, QWidget* parent)
-    : QWidget(parent), emptyText_(emptyText) {
+    : QWidget(parent)
+    , emptyText_(emptyText) {
     setObjectName(QStringLiteral("section"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 24);
@@ -73,7 +76,8 @@ void Section::setRows(const QList<QWidget*>& rows) {
             auto* divider = new QFrame(card_);
             divider->setObjectName(QStringLiteral("divider"));
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Brand::css(Brand::line)));
+            divider->setStyleSheet(
+                QStringLiteral("background: %1; border: none;").arg(Brand::css(Brand::line)));
             dividers_.append(divider);
             cardLayout_->addWidget(divider);
         }
@@ -84,16 +88,22 @@ void Section::setRows(const QList<QWidget*>& rows) {
     _layout();
 }
 
-void Section::setTitle(const QString& title) { title_->setText(title); }
+void Section::setTitle(const QString& title) {
+    title_->setText(title);
+}
 
 void Section::setEmptyText(const QString& emptyText) {
     emptyText_ = emptyText;
     empty_->setText(_orDefault(emptyText_));
 }
 
-QString Section::emptyText() const { return _orDefault(emptyText_); }
+QString Section::emptyText() const {
+    return _orDefault(emptyText_);
+}
 
-int Section::rowCount() const { return list_ ? list_->model()->rowCount() : int(rows_.size()); }
+int Section::rowCount() const {
+    return list_ ? list_->model()->rowCount() : int(rows_.size());
+}
 
 void Section::_layout() {
     const bool empty = rowCount() == 0;

@@ -7,7 +7,9 @@
 #include <cmath>
 
 Spinner::Spinner(int diameter, qreal strokeWidth, QWidget* parent)
-    : QWidget(parent), diameter_(diameter), stroke_(strokeWidth) {
+    : QWidget(parent)
+    , diameter_(diameter)
+    , stroke_(strokeWidth) {
     setObjectName(QStringLiteral("spinner"));
     setFixedSize(diameter, diameter);
     timer_.setInterval(30);
@@ -17,10 +19,16 @@ Spinner::Spinner(int diameter, qreal strokeWidth, QWidget* parent)
     });
 }
 
-QSize Spinner::sizeHint() const { return {diameter_, diameter_}; }
+QSize Spinner::sizeHint() const {
+    return {diameter_, diameter_};
+}
 
-void Spinner::showEvent(QShowEvent*) { timer_.start(); }
-void Spinner::hideEvent(QHideEvent*) { timer_.stop(); }
+void Spinner::showEvent(QShowEvent*) {
+    timer_.start();
+}
+void Spinner::hideEvent(QHideEvent*) {
+    timer_.stop();
+}
 
 void Spinner::paintEvent(QPaintEvent*) {
     QPainter p(this);

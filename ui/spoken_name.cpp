@@ -44,4 +44,6 @@ QString spokenTexts(const QWidget* widget) {
     return texts.join(u", ");
 }
 
-void nameByItsTexts(QWidget* widget) { widget->installEventFilter(new NameByTexts(widget)); }
+void nameByItsTexts(QWidget* widget) {
+    widget->installEventFilter(new NameByTexts(widget));
+}

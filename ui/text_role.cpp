@@ -41,7 +41,8 @@ QLabel* textLabel(const QString& text, TextRole role, QWidget* parent) {
     return textLabel(text, textFont(role), textColour(role), wrap, parent);
 }
 
-QLabel* textLabel(const QString& text, const ExactFont& font, const QColor& colour, bool wrap, QWidget* parent) {
+QLabel* textLabel(const QString& text, const ExactFont& font, const QColor& colour, bool wrap,
+                  QWidget* parent) {
     if (font.isFractional()) {
         auto* label = new ElidedLabel(parent);
         label->setFont(font);

@@ -51,7 +51,8 @@ QString _load(const QString& resource, const QString& fallback) {
 // Tick boxes and radio buttons in the brand's blue, drawn the same on every system.
 class BrandStyle : public QProxyStyle {
 public:
-    BrandStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    BrandStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
         switch (metric) {
@@ -92,7 +93,8 @@ public:
                 painter->drawPath(tick);
             } else if (option->state & State_NoChange) {
                 painter->setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-                painter->drawLine(QPointF(box.left() + 4, box.center().y()), QPointF(box.right() - 4, box.center().y()));
+                painter->drawLine(QPointF(box.left() + 4, box.center().y()),
+                                  QPointF(box.right() - 4, box.center().y()));
             }
         } else {
             painter->setPen(QPen(on || lit ? accent : Brand::muted, 1.5));
@@ -138,7 +140,8 @@ protected:
             }
         }
         if (event->type() == QEvent::Polish) {
-            if (auto* combo = qobject_cast<QComboBox*>(watched); combo && combo->focusPolicy() == Qt::WheelFocus)
+            if (auto* combo = qobject_cast<QComboBox*>(watched);
+                combo && combo->focusPolicy() == Qt::WheelFocus)
                 combo->setFocusPolicy(Qt::StrongFocus);
             if (auto* label = qobject_cast<QLabel*>(watched);
                 label && label->textFormat() == Qt::AutoText && !qobject_cast<QDialog*>(label->window()))
@@ -159,7 +162,10 @@ protected:
 // larger than the size it was made for.
 class GlyphIconEngine : public QIconEngine {
 public:
-    GlyphIconEngine(QString name, QColor color, int size) : name_(std::move(name)), color_(color), size_(size) {}
+    GlyphIconEngine(QString name, QColor color, int size)
+        : name_(std::move(name))
+        , color_(color)
+        , size_(size) {}
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
         const int side = std::min({size.width(), size.height(), size_});
@@ -216,8 +222,6 @@ private:
 
 namespace Brand {
 
-
-
 namespace {
 
 void _loadFontsNow() {
@@ -225,8 +229,7 @@ void _loadFontsNow() {
     for (const char* w : {"Regular", "Medium", "SemiBold", "Bold"})
         f.body = _load(QStringLiteral(":/fonts/Inter-%1.otf").arg(QLatin1String(w)), f.body);
     for (const char* w : {"400Regular", "500Medium", "600SemiBold", "700Bold", "800ExtraBold"})
-        f.heading =
-            _load(QStringLiteral(":/fonts/PlusJakartaSans_%1.ttf").arg(QLatin1String(w)), f.heading);
+        f.heading = _load(QStringLiteral(":/fonts/PlusJakartaSans_%1.ttf").arg(QLatin1String(w)), f.heading);
     f.icons = _load(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"), f.icons);
 }
 
@@ -255,8 +258,12 @@ void loadFonts() {
     _fontsLoaded = true;
 }
 
-QString bodyFamily() { return _families().body; }
-QString headingFamily() { return _families().heading; }
+QString bodyFamily() {
+    return _families().body;
+}
+QString headingFamily() {
+    return _families().heading;
+}
 
 ExactFont body(qreal pixelSize, QFont::Weight weight) {
     QFont font(bodyFamily());
@@ -277,7 +284,9 @@ QFont iconFont(int pixelSize) {
     return font;
 }
 
-QIcon icon(const QString& name, const QColor& color, int size) { return QIcon(new GlyphIconEngine(name, color, size)); }
+QIcon icon(const QString& name, const QColor& color, int size) {
+    return QIcon(new GlyphIconEngine(name, color, size));
+}
 
 QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidget* parent) {
     auto* label = new QLabel(name, parent);

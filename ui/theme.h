@@ -80,7 +80,9 @@ ORLAVI_EXPORT void applyFonts(QApplication& app);
 ORLAVI_EXPORT void applyStyle(QApplication& app);
 
 // "#RRGGBB" for style sheets.
-inline QString css(const QColor& c) { return c.name(QColor::HexRgb); }
+inline QString css(const QColor& c) {
+    return c.name(QColor::HexRgb);
+}
 // "rgba(r, g, b, a)" for style sheets: the colour at `opacity` (0 to 1).
 inline QString css(const QColor& c, qreal opacity) {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);

@@ -28,20 +28,17 @@
 #include <type_traits>
 
 namespace WhileShown {
-template <typename T>
-struct Result {
+template <typename T> struct Result {
     using type = std::optional<T>;
     static type gone() { return std::nullopt; }
     static type of(T&& value) { return type(std::move(value)); }
 };
-template <typename U>
-struct Result<std::optional<U>> {
+template <typename U> struct Result<std::optional<U>> {
     using type = std::optional<U>;
     static type gone() { return std::nullopt; }
     static type of(std::optional<U>&& value) { return std::move(value); }
 };
-template <>
-struct Result<bool> {
+template <> struct Result<bool> {
     using type = bool;
     static type gone() { return false; }
     static type of(bool value) { return value; }
@@ -49,8 +46,8 @@ struct Result<bool> {
 } // namespace WhileShown
 
 template <typename T>
-    requires(!std::is_void_v<T>)
-QCoro::Task<typename WhileShown::Result<T>::type> whileShown(QPointer<const QObject> widget, QCoro::Task<T> task) {
+requires(!std::is_void_v<T>) QCoro::Task<typename WhileShown::Result<T>::type> whileShown(
+    QPointer<const QObject> widget, QCoro::Task<T> task) {
     T value = co_await std::move(task);
     if (!widget)
         co_return WhileShown::Result<T>::gone();

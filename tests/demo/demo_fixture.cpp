@@ -227,8 +227,9 @@ bool writePem(const QString& path, X509* cert, EVP_PKEY* key) {
     BIO* file = BIO_new_file(path.toLocal8Bit().constData(), "w");
     if (!file)
         return false;
-    const bool written = cert ? PEM_write_bio_X509(file, cert) == 1
-                              : PEM_write_bio_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    const bool written =
+        cert ? PEM_write_bio_X509(file, cert) == 1
+             : PEM_write_bio_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
     BIO_free(file);
     return written;
 }

@@ -3,8 +3,8 @@
 // activity log; the support admin reads but cannot decide or suspend; the
 // filters, searches and pages of the lists.
 
-#include "runner/test_registry.h"
 #include "demo_fixture.h"
+#include "runner/test_registry.h"
 
 #include <QTest>
 #include <QUrl>
@@ -27,7 +27,8 @@ class TestDemoAdmin : public QObject {
     long long institutionId(const std::string& name) {
         const std::string q = QUrl::toPercentEncoding(QString::fromStdString(name)).toStdString();
         for (const std::string status : {"pending", "info_requested", "approved", "rejected"})
-            for (const Json& row : demo_.get("/admin/institutions?status=" + status + "&q=" + q, tunde_).data())
+            for (const Json& row :
+                 demo_.get("/admin/institutions?status=" + status + "&q=" + q, tunde_).data())
                 if (row["name"] == name)
                     return row["id"];
         return 0;
@@ -46,7 +47,8 @@ private slots:
         QVERIFY2(demo_.start(), demo_.problem());
         tunde_ = demo_.signIn("tunde@orlavi.test", "super-admin-2025");
         QVERIFY(!tunde_.empty());
-        const Answer verified = demo_.post("/auth/verify", {{"code", demo_.totp("tunde@orlavi.test")}}, tunde_);
+        const Answer verified =
+            demo_.post("/auth/verify", {{"code", demo_.totp("tunde@orlavi.test")}}, tunde_);
         QVERIFY2(verified.status == 200, _shortText(verified));
         zainab_ = demo_.signIn("zainab@orlavi.test", "support-2025");
         QVERIFY(!zainab_.empty());
@@ -102,8 +104,9 @@ private slots:
         QFETCH(int, status);
         const long long id = institutionId("Unity Model School");
         QVERIFY(id > 0);
-        const Answer answer = demo_.post("/admin/institutions/" + std::to_string(id) + "/decide",
-                                         {{"decision", "request_info"}, {"reason", reason.toStdString()}}, tunde_);
+        const Answer answer =
+            demo_.post("/admin/institutions/" + std::to_string(id) + "/decide",
+                       {{"decision", "request_info"}, {"reason", reason.toStdString()}}, tunde_);
         QVERIFY2(answer.status == status, _shortText(answer));
         if (status == 200) {
             JSON_COMPARE(answer.data()["status"], "info_requested");
@@ -120,14 +123,17 @@ private slots:
         const std::string path = "/admin/users/" + std::to_string(id);
         JSON_COMPARE(demo_.get(path, tunde_).data()["can_suspend"], true);
 
-        const Answer suspended = demo_.post(path + "/status", {{"action", "suspend"}, {"reason", "Shared answers in a test"}}, tunde_);
+        const Answer suspended = demo_.post(
+            path + "/status", {{"action", "suspend"}, {"reason", "Shared answers in a test"}}, tunde_);
         QVERIFY2(suspended.status == 200, _shortText(suspended));
         JSON_COMPARE(suspended.data()["status"], "suspended");
         JSON_COMPARE(suspended.data()["suspended_reason"], "Shared answers in a test");
         JSON_COMPARE(demo_.get("/me", kemi).status, 401);
-        JSON_COMPARE(demo_.post("/auth/login", loginBody("kemi@orlavi.test", "kemi-learns-2025")).status, 403);
+        JSON_COMPARE(demo_.post("/auth/login", loginBody("kemi@orlavi.test", "kemi-learns-2025")).status,
+                     403);
 
-        const Answer reactivated = demo_.post(path + "/status", {{"action", "reactivate"}, {"reason", ""}}, tunde_);
+        const Answer reactivated =
+            demo_.post(path + "/status", {{"action", "reactivate"}, {"reason", ""}}, tunde_);
         QVERIFY2(reactivated.status == 200, _shortText(reactivated));
         JSON_COMPARE(reactivated.data()["status"], "active");
         JSON_COMPARE(reactivated.data()["suspended_reason"], "");
@@ -147,10 +153,11 @@ private slots:
     void supportAdminReadsOnly() {
         const long long palmgrove = institutionId("Palmgrove Academy");
         JSON_COMPARE(demo_.get("/admin/institutions?status=pending", zainab_).status, 403);
-        JSON_COMPARE(demo_.post("/admin/institutions/" + std::to_string(palmgrove) + "/decide",
-                            {{"decision", "approve"}, {"reason", ""}}, zainab_)
-                     .status,
-                 403);
+        JSON_COMPARE(demo_
+                         .post("/admin/institutions/" + std::to_string(palmgrove) + "/decide",
+                               {{"decision", "approve"}, {"reason", ""}}, zainab_)
+                         .status,
+                     403);
         const Answer overview = demo_.get("/admin/overview?range=7d", zainab_);
         JSON_COMPARE(overview.status, 200);
         JSON_COMPARE(overview.data()["can"]["institutions"], false);
@@ -160,8 +167,11 @@ private slots:
         const long long segun = demo_.get("/admin/users?q=segun%40orlavi", zainab_).data()[0]["id"];
         const Answer account = demo_.get("/admin/users/" + std::to_string(segun), zainab_);
         JSON_COMPARE(account.data()["can_suspend"], false);
-        JSON_COMPARE(demo_.post("/admin/users/" + std::to_string(segun) + "/status", {{"action", "reactivate"}}, zainab_).status,
-                 403);
+        JSON_COMPARE(demo_
+                         .post("/admin/users/" + std::to_string(segun) + "/status",
+                               {{"action", "reactivate"}}, zainab_)
+                         .status,
+                     403);
         JSON_COMPARE(demo_.get("/admin/audit?page=1", zainab_).status, 200);
 
         const std::string ada = demo_.signIn("ada@orlavi.test", "learner-2025");
@@ -181,7 +191,8 @@ private slots:
             JSON_COMPARE(row["status"], "suspended");
             JSON_COMPARE(row["account_type"], "learner");
         }
-        JSON_COMPARE(demo_.get("/admin/users?q=%25", tunde_).data().size(), size_t(0)); // % is a character, not a pattern
+        JSON_COMPARE(demo_.get("/admin/users?q=%25", tunde_).data().size(),
+                     size_t(0)); // % is a character, not a pattern
 
         const Answer audit = demo_.get("/admin/audit?page=2", tunde_);
         JSON_COMPARE(audit.body["meta"]["page"], 2);

@@ -2,8 +2,8 @@
 // handing in text and files, changing the work, files with their names, and the
 // alerts' paging and marking.
 
-#include "runner/test_registry.h"
 #include "demo_fixture.h"
+#include "runner/test_registry.h"
 
 #include <QTest>
 
@@ -21,7 +21,9 @@ int64_t idOf(const Json& list, const std::string& title) {
     return 0;
 }
 
-std::string work(int64_t id) { return "/schools/greenfield-academy/assignments/" + std::to_string(id); }
+std::string work(int64_t id) {
+    return "/schools/greenfield-academy/assignments/" + std::to_string(id);
+}
 
 } // namespace
 
@@ -51,7 +53,8 @@ private slots:
         QTest::newRow("past, late not accepted") << u"Fractions worksheet"_s << u"missing"_s << u"Missing"_s;
         QTest::newRow("closed") << u"Art portfolio"_s << u"missing"_s << u"Closed"_s;
         QTest::newRow("handed in") << u"Science fair plan"_s << u"submitted"_s << u"Handed in"_s;
-        QTest::newRow("marked, not released") << u"Spelling test corrections"_s << u"late"_s << u"Handed in late"_s;
+        QTest::newRow("marked, not released")
+            << u"Spelling test corrections"_s << u"late"_s << u"Handed in late"_s;
         QTest::newRow("marked") << u"History timeline"_s << u"graded"_s << u"Marked"_s;
     }
     void listStates() {
@@ -89,7 +92,8 @@ private slots:
         QVERIFY(!s["feedback"].get<std::string>().empty());
         QCOMPARE(s["files"].size(), size_t(1));
 
-        const Json unreleased = demo_.get(work(idOf(list_, "Spelling test corrections")), ada_).data()["submission"];
+        const Json unreleased =
+            demo_.get(work(idOf(list_, "Spelling test corrections")), ada_).data()["submission"];
         JSON_COMPARE(unreleased["marked"], Json(true));
         QVERIFY(unreleased["score"].is_null());
     }
@@ -103,11 +107,12 @@ private slots:
 
     void handInChangeAndDownload() {
         const int64_t id = idOf(list_, "Map skills: Lagos");
-        const Answer first = demo_.postForm(work(id) + "/submit",
-                                            {{"body", "", "", ""},
-                                             {"work[]", "one", "../one.txt", "text/plain"},
-                                             {"work[]", std::string(1000, 'x'), "two.bin", "application/octet-stream"}},
-                                            ada_);
+        const Answer first =
+            demo_.postForm(work(id) + "/submit",
+                           {{"body", "", "", ""},
+                            {"work[]", "one", "../one.txt", "text/plain"},
+                            {"work[]", std::string(1000, 'x'), "two.bin", "application/octet-stream"}},
+                           ada_);
         QCOMPARE(first.status, 200);
         JSON_COMPARE(first.data()["resubmitted"], Json(false));
         JSON_COMPARE(first.data()["late"], Json(false));
@@ -117,8 +122,9 @@ private slots:
         JSON_COMPARE(sub["can_change"], Json(true));
         const int64_t one = sub["files"][0]["id"];
 
-        const Answer change = demo_.postForm(
-            work(id) + "/submit", {{"body", "", "", ""}, {"remove_file[0]", std::to_string(one), "", ""}}, ada_);
+        const Answer change =
+            demo_.postForm(work(id) + "/submit",
+                           {{"body", "", "", ""}, {"remove_file[0]", std::to_string(one), "", ""}}, ada_);
         QCOMPARE(change.status, 200);
         JSON_COMPARE(change.data()["resubmitted"], Json(true));
         sub = demo_.get(work(id), ada_).data()["submission"];
@@ -133,12 +139,15 @@ private slots:
         QVERIFY(result);
         QCOMPARE(result->status, 200);
         QCOMPARE(result->body, std::string(1000, 'x'));
-        QVERIFY(result->get_header_value("Content-Disposition").find("filename=\"two.bin\"") != std::string::npos);
+        QVERIFY(result->get_header_value("Content-Disposition").find("filename=\"two.bin\"") !=
+                std::string::npos);
 
         // Removing it and adding nothing leaves an empty hand-in: refused.
-        const Answer empty = demo_.postForm(
-            work(id) + "/submit",
-            {{"body", "", "", ""}, {"remove_file[0]", std::to_string(int64_t(sub["files"][0]["id"])), "", ""}}, ada_);
+        const Answer empty =
+            demo_.postForm(work(id) + "/submit",
+                           {{"body", "", "", ""},
+                            {"remove_file[0]", std::to_string(int64_t(sub["files"][0]["id"])), "", ""}},
+                           ada_);
         QCOMPARE(empty.status, 422);
         QCOMPARE(empty.fieldKeys(), std::string("body"));
     }
@@ -153,27 +162,34 @@ private slots:
         const std::string disposition = result->get_header_value("Content-Disposition");
         // The quoted name escapes its quotes; the UTF-8 form is percent-encoded on the
         // wire (this HTTP client decodes header values again).
-        QVERIFY2(disposition.find("filename=\"Week 3 <draft>: \\\"notes\\\" / answers?*|\\\\.txt\"") != std::string::npos,
+        QVERIFY2(disposition.find("filename=\"Week 3 <draft>: \\\"notes\\\" / answers?*|\\\\.txt\"") !=
+                     std::string::npos,
                  disposition.c_str());
-        QVERIFY2(disposition.find("filename*=UTF-8''Week 3 <draft>: \"notes\"") != std::string::npos, disposition.c_str());
+        QVERIFY2(disposition.find("filename*=UTF-8''Week 3 <draft>: \"notes\"") != std::string::npos,
+                 disposition.c_str());
         QCOMPARE(size_t(files[1]["size"].get<int64_t>()), result->body.size());
         // Without a sign-in, nothing.
         QCOMPARE(client.Get(files[1]["url"].get<std::string>())->status, 401);
     }
 
     void closedAndMarkedCannotChange() {
-        QCOMPARE(demo_.postForm(work(idOf(list_, "Art portfolio")) + "/submit", {{"body", "x", "", ""}}, ada_).status,
-                 409);
-        QCOMPARE(demo_.postForm(work(idOf(list_, "Fractions worksheet")) + "/submit", {{"body", "x", "", ""}}, ada_)
+        QCOMPARE(demo_.postForm(work(idOf(list_, "Art portfolio")) + "/submit", {{"body", "x", "", ""}}, ada_)
                      .status,
                  409);
-        QCOMPARE(demo_.postForm(work(idOf(list_, "History timeline")) + "/submit", {{"body", "x", "", ""}}, ada_).status,
-                 409);
+        QCOMPARE(
+            demo_
+                .postForm(work(idOf(list_, "Fractions worksheet")) + "/submit", {{"body", "x", "", ""}}, ada_)
+                .status,
+            409);
+        QCOMPARE(
+            demo_.postForm(work(idOf(list_, "History timeline")) + "/submit", {{"body", "x", "", ""}}, ada_)
+                .status,
+            409);
     }
 
     void lateHandIn() {
-        const Answer late =
-            demo_.postForm(work(idOf(list_, "Comprehension passage")) + "/submit", {{"body", "Answers", "", ""}}, ada_);
+        const Answer late = demo_.postForm(work(idOf(list_, "Comprehension passage")) + "/submit",
+                                           {{"body", "Answers", "", ""}}, ada_);
         QCOMPARE(late.status, 200);
         JSON_COMPARE(late.data()["late"], Json(true));
     }
@@ -186,7 +202,8 @@ private slots:
         const Json cursor = first.body["meta"]["next_before"];
         QVERIFY(cursor.is_number_integer());
         JSON_COMPARE(cursor, page.back()["id"]);
-        const Answer second = demo_.get("/notifications?before=" + std::to_string(cursor.get<int64_t>()), ada_);
+        const Answer second =
+            demo_.get("/notifications?before=" + std::to_string(cursor.get<int64_t>()), ada_);
         QCOMPARE(second.data().size(), size_t(30));
         QVERIFY(second.data()[0]["created_at"] <= page.back()["created_at"]);
         QVERIFY(second.data()[0]["id"] != page.back()["id"]);
@@ -196,9 +213,10 @@ private slots:
         std::set<int64_t> seen;
         Json next = nullptr;
         for (int guard = 0; guard < 100; ++guard) {
-            const Answer a = demo_.get(next.is_null() ? "/notifications"
-                                                      : "/notifications?before=" + std::to_string(next.get<int64_t>()),
-                                       ada_);
+            const Answer a =
+                demo_.get(next.is_null() ? "/notifications"
+                                         : "/notifications?before=" + std::to_string(next.get<int64_t>()),
+                          ada_);
             for (const Json& item : a.data())
                 QVERIFY(seen.insert(item["id"].get<int64_t>()).second);
             next = a.body["meta"]["next_before"];
@@ -220,7 +238,8 @@ private slots:
         QCOMPARE(one.status, 200);
         JSON_COMPARE(one.data()["unread"], Json(2));
         // Another account's alert is not touched.
-        JSON_COMPARE(demo_.post("/notifications/read", {{"ids", {unreadId}}}, ada_).data()["unread"], Json(12));
+        JSON_COMPARE(demo_.post("/notifications/read", {{"ids", {unreadId}}}, ada_).data()["unread"],
+                     Json(12));
         QCOMPARE(demo_.post("/notifications/read", {{"ids", "all"}}, kemi).status, 422);
         JSON_COMPARE(demo_.post("/notifications/read", Json::object(), kemi).data()["unread"], Json(0));
     }

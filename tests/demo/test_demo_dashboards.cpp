@@ -1,7 +1,7 @@
 // orlavi-demo's answers for the calendar, the school dashboards and the teaching page.
 
-#include "runner/test_registry.h"
 #include "demo_fixture.h"
+#include "runner/test_registry.h"
 
 #include <QDate>
 #include <QTest>
@@ -10,13 +10,13 @@
 
 namespace {
 
-
 // This month's first and last days, as the calendar asks for them.
 std::string monthQuery(int monthsAhead = 0) {
     const QDate today = QDate::currentDate().addMonths(monthsAhead);
     const QDate first(today.year(), today.month(), 1);
     const QDate last = first.addMonths(1).addDays(-1);
-    return "?from=" + first.toString(Qt::ISODate).toStdString() + "&to=" + last.toString(Qt::ISODate).toStdString();
+    return "?from=" + first.toString(Qt::ISODate).toStdString() +
+           "&to=" + last.toString(Qt::ISODate).toStdString();
 }
 
 int64_t sumOf(const Json& points) {
@@ -63,7 +63,8 @@ private slots:
             if (entry.contains("time"))
                 QCOMPARE(entry["time"].get<std::string>().size(), size_t(5)); // HH:MM
         }
-        QVERIFY(cats.count("live") || cats.count("assignment") || cats.count("term") || cats.count("holiday"));
+        QVERIFY(cats.count("live") || cats.count("assignment") || cats.count("term") ||
+                cats.count("holiday"));
     }
 
     void calendarMonthsAround_data() {
@@ -82,10 +83,12 @@ private slots:
     void calendarShowsTestsAndExams() {
         std::set<std::string> titles;
         for (int ahead : {-1, 0, 1}) {
-            const Json entries = demo_.get("/schools/greenfield-academy/calendar" + monthQuery(ahead), ada_).data();
+            const Json entries =
+                demo_.get("/schools/greenfield-academy/calendar" + monthQuery(ahead), ada_).data();
             for (const Json& entry : entries)
                 if (entry["cat"] == "test" || entry["cat"] == "exam")
-                    titles.insert(entry["title"].get<std::string>() + " / " + entry["label"].get<std::string>());
+                    titles.insert(entry["title"].get<std::string>() + " / " +
+                                  entry["label"].get<std::string>());
         }
         QVERIFY(titles.count("Fractions and decimals check / Test · 20 min"));
     }
@@ -100,24 +103,32 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("fields");
-        QTest::newRow("no range") << "ada" << "/schools/greenfield-academy/calendar" << 422 << "from,to";
-        QTest::newRow("not a date") << "ada" << "/schools/greenfield-academy/calendar?from=2025-02-30&to=2025-03-01"
+        QTest::newRow("no range") << "ada"
+                                  << "/schools/greenfield-academy/calendar" << 422 << "from,to";
+        QTest::newRow("not a date") << "ada"
+                                    << "/schools/greenfield-academy/calendar?from=2025-02-30&to=2025-03-01"
                                     << 422 << "from";
-        QTest::newRow("backwards") << "ada" << "/schools/greenfield-academy/calendar?from=2025-03-10&to=2025-03-01"
+        QTest::newRow("backwards") << "ada"
+                                   << "/schools/greenfield-academy/calendar?from=2025-03-10&to=2025-03-01"
                                    << 422 << "to";
-        QTest::newRow("a year at once") << "ada" << "/schools/greenfield-academy/calendar?from=2025-01-01&to=2025-12-31"
-                                        << 422 << "to";
+        QTest::newRow("a year at once")
+            << "ada"
+            << "/schools/greenfield-academy/calendar?from=2025-01-01&to=2025-12-31" << 422 << "to";
         QTest::newRow("a school the account is not in")
-            << "daniel" << "/schools/riverside-college/calendar?from=2025-03-01&to=2025-03-31" << 404 << "";
+            << "daniel"
+            << "/schools/riverside-college/calendar?from=2025-03-01&to=2025-03-31" << 404 << "";
         QTest::newRow("a school under review")
-            << "musa" << "/schools/sunrise-montessori/calendar?from=2025-03-01&to=2025-03-31" << 404 << "";
+            << "musa"
+            << "/schools/sunrise-montessori/calendar?from=2025-03-01&to=2025-03-31" << 404 << "";
     }
     void calendarRefusals() {
         QFETCH(QString, who);
         QFETCH(QString, path);
         QFETCH(int, status);
         QFETCH(QString, fields);
-        const std::string token = who == QLatin1String("ada") ? ada_ : who == QLatin1String("daniel") ? daniel_ : musa_;
+        const std::string token = who == QLatin1String("ada")      ? ada_
+                                  : who == QLatin1String("daniel") ? daniel_
+                                                                   : musa_;
         const Answer answer = demo_.get(path.toStdString(), token);
         QCOMPARE(answer.status, status);
         QCOMPARE(QString::fromStdString(answer.fieldKeys()), fields);
@@ -137,7 +148,8 @@ private slots:
         for (const Json& c : d["classes"])
             inClasses += c["students"].get<int64_t>();
         QCOMPARE(d["kpis"][0]["key"].get<std::string>(), std::string("students"));
-        QVERIFY(d["kpis"][0]["value"].get<int64_t>() > 0 && d["kpis"][0]["value"].get<int64_t>() <= inClasses);
+        QVERIFY(d["kpis"][0]["value"].get<int64_t>() > 0 &&
+                d["kpis"][0]["value"].get<int64_t>() <= inClasses);
         for (const char* series : {"submissions", "tests", "live"})
             QCOMPARE(d["activity"][series].size(), size_t(14));
         QVERIFY(sumOf(d["activity"]["tests"]) > 0);
@@ -156,8 +168,10 @@ private slots:
     void bothSchoolsOfTheProprietor_data() {
         QTest::addColumn<QString>("slug");
         QTest::addColumn<QString>("name");
-        QTest::newRow("first") << "riverside-college" << "Riverside College";
-        QTest::newRow("second") << "harmattan-hills" << "Harmattan Hills School";
+        QTest::newRow("first") << "riverside-college"
+                               << "Riverside College";
+        QTest::newRow("second") << "harmattan-hills"
+                                << "Harmattan Hills School";
     }
     void bothSchoolsOfTheProprietor() {
         QFETCH(QString, slug);
@@ -172,16 +186,20 @@ private slots:
         QTest::addColumn<QString>("slug");
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("reason");
-        QTest::newRow("pending") << "musa" << "sunrise-montessori" << "pending" << false;
-        QTest::newRow("more information asked") << "bola" << "palmgrove-academy" << "info_requested" << true;
+        QTest::newRow("pending") << "musa"
+                                 << "sunrise-montessori"
+                                 << "pending" << false;
+        QTest::newRow("more information asked") << "bola"
+                                                << "palmgrove-academy"
+                                                << "info_requested" << true;
     }
     void applications() {
         QFETCH(QString, who);
         QFETCH(QString, slug);
         QFETCH(QString, status);
         QFETCH(bool, reason);
-        const Answer answer =
-            demo_.get("/schools/" + slug.toStdString() + "/dashboard", who == QLatin1String("musa") ? musa_ : bola_);
+        const Answer answer = demo_.get("/schools/" + slug.toStdString() + "/dashboard",
+                                        who == QLatin1String("musa") ? musa_ : bola_);
         QVERIFY2(answer.status == 200, answerText(answer));
         const Json d = answer.data();
         QVERIFY(d["pending"] == Json(true));
@@ -194,16 +212,22 @@ private slots:
         QTest::addColumn<QString>("who");
         QTest::addColumn<QString>("slug");
         QTest::addColumn<int>("status");
-        QTest::newRow("a learner") << "ada" << "greenfield-academy" << 403;
-        QTest::newRow("a teacher") << "daniel" << "greenfield-academy" << 403;
-        QTest::newRow("another school's admin") << "funmi" << "riverside-college" << 403;
-        QTest::newRow("no such school") << "funmi" << "nowhere" << 404;
+        QTest::newRow("a learner") << "ada"
+                                   << "greenfield-academy" << 403;
+        QTest::newRow("a teacher") << "daniel"
+                                   << "greenfield-academy" << 403;
+        QTest::newRow("another school's admin") << "funmi"
+                                                << "riverside-college" << 403;
+        QTest::newRow("no such school") << "funmi"
+                                        << "nowhere" << 404;
     }
     void dashboardRefusals() {
         QFETCH(QString, who);
         QFETCH(QString, slug);
         QFETCH(int, status);
-        const std::string token = who == QLatin1String("ada") ? ada_ : who == QLatin1String("daniel") ? daniel_ : funmi_;
+        const std::string token = who == QLatin1String("ada")      ? ada_
+                                  : who == QLatin1String("daniel") ? daniel_
+                                                                   : funmi_;
         QCOMPARE(demo_.get("/schools/" + slug.toStdString() + "/dashboard", token).status, status);
     }
 

@@ -1,8 +1,8 @@
 // orlavi-demo's answers for the learner's and parent's pages: home, a school's
 // live classes, reasons for missed classes, children, a child and an invoice.
 
-#include "runner/test_registry.h"
 #include "demo_fixture.h"
+#include "runner/test_registry.h"
 
 #include "database.h"
 
@@ -41,7 +41,8 @@ bool schoolTime(const std::string& iso, const std::string& classYear) {
     const QDateTime lagos = utc(iso).addSecs(60 * 60);
     const int minute = lagos.time().hour() * 60 + lagos.time().minute();
     const bool evening = classYear.find("Evening") != std::string::npos;
-    const bool inHours = evening ? minute >= 16 * 60 && minute < 21 * 60 : minute >= 8 * 60 && minute < 14 * 60;
+    const bool inHours =
+        evening ? minute >= 16 * 60 && minute < 21 * 60 : minute >= 8 * 60 && minute < 14 * 60;
     return lagos.date().dayOfWeek() <= 5 && inHours && minute % 30 == 0 && lagos.time().second() == 0;
 }
 
@@ -474,8 +475,8 @@ private slots:
         while (own.step())
             work[own.text(0)] = {own.text(1), own.integer(2) != 0};
 
-        demo::Statement alerts = db.prepare(
-            "SELECT title, created_at, read_at IS NULL FROM notifications WHERE user_id = ? ORDER BY created_at, id");
+        demo::Statement alerts = db.prepare("SELECT title, created_at, read_at IS NULL FROM notifications "
+                                            "WHERE user_id = ? ORDER BY created_at, id");
         alerts.bind(me);
         const std::string now = nowText();
         std::map<std::string, std::string> setAt;
@@ -496,7 +497,7 @@ private slots:
                 setAt[*set] = at;
             if (marked) {
                 QVERIFY2(work[*marked].second && work[*marked].first < at, where); // marked once it was due
-                QVERIFY2(!setAt.count(*marked) || setAt[*marked] < at, where);      // after it was set
+                QVERIFY2(!setAt.count(*marked) || setAt[*marked] < at, where);     // after it was set
             }
             if (const auto lesson = after(title, "Live class soon: ")) {
                 QVERIFY2(learner || teacher, where);

@@ -1,8 +1,8 @@
 // orlavi-demo's own behaviour over HTTP: sign-in, the two-step code, tokens that
 // end, child profiles, devices, registration, the test controls and the command line.
 
-#include "runner/test_registry.h"
 #include "demo_fixture.h"
+#include "runner/test_registry.h"
 
 #include "body.h"
 #include "database.h"
@@ -34,7 +34,6 @@
 namespace {
 constexpr long long kDay = 24 * 60 * 60;
 
-
 // An account's two-step secret, opened with the key file beside the database.
 std::string totpSecretOf(const DemoService& demo, const std::string& email) {
     demo::Database db(demo.databasePath().toStdString(), true);
@@ -42,7 +41,8 @@ std::string totpSecretOf(const DemoService& demo, const std::string& email) {
     st.bind(email);
     if (!st.step())
         return "";
-    const demo::SecretBox box = demo::SecretBox::load(demo::SecretBox::keyPathFor(demo.databasePath().toStdString()));
+    const demo::SecretBox box =
+        demo::SecretBox::load(demo::SecretBox::keyPathFor(demo.databasePath().toStdString()));
     return box.open(st.text(0)).value_or("");
 }
 
@@ -435,7 +435,8 @@ private slots:
         QVERIFY2(own.start(), own.problem());
         {
             demo::Database db(own.databasePath().toStdString());
-            db.run("UPDATE users SET pin_hash = ? WHERE email = 'kemi@orlavi.test'", demo::hashSecret("1357"));
+            db.run("UPDATE users SET pin_hash = ? WHERE email = 'kemi@orlavi.test'",
+                   demo::hashSecret("1357"));
         }
         const std::string parent = own.signIn("ngozi@orlavi.test", "parent-2025");
         std::vector<std::string> names;
@@ -450,7 +451,8 @@ private slots:
             }
         }
         QVERIFY(names == std::vector<std::string>({"Tolu Bello"}));
-        const Answer opened = own.post("/profiles/" + std::to_string(kemi) + "/open", {{"pin", "1357"}}, parent);
+        const Answer opened =
+            own.post("/profiles/" + std::to_string(kemi) + "/open", {{"pin", "1357"}}, parent);
         QVERIFY2(opened.status == 409, answerText(opened));
         QCOMPARE(opened.errorCode(), std::string("own_login"));
     }
@@ -786,13 +788,15 @@ private slots:
             items += ",0";
         QTest::newRow("100,000 list items") << QByteArray::fromStdString(items + "]" + password) << 400;
         QTest::newRow("larger than any form")
-            << QByteArray::fromStdString(kEmailIs + "\"" + std::string(2 << 20, 'a') + "\"" + password) << 413;
+            << QByteArray::fromStdString(kEmailIs + "\"" + std::string(2 << 20, 'a') + "\"" + password)
+            << 413;
         QTest::newRow("not JSON") << QByteArray("{email: ada") << 400;
         QTest::newRow("a list instead of an object") << QByteArray("[]") << 400;
         QTest::newRow("bytes that are not UTF-8") << QByteArray("{\"email\":\"\xff\xfe\"}") << 400;
         // Nesting as deep as a real form ever goes is read as usual.
         QTest::newRow("a form with some nesting")
-            << QByteArray::fromStdString(kEmailIs + "\"ada@orlavi.test\",\"extra\":" + nested(40, true) + password)
+            << QByteArray::fromStdString(kEmailIs + "\"ada@orlavi.test\",\"extra\":" + nested(40, true) +
+                                         password)
             << 401;
     }
     void hostileBodies() {
@@ -913,9 +917,9 @@ private slots:
             clients.emplace_back([&] {
                 auto client = own.newClient();
                 for (int i = 0; i < 75; ++i) {
-                    const auto answer = client->Post("/api/v1/auth/login",
-                                                     loginBody("ada@orlavi.test", "learner-2025").dump(),
-                                                     "application/json");
+                    const auto answer =
+                        client->Post("/api/v1/auth/login",
+                                     loginBody("ada@orlavi.test", "learner-2025").dump(), "application/json");
                     signedIn += answer && answer->status == 200 ? 1 : 0;
                 }
             });
@@ -937,7 +941,8 @@ private slots:
         DemoService own;
         QVERIFY2(own.start(), own.problem());
         for (int i = 0; i < 10; ++i) {
-            const Answer wrong = own.post("/auth/login", loginBody("ada@orlavi.test", "guess-" + std::to_string(i)));
+            const Answer wrong =
+                own.post("/auth/login", loginBody("ada@orlavi.test", "guess-" + std::to_string(i)));
             QVERIFY2(wrong.status == 401, answerText(wrong));
         }
         QVERIFY(!own.signIn("ada@orlavi.test", "learner-2025").empty());
@@ -1063,7 +1068,8 @@ private slots:
         QVERIFY2(writeTestCertificates(certificates.path(), problem), problem.constData());
         const QString ca = certificates.filePath(QStringLiteral("ca.pem"));
         DemoService secure({QStringLiteral("--tls-cert"), certificates.filePath(QStringLiteral("server.pem")),
-                            QStringLiteral("--tls-key"), certificates.filePath(QStringLiteral("server-key.pem"))},
+                            QStringLiteral("--tls-key"),
+                            certificates.filePath(QStringLiteral("server-key.pem"))},
                            ca.toStdString());
         QVERIFY2(secure.start(), secure.problem());
         const std::string token = secure.signIn("ada@orlavi.test", "learner-2025");
@@ -1083,13 +1089,16 @@ private slots:
 
     void httpsNeedsCertificateAndKey_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("certificate without key") << QStringList{QStringLiteral("--tls-cert"), QStringLiteral("server.pem")};
-        QTest::newRow("key without certificate") << QStringList{QStringLiteral("--tls-key"), QStringLiteral("server-key.pem")};
+        QTest::newRow("certificate without key")
+            << QStringList{QStringLiteral("--tls-cert"), QStringLiteral("server.pem")};
+        QTest::newRow("key without certificate")
+            << QStringList{QStringLiteral("--tls-key"), QStringLiteral("server-key.pem")};
         QTest::newRow("key of another certificate")
-            << QStringList{QStringLiteral("--tls-cert"), QStringLiteral("server.pem"), QStringLiteral("--tls-key"),
-                           QStringLiteral("other-key.pem")};
-        QTest::newRow("no such files") << QStringList{QStringLiteral("--tls-cert"), QStringLiteral("none.pem"),
-                                                      QStringLiteral("--tls-key"), QStringLiteral("none-key.pem")};
+            << QStringList{QStringLiteral("--tls-cert"), QStringLiteral("server.pem"),
+                           QStringLiteral("--tls-key"), QStringLiteral("other-key.pem")};
+        QTest::newRow("no such files")
+            << QStringList{QStringLiteral("--tls-cert"), QStringLiteral("none.pem"),
+                           QStringLiteral("--tls-key"), QStringLiteral("none-key.pem")};
     }
     void httpsNeedsCertificateAndKey() {
         QFETCH(QStringList, arguments);
@@ -1097,7 +1106,8 @@ private slots:
         QByteArray problem;
         QVERIFY2(writeTestCertificates(dir.path(), problem), problem.constData());
         QVERIFY2(writeTestCertificates(other.path(), problem), problem.constData());
-        QVERIFY(QFile::copy(other.filePath(QStringLiteral("server-key.pem")), dir.filePath(QStringLiteral("other-key.pem"))));
+        QVERIFY(QFile::copy(other.filePath(QStringLiteral("server-key.pem")),
+                            dir.filePath(QStringLiteral("other-key.pem"))));
         for (int i = 1; i < arguments.size(); i += 2)
             arguments[i] = dir.filePath(arguments[i]);
         QProcess process;

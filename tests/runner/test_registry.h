@@ -14,15 +14,15 @@ bool add(const char* sourceFile, Run run);
 int runNamed(int argc, char** argv);
 } // namespace TestRegistry
 
-#define ORLAVI_REGISTER_TEST_RUN(TestClass, App, ...)                                                \
-    namespace {                                                                                      \
-    int orlaviRun##TestClass(int argc, char** argv) {                                                \
-        App app(argc, argv);                                                                         \
-        __VA_ARGS__;                                                                                 \
-        TestClass tc;                                                                                \
-        return QTest::qExec(&tc, argc, argv);                                                        \
-    }                                                                                                \
-    const bool orlaviRegistered##TestClass = TestRegistry::add(__FILE__, &orlaviRun##TestClass);     \
+#define ORLAVI_REGISTER_TEST_RUN(TestClass, App, ...)                                                        \
+    namespace {                                                                                              \
+    int orlaviRun##TestClass(int argc, char** argv) {                                                        \
+        App app(argc, argv);                                                                                 \
+        __VA_ARGS__;                                                                                         \
+        TestClass tc;                                                                                        \
+        return QTest::qExec(&tc, argc, argv);                                                                \
+    }                                                                                                        \
+    const bool orlaviRegistered##TestClass = TestRegistry::add(__FILE__, &orlaviRun##TestClass);             \
     }
 
 // In place of QTEST_GUILESS_MAIN: a test without widgets.

@@ -22,6 +22,12 @@ TestClock::~TestClock() {
     _now().reset();
 }
 
-void TestClock::set(QDateTime now) { *_now() = std::move(now); }
-void TestClock::advance(qint64 seconds) { *_now() = _now()->addSecs(seconds); }
-QDateTime TestClock::now() const { return *_now(); }
+void TestClock::set(QDateTime now) {
+    *_now() = std::move(now);
+}
+void TestClock::advance(qint64 seconds) {
+    *_now() = _now()->addSecs(seconds);
+}
+QDateTime TestClock::now() const {
+    return *_now();
+}

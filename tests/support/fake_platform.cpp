@@ -78,13 +78,21 @@ FakeFolders::FakeFolders() {
     root.mkpath(u"temp"_s);
 }
 
-QString FakeFolders::appSupport() const { return root_.path() + u"/support"_s; }
-QString FakeFolders::downloads() const { return root_.path() + u"/downloads"_s; }
-QString FakeFolders::temp() const { return root_.path() + u"/temp"_s; }
+QString FakeFolders::appSupport() const {
+    return root_.path() + u"/support"_s;
+}
+QString FakeFolders::downloads() const {
+    return root_.path() + u"/downloads"_s;
+}
+QString FakeFolders::temp() const {
+    return root_.path() + u"/temp"_s;
+}
 
 FakePlatform::FakePlatform()
-    : store_(new FakeCredentialStore), chooser_(new FakeFileChooser), opener_(new FakeUrlOpener),
-      folders_(new FakeFolders) {
+    : store_(new FakeCredentialStore)
+    , chooser_(new FakeFileChooser)
+    , opener_(new FakeUrlOpener)
+    , folders_(new FakeFolders) {
     Platform::setCredentialStore(store_);
     Platform::setFileChooser(chooser_);
     Platform::setUrlOpener(opener_);

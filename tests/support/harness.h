@@ -11,4 +11,5 @@ void prepare(QApplication& app);
 }
 
 // In place of QTEST_MAIN: a test of widgets, with the bundled fonts and the theme.
-#define ORLAVI_TEST_MAIN(TestClass) ORLAVI_REGISTER_TEST_RUN(TestClass, QApplication, TestHarness::prepare(app))
+#define ORLAVI_TEST_MAIN(TestClass)                                                                          \
+    ORLAVI_REGISTER_TEST_RUN(TestClass, QApplication, TestHarness::prepare(app))

@@ -24,25 +24,44 @@ QString _formDecode(QByteArrayView text) {
 
 QByteArray _reason(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -67,7 +86,9 @@ std::optional<QString> _dispositionParam(const QByteArray& header, QByteArrayVie
 class TlsListener : public QTcpServer {
 public:
     TlsListener(TlsIdentity identity, std::function<void()> refused, QObject* parent)
-        : QTcpServer(parent), identity_(std::move(identity)), refused_(std::move(refused)) {}
+        : QTcpServer(parent)
+        , identity_(std::move(identity))
+        , refused_(std::move(refused)) {}
 
 protected:
     void incomingConnection(qintptr descriptor) override {
@@ -165,7 +186,9 @@ QList<ScriptedServer::Part> ScriptedServer::Request::parts() const {
     return out;
 }
 
-ScriptedServer::ScriptedServer(QObject* parent) : QObject(parent), server_(new QTcpServer(this)) {
+ScriptedServer::ScriptedServer(QObject* parent)
+    : QObject(parent)
+    , server_(new QTcpServer(this)) {
     if (!server_->listen(QHostAddress::LocalHost, 0))
         qFatal("ScriptedServer: cannot listen on 127.0.0.1");
     connect(server_, &QTcpServer::newConnection, this, &ScriptedServer::_accept);
@@ -177,14 +200,21 @@ ScriptedServer::~ScriptedServer() {
 }
 
 ScriptedServer::ScriptedServer(const TlsIdentity& tls, QObject* parent)
-    : QObject(parent), server_(new TlsListener(tls, [this] { ++refusedHandshakes_; }, this)), tls_(true) {
+    : QObject(parent)
+    , server_(new TlsListener(
+          tls, [this] { ++refusedHandshakes_; }, this))
+    , tls_(true) {
     if (!server_->listen(QHostAddress::LocalHost, 0))
         qFatal("ScriptedServer: cannot listen on 127.0.0.1");
     connect(server_, &QTcpServer::newConnection, this, &ScriptedServer::_accept);
 }
 
-QString ScriptedServer::url() const { return (tls_ ? u"https://127.0.0.1:%1"_s : u"http://127.0.0.1:%1"_s).arg(port()); }
-quint16 ScriptedServer::port() const { return server_->serverPort(); }
+QString ScriptedServer::url() const {
+    return (tls_ ? u"https://127.0.0.1:%1"_s : u"http://127.0.0.1:%1"_s).arg(port());
+}
+quint16 ScriptedServer::port() const {
+    return server_->serverPort();
+}
 
 void ScriptedServer::on(QByteArray method, QAnyStringView path, Answer answer) {
     const QString key = path.toString();
@@ -196,7 +226,9 @@ void ScriptedServer::once(QByteArray method, QAnyStringView path, Answer answer)
     scripts_.append({std::move(method), path.toString(), std::move(answer), true});
 }
 
-void ScriptedServer::clearScript() { scripts_.clear(); }
+void ScriptedServer::clearScript() {
+    scripts_.clear();
+}
 
 QList<ScriptedServer::Request> ScriptedServer::requestsTo(QAnyStringView path) const {
     QList<Request> out;
@@ -252,14 +284,16 @@ void ScriptedServer::_read(QTcpSocket* socket) {
     buffer.remove(0, headEnd + 4 + length);
 
     const qsizetype question = request.rawTarget.indexOf('?');
-    request.path = QUrl::fromPercentEncoding(question < 0 ? request.rawTarget : request.rawTarget.left(question));
+    request.path =
+        QUrl::fromPercentEncoding(question < 0 ? request.rawTarget : request.rawTarget.left(question));
     if (question >= 0) {
         for (const QByteArray& pair : request.rawTarget.mid(question + 1).split('&')) {
             if (pair.isEmpty())
                 continue;
             const qsizetype eq = pair.indexOf('=');
-            request.query.append(eq < 0 ? qMakePair(_formDecode(pair), QString())
-                                        : qMakePair(_formDecode(pair.left(eq)), _formDecode(pair.mid(eq + 1))));
+            request.query.append(eq < 0
+                                     ? qMakePair(_formDecode(pair), QString())
+                                     : qMakePair(_formDecode(pair.left(eq)), _formDecode(pair.mid(eq + 1))));
         }
     }
 
@@ -326,7 +360,8 @@ void ScriptedServer::_write(QTcpSocket* socket, const Answer& answer) {
         return;
     }
     if (answer.status != 204 && answer.status != 304)
-        out += "Content-Length: " + QByteArray::number(answer.declaredLength.value_or(answer.body.size())) + "\r\n";
+        out += "Content-Length: " + QByteArray::number(answer.declaredLength.value_or(answer.body.size())) +
+               "\r\n";
     out += "\r\n";
     out += answer.body;
     if (answer.dripBytes > 0) {
@@ -343,7 +378,8 @@ void ScriptedServer::_send(QTcpSocket* socket, const QByteArray& bytes) {
     socket->write(bytes);
 }
 
-void ScriptedServer::_drip(QTcpSocket* socket, QByteArray rest, qsizetype bytes, std::chrono::milliseconds every) {
+void ScriptedServer::_drip(QTcpSocket* socket, QByteArray rest, qsizetype bytes,
+                           std::chrono::milliseconds every) {
     if (rest.isEmpty() || socket->state() != QAbstractSocket::ConnectedState)
         return;
     _send(socket, rest.first(std::min(bytes, rest.size())));

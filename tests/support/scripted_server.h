@@ -10,7 +10,8 @@
 //   server.on("POST", "/api/v1/auth/login", ScriptedServer::Answer::dropped());
 //   server.once("GET", "/api/v1/me", 401, R"({"error":{"code":"unauthenticated","message":"No."}})");
 //   server.on("GET", "/api/v1/slow", Answer::of(200, body).dripping(1, 100ms));  // a byte every 100 ms
-//   server.on("GET", "/api/v1/big", Answer::endless("[1,"));                     // a chunked body that never ends
+//   server.on("GET", "/api/v1/big", Answer::endless("[1,"));                     // a chunked body that never
+//   ends
 //   ... QTRY_COMPARE(server.requests().size(), 1);
 //   server.last().header("Authorization"), server.last().json()["email"], server.last().parts()
 //
@@ -25,13 +26,13 @@
 
 #include "api/json.h"
 
+#include <QAnyStringView>
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QString>
-#include <QAnyStringView>
 
 #include <chrono>
 #include <optional>
@@ -48,16 +49,16 @@ public:
     struct Answer {
         int status = 200;
         QByteArray body;
-        Headers headers;                      // besides Content-Length (and Content-Type for JSON)
-        std::chrono::milliseconds delay{0};   // before the answer is written
-        bool drop = false;                    // close the connection without an answer
-        bool json = true;                     // Content-Type: application/json
-        std::optional<qint64> declaredLength; // Content-Length to send instead of the body's (then the
-                                              // connection stays open, silent, after the body)
-        qsizetype dripBytes = 0;              // when > 0, the answer goes out this many bytes at a time...
+        Headers headers;                        // besides Content-Length (and Content-Type for JSON)
+        std::chrono::milliseconds delay{0};     // before the answer is written
+        bool drop = false;                      // close the connection without an answer
+        bool json = true;                       // Content-Type: application/json
+        std::optional<qint64> declaredLength;   // Content-Length to send instead of the body's (then the
+                                                // connection stays open, silent, after the body)
+        qsizetype dripBytes = 0;                // when > 0, the answer goes out this many bytes at a time...
         std::chrono::milliseconds dripEvery{0}; // ...one piece per interval
-        bool hangUp = false;                  // close the connection once the answer is written
-        bool endlessBody = false;              // chunked body repeating `body` until the client hangs up
+        bool hangUp = false;                    // close the connection once the answer is written
+        bool endlessBody = false;               // chunked body repeating `body` until the client hangs up
 
         static Answer of(int status, QByteArray body) {
             Answer a;
@@ -65,8 +66,17 @@ public:
             a.body = std::move(body);
             return a;
         }
-        static Answer dropped() { Answer a; a.drop = true; return a; }
-        static Answer empty(int status = 204) { Answer a; a.status = status; a.json = false; return a; }
+        static Answer dropped() {
+            Answer a;
+            a.drop = true;
+            return a;
+        }
+        static Answer empty(int status = 204) {
+            Answer a;
+            a.status = status;
+            a.json = false;
+            return a;
+        }
         static Answer page(int status) { // a web page, as a proxy or a server's error page sends it
             Answer a = of(status, "<html><body><h1>Error</h1></body></html>");
             a.json = false;
@@ -79,16 +89,32 @@ public:
             a.endlessBody = true;
             return a;
         }
-        Answer after(std::chrono::milliseconds wait) const { Answer a = *this; a.delay = wait; return a; }
+        Answer after(std::chrono::milliseconds wait) const {
+            Answer a = *this;
+            a.delay = wait;
+            return a;
+        }
         Answer dripping(qsizetype bytes, std::chrono::milliseconds every) const {
             Answer a = *this;
             a.dripBytes = bytes;
             a.dripEvery = every;
             return a;
         }
-        Answer declaring(qint64 length) const { Answer a = *this; a.declaredLength = length; return a; }
-        Answer withStatus(int code) const { Answer a = *this; a.status = code; return a; }
-        Answer hangingUp() const { Answer a = *this; a.hangUp = true; return a; }
+        Answer declaring(qint64 length) const {
+            Answer a = *this;
+            a.declaredLength = length;
+            return a;
+        }
+        Answer withStatus(int code) const {
+            Answer a = *this;
+            a.status = code;
+            return a;
+        }
+        Answer hangingUp() const {
+            Answer a = *this;
+            a.hangUp = true;
+            return a;
+        }
         Answer with(QByteArray name, QByteArray value) const {
             Answer a = *this;
             a.headers.append({std::move(name), std::move(value)});
@@ -106,16 +132,17 @@ public:
 
     struct Request {
         QByteArray method;
-        QString path;  // decoded, without the query
+        QString path;                         // decoded, without the query
         QList<QPair<QString, QString>> query; // form-decoded, in order
-        QByteArray rawTarget; // the request target exactly as sent
-        Headers headers;      // in order, names as sent
+        QByteArray rawTarget;                 // the request target exactly as sent
+        Headers headers;                      // in order, names as sent
         QByteArray body;
 
-        QByteArray header(QByteArrayView name) const; // first match, names case-insensitive; empty when absent
+        QByteArray
+        header(QByteArrayView name) const; // first match, names case-insensitive; empty when absent
         bool hasHeader(QByteArrayView name) const;
         QString queryValue(QAnyStringView key) const;
-        Json json() const;        // the body parsed as JSON (null when it is not JSON)
+        Json json() const;         // the body parsed as JSON (null when it is not JSON)
         QList<Part> parts() const; // the body as multipart/form-data parts
     };
 

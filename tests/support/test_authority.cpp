@@ -48,7 +48,8 @@ Certificate _certificate(EVP_PKEY* key, const char* commonName, X509* issuer, EV
     X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName),
+                               -1, -1, 0);
     X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : name);
     X509* signer = issuer ? issuer : cert;
     _extend(cert, signer, NID_subject_key_identifier, "hash");
@@ -80,7 +81,8 @@ QByteArray _pem(X509* certificate) {
 
 QByteArray _pem(EVP_PKEY* key) {
     Memory memory(BIO_new(BIO_s_mem()), BIO_free);
-    _check(PEM_write_bio_PrivateKey(memory.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1, "write a key");
+    _check(PEM_write_bio_PrivateKey(memory.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1,
+           "write a key");
     return _read(memory.get());
 }
 
@@ -90,7 +92,8 @@ TestAuthority TestAuthority::make() {
     const Key authorityKey = _newKey();
     const Certificate authority = _certificate(authorityKey.get(), "ORLAVI test authority", nullptr, nullptr);
     const Key serverKey = _newKey();
-    const Certificate server = _certificate(serverKey.get(), "127.0.0.1", authority.get(), authorityKey.get());
+    const Certificate server =
+        _certificate(serverKey.get(), "127.0.0.1", authority.get(), authorityKey.get());
 
     TestAuthority made;
     made.certificate_ = QSslCertificate(_pem(authority.get()), QSsl::Pem);

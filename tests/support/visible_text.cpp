@@ -1,7 +1,7 @@
 #include "support/visible_text.h"
 
-#include "ui/theme.h"
 #include "ui/painted_text.h"
+#include "ui/theme.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -23,7 +23,9 @@ struct Piece {
     QString text;
 };
 
-bool _isIconFont(const QFont& font) { return font.family() == Brand::iconFont().family(); }
+bool _isIconFont(const QFont& font) {
+    return font.family() == Brand::iconFont().family();
+}
 
 QString _plain(const QLabel* label) {
     const QString text = label->text();
@@ -128,7 +130,8 @@ QStringList visibleTexts(const QWidget* root) {
         const int lineBottom = pieces[start].rect.top() + std::max(1, pieces[start].rect.height());
         qsizetype end = start + 1;
         while (end < pieces.size() && pieces[end].rect.top() < lineBottom &&
-               pieces[end].rect.top() < pieces[start].rect.top() + std::max(1, pieces[start].rect.height() / 2 + 1))
+               pieces[end].rect.top() <
+                   pieces[start].rect.top() + std::max(1, pieces[start].rect.height() / 2 + 1))
             ++end;
         std::stable_sort(pieces.begin() + start, pieces.begin() + end,
                          [](const Piece& a, const Piece& b) { return a.rect.left() < b.rect.left(); });
@@ -139,6 +142,10 @@ QStringList visibleTexts(const QWidget* root) {
     return texts;
 }
 
-QString visibleText(const QWidget* root) { return visibleTexts(root).join(u'\n'); }
+QString visibleText(const QWidget* root) {
+    return visibleTexts(root).join(u'\n');
+}
 
-bool showsText(const QWidget* root, const QString& text) { return visibleTexts(root).contains(text); }
+bool showsText(const QWidget* root, const QString& text) {
+    return visibleTexts(root).contains(text);
+}

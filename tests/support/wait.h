@@ -22,16 +22,14 @@ namespace TestWait {
 
 namespace detail {
 
-template <typename T>
-struct State {
+template <typename T> struct State {
     std::optional<T> value;
     std::exception_ptr error;
     bool finished = false;
     QEventLoop* loop = nullptr; // null once the waiting gave up
 };
 
-template <typename T>
-QCoro::Task<> _run(QCoro::Task<T> task, std::shared_ptr<State<T>> state) {
+template <typename T> QCoro::Task<> _run(QCoro::Task<T> task, std::shared_ptr<State<T>> state) {
     try {
         state->value.emplace(co_await task);
     } catch (...) {
@@ -44,8 +42,7 @@ QCoro::Task<> _run(QCoro::Task<T> task, std::shared_ptr<State<T>> state) {
 
 struct Unit {};
 
-template <typename T>
-QCoro::Task<Unit> _asUnit(QCoro::Task<T> task) {
+template <typename T> QCoro::Task<Unit> _asUnit(QCoro::Task<T> task) {
     co_await task;
     co_return Unit{};
 }
@@ -76,14 +73,12 @@ T result(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::sec
     }
 }
 
-template <typename T>
-void done(QCoro::Task<T> task) {
+template <typename T> void done(QCoro::Task<T> task) {
     result(std::move(task));
 }
 
 // The ApiException the task ended with, or nullopt when it succeeded.
-template <typename T>
-std::optional<ApiException> failure(QCoro::Task<T> task) {
+template <typename T> std::optional<ApiException> failure(QCoro::Task<T> task) {
     try {
         result(std::move(task));
     } catch (const ApiException& error) {
