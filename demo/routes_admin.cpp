@@ -149,7 +149,10 @@ std::string typeWord(const std::string& stored) {
     return stored == "organisation" ? "cbt_organisation" : stored;
 }
 
-Json choicesFor(const std::string& status) {
+// The decisions that apply in a status, for a caller who may decide; none for one who may only look.
+Json choicesFor(const std::string& status, bool mayDecide) {
+    if (!mayDecide)
+        return Json::array();
     if (status == "pending" || status == "info_requested")
         return {"approve", "request_info", "reject"};
     if (status == "approved")
@@ -194,7 +197,7 @@ Json documentsOf(Service& service, const std::string& column, int64_t id) {
     return documents;
 }
 
-Json institutionRecord(Service& service, int64_t id) {
+Json institutionRecord(Service& service, int64_t id, bool mayDecide) {
     Statement st = service.db.prepare(R"(
         SELECT i.name, i.status, i.submitted_at, i.type, i.category, i.address, i.lga, i.state, i.email, i.phone,
                i.registration_number, u.name, m.position, u.email
@@ -227,13 +230,13 @@ Json institutionRecord(Service& service, int64_t id) {
     record["decision"] = lastDecision(service, "institution", id);
     if (record["decision"].is_null())
         record.erase("decision");
-    record["choices"] = choicesFor(status);
+    record["choices"] = choicesFor(status, mayDecide);
     record["documents"] = documentsOf(service, "institution_id", id);
     record["history"] = historyOf(service, "institution", id);
     return record;
 }
 
-Json professionalRecord(Service& service, int64_t id) {
+Json professionalRecord(Service& service, int64_t id, bool mayDecide) {
     Statement st = service.db.prepare(R"(
         SELECT u.name, p.status, p.submitted_at, u.email, p.headline, p.expertise, p.bio, u.phone, u.created_at
         FROM professional_profiles p JOIN users u ON u.id = p.user_id WHERE p.user_id = ?)");
@@ -254,7 +257,7 @@ Json professionalRecord(Service& service, int64_t id) {
     record["decision"] = lastDecision(service, "professional", id);
     if (record["decision"].is_null())
         record.erase("decision");
-    record["choices"] = choicesFor(status);
+    record["choices"] = choicesFor(status, mayDecide);
     Json documents = documentsOf(service, "user_id", id);
     Json own = Json::array();
     for (Json& d : documents)
@@ -264,8 +267,10 @@ Json professionalRecord(Service& service, int64_t id) {
     return record;
 }
 
-Json applicationRecord(Service& service, const Kind& kind, int64_t id) {
-    return kind.subject == "institution" ? institutionRecord(service, id) : professionalRecord(service, id);
+Json applicationRecord(Service& service, const Call& call, const Kind& kind, int64_t id) {
+    const bool mayDecide = can(service, call, kind.decideRight);
+    return kind.subject == "institution" ? institutionRecord(service, id, mayDecide)
+                                         : professionalRecord(service, id, mayDecide);
 }
 
 Reply listApplications(Service& service, Call& call) {
@@ -342,14 +347,14 @@ Reply listApplications(Service& service, Call& call) {
 Reply showApplication(Service& service, Call& call) {
     const Kind kind = kindOf(call, 1);
     require(service, call, kind.reviewRight);
-    return applicationRecord(service, kind, call.id(2, kNoApplication));
+    return applicationRecord(service, call, kind, call.id(2, kNoApplication));
 }
 
 Reply decide(Service& service, Call& call) {
     const Kind kind = kindOf(call, 1);
     require(service, call, kind.decideRight);
     const int64_t id = call.id(2, kNoApplication);
-    const Json before = applicationRecord(service, kind, id);
+    const Json before = applicationRecord(service, call, kind, id);
     const std::string decision = call.text("decision");
     const std::string reason = call.text("reason");
 
@@ -392,7 +397,7 @@ Reply decide(Service& service, Call& call) {
     record(service, call.me().userId, kind.subject + "." + actions.at(decision), kind.subject, id,
            verbs.at(decision) + " " + name, call);
     transaction.commit();
-    return applicationRecord(service, kind, id);
+    return applicationRecord(service, call, kind, id);
 }
 
 Reply document(Service& service, Call& call) {
@@ -743,13 +748,19 @@ Reply overview(Service& service, Call& call) {
                             {"change", changeOf(fresh, earlier)}});
     }
 
+    // Only the applications the caller may open: a row they could not review would
+    // open on a refusal.
     Json queueList = Json::array();
+    const bool reviewsSchools = can(service, call, "admin.institutions.review");
+    const bool reviewsEducators = can(service, call, "admin.professionals.review");
     Statement q = service.db.prepare(R"(
-        SELECT 'institution', id, name, type, submitted_at, status FROM institutions WHERE status = 'pending'
+        SELECT 'institution', id, name, type, submitted_at, status FROM institutions
+        WHERE ?1 AND status = 'pending'
         UNION ALL
         SELECT 'professional', p.user_id, u.name, '', p.submitted_at, p.status
-        FROM professional_profiles p JOIN users u ON u.id = p.user_id WHERE p.status = 'pending'
+        FROM professional_profiles p JOIN users u ON u.id = p.user_id WHERE ?2 AND p.status = 'pending'
         ORDER BY 5 LIMIT 6)");
+    q.bind(reviewsSchools, reviewsEducators);
     while (q.step())
         queueList.push_back({{"kind", q.text(0)},
                              {"id", q.integer(1)},

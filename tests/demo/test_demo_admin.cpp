@@ -6,6 +6,8 @@
 #include "demo_fixture.h"
 #include "runner/test_registry.h"
 
+#include "database.h"
+
 #include <QTest>
 #include <QUrl>
 
@@ -163,6 +165,10 @@ private slots:
         JSON_COMPARE(overview.data()["can"]["institutions"], false);
         JSON_COMPARE(overview.data()["can"]["users"], true);
         JSON_COMPARE(overview.data()["range"]["key"], "7d");
+        // Nothing waiting is listed to her: every row would open on a refusal.
+        JSON_COMPARE(overview.data()["review_queue"], Json::array());
+        QVERIFY(overview.data()["queue"]["institutions"].get<int>() > 0); // the figures stay
+        JSON_COMPARE(demo_.get("/admin/overview?range=7d", tunde_).data()["review_queue"].size(), size_t(6));
 
         const long long segun = demo_.get("/admin/users?q=segun%40orlavi", zainab_).data()[0]["id"];
         const Answer account = demo_.get("/admin/users/" + std::to_string(segun), zainab_);
@@ -176,6 +182,39 @@ private slots:
 
         const std::string ada = demo_.signIn("ada@orlavi.test", "learner-2025");
         JSON_COMPARE(demo_.get("/admin/users", ada).status, 403);
+    }
+
+    // A reviewer may look at applications but not decide: nothing is offered to
+    // her, and the overview lists only the kind she reviews.
+    void reviewerWithoutTheDecideRight() {
+        DemoService own;
+        QVERIFY2(own.start(), own.problem());
+        {
+            demo::Database db(own.databasePath().toStdString());
+            db.run("UPDATE users SET platform_permissions = "
+                   "'[\"admin.dashboard\", \"admin.institutions.review\", \"admin.users.view\"]' "
+                   "WHERE email = 'zainab@orlavi.test'");
+        }
+        const std::string zainab = own.signIn("zainab@orlavi.test", "support-2025");
+        const Answer pending = own.get("/admin/institutions?status=pending", zainab);
+        QVERIFY2(pending.status == 200, _shortText(pending));
+        const long long id = pending.data()[0]["id"];
+        const Answer record = own.get("/admin/institutions/" + std::to_string(id), zainab);
+        JSON_COMPARE(record.data()["status"], "pending");
+        JSON_COMPARE(record.data()["choices"], Json::array());
+        JSON_COMPARE(own.post("/admin/institutions/" + std::to_string(id) + "/decide",
+                              {{"decision", "approve"}, {"reason", ""}}, zainab)
+                         .status,
+                     403);
+        JSON_COMPARE(own.get("/admin/professionals?status=pending", zainab).status, 403);
+
+        const Json queue = own.get("/admin/overview", zainab).data()["review_queue"];
+        QVERIFY(!queue.empty());
+        for (const Json& row : queue)
+            JSON_COMPARE(row["kind"], "institution");
+        // Nor may she suspend anyone.
+        const long long segun = own.get("/admin/users?q=segun%40orlavi", zainab).data()[0]["id"];
+        JSON_COMPARE(own.get("/admin/users/" + std::to_string(segun), zainab).data()["can_suspend"], false);
     }
 
     void listsPageAndFilter() {
