@@ -202,9 +202,8 @@ Json institutionRecord(Service& service, int64_t id, bool mayDecide) {
         SELECT i.name, i.status, i.submitted_at, i.type, i.category, i.address, i.lga, i.state, i.email, i.phone,
                i.registration_number, u.name, m.position, u.email
         FROM institutions i
-        LEFT JOIN memberships m ON m.institution_id = i.id AND m.rowid =
-            (SELECT MIN(rowid) FROM memberships WHERE institution_id = i.id)
-        LEFT JOIN users u ON u.id = m.user_id
+        LEFT JOIN users u ON u.id = i.applied_by
+        LEFT JOIN memberships m ON m.institution_id = i.id AND m.user_id = i.applied_by
         WHERE i.id = ?)");
     st.bind(id);
     if (!st.step())
@@ -284,9 +283,7 @@ Reply listApplications(Service& service, Call& call) {
 
     const std::string from = schools ? std::string(R"(
             FROM institutions i
-            LEFT JOIN memberships m ON m.institution_id = i.id AND m.rowid =
-                (SELECT MIN(rowid) FROM memberships WHERE institution_id = i.id)
-            LEFT JOIN users u ON u.id = m.user_id
+            LEFT JOIN users u ON u.id = i.applied_by
             WHERE (?1 = 'all' OR i.status = ?1)
               AND (?2 = '' OR (CASE i.type WHEN 'organisation' THEN 'cbt_organisation' ELSE i.type END) = ?2)
               AND (?3 = '' OR i.name LIKE ?4 ESCAPE '\' OR i.state LIKE ?4 ESCAPE '\' OR u.name LIKE ?4 ESCAPE '\'))")

@@ -374,12 +374,13 @@ Reply registerAccount(Service& service, Call& call) {
         const std::string orgName = trimmed(call.text("org_name"));
         service.db.run(R"(
             INSERT INTO institutions (slug, name, type, status, category, state, lga, address, registration_number,
-                                      email, phone, submitted_at)
-            VALUES (?, ?, ?, 'pending', ?, ?, ?, ?, ?, ?, ?, ?))",
+                                      email, phone, submitted_at, applied_by)
+            VALUES (?, ?, ?, 'pending', ?, ?, ?, ?, ?, ?, ?, ?, ?))",
                        slugFor(service, orgName), orgName, school ? "school" : "organisation",
                        call.text("category"), call.text("state"), school ? trimmed(call.text("lga")) : "",
                        trimmed(call.text("address")), school ? trimmed(call.text("registration_number")) : "",
-                       trimmed(call.text("org_email")), trimmed(call.text("org_phone")), service.nowText());
+                       trimmed(call.text("org_email")), trimmed(call.text("org_phone")), service.nowText(),
+                       userId);
         const int64_t institutionId = service.db.lastId();
         service.db.run(R"(
             INSERT INTO memberships (user_id, institution_id, permissions, role_names, status, position)

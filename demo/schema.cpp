@@ -61,7 +61,8 @@ CREATE TABLE institutions (
     registration_number TEXT NOT NULL DEFAULT '',
     email TEXT NOT NULL DEFAULT '',
     phone TEXT NOT NULL DEFAULT '',
-    submitted_at TEXT NOT NULL
+    submitted_at TEXT NOT NULL,
+    applied_by INTEGER REFERENCES users(id) -- the person who applied for it
 );
 
 CREATE TABLE memberships (

@@ -112,6 +112,9 @@ private:
                         const std::string& lga, days submittedAgo);
     void member(int64_t userId, int64_t institutionId, const Json& permissions, const Json& roleNames,
                 const std::string& position = "");
+    void appliedFor(int64_t institutionId, int64_t userId) {
+        insert("UPDATE institutions SET applied_by = ? WHERE id = ?", userId, institutionId);
+    }
     int64_t klass(int64_t institutionId, const std::string& name, const std::string& level,
                   const std::string& year);
     void enrol(int64_t userId, int64_t classId) {
@@ -478,6 +481,7 @@ void Seeder::people() {
                   .roles = {"inst_admin"}};
     person_["funmi"] = user(funmi);
     member(person_["funmi"], greenfield, {"inst.dashboard"}, {"School admin"}, "Head of administration");
+    appliedFor(greenfield, person_["funmi"]);
 
     NewUser chidi{.email = "chidi@orlavi.test",
                   .name = "Chidi Nwosu",
@@ -488,6 +492,8 @@ void Seeder::people() {
     member(person_["chidi"], riverside, {"inst.dashboard"}, {"Proprietor"}, "Proprietor");
     member(person_["chidi"], school_["harmattan-hills"], {"inst.dashboard"}, {"Proprietor", "Bursar"},
            "Proprietor");
+    appliedFor(riverside, person_["chidi"]);
+    appliedFor(school_["harmattan-hills"], person_["chidi"]);
 
     NewUser musa{.email = "musa@orlavi.test",
                  .name = "Musa Ibrahim",
@@ -498,6 +504,7 @@ void Seeder::people() {
     person_["musa"] = user(musa);
     member(person_["musa"], school_["sunrise-montessori"], {"inst.dashboard"}, {"School owner"},
            "Proprietor");
+    appliedFor(school_["sunrise-montessori"], person_["musa"]);
 
     NewUser bola{.email = "bola@orlavi.test",
                  .name = "Bola Ahmed",
@@ -507,6 +514,7 @@ void Seeder::people() {
                  .createdAt = at(-days(9))};
     person_["bola"] = user(bola);
     member(person_["bola"], school_["palmgrove-academy"], {"inst.dashboard"}, {"School owner"}, "Principal");
+    appliedFor(school_["palmgrove-academy"], person_["bola"]);
 
     NewUser grace{.email = "grace@orlavi.test",
                   .name = "Grace Olatunji",
@@ -882,7 +890,9 @@ void Seeder::applications() {
                       .kind = organisation ? "organisation" : "school",
                       .roles = {"inst_owner"},
                       .createdAt = at(-days(n * 2))};
-        member(user(owner), id, {"inst.dashboard"}, {organisation ? "Owner" : "School owner"}, "Director");
+        const int64_t ownerId = user(owner);
+        member(ownerId, id, {"inst.dashboard"}, {organisation ? "Owner" : "School owner"}, "Director");
+        appliedFor(id, ownerId);
     }
 }
 

@@ -33,8 +33,7 @@ void seedConsole(Database& db, TimePoint now) {
         return db.scalar("SELECT id FROM institutions WHERE slug = ?", slug);
     };
     auto ownerOf = [&](int64_t id) {
-        return db.scalar("SELECT user_id FROM memberships WHERE institution_id = ? ORDER BY rowid LIMIT 1",
-                         id);
+        return db.scalar("SELECT applied_by FROM institutions WHERE id = ?", id);
     };
     auto document = [&](int64_t userId, std::optional<int64_t> institutionId, const char* type,
                         const std::string& name, const std::string& text, seconds ago) {

@@ -184,6 +184,42 @@ private slots:
         JSON_COMPARE(demo_.get("/admin/users", ada).status, 403);
     }
 
+    // The representative of an application is the person who applied, not the
+    // school's first member (a learner, for a running school).
+    void representativeIsWhoApplied_data() {
+        QTest::addColumn<QString>("school");
+        QTest::addColumn<QString>("representative");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<QString>("email");
+        QTest::newRow("running school") << "Greenfield Academy"
+                                        << "Funmi Adeyemi"
+                                        << "Head of administration"
+                                        << "funmi@orlavi.test";
+        QTest::newRow("pending school") << "Sunrise Montessori"
+                                        << "Musa Ibrahim"
+                                        << "Proprietor"
+                                        << "musa@orlavi.test";
+    }
+    void representativeIsWhoApplied() {
+        QFETCH(QString, school);
+        QFETCH(QString, representative);
+        QFETCH(QString, position);
+        QFETCH(QString, email);
+        const long long id = institutionId(school.toStdString());
+        QVERIFY(id > 0);
+        const Json record = demo_.get("/admin/institutions/" + std::to_string(id), tunde_).data();
+        JSON_COMPARE(record["representative"], representative.toStdString());
+        JSON_COMPARE(record["position"], position.toStdString());
+        JSON_COMPARE(record["created_by"], representative.toStdString());
+        JSON_COMPARE(record["created_by_email"], email.toStdString());
+        // The list says the same, and finds the school by its representative.
+        const std::string q = QUrl::toPercentEncoding(representative).toStdString();
+        const Json rows = demo_.get("/admin/institutions?status=all&q=" + q, tunde_).data();
+        QCOMPARE(rows.size(), size_t(1));
+        JSON_COMPARE(rows[0]["name"], school.toStdString());
+        JSON_COMPARE(rows[0]["representative"], representative.toStdString());
+    }
+
     // A reviewer may look at applications but not decide: nothing is offered to
     // her, and the overview lists only the kind she reviews.
     void reviewerWithoutTheDecideRight() {
