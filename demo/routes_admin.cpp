@@ -3,6 +3,7 @@
 // checks the caller's platform permissions: the support admin reads, only those
 // with the "decide" and "manage" rights change anything.
 
+#include "activity_words.h"
 #include "records.h"
 #include "service.h"
 
@@ -125,6 +126,12 @@ const char* const kKindCondition = R"(
          WHEN u.kind = 'child' THEN 'managed_child'
          WHEN u.kind IN ('teacher', 'staff', 'school', 'organisation') THEN 'institution_staff'
          ELSE u.kind END)";
+
+// When the account last signed in: its latest sign-in that went through (a
+// child's profile opened by a parent is the parent's doing, not a sign-in).
+const char* const kLastSignIn = R"(
+    (SELECT MAX(t.signed_in_at) FROM tokens t
+     WHERE t.user_id = u.id AND t.profile_guardian_id IS NULL AND t.awaiting_code = 0))";
 
 // --- applications ---
 
@@ -380,19 +387,8 @@ Reply decide(Service& service, Call& call) {
     service.db.run("INSERT INTO decisions (subject_type, subject_id, decision, reason, by_id, created_at) "
                    "VALUES (?, ?, ?, ?, ?, ?)",
                    kind.subject, id, decision, trimmed(reason), call.me().userId, service.nowText());
-    static const std::map<std::string, std::string> verbs = {
-        {"approve", "Approved"},
-        {"request_info", "Asked for more information from"},
-        {"reject", "Rejected"},
-        {"suspend", "Suspended"},
-        {"reactivate", "Reactivated"}};
-    static const std::map<std::string, std::string> actions = {{"approve", "approved"},
-                                                               {"request_info", "info_requested"},
-                                                               {"reject", "rejected"},
-                                                               {"suspend", "suspended"},
-                                                               {"reactivate", "reactivated"}};
-    record(service, call.me().userId, kind.subject + "." + actions.at(decision), kind.subject, id,
-           verbs.at(decision) + " " + name, call);
+    record(service, call.me().userId, words::decisionAction(kind.subject, decision), kind.subject, id,
+           words::decided(decision, name), call);
     transaction.commit();
     return applicationRecord(service, call, kind, id);
 }
@@ -427,10 +423,11 @@ Reply document(Service& service, Call& call) {
 // --- accounts ---
 
 Json accountRecord(Service& service, const Call& call, int64_t id) {
-    Statement st = service.db.prepare(R"(
-        SELECT name, COALESCE(email, ''), kind, platform_permissions, status, created_at, last_seen_at,
-               totp_secret IS NOT NULL, COALESCE(status_reason, ''), roles
-        FROM users WHERE id = ?)");
+    Statement st = service.db.prepare(std::string(R"(
+        SELECT u.name, COALESCE(u.email, ''), u.kind, u.platform_permissions, u.status, u.created_at, )") +
+                                      kLastSignIn + R"(,
+               u.totp_secret IS NOT NULL, COALESCE(u.status_reason, ''), u.roles
+        FROM users u WHERE u.id = ?)");
     st.bind(id);
     if (!st.step())
         throw notFound(kNoAccount);
@@ -501,9 +498,9 @@ Reply listUsers(Service& service, Call& call) {
         kKindCondition + " = ?3) AND (?4 = '' OR u.status = ?4)";
     const int64_t total = service.db.scalar("SELECT COUNT(*)" + where, q, containing(q), type, status);
     Statement st =
-        service.db.prepare("SELECT u.id, u.name, COALESCE(u.email, ''), u.kind, u.platform_permissions, "
-                           "u.last_seen_at, u.status" +
-                           where + " ORDER BY u.name COLLATE NOCASE, u.id LIMIT ?5 OFFSET ?6");
+        service.db.prepare("SELECT u.id, u.name, COALESCE(u.email, ''), u.kind, u.platform_permissions, " +
+                           std::string(kLastSignIn) + ", u.status" + where +
+                           " ORDER BY u.name COLLATE NOCASE, u.id LIMIT ?5 OFFSET ?6");
     st.bind(q, containing(q), type, status, kAdminPageSize, (page - 1) * kAdminPageSize);
     Json rows = Json::array();
     while (st.step())
@@ -547,12 +544,12 @@ Reply changeStatus(Service& service, Call& call) {
             "UPDATE tokens SET revoked_at = ?1 WHERE (user_id = ?2 OR profile_guardian_id = ?2) AND "
             "revoked_at IS NULL",
             service.nowText(), id);
-        record(service, call.me().userId, "user.suspended", "user", id, "Suspended " + name, call);
+        record(service, call.me().userId, "user.suspended", "user", id, words::suspended(name), call);
     } else if (action == "reactivate") {
         if (before["status"] != "suspended")
             throw ApiError(409, "invalid_transition", "Only a suspended account can be reactivated.");
         service.db.run("UPDATE users SET status = 'active', status_reason = NULL WHERE id = ?", id);
-        record(service, call.me().userId, "user.reactivated", "user", id, "Reactivated " + name, call);
+        record(service, call.me().userId, "user.reactivated", "user", id, words::reactivated(name), call);
     } else {
         FieldErrors errors;
         errors.add("action", "Choose suspend or reactivate.");

@@ -2,6 +2,7 @@
 // learner's hand-in, handing in (a multipart form with text and files), and the
 // files' bytes.
 
+#include "activity_words.h"
 #include "records.h"
 #include "secrets.h"
 #include "service.h"
@@ -352,7 +353,7 @@ Reply handIn(Service& service, Call& call) {
         if (stored && !folder.empty())
             std::filesystem::remove(std::filesystem::path(folder) / *stored, ec);
 
-    logActivity(service, me, "assignment.handed_in", "assignment", a.id, "Handed in " + a.title,
+    logActivity(service, me, "assignment.handed_in", "assignment", a.id, words::handedIn(a.title),
                 call.remoteAddress());
     const std::optional<Submission> after = submissionOf(service, a.id, me);
     return Json{{"late", late},

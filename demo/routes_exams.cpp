@@ -6,7 +6,9 @@
 // answers that match an accepted answer are marked at once; essays wait for the
 // teacher, and results show only once the school has released them.
 
+#include "activity_words.h"
 #include "service.h"
+#include "sign_ins.h"
 
 #include <algorithm>
 #include <atomic>
@@ -146,10 +148,19 @@ void closeOverdueAttempts(Service& service, int64_t examId, int64_t userId) {
     while (st.step())
         overdue.emplace_back(st.integer(0), st.text(1));
     st.reset();
+    if (overdue.empty())
+        return;
+    Statement exam = service.db.prepare("SELECT title FROM exams WHERE id = ?");
+    exam.bind(examId);
+    const std::string title = exam.step() ? exam.text(0) : std::string();
+    exam.finish();
     for (const auto& [id, endsAt] : overdue) {
         service.db.run("UPDATE exam_attempts SET submitted_at = ?, auto_submitted = 1 WHERE id = ?", endsAt,
                        id);
         markAttempt(service, id);
+        // Handed in by the clock, not from any address.
+        logActivity(service, userId, "exam.handed_in", "exam", examId, words::handedInWhenTimeRanOut(title),
+                    "");
     }
 }
 
@@ -341,6 +352,9 @@ Reply submitExam(Service& service, Call& call) {
     service.db.run("UPDATE exam_attempts SET submitted_at = ?, auto_submitted = ? WHERE id = ?", at, byClock,
                    attempt->id);
     markAttempt(service, attempt->id);
+    logActivity(service, userId, "exam.handed_in", "exam", x.id,
+                byClock ? words::handedInWhenTimeRanOut(x.title) : words::handedIn(x.title),
+                call.remoteAddress());
     return Json::object();
 }
 

@@ -1,6 +1,7 @@
 // The home dashboard of learners and parents, a school's live classes, and the
 // reasons for missed classes.
 
+#include "activity_words.h"
 #include "records.h"
 #include "service.h"
 #include "sign_ins.h"
@@ -227,7 +228,7 @@ Reply giveReason(Service& service, Call& call) {
     service.db.run("UPDATE absences SET reason = ?, note = ?, reason_at = ?, reason_by = ? WHERE id = ?",
                    code, note, service.nowText(), call.me().userId, a.id);
     logActivity(service, call.me().userId, "absence.reason_given", "absence", a.id,
-                "Gave a reason for missing " + a.classTitle, call.remoteAddress());
+                words::reasonGiven(a.classTitle), call.remoteAddress());
     a.reason = code;
     a.note = note;
     return absenceRecord(service, a);

@@ -1,6 +1,7 @@
 // Creating an account: the options the form offers, and the registration itself,
 // sent as JSON or, with a supporting document, as a multipart form.
 
+#include "activity_words.h"
 #include "records.h"
 #include "secrets.h"
 #include "service.h"
@@ -388,13 +389,15 @@ Reply registerAccount(Service& service, Call& call) {
                        userId, institutionId, Json::array({school ? "School owner" : "Owner"}).dump(),
                        trimmed(call.text("position")));
         storeDocument(service, call, userId, institutionId, std::nullopt);
+        logActivity(service, userId, "institution.applied", "institution", institutionId,
+                    words::applied(orgName), call.remoteAddress());
         message = "Thank you. We will check " + orgName +
                   "'s application, usually within a working day or two, and email you. You can sign in and "
                   "look around meanwhile.";
     }
     const std::string token = issueToken(service, userId, Device::from(call), false);
-    logActivity(service, userId, "auth.registered", "user", userId,
-                "Registered as " + kind + (review ? ", waiting for review" : ""), call.remoteAddress());
+    logActivity(service, userId, "auth.registered", "user", userId, words::registered(kind, review),
+                call.remoteAddress());
     transaction.commit();
 
     Reply reply(Json{

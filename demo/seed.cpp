@@ -181,7 +181,8 @@ private:
     void devices();
     void bulk();
     void applications();
-    void activity();
+    // Sign-ins of a generated account, the latest just before it was last seen.
+    void signIns(int64_t userId, TimePoint created, TimePoint lastSeen, std::optional<TimePoint> suspendedAt);
 
     Database& db_;
     TimePoint now_;
@@ -189,6 +190,7 @@ private:
     std::map<const char*, std::unique_ptr<Statement>> statements_;
     std::map<std::string, std::string> hashes_;
     std::mt19937 random_{20250304};
+    std::mt19937 signInRandom_{20250305}; // apart, so that the generated people stay who they were
     int phoneSeq_ = 0;
 
     std::map<std::string, int64_t> school_;            // by slug
@@ -379,7 +381,6 @@ void Seeder::run() {
     devices();
     bulk();
     applications();
-    activity();
     transaction.commit();
 }
 
@@ -551,7 +552,8 @@ void Seeder::people() {
                   .kind = "learner",
                   .roles = {"learner", "inst_student"},
                   .status = "suspended",
-                  .statusReason = "Repeated abuse in class chat."};
+                  .statusReason = "Repeated abuse in class chat.",
+                  .lastSeenAt = at(-days(10))};
     person_["segun"] = user(segun);
     member(person_["segun"], greenfield, student, {"Student"});
     enrol(person_["segun"], class_["JSS 3 Blue"]);
@@ -786,6 +788,36 @@ void Seeder::devices() {
     device(person_["ada"], "School library PC", "windows", "2.0.4", days(16), days(4));
     device(person_["kemi"], "Kemi's phone", "android", "2.1.0", days(3), hours(6));
     device(person_["tunde"], "ORLAVI-OPS-01", "windows", "2.1.0", days(2), hours(1));
+    device(person_["zainab"], "ORLAVI-SUPPORT-02", "windows", "2.1.0", days(1), hours(3));
+    // Segun last signed in before his suspension, which signed him out.
+    device(person_["segun"], "Segun's phone", "android", "2.0.4", days(11), days(10));
+    insert("UPDATE tokens SET revoked_at = ? WHERE user_id = ?", at(-days(10) + hours(2)), person_["segun"]);
+}
+
+void Seeder::signIns(int64_t userId, TimePoint created, TimePoint lastSeen,
+                     std::optional<TimePoint> suspendedAt) {
+    static const std::pair<const char*, const char*> kinds[] = {{"windows", "LAPTOP"},
+                                                                {"android", "Phone"},
+                                                                {"windows", "DESKTOP"},
+                                                                {"macos", "MacBook"},
+                                                                {"ios", "iPhone"}};
+    const auto& [platform, what] = kinds[signInRandom_() % std::size(kinds)];
+    const std::string name = std::string(what) + "-" + std::to_string(1000 + signInRandom_() % 9000);
+    const int count = 1 + int(signInRandom_() % 3);
+    TimePoint signedIn = lastSeen - minutes(5 + signInRandom_() % 300);
+    TimePoint lastUsed = lastSeen;
+    for (int n = 0; n < count && signedIn > created; ++n) {
+        const std::optional<std::string> revoked =
+            suspendedAt ? std::optional<std::string>(isoTime(*suspendedAt)) : std::nullopt;
+        insert(R"(
+            INSERT INTO tokens (user_id, token_hash, device_name, platform, app_version, signed_in_at, last_used_at,
+                                expires_at, revoked_at)
+            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?))",
+               userId, tokenDigest(newToken()), name, platform, "2.1.0", isoTime(signedIn), isoTime(lastUsed),
+               isoTime(signedIn + days(30)), revoked);
+        lastUsed = signedIn - days(1 + signInRandom_() % 5);
+        signedIn = lastUsed - hours(1 + signInRandom_() % 48);
+    }
 }
 
 void Seeder::bulk() {
@@ -820,16 +852,21 @@ void Seeder::bulk() {
         NewUser u{.email = email, .name = first + " " + last, .password = kBulkPassword};
         const int age = ageDays(random_);
         u.createdAt = at(-days(age));
-        u.lastSeenAt = at(-minutes(random_() % (uint32_t(age) * 24 * 60)));
+        const TimePoint lastSeen = now_ - minutes(random_() % (uint32_t(age) * 24 * 60));
+        u.lastSeenAt = isoTime(lastSeen);
+        // Suspended two hours after they were last seen, as the console's alerts tell.
+        std::optional<TimePoint> suspendedAt;
         if (roll < 3) {
             u.status = "suspended";
             u.statusReason = "Reported for sharing answers during a test.";
+            suspendedAt = std::min(lastSeen + hours(2), now_ - minutes(1));
         }
         const int64_t school = approved[size_t(random_() % approved.size())];
         if (roll < 68) {
             u.kind = "learner";
             u.roles = {"learner", "inst_student"};
             const int64_t id = user(u);
+            signIns(id, now_ - days(age), lastSeen, suspendedAt);
             member(id, school, {"inst.learning"}, {"Student"});
             const auto& options = classesOf[school];
             enrol(id, options[size_t(random_() % options.size())]);
@@ -837,16 +874,18 @@ void Seeder::bulk() {
             u.kind = "guardian";
             u.roles = {"guardian"};
             u.personal = {"guardian.children"};
-            user(u);
+            signIns(user(u), now_ - days(age), lastSeen, suspendedAt);
         } else if (roll < 93) {
             u.kind = "teacher";
             u.roles = {"teacher"};
             const int64_t id = user(u);
+            signIns(id, now_ - days(age), lastSeen, suspendedAt);
             member(id, school, {"inst.teaching"}, {"Teacher"});
         } else {
             u.kind = "professional";
             u.roles = {"professional"};
             const int64_t id = user(u);
+            signIns(id, now_ - days(age), lastSeen, suspendedAt);
             static const char* const subjects[] = {"Mathematics", "English Language", "Physics", "Chemistry",
                                                    "Biology",     "Computer Studies", "French",  "Music"};
             const std::string subject = subjects[size_t(n) % std::size(subjects)];
@@ -896,39 +935,6 @@ void Seeder::applications() {
     }
 }
 
-void Seeder::activity() {
-    static const std::vector<std::tuple<const char*, const char*, const char*>> kinds = {
-        {"auth.signed_in", "user", "Signed in on a Windows computer"},
-        {"auth.signed_in", "user", "Signed in on a phone"},
-        {"assignment.handed_in", "assignment", "Handed in work"},
-        {"absence.reason_given", "absence", "Gave a reason for a missed class"},
-        {"institution.approved", "institution", "Approved a school's application"},
-        {"institution.info_requested", "institution", "Asked a school for more information"},
-        {"professional.approved", "professional", "Approved an educator"},
-        {"user.suspended", "user", "Suspended an account"},
-        {"user.reactivated", "user", "Reactivated an account"},
-        {"profile.opened", "user", "Opened a child's profile"},
-        {"invoice.payment_recorded", "invoice", "Recorded a payment"},
-    };
-    const int64_t lastUser = db_.scalar("SELECT MAX(id) FROM users");
-    const std::vector<int64_t> staff = {person_["tunde"], person_["zainab"]};
-    for (int i = 0; i < 3200; ++i) {
-        const auto& [action, subject, description] = kinds[random_() % kinds.size()];
-        const bool byStaff = std::string(action).rfind("institution.", 0) == 0 ||
-                             std::string(action).rfind("professional.", 0) == 0 ||
-                             std::string(action).rfind("user.", 0) == 0;
-        const int64_t actor =
-            byStaff ? staff[size_t(i) % staff.size()] : int64_t(1 + random_() % uint32_t(lastUser));
-        const std::string ip =
-            "102.89." + std::to_string(random_() % 256) + "." + std::to_string(random_() % 256);
-        insert(R"(
-            INSERT INTO activity (actor_id, action, subject_type, subject_id, description, ip, created_at)
-            VALUES (?, ?, ?, ?, ?, ?, ?))",
-               actor, action, subject, int64_t(1 + random_() % 500), description, ip,
-               at(-seconds(int64_t(i) * 1800 + random_() % 1800)));
-    }
-}
-
 } // namespace
 
 void seed(Database& db, TimePoint now, const SeedOptions& options) {
@@ -936,7 +942,8 @@ void seed(Database& db, TimePoint now, const SeedOptions& options) {
     seedDashboards(db, now);
     seedConsole(db, now);
     seedExams(db, now);
-    // Last: the alerts tell of everything above.
+    // The log of what the people above did, then the alerts that tell of it.
+    seedActivity(db, std::chrono::floor<std::chrono::minutes>(now));
     Transaction transaction(db);
     seedAlerts(db, std::chrono::floor<std::chrono::minutes>(now));
     transaction.commit();

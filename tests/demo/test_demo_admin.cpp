@@ -8,6 +8,7 @@
 
 #include "database.h"
 
+#include <QDateTime>
 #include <QTest>
 #include <QUrl>
 
@@ -182,6 +183,138 @@ private slots:
 
         const std::string ada = demo_.signIn("ada@orlavi.test", "learner-2025");
         JSON_COMPARE(demo_.get("/admin/users", ada).status, 403);
+    }
+
+    // Every entry of the seeded log is one that its actor could have made, about
+    // a record that says it happened.
+    void seededLogAgreesWithRolesAndRecords() {
+        demo::Database db(demo_.databasePath().toStdString(), true);
+        // Decisions and suspensions only by those with the right to take them.
+        demo::Statement decisions = db.prepare(R"(
+            SELECT a.action, a.description, COALESCE(u.platform_permissions, '[]') FROM activity a
+            LEFT JOIN users u ON u.id = a.actor_id
+            WHERE a.action IN ('institution.approved', 'institution.info_requested', 'institution.rejected',
+                               'professional.approved', 'user.suspended', 'user.reactivated'))");
+        int decided = 0;
+        while (decisions.step()) {
+            const std::string action = decisions.text(0);
+            const std::string right = action.rfind("institution.", 0) == 0    ? "admin.institutions.decide"
+                                      : action.rfind("professional.", 0) == 0 ? "admin.professionals.decide"
+                                                                              : "admin.users.manage";
+            QVERIFY2(decisions.text(2).find('"' + right + '"') != std::string::npos,
+                     (decisions.text(1) + " by someone without " + right).c_str());
+            ++decided;
+        }
+        QVERIFY(decided > 20);
+        // Sign-ins are the account's own, on a device it signed in with.
+        QCOMPARE(db.scalar(R"(
+            SELECT COUNT(*) FROM activity a WHERE a.action = 'auth.signed_in' AND (a.subject_id IS NOT a.actor_id
+              OR NOT EXISTS (SELECT 1 FROM tokens t WHERE t.user_id = a.actor_id
+                             AND a.description LIKE 'Signed in on ' || t.device_name || '%')))"),
+                 int64_t(0));
+        // Hand-ins and reasons are of work and classes of the learner's own.
+        QCOMPARE(db.scalar(R"(
+            SELECT COUNT(*) FROM activity a WHERE a.action = 'assignment.handed_in' AND NOT EXISTS (
+                SELECT 1 FROM submissions s WHERE s.assignment_id = a.subject_id AND s.user_id = a.actor_id))"),
+                 int64_t(0));
+        QCOMPARE(db.scalar(R"(
+            SELECT COUNT(*) FROM activity a WHERE a.action = 'absence.reason_given' AND NOT EXISTS (
+                SELECT 1 FROM absences x WHERE x.id = a.subject_id AND x.reason_by = a.actor_id))"),
+                 int64_t(0));
+        QVERIFY(db.scalar("SELECT COUNT(*) FROM activity") > 3000);
+
+        // An application whose history tells of a decision shows that decision.
+        demo::Statement told = db.prepare(R"(
+            SELECT DISTINCT subject_id FROM activity WHERE subject_type = 'institution'
+            AND action IN ('institution.approved', 'institution.info_requested', 'institution.rejected'))");
+        std::vector<long long> ids;
+        while (told.step())
+            ids.push_back(told.integer(0));
+        QVERIFY(ids.size() > 5);
+        for (long long id : ids) {
+            const Json record = demo_.get("/admin/institutions/" + std::to_string(id), tunde_).data();
+            QVERIFY2(record.contains("decision"), record["name"].dump().c_str());
+            QVERIFY2(record["status"] != "pending", record["name"].dump().c_str());
+        }
+        // Every application asked for more information says what was asked.
+        for (const Json& row : demo_.get("/admin/institutions?status=info_requested", tunde_).data()) {
+            const Json record =
+                demo_.get("/admin/institutions/" + std::to_string(row["id"].get<long long>()), tunde_).data();
+            QVERIFY2(!record["decision"]["reason"].get<std::string>().empty(), record["name"].dump().c_str());
+        }
+
+        // Ada's history holds only what she did or what was done to her account.
+        const long long ada = db.scalar("SELECT id FROM users WHERE email = 'ada@orlavi.test'");
+        const Json history = demo_.get("/admin/users/" + std::to_string(ada), tunde_).data()["history"];
+        QVERIFY(!history.empty());
+        for (const Json& entry : history)
+            QVERIFY2(entry["actor"] == "Ada Okafor" ||
+                         (entry["target_type"] == "user" && entry["target_id"] == std::to_string(ada)),
+                     entry.dump().c_str());
+    }
+
+    // What is done through the service is logged as it is done.
+    void handInsAreLogged() {
+        const std::string ada = demo_.signIn("ada@orlavi.test", "learner-2025", "ADA-TABLET");
+        long long book = 0, quiz = 0;
+        for (const Json& item : demo_.get("/schools/greenfield-academy/assignments", ada).data())
+            if (item["title"] == "Book review: Things Fall Apart")
+                book = item["id"];
+        for (const Json& item : demo_.get("/schools/greenfield-academy/exams", ada).data())
+            if (item["title"] == "Quick-fire times tables")
+                quiz = item["id"];
+        QVERIFY(book && quiz);
+        const Answer handedIn =
+            demo_.postForm("/schools/greenfield-academy/assignments/" + std::to_string(book) + "/submit",
+                           {{"body", "Okonkwo is proud and afraid of weakness.", "", ""}}, ada);
+        QVERIFY2(handedIn.status == 200, _shortText(handedIn));
+        const std::string exam = "/schools/greenfield-academy/exams/" + std::to_string(quiz);
+        QCOMPARE(demo_.post(exam + "/start", Json::object(), ada).status, 200);
+        QCOMPARE(demo_.post(exam + "/submit", Json::object(), ada).status, 200);
+
+        const std::vector<std::string> labels = logged("Ada%20Okafor");
+        QVERIFY(labels.size() >= 3);
+        JSON_COMPARE(labels[0], "Handed in Quick-fire times tables");
+        JSON_COMPARE(labels[1], "Handed in Book review: Things Fall Apart");
+        JSON_COMPARE(labels[2], "Signed in on ADA-TABLET");
+    }
+
+    // The last sign-in is the latest of the account's sign-ins, seeded or made now.
+    void lastSignInFromTheSignIns() {
+        demo::Database db(demo_.databasePath().toStdString(), true);
+        auto account = [&](const std::string& email) {
+            const long long id = db.scalar("SELECT id FROM users WHERE email = ?", email);
+            return demo_.get("/admin/users/" + std::to_string(id), tunde_).data();
+        };
+        auto row = [&](const std::string& email) {
+            return demo_
+                .get("/admin/users?q=" + QUrl::toPercentEncoding(QString::fromStdString(email)).toStdString(),
+                     tunde_)
+                .data()[0];
+        };
+        // Ngozi's devices: the office laptop was the last signed in, six days ago.
+        demo::Statement latest = db.prepare(
+            "SELECT MAX(t.signed_in_at) FROM tokens t JOIN users u ON u.id = t.user_id WHERE u.email = ?");
+        latest.bind(std::string("ngozi@orlavi.test"));
+        QVERIFY(latest.step() && !latest.isNull(0));
+        const std::string ngozi = latest.text(0);
+        latest.finish();
+        JSON_COMPARE(account("ngozi@orlavi.test")["last_login_at"], ngozi);
+        JSON_COMPARE(account("ngozi@orlavi.test")["app_devices"], 4);
+        JSON_COMPARE(row("ngozi@orlavi.test")["last_login_at"], ngozi);
+        // The generated accounts have signed in before, too.
+        QCOMPARE(
+            db.scalar("SELECT COUNT(*) FROM users u WHERE u.email LIKE '%@people.orlavi.test' AND EXISTS "
+                      "(SELECT 1 FROM tokens t WHERE t.user_id = u.id)") > 900,
+            true);
+
+        // Signing in now makes it now.
+        const std::string before =
+            QDateTime::currentDateTimeUtc().addSecs(-2).toString(Qt::ISODate).toStdString();
+        QVERIFY(!demo_.signIn("halima@orlavi.test", "teacher-2025").empty());
+        const Json halima = account("halima@orlavi.test");
+        QVERIFY2(halima["last_login_at"].is_string() && halima["last_login_at"].get<std::string>() >= before,
+                 halima.dump().c_str());
     }
 
     // The representative of an application is the person who applied, not the
