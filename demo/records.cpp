@@ -160,6 +160,19 @@ Json enrolmentsOf(Service& service, int64_t learnerId) {
     return list;
 }
 
+int64_t schoolOfMember(Service& service, const std::string& slug, int64_t userId) {
+    Statement st = service.db.prepare(R"(
+        SELECT i.id FROM institutions i
+        WHERE i.slug = ?1 AND i.status = 'approved'
+          AND (EXISTS (SELECT 1 FROM memberships m WHERE m.institution_id = i.id AND m.user_id = ?2)
+               OR EXISTS (SELECT 1 FROM enrolments e JOIN classes c ON c.id = e.class_id
+                          WHERE c.institution_id = i.id AND e.user_id = ?2)))");
+    st.bind(slug, userId);
+    if (!st.step())
+        throw notFound("We could not find that school.");
+    return st.integer(0);
+}
+
 Json openMissedClasses(Service& service, int64_t learnerId) {
     Statement st = service.db.prepare(R"(
         SELECT a.id, a.class_title, a.missed_at, a.reply_by, u.name, i.name, i.slug

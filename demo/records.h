@@ -32,6 +32,11 @@ Json liveClasses(Service& service, int64_t viewerId, int64_t memberId, LiveWhen 
 // Classes a learner is enrolled in: {class, school, school_slug}.
 Json enrolmentsOf(Service& service, int64_t learnerId);
 
+// A running school that the user belongs to (a member, or in one of its
+// classes), by its slug; anyone else is told there is no such school, whatever
+// page of it they ask for.
+int64_t schoolOfMember(Service& service, const std::string& slug, int64_t userId);
+
 // Missed classes still waiting for a reason (and still open for one).
 Json openMissedClasses(Service& service, int64_t learnerId);
 

@@ -6,6 +6,7 @@
 #include "activity_words.h"
 #include "records.h"
 #include "service.h"
+#include "text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -54,15 +55,14 @@ int64_t pageParam(const Call& call) {
     }
 }
 
-// A LIKE pattern that finds `text` anywhere, with the pattern characters escaped.
+// The search text as the searches compare it: every match is of the whole text,
+// in any case, anywhere in a column (`instr(lower(column), ?) > 0`). The text is
+// compared as sent, a NUL character and the pattern characters of LIKE included.
 std::string containing(const std::string& text) {
-    std::string pattern = "%";
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\')
-            pattern += '\\';
-        pattern += c;
-    }
-    return pattern + "%";
+    std::string lowered = text;
+    for (char& c : lowered)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lowered;
 }
 
 std::string trimmed(const std::string& text) {
@@ -293,11 +293,11 @@ Reply listApplications(Service& service, Call& call) {
             LEFT JOIN users u ON u.id = i.applied_by
             WHERE (?1 = 'all' OR i.status = ?1)
               AND (?2 = '' OR (CASE i.type WHEN 'organisation' THEN 'cbt_organisation' ELSE i.type END) = ?2)
-              AND (?3 = '' OR i.name LIKE ?4 ESCAPE '\' OR i.state LIKE ?4 ESCAPE '\' OR u.name LIKE ?4 ESCAPE '\'))")
+              AND (?3 = '' OR instr(lower(i.name), ?4) > 0 OR instr(lower(i.state), ?4) > 0 OR instr(lower(u.name), ?4) > 0))")
                                      : std::string(R"(
             FROM professional_profiles p JOIN users u ON u.id = p.user_id
             WHERE (?1 = 'all' OR p.status = ?1) AND ?2 = ''
-              AND (?3 = '' OR u.name LIKE ?4 ESCAPE '\' OR u.email LIKE ?4 ESCAPE '\' OR p.expertise LIKE ?4 ESCAPE '\'))");
+              AND (?3 = '' OR instr(lower(u.name), ?4) > 0 OR instr(lower(u.email), ?4) > 0 OR instr(lower(p.expertise), ?4) > 0))");
     const std::string typeFilter = schools ? type : "";
     const int64_t total = service.db.scalar("SELECT COUNT(*) " + from, status, typeFilter, q, containing(q));
 
@@ -369,7 +369,7 @@ Reply decide(Service& service, Call& call) {
         throw ApiError(409, "invalid_transition",
                        "That decision does not apply to this application any more.");
     const bool reasonRequired = decision != "approve" && decision != "reactivate";
-    if (reasonRequired && trimmed(reason).size() < 10) {
+    if (reasonRequired && characters(trimmed(reason)) < 10) {
         FieldErrors errors;
         errors.add("reason", "Write a reason of at least 10 characters.");
         errors.check();
@@ -492,10 +492,9 @@ Reply listUsers(Service& service, Call& call) {
     const std::string type = param(call, "type");
     const std::string status = param(call, "status");
     const int64_t page = pageParam(call);
-    const std::string where =
-        std::string(" FROM users u WHERE (?1 = '' OR u.name LIKE ?2 ESCAPE '\\' OR u.email LIKE ?2 "
-                    "ESCAPE '\\') AND (?3 = '' OR ") +
-        kKindCondition + " = ?3) AND (?4 = '' OR u.status = ?4)";
+    const std::string where = std::string(" FROM users u WHERE (?1 = '' OR instr(lower(u.name), ?2) > 0 OR "
+                                          "instr(lower(u.email), ?2) > 0) AND (?3 = '' OR ") +
+                              kKindCondition + " = ?3) AND (?4 = '' OR u.status = ?4)";
     const int64_t total = service.db.scalar("SELECT COUNT(*)" + where, q, containing(q), type, status);
     Statement st =
         service.db.prepare("SELECT u.id, u.name, COALESCE(u.email, ''), u.kind, u.platform_permissions, " +
@@ -533,7 +532,7 @@ Reply changeStatus(Service& service, Call& call) {
     if (action == "suspend") {
         if (before["status"] != "active")
             throw ApiError(409, "invalid_transition", "Only an active account can be suspended.");
-        if (reason.size() < 10) {
+        if (characters(reason) < 10) {
             FieldErrors errors;
             errors.add("reason", "Write a reason of at least 10 characters.");
             errors.check();
@@ -566,8 +565,8 @@ Reply audit(Service& service, Call& call) {
     const std::string q = trimmed(param(call, "q"));
     const int64_t page = pageParam(call);
     const std::string where =
-        " WHERE (?1 = '' OR a.description LIKE ?2 ESCAPE '\\' OR a.action LIKE ?2 ESCAPE '\\' "
-        "OR u.name LIKE ?2 ESCAPE '\\')";
+        " WHERE (?1 = '' OR instr(lower(a.description), ?2) > 0 OR instr(lower(a.action), ?2) > 0 "
+        "OR instr(lower(u.name), ?2) > 0)";
     const int64_t total = service.db.scalar(
         "SELECT COUNT(*) FROM activity a LEFT JOIN users u ON u.id = a.actor_id" + where, q, containing(q));
     Statement st = service.db.prepare(std::string(kActivityColumns) + where +

@@ -6,6 +6,7 @@
 #include "secrets.h"
 #include "service.h"
 #include "sign_ins.h"
+#include "text.h"
 
 #include <algorithm>
 
@@ -159,8 +160,7 @@ std::string cleanFileName(const std::string& name) {
     std::string clean;
     for (unsigned char c : base)
         clean += (c < 0x20 || c == 0x7f) ? '_' : char(c);
-    if (clean.size() > 120)
-        clean = clean.substr(clean.size() - 120);
+    clean = lastCharacters(clean, 120);
     if (clean.empty() || clean == "." || clean == "..")
         clean = "document";
     return clean;
@@ -183,7 +183,7 @@ struct Form {
 void checkCommon(Service& service, const Call& call, Form& form, FieldErrors& errors) {
     if (form.name.empty())
         errors.add("name", "Enter your full name.");
-    else if (form.name.size() > 120)
+    else if (characters(form.name) > 120)
         errors.add("name", "Keep the name under 120 characters.");
 
     if (form.email.empty())
@@ -244,7 +244,7 @@ void checkDocument(const Call& call, FieldErrors& errors) {
     const httplib::MultipartFormData* document = call.file("document");
     if (!document)
         errors.add("document", "Attach a supporting document.");
-    else if (!inList(Json::array({"pdf", "jpg", "jpeg", "png"}), extensionOf(document->filename)))
+    else if (!inList(Json::array({"pdf", "jpg", "jpeg", "png"}), extensionOf(fileNameOf(*document))))
         errors.add("document", "The document must be a PDF, JPG or PNG file.");
     else if (document->content.empty())
         errors.add("document", "The document is empty. Choose another file.");
@@ -271,7 +271,7 @@ void storeDocument(Service& service, const Call& call, int64_t userId, std::opti
     service.db.run(R"(
         INSERT INTO documents (user_id, institution_id, doc_type, file_name, size, bytes, uploaded_at)
         VALUES (?, ?, ?, ?, ?, ?, ?))",
-                   userId, institutionId, docType, cleanFileName(document->filename),
+                   userId, institutionId, docType, cleanFileName(fileNameOf(*document)),
                    int64_t(document->content.size()), Blob{document->content}, service.nowText());
 }
 
@@ -314,7 +314,7 @@ Reply registerAccount(Service& service, Call& call) {
     } else if (kind == "professional") {
         require(call, errors, "headline", "Enter a headline, such as the subject and years you have taught.");
         require(call, errors, "expertise", "Enter the subjects or skills you teach.");
-        if (call.text("bio").size() > 2000)
+        if (characters(call.text("bio")) > 2000)
             errors.add("bio", "Keep this under 2,000 characters.");
         if (!inMap("doc_types", call.text("doc_type")))
             errors.add("doc_type", "Choose the type of document.");

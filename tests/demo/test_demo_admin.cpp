@@ -100,6 +100,7 @@ private slots:
         QTest::newRow("empty") << QString() << 422;
         QTest::newRow("nine characters") << QStringLiteral("too short") << 422;
         QTest::newRow("spaces do not count") << QStringLiteral("   short    ") << 422;
+        QTest::newRow("five characters in ten bytes") << QStringLiteral("ééééé") << 422;
         QTest::newRow("ten characters") << QStringLiteral("Send a CAC") << 200;
     }
     void reasonsOfTenCharacters() {
@@ -151,6 +152,35 @@ private slots:
         QVERIFY(decisions.size() >= 2);
         JSON_COMPARE(decisions[0], "Reactivated Kemi Bello");
         JSON_COMPARE(decisions[1], "Suspended Kemi Bello");
+    }
+
+    // A suspension's reason is counted in characters too.
+    void suspensionReasonInCharacters() {
+        const Json row = demo_.get("/admin/users?q=owner.3%40applicants", tunde_).data()[0];
+        const std::string path = "/admin/users/" + std::to_string(row["id"].get<long long>()) + "/status";
+        const Answer tooShort = demo_.post(path, {{"action", "suspend"}, {"reason", "ééééé"}}, tunde_);
+        QVERIFY2(tooShort.status == 422, _shortText(tooShort));
+        JSON_COMPARE(tooShort.fieldKeys(), "reason");
+        const Answer enough = demo_.post(path, {{"action", "suspend"}, {"reason", "éééééééééé"}}, tunde_);
+        QVERIFY2(enough.status == 200, _shortText(enough));
+        QCOMPARE(demo_.post(path, {{"action", "reactivate"}, {"reason", ""}}, tunde_).status, 200);
+    }
+
+    // A search is for the whole text sent: a NUL does not end it.
+    void searchesTakeTheWholeText_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("accounts") << "/admin/users?q=";
+        QTest::newRow("activity") << "/admin/audit?page=1&q=";
+        QTest::newRow("schools") << "/admin/institutions?status=all&q=";
+        QTest::newRow("educators") << "/admin/professionals?status=all&q=";
+    }
+    void searchesTakeTheWholeText() {
+        QFETCH(QString, path);
+        const Answer cut = demo_.get(path.toStdString() + "a%00b", tunde_);
+        QVERIFY2(cut.status == 200, _shortText(cut));
+        JSON_COMPARE(cut.body["meta"]["total"], 0);
+        // Without the NUL the same letters find something, in any case.
+        QVERIFY(demo_.get(path.toStdString() + "A", tunde_).body["meta"]["total"].get<int>() > 0);
     }
 
     void supportAdminReadsOnly() {
