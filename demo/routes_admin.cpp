@@ -791,13 +791,13 @@ Reply overview(Service& service, Call& call) {
 } // namespace
 
 void addAdminRoutes(Service& service) {
-    service.get("/admin/overview", Access::SignedIn, withService(service, overview));
-    service.get("/admin/audit", Access::SignedIn, withService(service, audit));
-    service.get("/admin/users", Access::SignedIn, withService(service, listUsers));
+    service.get("/admin/overview", Access::SignedIn, withService(service, overview), Cost::Heavy);
+    service.get("/admin/audit", Access::SignedIn, withService(service, audit), Cost::Heavy);
+    service.get("/admin/users", Access::SignedIn, withService(service, listUsers), Cost::Heavy);
     service.get("/admin/users/{}", Access::SignedIn, withService(service, showUser));
     service.post("/admin/users/{}/status", Access::SignedIn, withService(service, changeStatus));
     service.get("/admin/documents/{}", Access::SignedIn, withService(service, document));
-    service.get("/admin/{}", Access::SignedIn, withService(service, listApplications));
+    service.get("/admin/{}", Access::SignedIn, withService(service, listApplications), Cost::Heavy);
     service.get("/admin/{}/{}", Access::SignedIn, withService(service, showApplication));
     service.post("/admin/{}/{}/decide", Access::SignedIn, withService(service, decide));
 }

@@ -397,8 +397,9 @@ Reply teaching(Service& service, Call& call) {
 } // namespace
 
 void addDashboardRoutes(Service& service) {
-    service.get("/schools/{}/dashboard", Access::SignedIn, withService(service, schoolDashboard));
-    service.get("/teaching", Access::SignedIn, withService(service, teaching));
+    service.get("/schools/{}/dashboard", Access::SignedIn, withService(service, schoolDashboard),
+                Cost::Heavy);
+    service.get("/teaching", Access::SignedIn, withService(service, teaching), Cost::Heavy);
 }
 
 } // namespace demo
