@@ -94,6 +94,12 @@ public:
     bool send(const std::string& bytes) {
         return fd_ >= 0 && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
     }
+    // Whether the service has closed the connection (without waiting).
+    bool closedByPeer() {
+        char byte;
+        const ssize_t got = ::recv(fd_, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+        return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
     // Reads whatever the service sent (waits up to a few seconds for it).
     std::string receive() {
         timeval wait{5, 0};
@@ -907,6 +913,29 @@ private slots:
         dripper.join();
         QVERIFY2(answer, "no answer while slow clients were connected");
         QCOMPARE(answer->status, 200);
+    }
+
+    // A connection that sends its request a byte at a time is closed once its
+    // deadline has passed, however steadily it sends; one that sends nothing is
+    // closed after the idle limit.
+    void slowRequestsAreCutOff_data() {
+        QTest::addColumn<bool>("drip");
+        QTest::newRow("a byte every half second") << true;
+        QTest::newRow("nothing") << false;
+    }
+    void slowRequestsAreCutOff() {
+        QFETCH(bool, drip);
+        RawConnection slow(demo_.port());
+        QVERIFY(slow.connected());
+        if (drip)
+            QVERIFY(slow.send("GET /api/v1/auth/register-options HTTP/1.1\r\nX-Slow: "));
+        const auto started = std::chrono::steady_clock::now();
+        bool closed = false;
+        while (!closed && std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            closed = (drip && !slow.send("x")) || slow.closedByPeer();
+        }
+        QVERIFY2(closed, "the service kept a connection that never sent its request for 20 seconds");
     }
 
     // Light work waiting for the database goes before heavy work that waited
