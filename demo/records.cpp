@@ -214,6 +214,34 @@ bool isGuardianOf(Service& service, int64_t guardianId, int64_t childId) {
                              guardianId, childId) > 0;
 }
 
+namespace {
+std::string practicePermissions(const std::string& status) {
+    return status == "approved" ? R"(["inst.teaching"])" : "[]";
+}
+} // namespace
+
+int64_t openPractice(Database& db, int64_t educatorId, const std::string& name, const std::string& status,
+                     const std::string& since) {
+    db.run(R"(
+        INSERT INTO institutions (slug, name, type, status, submitted_at, applied_by)
+        VALUES (?, ?, 'educator', ?, ?, ?))",
+           "educator-" + std::to_string(educatorId), name + " Tutoring", status, since, educatorId);
+    const int64_t practice = db.lastId();
+    db.run(R"(
+        INSERT INTO memberships (user_id, institution_id, permissions, role_names, status, position)
+        VALUES (?, ?, ?, '["Owner"]', 'approved', 'Independent educator'))",
+           educatorId, practice, practicePermissions(status));
+    return practice;
+}
+
+void practiceFollows(Database& db, int64_t educatorId, const std::string& status) {
+    db.run("UPDATE institutions SET status = ? WHERE type = 'educator' AND applied_by = ?", status,
+           educatorId);
+    db.run("UPDATE memberships SET permissions = ? WHERE user_id = ? AND institution_id IN "
+           "(SELECT id FROM institutions WHERE type = 'educator' AND applied_by = ?)",
+           practicePermissions(status), educatorId, educatorId);
+}
+
 bool actsAsParent(Service& service, const Caller& caller) {
     if (caller.inChildProfile())
         return false;

@@ -53,6 +53,14 @@ struct ChildLink {
 std::vector<ChildLink> childrenOf(Service& service, int64_t guardianId);
 bool isGuardianOf(Service& service, int64_t guardianId, int64_t childId);
 
+// An independent educator's practice: an institution of the type "educator",
+// approved with its educator's application and taught at then ("inst.teaching"),
+// which their classes belong to. Made when they apply; returns its id.
+int64_t openPractice(Database& db, int64_t educatorId, const std::string& name, const std::string& status,
+                     const std::string& since);
+// Follows a decision on the educator's application.
+void practiceFollows(Database& db, int64_t educatorId, const std::string& status);
+
 // Whether the caller acts as a parent: "guardian.children" and not in a child's profile.
 bool actsAsParent(Service& service, const Caller& caller);
 

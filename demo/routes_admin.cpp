@@ -211,7 +211,7 @@ Json institutionRecord(Service& service, int64_t id, bool mayDecide) {
         FROM institutions i
         LEFT JOIN users u ON u.id = i.applied_by
         LEFT JOIN memberships m ON m.institution_id = i.id AND m.user_id = i.applied_by
-        WHERE i.id = ?)");
+        WHERE i.id = ? AND i.type <> 'educator')");
     st.bind(id);
     if (!st.step())
         throw notFound(kNoApplication);
@@ -291,7 +291,7 @@ Reply listApplications(Service& service, Call& call) {
     const std::string from = schools ? std::string(R"(
             FROM institutions i
             LEFT JOIN users u ON u.id = i.applied_by
-            WHERE (?1 = 'all' OR i.status = ?1)
+            WHERE i.type <> 'educator' AND (?1 = 'all' OR i.status = ?1)
               AND (?2 = '' OR (CASE i.type WHEN 'organisation' THEN 'cbt_organisation' ELSE i.type END) = ?2)
               AND (?3 = '' OR instr(lower(i.name), ?4) > 0 OR instr(lower(i.state), ?4) > 0 OR instr(lower(u.name), ?4) > 0))")
                                      : std::string(R"(
@@ -336,9 +336,9 @@ Reply listApplications(Service& service, Call& call) {
     }
 
     Json counts = Json::object();
-    Statement st =
-        service.db.prepare(schools ? "SELECT status, COUNT(*) FROM institutions GROUP BY status"
-                                   : "SELECT status, COUNT(*) FROM professional_profiles GROUP BY status");
+    Statement st = service.db.prepare(
+        schools ? "SELECT status, COUNT(*) FROM institutions WHERE type <> 'educator' GROUP BY status"
+                : "SELECT status, COUNT(*) FROM professional_profiles GROUP BY status");
     while (st.step())
         counts[st.text(0)] = st.integer(1);
 
@@ -383,6 +383,7 @@ Reply decide(Service& service, Call& call) {
         service.db.run("UPDATE institutions SET status = ? WHERE id = ?", status, id);
     } else {
         service.db.run("UPDATE professional_profiles SET status = ? WHERE user_id = ?", status, id);
+        practiceFollows(service.db, id, status);
     }
     service.db.run("INSERT INTO decisions (subject_type, subject_id, decision, reason, by_id, created_at) "
                    "VALUES (?, ?, ?, ?, ?, ?)",
@@ -654,13 +655,14 @@ Reply overview(Service& service, Call& call) {
     };
     kindKpi("students", "Learners", "u.kind IN ('learner', 'child')");
     {
-        const int64_t total =
-            service.db.scalar("SELECT COUNT(*) FROM institutions WHERE status = 'approved'");
-        const int64_t fresh =
-            between("SELECT COUNT(*) FROM institutions WHERE submitted_at > ? AND submitted_at <= ?", since,
-                    isoTime(now));
-        const int64_t earlier = between(
-            "SELECT COUNT(*) FROM institutions WHERE submitted_at > ? AND submitted_at <= ?", before, since);
+        const int64_t total = service.db.scalar(
+            "SELECT COUNT(*) FROM institutions WHERE type <> 'educator' AND status = 'approved'");
+        const int64_t fresh = between("SELECT COUNT(*) FROM institutions WHERE type <> 'educator' AND "
+                                      "submitted_at > ? AND submitted_at <= ?",
+                                      since, isoTime(now));
+        const int64_t earlier = between("SELECT COUNT(*) FROM institutions WHERE type <> 'educator' AND "
+                                        "submitted_at > ? AND submitted_at <= ?",
+                                        before, since);
         kpis.push_back({{"key", "schools"},
                         {"label", "Schools and organisations"},
                         {"total", total},
@@ -748,7 +750,7 @@ Reply overview(Service& service, Call& call) {
     const bool reviewsEducators = can(service, call, "admin.professionals.review");
     Statement q = service.db.prepare(R"(
         SELECT 'institution', id, name, type, submitted_at, status FROM institutions
-        WHERE ?1 AND status = 'pending'
+        WHERE ?1 AND type <> 'educator' AND status = 'pending'
         UNION ALL
         SELECT 'professional', p.user_id, u.name, '', p.submitted_at, p.status
         FROM professional_profiles p JOIN users u ON u.id = p.user_id WHERE ?2 AND p.status = 'pending'
@@ -768,24 +770,25 @@ Reply overview(Service& service, Call& call) {
     while (r.step())
         recent.push_back(activityEntry(r));
 
-    return Json{
-        {"range", {{"key", period.key}, {"label", period.label}}},
-        {"ranges", ranges},
-        {"kpis", kpis},
-        {"attendance", {{"marked", 0}}},
-        {"queue",
-         {{"institutions", service.db.scalar("SELECT COUNT(*) FROM institutions WHERE status = 'pending'")},
-          {"professionals",
-           service.db.scalar("SELECT COUNT(*) FROM professional_profiles WHERE status = 'pending'")},
-          {"suspended", service.db.scalar("SELECT COUNT(*) FROM users WHERE status = 'suspended'")}}},
-        {"signups", signups},
-        {"mix", mix},
-        {"features", features},
-        {"can",
-         {{"institutions", can(service, call, "admin.institutions.review")},
-          {"users", can(service, call, "admin.users.view")}}},
-        {"review_queue", queueList},
-        {"recent", recent}};
+    return Json{{"range", {{"key", period.key}, {"label", period.label}}},
+                {"ranges", ranges},
+                {"kpis", kpis},
+                {"attendance", {{"marked", 0}}},
+                {"queue",
+                 {{"institutions",
+                   service.db.scalar(
+                       "SELECT COUNT(*) FROM institutions WHERE type <> 'educator' AND status = 'pending'")},
+                  {"professionals",
+                   service.db.scalar("SELECT COUNT(*) FROM professional_profiles WHERE status = 'pending'")},
+                  {"suspended", service.db.scalar("SELECT COUNT(*) FROM users WHERE status = 'suspended'")}}},
+                {"signups", signups},
+                {"mix", mix},
+                {"features", features},
+                {"can",
+                 {{"institutions", can(service, call, "admin.institutions.review")},
+                  {"users", can(service, call, "admin.users.view")}}},
+                {"review_queue", queueList},
+                {"recent", recent}};
 }
 
 } // namespace

@@ -367,6 +367,7 @@ Reply registerAccount(Service& service, Call& call) {
                        userId, trimmed(call.text("headline")), trimmed(call.text("expertise")),
                        trimmed(call.text("bio")), call.text("doc_type"), service.nowText());
         storeDocument(service, call, userId, std::nullopt, call.text("doc_type"));
+        openPractice(service.db, userId, form.name, "pending", service.nowText());
         message = "Thank you. We will check your application, usually within a working day or two, and email "
                   "you. You can sign in and look around meanwhile.";
     } else {

@@ -180,6 +180,7 @@ private:
     void fees();
     void devices();
     void bulk();
+    void practices();
     void applications();
     // Sign-ins of a generated account, the latest just before it was last seen.
     void signIns(int64_t userId, TimePoint created, TimePoint lastSeen, std::optional<TimePoint> suspendedAt);
@@ -380,6 +381,7 @@ void Seeder::run() {
     fees();
     devices();
     bulk();
+    practices();
     applications();
     transaction.commit();
 }
@@ -895,6 +897,54 @@ void Seeder::bulk() {
                    n % 3 ? "pending" : "approved", at(-days(n % 40)));
         }
     }
+}
+
+// Every independent educator teaches in a practice of their own, an institution
+// of the type "educator" whose state is their application's: approved, they
+// teach there ("inst.teaching"); otherwise they do not yet. Grace's has a class
+// of her own with a few learners, its lessons and work handed in to mark.
+void Seeder::practices() {
+    Statement educators = db_.prepare(R"(
+        SELECT p.user_id, u.name, p.status, p.submitted_at FROM professional_profiles p
+        JOIN users u ON u.id = p.user_id ORDER BY p.user_id)");
+    std::vector<std::tuple<int64_t, std::string, std::string, std::string>> list;
+    while (educators.step())
+        list.emplace_back(educators.integer(0), educators.text(1), educators.text(2), educators.text(3));
+    educators.reset();
+    int64_t graces = 0;
+    for (const auto& [id, name, status, submitted] : list) {
+        const int64_t practice = openPractice(db_, id, name, status, submitted);
+        if (id == person_["grace"])
+            graces = practice;
+    }
+
+    const int64_t group = klass(graces, "WAEC Maths Group", "Senior secondary", "Evening class");
+    const int64_t grace = person_["grace"];
+    teach(grace, group);
+    Statement learners = db_.prepare("SELECT id FROM users WHERE kind = 'learner' AND status = 'active' AND "
+                                     "email LIKE '%@people.orlavi.test' "
+                                     "ORDER BY id LIMIT 6");
+    std::vector<int64_t> group6;
+    while (learners.step())
+        group6.push_back(learners.integer(0));
+    learners.reset();
+    for (int64_t learner : group6)
+        enrol(learner, group);
+
+    using std::chrono::Wednesday, std::chrono::Thursday;
+    using namespace std::chrono_literals;
+    const ClassWeek week{group,
+                         grace,
+                         ClassHours::Evening,
+                         60,
+                         {{Wednesday, 17h, "Mathematics"}, {Thursday, 18h + 30min, "Mathematics"}},
+                         {{"Mathematics", {"simultaneous equations", "past questions: algebra"}}},
+                         2};
+    comingLessons(week);
+    pastLessons(week);
+    const Work paper = work(group, "WAEC practice paper 1", -days(2), 50);
+    for (size_t i = 0; i < group6.size() && i < 4; ++i)
+        handIn(paper, group6[i], -hours(3 + int(i) * 5), std::nullopt);
 }
 
 void Seeder::applications() {

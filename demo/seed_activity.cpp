@@ -108,7 +108,7 @@ private:
 
     void applications() {
         each(
-            R"(SELECT id, name, submitted_at, applied_by FROM institutions WHERE applied_by IS NOT NULL ORDER BY id)",
+            R"(SELECT id, name, submitted_at, applied_by FROM institutions WHERE applied_by IS NOT NULL AND type <> 'educator' ORDER BY id)",
             [&](Statement& st) {
                 add(st.integer(3), "institution.applied", "institution", st.integer(0),
                     words::applied(st.text(1)), st.text(2));

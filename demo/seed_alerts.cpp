@@ -329,7 +329,7 @@ private:
         if (listHas(rights, "admin.institutions.review")) {
             Statement waiting = db_.prepare(R"(
                 SELECT name, type, state, submitted_at FROM institutions
-                WHERE status IN ('pending', 'info_requested') ORDER BY submitted_at)");
+                WHERE type <> 'educator' AND status IN ('pending', 'info_requested') ORDER BY submitted_at)");
             while (waiting.step())
                 add(time(waiting.text(3)), "New application: " + waiting.text(0),
                     std::string(waiting.text(1) == "school" ? "School" : "Organisation") + " in " +

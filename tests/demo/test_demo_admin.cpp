@@ -347,6 +347,32 @@ private slots:
                  halima.dump().c_str());
     }
 
+    // Approving an educator lets her teach in her practice, which the schools'
+    // list does not show.
+    void approvedEducatorTeaches() {
+        const Json waiting = demo_.get("/admin/professionals?status=pending", tunde_).data();
+        QVERIFY(!waiting.empty());
+        const long long id = waiting[0]["id"];
+        const std::string email = waiting[0]["email"];
+        const std::string educator = demo_.signIn(email, "people-2025");
+        auto practice = [&] {
+            const Json me = demo_.get("/me", educator).data();
+            for (const Json& item : me["institutions"])
+                if (item["type"] == "educator")
+                    return item;
+            return Json();
+        };
+        JSON_COMPARE(practice()["permissions"], Json::array());
+        const Answer approved = demo_.post("/admin/professionals/" + std::to_string(id) + "/decide",
+                                           {{"decision", "approve"}, {"reason", ""}}, tunde_);
+        QVERIFY2(approved.status == 200, _shortText(approved));
+        JSON_COMPARE(practice()["status"], "approved");
+        JSON_COMPARE(practice()["permissions"], Json({"inst.teaching"}));
+        for (const Json& row : demo_.get("/admin/institutions?status=all&q=tutoring", tunde_).data())
+            QVERIFY2(row["type"] != "educator", row.dump().c_str());
+        JSON_COMPARE(demo_.get("/admin/institutions?status=all&q=tutoring", tunde_).body["meta"]["total"], 0);
+    }
+
     // The representative of an application is the person who applied, not the
     // school's first member (a learner, for a running school).
     void representativeIsWhoApplied_data() {

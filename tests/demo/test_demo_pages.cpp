@@ -470,7 +470,7 @@ private slots:
         QTest::newRow("school admin") << "funmi@orlavi.test" << false << false;
         QTest::newRow("proprietor") << "chidi@orlavi.test" << false << false;
         QTest::newRow("owner of a pending school") << "musa@orlavi.test" << false << false;
-        QTest::newRow("educator") << "grace@orlavi.test" << false << false;
+        QTest::newRow("educator") << "grace@orlavi.test" << false << true; // of her own class
         QTest::newRow("super admin") << "tunde@orlavi.test" << false << false;
         QTest::newRow("support admin") << "zainab@orlavi.test" << false << false;
     }
