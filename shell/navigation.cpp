@@ -31,9 +31,12 @@ bool _approvedSchool(const Institution& item) {
     return item.type == u"school"_s && item.status == u"approved"_s;
 }
 
+// Teaches in an approved school, or runs an approved practice of their own as an
+// independent educator: the teaching page is theirs too.
 bool _isTeacher(const Me& me) {
     for (const Institution& item : me.institutions)
-        if (_approvedSchool(item) && item.permissions.contains(u"inst.teaching"_s))
+        if ((_approvedSchool(item) || (item.type == u"educator"_s && item.status == u"approved"_s)) &&
+            item.permissions.contains(u"inst.teaching"_s))
             return true;
     return false;
 }

@@ -68,6 +68,22 @@ void TestShellModel::fromRecord_data() {
         << u"admin"_s << u"SUPER ADMIN CONSOLE"_s << u"Super Admin"_s
         << u"Overview: home, notifications | ORLAVI admin: admin.institutions, admin.professionals, "
            "admin.users, admin.audit | Account: account"_s;
+    // An independent educator teaches through her own practice once it is approved.
+    QTest::newRow("approved independent educator")
+        << QByteArray(R"({"id":1,"roles":["professional"],"institutions":[
+        {"type":"educator","status":"approved","slug":"educator-7","name":"Grace Tutoring","permissions":["inst.teaching"]}]})")
+        << u"teaching"_s << u"TEACHER"_s << u"Educator"_s
+        << u"Overview: home, notifications | Account: account"_s;
+    QTest::newRow("pending independent educator")
+        << QByteArray(R"({"id":1,"roles":["professional"],"institutions":[
+        {"type":"educator","status":"pending","slug":"educator-7","name":"Grace Tutoring","permissions":[]}]})")
+        << u"learner"_s << u"LEARNING"_s << u"Educator"_s
+        << u"Overview: home, notifications | Account: account"_s;
+    QTest::newRow("a practice's teaching right does not count before approval")
+        << QByteArray(R"({"id":1,"roles":["professional"],"institutions":[
+        {"type":"educator","status":"info_requested","slug":"educator-7","name":"Grace Tutoring","permissions":["inst.teaching"]}]})")
+        << u"learner"_s << u"LEARNING"_s << u"Educator"_s
+        << u"Overview: home, notifications | Account: account"_s;
     QTest::newRow("admin group without items")
         << QByteArray(R"({"id":1,"roles":["finance_admin"],
         "platform_permissions":["admin.dashboard"]})")
