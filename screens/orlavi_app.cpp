@@ -1,8 +1,10 @@
 #include "screens/orlavi_app.h"
 
+#include "screens/log.h"
 #include "screens/shell.h"
 #include "screens/sign_in.h"
 #include "session/session.h"
+#include "ui/dialogs.h"
 #include "ui/error_panel.h"
 #include "ui/spinner.h"
 
@@ -73,6 +75,27 @@ void OrlaviApp::_sync() {
         current_->deleteLater();
     }
     current_ = next;
+    _openWaitingLink();
+}
+
+void OrlaviApp::open(const AppLink& link) {
+    qCDebug(lcScreens) << "link:" << link.toString();
+    waitingLink_ = link;
+    _openWaitingLink();
+}
+
+void OrlaviApp::_openWaitingLink() {
+    auto* shell = qobject_cast<Shell*>(current_.data());
+    if (!waitingLink_ || view_ != View::signedIn || !shell)
+        return;
+    const AppLink link = *std::exchange(waitingLink_, std::nullopt);
+    qCDebug(lcScreens) << "opening link:" << link.toString();
+    shell->open(link);
+}
+
+void OrlaviApp::refuseLink() {
+    qCDebug(lcScreens) << "a link that does not read was refused";
+    toast(this, QStringLiteral("That link could not be opened."));
 }
 
 QWidget* OrlaviApp::_build(View view) {
