@@ -30,7 +30,7 @@ unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESS
 # No session bus: the credential store fails fast and nothing is stored, so the
 # program shows the sign-in page without asking the service anything.
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus
-export QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="orlavi.screens.debug=true"
+export QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="orlavi.app.debug=true"
 export PATH=$prefix/bin:$PATH
 
 entry=example.orlavi.Orlavi.desktop
@@ -70,12 +70,12 @@ expect() {
 }
 
 xdg-open 'orlavi://open/invoice/3/981'
-expect "orlavi.screens: link: \"orlavi://open/invoice/3/981\""
+expect "orlavi.app: link: \"orlavi://open/invoice/3/981\""
 xdg-open 'orlavi://open/page/assignments?school=greenfield-academy'
-expect "orlavi.screens: link: \"orlavi://open/page/assignments?school=greenfield-academy\""
+expect "orlavi.app: link: \"orlavi://open/page/assignments?school=greenfield-academy\""
 # A hostile address reaches the program only as "refused": nothing of it is passed on.
 xdg-open 'orlavi://open/child/3/../../submit' || true
-expect "orlavi.screens: a link that does not read was refused"
+expect "orlavi.app: a link that does not read was refused"
 if grep -q 'submit' "$log"; then
   echo "the refused address was passed on" >&2
   exit 1

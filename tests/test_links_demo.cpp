@@ -5,11 +5,11 @@
 // link" gives back the address of the page on show.
 
 #include "api/api.h"
+#include "app/orlavi_app.h"
+#include "learning/take_exam.h"
 #include "platform/app_link.h"
-#include "screens/orlavi_app.h"
-#include "screens/shell.h"
-#include "screens/take_exam.h"
 #include "session/session.h"
+#include "shell/shell.h"
 #include "support/demo_service.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"

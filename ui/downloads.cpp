@@ -92,7 +92,7 @@ void _tell(const QPointer<QWidget>& page, const QString& text) {
 
 } // namespace
 
-QCoro::Task<> downloadFile(QWidget* context, Api* api, Record file) {
+QCoro::Task<> downloadFile(QWidget* context, Api* api, ServiceFile file) {
     QPointer<QWidget> page = context;
     const QString couldNotSave = u"Could not save the file to your Downloads folder."_s;
     StandardFolders* folders = Platform::folders();
@@ -101,7 +101,7 @@ QCoro::Task<> downloadFile(QWidget* context, Api* api, Record file) {
         folder = folders->temp();
 
     auto writer = std::make_unique<FileWriter>();
-    QFuture<bool> creating = writer->create(folder, cleanFileName(file.s("name")));
+    QFuture<bool> creating = writer->create(folder, cleanFileName(file.name));
     const bool created = co_await creating;
     if (!created) {
         _tell(page, couldNotSave);
@@ -112,7 +112,7 @@ QCoro::Task<> downloadFile(QWidget* context, Api* api, Record file) {
     Api::Sink write = [sink](QByteArray piece) { return sink->write(std::move(piece)); };
     std::optional<QString> failure;
     try {
-        co_await api->downloadTo(file.s("url"), std::move(write));
+        co_await api->downloadTo(file.url, std::move(write));
     } catch (const ApiException& e) {
         failure = e.message();
     }

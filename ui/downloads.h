@@ -3,10 +3,10 @@
 // files that never replace or follow anything already there, and the download
 // of an attachment into the Downloads folder.
 //
-//   const QString name = cleanFileName(record.s("name"));   // "a/b:c.txt" -> "a_b_c.txt"
-//   downloadFile(this, &session->api(), fileRecord);       // saves, tells, opens
+//   const QString name = cleanFileName(file.name);      // "a/b:c.txt" -> "a_b_c.txt"
+//   downloadFile(this, &session->api(), file);          // saves, tells, opens
 
-#include "api/json.h"
+#include "records/files.h"
 #include "ui/file_names.h"
 
 #include <QCoro/QCoroTask>
@@ -24,8 +24,8 @@ class QWidget;
 // Blocking file work: run it off the interface thread.
 std::unique_ptr<QFile> createNewFile(const QString& folder, const QString& name);
 
-// Saves one attachment record ({name, url, ...}) into the Downloads folder (the
+// Saves one file of the service into the Downloads folder (the
 // temporary folder when there is none), says "Saved to <path>" and opens it.
 // The body is written as it arrives, off the interface thread; a download that
 // fails leaves no file behind. Notices only while `context` is still there.
-QCoro::Task<> downloadFile(QWidget* context, Api* api, Record file);
+QCoro::Task<> downloadFile(QWidget* context, Api* api, ServiceFile file);
