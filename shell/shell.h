@@ -28,6 +28,7 @@
 // A refresh, a new page key or a new school starts the page area afresh (the
 // root page is built again and fetches again); anything else keeps it.
 
+#include "platform/app_link.h"
 #include "shell/navigation.h"
 #include "ui/navigator.h"
 #include "ui/page_stack.h"
@@ -89,6 +90,10 @@ public:
     // The identity of the page area for `plan` (it includes the refresh count).
     QString areaName(const NavigationPlan& plan) const { return pageAreaName(plan, refreshCount_); }
 
+    // The address of the page on show, for "Copy link": the topmost opened page
+    // that has one, else the root page's.
+    AppLink linkOnShow();
+
     // The page area on show (null before the first build); pages reach it with
     // PageStack::of(this) as well.
     PageStack* pageArea() const { return pageArea_; }
@@ -120,6 +125,11 @@ public:
     ~Shell() override;
 
     ShellState* state() const { return state_; }
+    // Opens the page of a link, as the sidebar and the rows of the pages open
+    // theirs; only moves between pages. A test being taken asks first, as
+    // leaving it does. A page this user cannot see is not opened: the shell
+    // falls back as the sidebar would and a notice says it is not available.
+    void open(const AppLink& link);
     // Whether the sidebar shows icons only (window narrower than 980).
     bool compact() const;
 
@@ -133,8 +143,15 @@ private:
     QString _areaKey(const NavigationPlan& plan) const;
     void _makePageArea(const NavigationPlan& plan);
     void _addKeys();
+    QCoro::Task<> _open(AppLink link);
+    bool _goTo(const QString& key, const QString& school);
+    void _navigate(const AppLink& link);
 
     struct Private;
     Private* d;
     ShellState* state_;
+    // A link asking to leave a test: the latest one to arrive opens when the
+    // learner agrees.
+    bool askingToLeave_ = false;
+    std::optional<AppLink> waitingLink_;
 };

@@ -2,6 +2,7 @@
 
 #include "api/api_exception.h"
 #include "session/session.h"
+#include "ui/copy_link.h"
 #include "ui/dialogs.h"
 #include "ui/drop_down.h"
 #include "ui/elided_label.h"
@@ -158,6 +159,8 @@ TopBar::TopBar(ShellState* state, QWidget* parent)
     refreshed_->setObjectName(u"refreshed-at"_s);
     row->addWidget(refreshed_);
 
+    auto* link = _iconButton(u"link"_s, _iconGrey(), u"Copy link"_s, u"copy-link"_s, this);
+    row->addWidget(link);
     auto* refresh = _iconButton(u"refresh"_s, _iconGrey(), u"Refresh this page"_s, u"refresh"_s, this);
     row->addWidget(refresh);
     alerts_ = new BadgeButton(this);
@@ -182,6 +185,7 @@ TopBar::TopBar(ShellState* state, QWidget* parent)
     signOut_ = _iconButton(u"lock"_s, Brand::red, u"Sign out"_s, u"sign-out"_s, this);
     row->addWidget(signOut_);
 
+    connect(link, &QToolButton::clicked, state_, [this] { copyLink(this, state_->linkOnShow()); });
     connect(refresh, &QToolButton::clicked, state_, &ShellState::refresh);
     connect(alerts_, &QToolButton::clicked, state_, [this] { state_->go(u"notifications"_s); });
     connect(chip_, &QPushButton::clicked, state_, [this] { state_->go(u"account"_s); });

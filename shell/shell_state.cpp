@@ -57,3 +57,11 @@ NavigationPlan ShellState::plan() {
     page_ = plan.current.key;
     return plan;
 }
+
+AppLink ShellState::linkOnShow() {
+    if (pageArea_)
+        if (std::optional<AppLink> link = pageArea_->link())
+            return *link;
+    const NavigationPlan shown = plan();
+    return AppLink::toPage(shown.current.key, shown.slug.value_or(QString()));
+}
