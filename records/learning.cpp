@@ -1,0 +1,40 @@
+#include "records/learning.h"
+
+#include "api/api.h"
+#include "api/json.h"
+#include "records/paths.h"
+
+using namespace Qt::StringLiterals;
+
+// --- Home ---
+
+Enrolment Enrolment::read(const Record& r) {
+    return {r.s("class"), r.s("school")};
+}
+
+HomeChild HomeChild::read(const Record& r) {
+    return {r.i("id"), r.s("name"), r.s("level"), r.s("class_year")};
+}
+
+Alert Alert::read(const Record& r) {
+    return {r.i("id"), r.s("title"), r.s("body"), r.b("read"), r.sn("created_at"), r.s("link")};
+}
+
+HomeAnswer HomeAnswer::read(const Record& data) {
+    const Record user = data.obj("user").value_or(Record());
+    HomeAnswer a;
+    a.firstName = ::firstName(user);
+    a.unreadNotifications = user.i("unread_notifications");
+    a.enrolments = readAll<Enrolment>(data.list("enrolments"));
+    a.live = readAll<LiveClass>(data.list("live"));
+    a.due = readAll<WorkItem>(data.list("due"));
+    a.missed = readAll<MissedClass>(data.list("missed_classes"));
+    a.children = readAll<HomeChild>(data.list("children"));
+    a.notifications = readAll<Alert>(data.list("notifications"));
+    return a;
+}
+
+QCoro::Task<HomeAnswer> fetchHome(Api* api) {
+    const JsonRef data = co_await api->get(u"/home"_s);
+    co_return HomeAnswer::read(asMap(data));
+}

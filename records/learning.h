@@ -1,0 +1,72 @@
+#pragma once
+// The learner's pages read from the service: the home dashboard, a school's
+// live classes, a calendar month, a missed class's reason and the alerts. Each
+// answer is read once into read-only values; each endpoint is one function.
+//
+//   const HomeAnswer home = co_await fetchHome(api);
+//   const AlertList older = co_await fetchAlerts(api, 1200);
+//   session->setUnread(co_await markAlertsRead(api, QList<qint64>{7}));
+//
+// A list key holding something that is not a list fails the read (JsonTypeError),
+// so the page's Loader shows a failed load rather than half a page.
+
+#include "records/shapes.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class Api;
+class Record;
+
+// --- Home: GET /home ---
+
+// One of the learner's class memberships.
+struct Enrolment {
+    QString className; // "class"
+    QString school;
+
+    static Enrolment read(const Record& record);
+};
+
+// One of a parent's children as the home page lists them.
+struct HomeChild {
+    qint64 id = 0;
+    QString name;
+    QString level;
+    QString classYear; // "class_year"
+
+    static HomeChild read(const Record& record);
+};
+
+// An alert (a notification) of the signed-in user.
+struct Alert {
+    qint64 id = 0;
+    QString title;
+    QString body;
+    bool isRead = false;              // "read": only the boolean true
+    std::optional<QString> createdAt; // "created_at"
+    QString link;                     // a web address, a path on the site, or ""
+
+    static Alert read(const Record& record);
+};
+
+struct HomeAnswer {
+    // From "user", an empty map when absent: the first word of its "name", and
+    // its "unread_notifications".
+    QString firstName;
+    qint64 unreadNotifications = 0;
+    QList<Enrolment> enrolments;
+    QList<LiveClass> live;
+    QList<WorkItem> due;
+    QList<MissedClass> missed; // "missed_classes"
+    QList<HomeChild> children;
+    QList<Alert> notifications;
+
+    static HomeAnswer read(const Record& data);
+};
+
+QCoro::Task<HomeAnswer> fetchHome(Api* api);
