@@ -38,3 +38,14 @@ QCoro::Task<HomeAnswer> fetchHome(Api* api) {
     const JsonRef data = co_await api->get(u"/home"_s);
     co_return HomeAnswer::read(asMap(data));
 }
+
+// --- Live classes ---
+
+LiveLists LiveLists::read(const Record& data) {
+    return {readAll<LiveClass>(data.list("upcoming")), readAll<LiveClass>(data.list("recent"))};
+}
+
+QCoro::Task<LiveLists> fetchLive(Api* api, QString slug) {
+    const JsonRef data = co_await api->get(schoolPath(slug) + u"/live"_s);
+    co_return LiveLists::read(asMap(data));
+}

@@ -70,3 +70,14 @@ struct HomeAnswer {
 };
 
 QCoro::Task<HomeAnswer> fetchHome(Api* api);
+
+// --- Live classes: GET /schools/{slug}/live ---
+
+struct LiveLists {
+    QList<LiveClass> upcoming;
+    QList<LiveClass> recent;
+
+    static LiveLists read(const Record& data);
+};
+
+QCoro::Task<LiveLists> fetchLive(Api* api, QString slug);

@@ -223,6 +223,78 @@ private slots:
                                    .arg(a.notifications.size());
         QTEST(counts, "counts");
     }
+
+    // --- live classes ---
+
+    void liveClass_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QVariant>("startsAt");
+        QTest::addColumn<qint64>("duration");
+        QTest::addColumn<QStringList>("texts"); // title, class, host, school_slug
+        QTest::addColumn<bool>("canJoin");
+        QTest::newRow("every key")
+            << QByteArray(R"({"id": 42, "school_slug": "north-high", "title": "Algebra", "status": "live",
+                              "starts_at": "2025-03-04T11:50:00", "duration_minutes": 45,
+                              "class": "Year 9 Maths", "host": "Ms Okafor", "can_join": true})")
+            << qint64(42) << "live" << QVariant(u"2025-03-04T11:50:00"_s) << qint64(45)
+            << QStringList{u"Algebra"_s, u"Year 9 Maths"_s, u"Ms Okafor"_s, u"north-high"_s} << true;
+        QTest::newRow("absent keys: no start, 0 min, no host, cannot join")
+            << QByteArray(R"({"id": 7, "title": "Fractions", "status": "scheduled"})") << qint64(7)
+            << "scheduled" << none << qint64(0)
+            << QStringList{u"Fractions"_s, QString(), QString(), QString()} << false;
+        QTest::newRow("can_join only as the boolean true, a duration as digits")
+            << QByteArray(R"({"status": "ended", "can_join": "true", "duration_minutes": "30",
+                              "starts_at": null})")
+            << qint64(0) << "ended" << none << qint64(30)
+            << QStringList{QString(), QString(), QString(), QString()} << false;
+    }
+    void liveClass() {
+        QFETCH(QByteArray, json);
+        const LiveClass live = LiveClass::read(_record(json));
+        QTEST(live.id, "id");
+        QTEST(live.status, "status");
+        QTEST(_opt(live.startsAt), "startsAt");
+        QTEST(live.durationMinutes, "duration");
+        QTEST((QStringList{live.title, live.className, live.host, live.schoolSlug}), "texts");
+        QTEST(live.canJoin, "canJoin");
+    }
+
+    void liveLists_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QStringList>("upcoming");
+        QTest::addColumn<QStringList>("recent");
+        QTest::newRow("both lists in the service's order")
+            << QByteArray(R"({"upcoming": [{"title": "B"}, {"title": "A"}],
+                              "recent": [{"title": "Z", "status": "cancelled"}]})")
+            << false << QStringList{u"B"_s, u"A"_s} << QStringList{u"Z"_s};
+        QTest::newRow("absent and null lists are empty")
+            << QByteArray(R"({"recent": null})") << false << QStringList() << QStringList();
+        QTest::newRow("an answer that is not a map: two empty lists")
+            << QByteArray(R"([{"title": "A"}])") << false << QStringList() << QStringList();
+        QTest::newRow("upcoming holding a map fails")
+            << QByteArray(R"({"upcoming": {"title": "A"}, "recent": []})") << true << QStringList()
+            << QStringList();
+    }
+    void liveLists() {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, fails);
+        const Record data = _record(json);
+        if (fails) {
+            QVERIFY_THROWS_EXCEPTION(JsonTypeError, LiveLists::read(data));
+            return;
+        }
+        const LiveLists lists = LiveLists::read(data);
+        QStringList upcoming, recent;
+        for (const LiveClass& live : lists.upcoming)
+            upcoming << live.title;
+        for (const LiveClass& live : lists.recent)
+            recent << live.title;
+        QTEST(upcoming, "upcoming");
+        QTEST(recent, "recent");
+    }
 };
 
 ORLAVI_TEST_GUILESS_MAIN(TestRecordsLearning)
