@@ -49,3 +49,32 @@ QCoro::Task<LiveLists> fetchLive(Api* api, QString slug) {
     const JsonRef data = co_await api->get(schoolPath(slug) + u"/live"_s);
     co_return LiveLists::read(asMap(data));
 }
+
+// --- Calendar ---
+
+namespace {
+
+QString _two(int n) {
+    return QString::number(n).rightJustified(2, u'0');
+}
+
+} // namespace
+
+QString _ymd(const QDate& date) {
+    return QString::number(date.year()) + u'-' + _two(date.month()) + u'-' + _two(date.day());
+}
+
+CalendarEntry CalendarEntry::read(const Record& r) {
+    const std::optional<QString> time = r.sn("time");
+    return {r.s("date"),  r.s("cat"),   r.s("title"),
+            r.s("label"), time,         time ? r.sn("endTime") : std::nullopt,
+            r.s("end"),   r.s("class"), r.s("desc")};
+}
+
+QCoro::Task<QList<CalendarEntry>> fetchCalendarMonth(Api* api, QString slug, QDate first) {
+    const QDate last = first.addMonths(1).addDays(-1);
+    const QString path = schoolPath(slug) + u"/calendar"_s;
+    const Api::Query query{{u"from"_s, _ymd(first)}, {u"to"_s, _ymd(last)}};
+    const JsonRef data = co_await api->get(path, query);
+    co_return readAll<CalendarEntry>(asList(data));
+}

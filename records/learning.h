@@ -81,3 +81,26 @@ struct LiveLists {
 };
 
 QCoro::Task<LiveLists> fetchLive(Api* api, QString slug);
+
+// --- Calendar: GET /schools/{slug}/calendar?from=…&to=… ---
+
+// "2025-04-09": the date as the service writes calendar days.
+QString _ymd(const QDate& date);
+
+// One entry of a calendar month. Every key in its text form, "" when absent or null.
+struct CalendarEntry {
+    QString date; // year-month-day
+    QString cat;
+    QString title;
+    QString label;
+    std::optional<QString> time;    // only for entries with a time of day
+    std::optional<QString> endTime; // "endTime", read only when there is a time
+    QString end;                    // the last day of an entry over several days
+    QString className;              // "class"
+    QString desc;
+
+    static CalendarEntry read(const Record& record);
+};
+
+// The entries of the month that begins on `first`, from its first to its last day.
+QCoro::Task<QList<CalendarEntry>> fetchCalendarMonth(Api* api, QString slug, QDate first);

@@ -295,6 +295,38 @@ private slots:
         QTEST(upcoming, "upcoming");
         QTEST(recent, "recent");
     }
+
+    // --- calendar ---
+
+    void calendarEntry_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("texts"); // date, cat, title, label, end, class, desc
+        QTest::addColumn<QVariant>("time");
+        QTest::addColumn<QVariant>("endTime");
+        QTest::newRow("every key")
+            << QByteArray(R"({"date": "2025-04-09", "cat": "live", "title": "Algebra", "label": "Lesson",
+                              "time": "09:00", "endTime": "10:30", "end": "2025-04-10", "class": "JSS 2",
+                              "desc": "Bring a ruler."})")
+            << QStringList{u"2025-04-09"_s, u"live"_s,  u"Algebra"_s,       u"Lesson"_s,
+                           u"2025-04-10"_s, u"JSS 2"_s, u"Bring a ruler."_s}
+            << QVariant(u"09:00"_s) << QVariant(u"10:30"_s);
+        QTest::newRow("a time without an end time")
+            << QByteArray(R"({"date": "2025-04-09", "time": "09:00", "endTime": null})")
+            << QStringList{u"2025-04-09"_s, {}, {}, {}, {}, {}, {}} << QVariant(u"09:00"_s) << none;
+        QTest::newRow("no time: the end time is not read")
+            << QByteArray(R"({"date": "2025-04-09", "time": null, "endTime": "10:30"})")
+            << QStringList{u"2025-04-09"_s, {}, {}, {}, {}, {}, {}} << none << none;
+        QTest::newRow("no date, numbers in their text form")
+            << QByteArray(R"({"date": null, "label": 3, "class": 7.0, "time": 9})")
+            << QStringList{{}, {}, {}, u"3"_s, {}, u"7.0"_s, {}} << QVariant(u"9"_s) << none;
+    }
+    void calendarEntry() {
+        QFETCH(QByteArray, json);
+        const CalendarEntry e = CalendarEntry::read(_record(json));
+        QTEST((QStringList{e.date, e.cat, e.title, e.label, e.end, e.className, e.desc}), "texts");
+        QTEST(_opt(e.time), "time");
+        QTEST(_opt(e.endTime), "endTime");
+    }
 };
 
 ORLAVI_TEST_GUILESS_MAIN(TestRecordsLearning)
