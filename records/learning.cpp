@@ -78,3 +78,32 @@ QCoro::Task<QList<CalendarEntry>> fetchCalendarMonth(Api* api, QString slug, QDa
     const JsonRef data = co_await api->get(path, query);
     co_return readAll<CalendarEntry>(asList(data));
 }
+
+// --- Absence reasons ---
+
+namespace {
+
+QString _absencePath(qint64 id) {
+    return u"/absences/"_s + QString::number(id);
+}
+
+} // namespace
+
+Absence Absence::read(const Record& r) {
+    QList<AbsenceReason> reasons;
+    const Record offered = asMap(r.value("reasons"));
+    for (auto it = offered.json().begin(); it != offered.json().end(); ++it)
+        reasons.append({qs(it.key()), textOf(it.value())});
+    return {r.s("class_title"), r.s("student"), r.sn("missed_at"),  r.s("label"),
+            r.sn("reply_by"),   r.b("open"),    std::move(reasons), r.sn("reason")};
+}
+
+QCoro::Task<Absence> fetchAbsence(Api* api, qint64 id) {
+    const JsonRef data = co_await api->get(_absencePath(id));
+    co_return Absence::read(asMap(data));
+}
+
+QCoro::Task<> sendAbsenceReason(Api* api, qint64 id, QString reason, QString note) {
+    Json body{{"reason", utf8(reason)}, {"note", utf8(note)}};
+    co_await api->post(_absencePath(id) + u"/reason"_s, std::move(body));
+}

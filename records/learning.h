@@ -104,3 +104,26 @@ struct CalendarEntry {
 
 // The entries of the month that begins on `first`, from its first to its last day.
 QCoro::Task<QList<CalendarEntry>> fetchCalendarMonth(Api* api, QString slug, QDate first);
+
+// --- Absence reasons: GET /absences/{id}, POST /absences/{id}/reason ---
+
+struct AbsenceReason {
+    QString code;    // the key of "reasons"
+    QString wording; // its value in its text form
+};
+
+struct Absence {
+    QString classTitle; // "class_title"
+    QString student;
+    std::optional<QString> missedAt; // "missed_at"
+    QString label;
+    std::optional<QString> replyBy; // "reply_by"
+    bool open = false;              // a reason may still be given here
+    QList<AbsenceReason> reasons;   // in the order sent; none when "reasons" is not a map
+    std::optional<QString> reason;  // the code of the reason already given
+
+    static Absence read(const Record& data);
+};
+
+QCoro::Task<Absence> fetchAbsence(Api* api, qint64 id);
+QCoro::Task<> sendAbsenceReason(Api* api, qint64 id, QString reason, QString note);

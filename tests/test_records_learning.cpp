@@ -327,6 +327,54 @@ private slots:
         QTEST(_opt(e.time), "time");
         QTEST(_opt(e.endTime), "endTime");
     }
+
+    // --- absence reasons ---
+
+    void absence_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("texts"); // class_title, student, label
+        QTest::addColumn<QVariant>("missedAt");
+        QTest::addColumn<QVariant>("replyBy");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QStringList>("reasons"); // code=wording, in the order sent
+        QTest::addColumn<QVariant>("reason");
+        QTest::newRow("open, no reason yet, the school's order kept")
+            << QByteArray(R"({"class_title": "Year 9 Maths", "student": "Ada Obi",
+                              "missed_at": "2025-03-03T09:00:00", "label": "Reason needed",
+                              "reply_by": "2025-03-07T17:00:00", "open": true, "reason": null,
+                              "reasons": {"sick": "Ill or injured", "appointment": "Medical appointment",
+                                          "other": "Other"}})")
+            << QStringList{u"Year 9 Maths"_s, u"Ada Obi"_s, u"Reason needed"_s}
+            << QVariant(u"2025-03-03T09:00:00"_s) << QVariant(u"2025-03-07T17:00:00"_s) << true
+            << QStringList{u"sick=Ill or injured"_s, u"appointment=Medical appointment"_s, u"other=Other"_s}
+            << none;
+        QTest::newRow("a reason given, no deadline")
+            << QByteArray(R"({"label": "Reason given", "reply_by": null, "open": true, "reason": "sick",
+                              "reasons": {"sick": "Ill"}})")
+            << QStringList{QString(), QString(), u"Reason given"_s} << none << none << true
+            << QStringList{u"sick=Ill"_s} << QVariant(u"sick"_s);
+        QTest::newRow("open only as the boolean true, wordings in their text form")
+            << QByteArray(R"({"open": "true", "reasons": {"a": 3, "b": 3.0, "c": null}})")
+            << QStringList{QString(), QString(), QString()} << none << none << false
+            << QStringList{u"a=3"_s, u"b=3.0"_s, u"c=null"_s} << none;
+        QTest::newRow("reasons that are not a map: none, and no failure")
+            << QByteArray(R"({"open": true, "reasons": [{"sick": "Ill"}], "reason": 2})")
+            << QStringList{QString(), QString(), QString()} << none << none << true << QStringList()
+            << QVariant(u"2"_s);
+    }
+    void absence() {
+        QFETCH(QByteArray, json);
+        const Absence a = Absence::read(_record(json));
+        QTEST((QStringList{a.classTitle, a.student, a.label}), "texts");
+        QTEST(_opt(a.missedAt), "missedAt");
+        QTEST(_opt(a.replyBy), "replyBy");
+        QTEST(a.open, "open");
+        QStringList reasons;
+        for (const AbsenceReason& r : a.reasons)
+            reasons << r.code + u'=' + r.wording;
+        QTEST(reasons, "reasons");
+        QTEST(_opt(a.reason), "reason");
+    }
 };
 
 ORLAVI_TEST_GUILESS_MAIN(TestRecordsLearning)
