@@ -107,3 +107,34 @@ QCoro::Task<> sendAbsenceReason(Api* api, qint64 id, QString reason, QString not
     Json body{{"reason", utf8(reason)}, {"note", utf8(note)}};
     co_await api->post(_absencePath(id) + u"/reason"_s, std::move(body));
 }
+
+// --- Alerts ---
+
+AlertList AlertList::read(const Record& answer) {
+    AlertList page{readAll<Alert>(asList(answer.value("data"))), std::nullopt};
+    // Anything but an integer (absent, null, a text, a fraction) ends the paging.
+    const JsonRef cursor = asMap(answer.value("meta")).value("next_before");
+    if (cursor->is_number_integer())
+        page.nextBefore = intOf(*cursor);
+    return page;
+}
+
+QCoro::Task<AlertList> fetchAlerts(Api* api, std::optional<qint64> before) {
+    Api::Query query;
+    if (before)
+        query.append({u"before"_s, QString::number(*before)});
+    const Record answer = co_await api->getFull(u"/notifications"_s, query);
+    co_return AlertList::read(answer);
+}
+
+QCoro::Task<qint64> markAlertsRead(Api* api, std::optional<QList<qint64>> ids) {
+    Json body = Json::object();
+    if (ids) {
+        Json list = Json::array();
+        for (qint64 id : *ids)
+            list.push_back(id);
+        body["ids"] = std::move(list);
+    }
+    const JsonRef data = co_await api->post(u"/notifications/read"_s, std::move(body));
+    co_return asMap(data).i("unread");
+}

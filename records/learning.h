@@ -127,3 +127,19 @@ struct Absence {
 
 QCoro::Task<Absence> fetchAbsence(Api* api, qint64 id);
 QCoro::Task<> sendAbsenceReason(Api* api, qint64 id, QString reason, QString note);
+
+// --- Alerts: GET /notifications, POST /notifications/read ---
+
+// One page of alerts, newest first as the service sends them.
+struct AlertList {
+    QList<Alert> alerts;              // "data"
+    std::optional<qint64> nextBefore; // "meta.next_before", only when it is an integer
+
+    static AlertList read(const Record& answer); // the whole answer: "data" and "meta"
+};
+
+// The newest alerts, or those older than `before`.
+QCoro::Task<AlertList> fetchAlerts(Api* api, std::optional<qint64> before);
+// Marks the alerts `ids` read, or every alert of the account without them;
+// gives the account's new unread count.
+QCoro::Task<qint64> markAlertsRead(Api* api, std::optional<QList<qint64>> ids);

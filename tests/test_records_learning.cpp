@@ -375,6 +375,47 @@ private slots:
         QTEST(reasons, "reasons");
         QTEST(_opt(a.reason), "reason");
     }
+
+    // --- alerts ---
+
+    void alertList_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QVariant>("nextBefore");
+        QTest::newRow("an integer cursor")
+            << QByteArray(R"({"data": [{"id": 1300}, {"id": 1250}], "meta": {"next_before": 1200}})") << false
+            << QStringList{u"1300"_s, u"1250"_s} << QVariant(qint64(1200));
+        QTest::newRow("a cursor as text ends the paging")
+            << QByteArray(R"({"data": [{"id": 1}], "meta": {"next_before": "1200"}})") << false
+            << QStringList{u"1"_s} << QVariant();
+        QTest::newRow("a fraction ends the paging")
+            << QByteArray(R"({"data": [], "meta": {"next_before": 1200.5}})") << false << QStringList()
+            << QVariant();
+        QTest::newRow("null cursor, no data")
+            << QByteArray(R"({"meta": {"next_before": null}})") << false << QStringList() << QVariant();
+        QTest::newRow("meta that is not a map, items that are not maps skipped")
+            << QByteArray(R"({"data": [{"id": 7}, 8], "meta": [1200]})") << false << QStringList{u"7"_s}
+            << QVariant();
+        QTest::newRow("data holding a map fails")
+            << QByteArray(R"({"data": {"id": 1}, "meta": {"next_before": 1}})") << true << QStringList()
+            << QVariant();
+    }
+    void alertList() {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, fails);
+        const Record answer = _record(json);
+        if (fails) {
+            QVERIFY_THROWS_EXCEPTION(JsonTypeError, AlertList::read(answer));
+            return;
+        }
+        const AlertList page = AlertList::read(answer);
+        QStringList ids;
+        for (const Alert& a : page.alerts)
+            ids << QString::number(a.id);
+        QTEST(ids, "ids");
+        QTEST(page.nextBefore ? QVariant(*page.nextBefore) : QVariant(), "nextBefore");
+    }
 };
 
 ORLAVI_TEST_GUILESS_MAIN(TestRecordsLearning)
