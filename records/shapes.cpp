@@ -48,10 +48,6 @@ SchoolMembership SchoolMembership::read(const Record& r) {
     return {r.s("name"), r.s("slug"), r.s("status"), roles};
 }
 
-Alert Alert::read(const Record& r) {
-    return {r.i("id"), r.s("title"), r.s("body"), r.b("read"), r.sn("created_at")};
-}
-
 FigureChange FigureChange::read(const Record& r) {
     return {r.s("dir"), r.s("text")};
 }

@@ -89,17 +89,6 @@ struct SchoolMembership {
     static SchoolMembership read(const Record& record);
 };
 
-// An alert (a notification) of the signed-in user.
-struct Alert {
-    qint64 id = 0;
-    QString title;
-    QString body;
-    bool isRead = false;              // "read"
-    std::optional<QString> createdAt; // "created_at"
-
-    static Alert read(const Record& record);
-};
-
 // The change of a headline figure against the period before: {"dir": "up", "text": "+4.2%"}.
 struct FigureChange {
     QString dir; // "up", "down" or "flat"
