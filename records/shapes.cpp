@@ -52,6 +52,10 @@ FigureChange FigureChange::read(const Record& r) {
     return {r.s("dir"), r.s("text")};
 }
 
+ChartPoint ChartPoint::read(const Record& r) {
+    return {r.s("label"), r.i("n"), r.s("long")};
+}
+
 QString firstName(const std::optional<Record>& user) {
     if (!user)
         return QString();

@@ -97,6 +97,16 @@ struct FigureChange {
     static FigureChange read(const Record& record);
 };
 
+// One bar of a chart of counts over periods: {"label": "4", "n": 12, "long": "Tue 4 Mar"}.
+struct ChartPoint {
+    QString label;     // the short label under the bar
+    qint64 value = 0;  // "n"
+    QString longLabel; // "long": the period's full name, for the tooltip
+    friend bool operator==(const ChartPoint&, const ChartPoint&) = default;
+
+    static ChartPoint read(const Record& record);
+};
+
 // The first word of a user record's "name"; "" without a record.
 QString firstName(const std::optional<Record>& user);
 
