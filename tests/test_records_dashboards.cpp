@@ -5,16 +5,13 @@
 #include "api/json.h"
 #include "records/dashboards.h"
 #include "runner/test_registry.h"
+#include "support/record_of.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Record _record(const QByteArray& json) {
-    return Record(Json::parse(json.toStdString()));
-}
 
 // The kind and content of a figure's value, as one comparable text.
 QString _valueOf(const KpiItem& item) {
@@ -70,7 +67,7 @@ private slots:
         QFETCH(QByteArray, item);
         QFETCH(QString, value);
         QFETCH(QStringList, texts);
-        const KpiItem read = KpiItem::read(_record(item));
+        const KpiItem read = KpiItem::read(recordOf(item));
         QCOMPARE(_valueOf(read), value);
         QCOMPARE(read.hasValue(), value != u"none"_s);
         QCOMPARE((QStringList{read.key, read.suffix, read.label, read.note}), texts);
@@ -95,7 +92,7 @@ private slots:
         QFETCH(QString, label);
         QFETCH(qint64, value);
         QFETCH(QString, longLabel);
-        QCOMPARE(ChartPoint::read(_record(point)), (ChartPoint{label, value, longLabel}));
+        QCOMPARE(ChartPoint::read(recordOf(point)), (ChartPoint{label, value, longLabel}));
     }
 
     // The fee collection, with the share collected as the service sent it.
@@ -126,7 +123,7 @@ private slots:
         QFETCH(bool, collected);
         QFETCH(double, percent);
         QFETCH(QString, percentText);
-        const FeeCollection read = FeeCollection::read(_record(fees));
+        const FeeCollection read = FeeCollection::read(recordOf(fees));
         QCOMPARE(read.term, u"Second term"_s);
         QCOMPARE(read.billed.text, u"₦4,500,000"_s);
         QCOMPARE(read.collected.has_value(), collected);
@@ -158,7 +155,7 @@ private slots:
         QFETCH(QList<qint64>, counts);
         QFETCH(QStringList, amounts);
         QFETCH(int, classes);
-        const FeeCollection read = FeeCollection::read(_record(fees));
+        const FeeCollection read = FeeCollection::read(recordOf(fees));
         QCOMPARE((QList<qint64>{read.paidInFull, read.invoices, read.overdue}), counts);
         QCOMPARE(_texts({read.billed, read.paid, read.outstanding}), amounts);
         QCOMPARE(read.byClass.size(), classes);
@@ -182,7 +179,7 @@ private slots:
         QFETCH(QByteArray, item);
         QFETCH(QStringList, texts);
         QFETCH(qint64, owing);
-        const ClassFees read = ClassFees::read(_record(item));
+        const ClassFees read = ClassFees::read(recordOf(item));
         QCOMPARE((QStringList{read.className, read.paid.text, read.billed.text}), texts);
         QCOMPARE(read.owing, owing);
     }
@@ -208,7 +205,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, teacher);
         QFETCH(qint64, students);
-        const SchoolClass read = SchoolClass::read(_record(item));
+        const SchoolClass read = SchoolClass::read(recordOf(item));
         QCOMPARE(read.name, name);
         QCOMPARE(read.classTeacher, teacher);
         QCOMPARE(read.students, students);
@@ -238,7 +235,7 @@ private slots:
         QFETCH(QString, label);
         QFETCH(QString, actor);
         QFETCH(QString, createdAt);
-        const ActivityEntry read = ActivityEntry::read(_record(item));
+        const ActivityEntry read = ActivityEntry::read(recordOf(item));
         QCOMPARE(read.label, label);
         QCOMPARE(read.actor, actor);
         QCOMPARE(read.createdAt.value_or(u"(none)"_s), createdAt);
@@ -282,7 +279,7 @@ private slots:
         QFETCH(QString, staff);
         QFETCH(bool, canManageMembers);
         QFETCH(bool, fees);
-        const SchoolDashboard read = SchoolDashboard::read(_record(answer));
+        const SchoolDashboard read = SchoolDashboard::read(recordOf(answer));
         QCOMPARE(read.pending, pending);
         QCOMPARE(read.openAlerts.value_or(-1), openAlerts);
         QCOMPARE(read.staff ? QString::number(read.staff->clockedInToday) + u" / "_s +
@@ -295,7 +292,7 @@ private slots:
 
     void schoolAndLists() {
         // "\/" is JSON's "/": two slashes in a raw string read as a comment to moc.
-        const SchoolDashboard read = SchoolDashboard::read(_record(R"({
+        const SchoolDashboard read = SchoolDashboard::read(recordOf(R"({
             "school": {"name": "Greenfield Academy", "status": "approved", "session": "2024/2025", "term": "Second term"},
             "web_url": "https:\/\/learn.example.org/i/greenfield/manage",
             "kpis": [{"key": "students", "value": 420}, {"key": "attendance"}],
@@ -318,7 +315,7 @@ private slots:
         QCOMPARE(read.recent.size(), 2);
 
         const SchoolDashboard empty =
-            SchoolDashboard::read(_record(R"({"school": "Greenfield", "activity": 3})"));
+            SchoolDashboard::read(recordOf(R"({"school": "Greenfield", "activity": 3})"));
         QVERIFY(empty.school.name.isEmpty());
         QVERIFY(empty.kpis.isEmpty() && empty.classes.isEmpty() && empty.liveClasses.isEmpty());
         QVERIFY(empty.submissions.isEmpty() && empty.recent.isEmpty());
@@ -359,9 +356,9 @@ private slots:
         bool failed = false;
         try {
             if (teaching)
-                TeachingDashboard::read(_record(answer));
+                TeachingDashboard::read(recordOf(answer));
             else
-                SchoolDashboard::read(_record(answer));
+                SchoolDashboard::read(recordOf(answer));
         } catch (const JsonTypeError&) {
             failed = true;
         }
@@ -389,7 +386,7 @@ private slots:
         QFETCH(qint64, id);
         QFETCH(QStringList, texts);
         QFETCH(QList<qint64>, counts);
-        const WorkToMark read = WorkToMark::read(_record(item));
+        const WorkToMark read = WorkToMark::read(recordOf(item));
         QCOMPARE(read.id, id);
         QCOMPARE((QStringList{read.schoolSlug, read.title, read.className}), texts);
         QCOMPARE((QList<qint64>{read.submitted, read.students, read.waiting}), counts);
@@ -413,7 +410,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, school);
         QFETCH(qint64, students);
-        const TeachingClass read = TeachingClass::read(_record(item));
+        const TeachingClass read = TeachingClass::read(recordOf(item));
         QCOMPARE(read.name, name);
         QCOMPARE(read.school, school);
         QCOMPARE(read.students, students);
@@ -442,7 +439,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, createdAt);
         QFETCH(bool, reviewed);
-        const AiDraft read = AiDraft::read(_record(item));
+        const AiDraft read = AiDraft::read(recordOf(item));
         QCOMPARE(read.id, id);
         QCOMPARE(read.kind, kind);
         QCOMPARE(read.createdAt.value_or(u"(none)"_s), createdAt);
@@ -478,7 +475,7 @@ private slots:
         QFETCH(QStringList, schools);
         QFETCH(bool, available);
         QFETCH(QStringList, drafts);
-        const TeachingDashboard read = TeachingDashboard::read(_record(answer));
+        const TeachingDashboard read = TeachingDashboard::read(recordOf(answer));
         QCOMPARE(read.schools, schools);
         QCOMPARE(read.assistantAvailable, available);
         QStringList titles;
@@ -488,7 +485,7 @@ private slots:
     }
 
     void teachingLists() {
-        const TeachingDashboard read = TeachingDashboard::read(_record(R"({
+        const TeachingDashboard read = TeachingDashboard::read(recordOf(R"({
             "kpis": [{"key": "to_mark", "value": 5}],
             "to_mark": [{"id": 41, "title": "Essay"}],
             "classes": [{"name": "A"}, {"name": "B"}],

@@ -2,21 +2,13 @@
 
 #include "api/json.h"
 #include "runner/test_registry.h"
+#include "support/record_of.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A record as the service's answer decodes; a table row that is not JSON is a
-// mistake in the table.
-Record _record(const QByteArray& text) {
-    std::optional<Json> decoded = decodeJson(std::string_view(text.constData(), std::size_t(text.size())));
-    if (!decoded)
-        qFatal("not JSON: %s", text.constData());
-    return Record(std::move(*decoded));
-}
 
 // An optional text as a table compares it: a null QVariant for none.
 QVariant _opt(const std::optional<QString>& text) {
@@ -49,7 +41,7 @@ private slots:
     }
     void enrolment() {
         QFETCH(QByteArray, json);
-        const Enrolment e = Enrolment::read(_record(json));
+        const Enrolment e = Enrolment::read(recordOf(json));
         QTEST(e.className, "className");
         QTEST(e.school, "school");
     }
@@ -73,7 +65,7 @@ private slots:
     }
     void homeChild() {
         QFETCH(QByteArray, json);
-        const HomeChild child = HomeChild::read(_record(json));
+        const HomeChild child = HomeChild::read(recordOf(json));
         QTEST(child.id, "id");
         QTEST(child.name, "name");
         QTEST(child.level, "level");
@@ -114,10 +106,10 @@ private slots:
     void dueAndMissed() {
         QFETCH(QByteArray, due);
         QFETCH(QByteArray, missed);
-        const WorkItem work = WorkItem::read(_record(due));
+        const WorkItem work = WorkItem::read(recordOf(due));
         QTEST((QStringList{work.title, work.className, work.schoolSlug}), "work");
         QTEST(_opt(work.dueAt), "dueAt");
-        const MissedClass m = MissedClass::read(_record(missed));
+        const MissedClass m = MissedClass::read(recordOf(missed));
         QTEST(m.id, "missedId");
         QTEST(m.classTitle, "classTitle");
         QTEST(_opt(m.missedAt), "missedAt");
@@ -153,7 +145,7 @@ private slots:
     }
     void alert() {
         QFETCH(QByteArray, json);
-        const Alert a = Alert::read(_record(json));
+        const Alert a = Alert::read(recordOf(json));
         QTEST(a.id, "id");
         QTEST(a.title, "title");
         QTEST(a.body, "body");
@@ -206,7 +198,7 @@ private slots:
     void homeAnswer() {
         QFETCH(QByteArray, json);
         QFETCH(bool, fails);
-        const Record data = _record(json);
+        const Record data = recordOf(json);
         if (fails) {
             QVERIFY_THROWS_EXCEPTION(JsonTypeError, HomeAnswer::read(data));
             return;
@@ -252,7 +244,7 @@ private slots:
     }
     void liveClass() {
         QFETCH(QByteArray, json);
-        const LiveClass live = LiveClass::read(_record(json));
+        const LiveClass live = LiveClass::read(recordOf(json));
         QTEST(live.id, "id");
         QTEST(live.status, "status");
         QTEST(_opt(live.startsAt), "startsAt");
@@ -281,7 +273,7 @@ private slots:
     void liveLists() {
         QFETCH(QByteArray, json);
         QFETCH(bool, fails);
-        const Record data = _record(json);
+        const Record data = recordOf(json);
         if (fails) {
             QVERIFY_THROWS_EXCEPTION(JsonTypeError, LiveLists::read(data));
             return;
@@ -322,7 +314,7 @@ private slots:
     }
     void calendarEntry() {
         QFETCH(QByteArray, json);
-        const CalendarEntry e = CalendarEntry::read(_record(json));
+        const CalendarEntry e = CalendarEntry::read(recordOf(json));
         QTEST((QStringList{e.date, e.cat, e.title, e.label, e.end, e.className, e.desc}), "texts");
         QTEST(_opt(e.time), "time");
         QTEST(_opt(e.endTime), "endTime");
@@ -364,7 +356,7 @@ private slots:
     }
     void absence() {
         QFETCH(QByteArray, json);
-        const Absence a = Absence::read(_record(json));
+        const Absence a = Absence::read(recordOf(json));
         QTEST((QStringList{a.classTitle, a.student, a.label}), "texts");
         QTEST(_opt(a.missedAt), "missedAt");
         QTEST(_opt(a.replyBy), "replyBy");
@@ -404,7 +396,7 @@ private slots:
     void alertList() {
         QFETCH(QByteArray, json);
         QFETCH(bool, fails);
-        const Record answer = _record(json);
+        const Record answer = recordOf(json);
         if (fails) {
             QVERIFY_THROWS_EXCEPTION(JsonTypeError, AlertList::read(answer));
             return;
