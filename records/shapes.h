@@ -11,16 +11,7 @@
 
 #include <optional>
 
-class JsonRef;
 class Record;
-
-// A money value as the service formatted it: {"text": "₦45,000.00", ...}.
-// Amounts are never computed with; a value that is not a map reads "".
-struct Money {
-    QString text;
-
-    static Money read(const JsonRef& value);
-};
 
 // A class the learner missed and still has to explain (or has explained).
 struct MissedClass {
@@ -62,31 +53,6 @@ struct LiveClass {
     bool isLive() const { return status == QStringLiteral("live"); }
 
     static LiveClass read(const Record& record);
-};
-
-// One school-fee invoice as a list shows it.
-struct InvoiceRow {
-    qint64 id = 0;
-    QString number;
-    QString term;
-    QString school;
-    std::optional<QString> dueOn; // "due_on"
-    Money total;
-    Money balance;
-    QString status;      // "paid", "partial", "overdue", ...
-    QString statusLabel; // "status_label": the pill's text
-
-    static InvoiceRow read(const Record& record);
-};
-
-// The user's place in a school (an institution of the user record).
-struct SchoolMembership {
-    QString name;
-    QString slug;
-    QString status;    // "approved", "pending", "info_requested", ...
-    QString roleNames; // "role_names": a list of names joined with ", ", or the one text
-
-    static SchoolMembership read(const Record& record);
 };
 
 // An alert (a notification) of the signed-in user.
