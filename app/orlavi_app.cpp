@@ -1,5 +1,6 @@
 #include "app/orlavi_app.h"
 
+#include "records/shell.h"
 #include "session/session.h"
 #include "shell/shell.h"
 #include "sign_in/sign_in.h"
@@ -56,7 +57,7 @@ void OrlaviApp::_sync() {
     const View view = _viewOf(*session_);
     QString key = QString::number(int(view));
     if (view == View::signedIn)
-        key += u':' + textOf(session_->me()->value("id").json());
+        key += u':' + Me::of(*session_).id;
     if (current_ && key == shownKey_) {
         // Still offline after a retry: the panel stays, with the sentence now in force.
         if (auto* panel = qobject_cast<ErrorPanel*>(current_.data()); panel && view == View::offline)

@@ -204,7 +204,7 @@ void TopBar::sync() {
     console_->setToolTip(console_->text());
     refreshed_->setText(refreshedText(state_->refreshedAt()));
     alerts_->setCount(session->unread());
-    chip_->setText(chipText(state_->me().s("name"), state_->roleName()));
+    chip_->setText(chipText(state_->me().name, state_->roleName()));
     signOut_->setVisible(!session->childProfile());
 }
 
@@ -406,12 +406,12 @@ SchoolPicker::SchoolPicker(QWidget* parent)
     });
 }
 
-void SchoolPicker::sync(const QList<Record>& schools, const std::optional<QString>& slug) {
+void SchoolPicker::sync(const QList<Institution>& schools, const std::optional<QString>& slug) {
     setVisible(!schools.isEmpty());
     QStringList names, slugs;
-    for (const Record& school : schools) {
-        names << school.s("name");
-        slugs << school.s("slug");
+    for (const Institution& school : schools) {
+        names << school.name;
+        slugs << school.slug;
     }
     QStringList shownNames, shownSlugs;
     for (int k = 0; k < list_->count(); ++k) {
@@ -464,9 +464,9 @@ void ChildBanner::sync() {
     setVisible(shown);
     if (!shown)
         return;
-    const Record me = *session_->me();
-    text_->setText(u"You are using "_s + me.s("name") + u"'s profile."_s);
-    button_->setText(u"Back to "_s + me.sn("guardian_name").value_or(u"parent"_s));
+    const Me me = Me::of(*session_);
+    text_->setText(u"You are using "_s + me.name + u"'s profile."_s);
+    button_->setText(u"Back to "_s + me.guardianName.value_or(u"parent"_s));
 }
 
 QCoro::Task<> ChildBanner::_back() {

@@ -47,9 +47,8 @@ void ShellState::chooseSchool(const QString& slug) {
     emit changed();
 }
 
-Record ShellState::me() const {
-    const auto& me = session_->me();
-    return me ? *me : Record();
+Me ShellState::me() const {
+    return Me::of(*session_);
 }
 
 NavigationPlan ShellState::plan() {

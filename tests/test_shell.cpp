@@ -159,7 +159,7 @@ void TestShellModel::fromRecord() {
     QFETCH(QString, role);
     QFETCH(QString, groups);
 
-    const Record me(Json::parse(record.toStdString()));
+    const Me me = Me::read(Record(Json::parse(record.toStdString())));
     QCOMPARE(homeKind(me), home);
     QCOMPARE(consoleLabel(me), console);
     QCOMPARE(roleName(me), role);
@@ -175,7 +175,7 @@ void TestShellModel::labelsAndIcons() {
           {"type":"school","status":"approved","slug":"a","name":"Alpha","permissions":["inst.dashboard","inst.learning","inst.teaching"]},
           {"type":"school","status":"approved","slug":"b","name":"Beta","permissions":["inst.dashboard"]}]})"));
     QStringList shown;
-    for (const auto& group : navigationPlan(*user.session_->me(), u"home"_s, std::nullopt).groups) {
+    for (const auto& group : navigationPlan(Me::read(*user.session_->me()), u"home"_s, std::nullopt).groups) {
         QStringList items;
         for (const auto& item : group.items)
             items << item.label + u'/' + item.icon;
@@ -232,7 +232,8 @@ void TestShellModel::schoolPicker() {
     QFETCH(bool, picker);
     QFETCH(QString, slug);
 
-    const NavigationPlan plan = navigationPlan(Record(Json::parse(record.toStdString())), page, std::nullopt);
+    const NavigationPlan plan =
+        navigationPlan(Me::read(Record(Json::parse(record.toStdString()))), page, std::nullopt);
     QCOMPARE(plan.current.key, page);
     QCOMPARE(plan.showPicker, picker);
     QCOMPARE(plan.slug.value_or(QString()), slug);
