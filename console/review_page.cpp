@@ -39,7 +39,8 @@ QCoro::Task<bool> openReviewPage(QWidget* from, Session* session, QString kind, 
         co_return false;
     const QString title =
         reviewKind(kind) == u"institutions"_s ? u"School or organisation"_s : u"Independent educator"_s;
-    const bool back = co_await stack->push(new ReviewPage(session, kind, id), title);
+    const AppLink link = AppLink::toApplication(kind, id);
+    const bool back = co_await stack->push(new ReviewPage(session, kind, id), title, link);
     co_return back;
 }
 

@@ -6,16 +6,13 @@
 #include "api/json.h"
 #include "records/console.h"
 #include "runner/test_registry.h"
+#include "support/record_of.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Record _consoleRecord(const QByteArray& text) {
-    return Record(Json::parse(text.toStdString()));
-}
 
 // An optional text as a table shows it.
 QString _shownText(const std::optional<QString>& text) {
@@ -61,7 +58,7 @@ private slots:
     void auditEntries() {
         QFETCH(QByteArray, json);
         QFETCH(QStringList, fields);
-        const AuditEntry entry = AuditEntry::read(_consoleRecord(json));
+        const AuditEntry entry = AuditEntry::read(recordOf(json));
         QCOMPARE((QStringList{entry.label, _shownText(entry.actor), entry.targetType, entry.targetId,
                               _shownText(entry.createdAt)}),
                  fields);
@@ -81,7 +78,7 @@ private slots:
     void paging() {
         QFETCH(QByteArray, meta);
         QFETCH(QList<qint64>, facts);
-        const ListPaging paging = ListPaging::read(_consoleRecord(meta));
+        const ListPaging paging = ListPaging::read(recordOf(meta));
         QCOMPARE((QList<qint64>{paging.page, paging.pages, paging.total}), facts);
     }
 
@@ -115,7 +112,7 @@ private slots:
         QFETCH(bool, fails);
         QFETCH(int, items);
         QFETCH(qint64, pages);
-        const Record record = _consoleRecord(json);
+        const Record record = recordOf(json);
         auto read = [&]() -> std::pair<qsizetype, ListPaging> {
             if (answer == u"review"_s) {
                 const ReviewQueue queue = ReviewQueue::read(record);
@@ -167,7 +164,7 @@ private slots:
     void overviewFigures() {
         QFETCH(QByteArray, json);
         QFETCH(QStringList, fields);
-        const OverviewFigure figure = OverviewFigure::read(_consoleRecord(json));
+        const OverviewFigure figure = OverviewFigure::read(recordOf(json));
         QCOMPARE((QStringList{figure.key, figure.label, _shownNumber(figure.total),
                               QString::number(figure.added), _shownChange(figure.change)}),
                  fields);
@@ -190,7 +187,7 @@ private slots:
     void featureUse() {
         QFETCH(QByteArray, json);
         QFETCH(QStringList, fields);
-        const FeatureUse use = FeatureUse::read(_consoleRecord(json));
+        const FeatureUse use = FeatureUse::read(recordOf(json));
         QCOMPARE(
             (QStringList{use.label, use.note, use.money ? u"true"_s : u"false"_s, QString::number(use.now),
                          use.nowText, use.change.dir + u" "_s + use.change.text}),
@@ -223,7 +220,7 @@ private slots:
         QFETCH(bool, professional);
         QFETCH(qint64, id);
         QFETCH(QStringList, texts);
-        const WaitingApplication item = WaitingApplication::read(_consoleRecord(json));
+        const WaitingApplication item = WaitingApplication::read(recordOf(json));
         QCOMPARE(item.isProfessional(), professional);
         QCOMPARE(item.id, id);
         QCOMPARE((QStringList{item.name, item.sub, _shownText(item.createdAt), item.status}), texts);
@@ -284,7 +281,7 @@ private slots:
         QFETCH(QList<qint64>, queue);
         QFETCH(QList<bool>, can);
         QFETCH(QList<int>, lists);
-        const AdminOverview o = AdminOverview::read(_consoleRecord(json));
+        const AdminOverview o = AdminOverview::read(recordOf(json));
         QCOMPARE(QStringList({o.rangeKey, o.rangeLabel}) + o.rangeKeys, range);
         QCOMPARE((QStringList{_shownText(o.attendancePercent), QString::number(o.attendanceMarked)}),
                  attendance);
@@ -330,7 +327,7 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QStringList, texts);
         QFETCH(QList<qint64>, numbers);
-        const ApplicationRow row = ApplicationRow::read(_consoleRecord(json));
+        const ApplicationRow row = ApplicationRow::read(recordOf(json));
         QCOMPARE((QStringList{row.name, row.status, _shownText(row.createdAt), row.type, row.state,
                               row.representative, row.email, row.expertise}),
                  texts);
@@ -356,7 +353,7 @@ private slots:
         QFETCH(QByteArray, counts);
         QFETCH(QStringList, shown);
         QFETCH(qint64, all);
-        const ReviewCounts read = ReviewCounts::read(_consoleRecord(counts));
+        const ReviewCounts read = ReviewCounts::read(recordOf(counts));
         QCOMPARE((QStringList{read.of(u"pending"_s), read.of(u"approved"_s), read.of(u"suspended"_s)}),
                  shown);
         QCOMPARE(read.all, all);
@@ -365,10 +362,10 @@ private slots:
     void reviewQueueCounts() {
         // The counts come from "meta"; counts that are not a map count nothing.
         const ReviewQueue queue =
-            ReviewQueue::read(_consoleRecord(R"({"data": [], "meta": {"counts": {"pending": 2}}})"));
+            ReviewQueue::read(recordOf(R"({"data": [], "meta": {"counts": {"pending": 2}}})"));
         QCOMPARE(queue.counts.of(u"pending"_s), u"2"_s);
         QCOMPARE(queue.counts.all, qint64(2));
-        const ReviewQueue mistyped = ReviewQueue::read(_consoleRecord(R"({"meta": {"counts": [2]}})"));
+        const ReviewQueue mistyped = ReviewQueue::read(recordOf(R"({"meta": {"counts": [2]}})"));
         QCOMPARE(mistyped.counts.of(u"pending"_s), u"0"_s);
         QCOMPARE(mistyped.counts.all, qint64(0));
     }
@@ -420,10 +417,10 @@ private slots:
         QFETCH(QString, decision);
         QFETCH(QStringList, optional);
         if (fails) {
-            QVERIFY_THROWS_EXCEPTION(JsonTypeError, AdminApplication::read(_consoleRecord(json)));
+            QVERIFY_THROWS_EXCEPTION(JsonTypeError, AdminApplication::read(recordOf(json)));
             return;
         }
-        const AdminApplication a = AdminApplication::read(_consoleRecord(json));
+        const AdminApplication a = AdminApplication::read(recordOf(json));
         QCOMPARE(a.choices, choices);
         const QString decided =
             a.decision
@@ -455,7 +452,7 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QStringList, texts);
         QFETCH(qint64, size);
-        const ApplicationDocument document = ApplicationDocument::read(_consoleRecord(json));
+        const ApplicationDocument document = ApplicationDocument::read(recordOf(json));
         QCOMPARE((QStringList{document.file.name, document.file.url, document.type,
                               _shownText(document.uploadedAt)}),
                  texts);
@@ -489,7 +486,7 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(qint64, id);
         QFETCH(QStringList, texts);
-        const AccountRow row = AccountRow::read(_consoleRecord(json));
+        const AccountRow row = AccountRow::read(recordOf(json));
         QCOMPARE(row.id, id);
         QCOMPARE((QStringList{row.name, row.email, row.accountType, _shownText(row.lastLoginAt), row.status}),
                  texts);
@@ -536,10 +533,10 @@ private slots:
         QFETCH(QStringList, texts);
         QFETCH(QStringList, roles);
         if (fails) {
-            QVERIFY_THROWS_EXCEPTION(JsonTypeError, AdminAccount::read(_consoleRecord(json)));
+            QVERIFY_THROWS_EXCEPTION(JsonTypeError, AdminAccount::read(recordOf(json)));
             return;
         }
-        const AdminAccount a = AdminAccount::read(_consoleRecord(json));
+        const AdminAccount a = AdminAccount::read(recordOf(json));
         QCOMPARE((QList<bool>{a.canSuspend, a.mfa, a.emailVerified}), flags);
         QCOMPARE((QStringList{_shownNumber(a.children), _shownText(a.lastLoginAt), a.suspendedReason,
                               QString::number(a.appDevices)}),
