@@ -7,6 +7,7 @@
 #include "api/api.h"
 #include "runner/test_registry.h"
 #include "support/page_fixture.h"
+#include "support/record_of.h"
 #include "support/scripted_server.h"
 #include "support/wait.h"
 
@@ -22,7 +23,6 @@ using namespace std::chrono_literals;
 class TestRecordsExams : public QObject {
     Q_OBJECT
 
-    static Record record(const QByteArray& json) { return Record(Json::parse(json.toStdString())); }
     // An optional value as a table cell: "<none>" when absent.
     static QString cell(const std::optional<QString>& text) { return text ? *text : u"<none>"_s; }
     static QString cell(const std::optional<qint64>& number) {
@@ -41,7 +41,7 @@ class TestRecordsExams : public QObject {
     }
     // The stored answer of a question whose "answer" is `json`.
     static ExamAnswer stored(const QByteArray& json) {
-        return ExamQuestion::read(record(R"({"id": 1, "answer": )" + json + '}')).stored;
+        return ExamQuestion::read(recordOf(R"({"id": 1, "answer": )" + json + '}')).stored;
     }
 
 private slots:
@@ -85,7 +85,7 @@ private slots:
     }
     void exam() {
         QFETCH(QByteArray, json);
-        const Exam exam = Exam::read(record(json));
+        const Exam exam = Exam::read(recordOf(json));
         QTEST(exam.id, "id");
         QTEST(exam.kind, "kind");
         QTEST(exam.durationMinutes, "minutes");
@@ -124,7 +124,7 @@ private slots:
     }
     void result() {
         QFETCH(QByteArray, json);
-        const ExamResult result = ExamResult::read(record(json));
+        const ExamResult result = ExamResult::read(recordOf(json));
         QTEST(cell(result.percent), "percent");
         QTEST(result.score + u'/' + result.maxScore, "score");
         QTEST(cell(result.waiting), "waiting");
@@ -161,7 +161,7 @@ private slots:
     }
     void question() {
         QFETCH(QByteArray, json);
-        const ExamQuestion question = ExamQuestion::read(record(json));
+        const ExamQuestion question = ExamQuestion::read(recordOf(json));
         QTEST(question.id, "id");
         QTEST(question.type, "type");
         QTEST(question.marks, "marks");
@@ -189,7 +189,7 @@ private slots:
     }
     void attemptStart() {
         QFETCH(QByteArray, json);
-        const AttemptStart start = AttemptStart::read(record(json));
+        const AttemptStart start = AttemptStart::read(recordOf(json));
         QTEST(qint64(start.questions.size()), "questions");
         QTEST(start.secondsLeft, "secondsLeft");
         QTEST(start.freeNavigation, "free");
@@ -198,12 +198,12 @@ private slots:
     // A list key holding something else fails the whole reading: the page then
     // shows its start error, the review its Loader's failure.
     void listsThatAreNotListsFail() {
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, AttemptStart::read(record(R"({"questions": {"id": 1}})")));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, AttemptStart::read(recordOf(R"({"questions": {"id": 1}})")));
         QVERIFY_THROWS_EXCEPTION(
-            JsonTypeError, AttemptStart::read(record(R"({"questions": [{"id": 1, "options": "a, b"}]})")));
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, ExamReview::read(record(R"({"questions": 3})")));
+            JsonTypeError, AttemptStart::read(recordOf(R"({"questions": [{"id": 1, "options": "a, b"}]})")));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, ExamReview::read(recordOf(R"({"questions": 3})")));
         QVERIFY_THROWS_EXCEPTION(JsonTypeError,
-                                 ExamReview::read(record(R"({"questions": [{"options": {"id": 1}}]})")));
+                                 ExamReview::read(recordOf(R"({"questions": [{"options": {"id": 1}}]})")));
     }
 
     // An answer as the controls read it: which option a single choice shows,
@@ -301,7 +301,7 @@ private slots:
     }
     void review() {
         QFETCH(QByteArray, json);
-        const ReviewQuestion question = ReviewQuestion::read(record(json));
+        const ReviewQuestion question = ReviewQuestion::read(recordOf(json));
         QTEST(cell(question.marksAwarded) + u" / "_s + question.marks, "marks");
         QTEST(cell(question.correct), "correct");
         QTEST(sorted(question.chosen), "chosen");
@@ -314,11 +314,11 @@ private slots:
     }
 
     void reviewTotal() {
-        const ExamReview review = ExamReview::read(record(
+        const ExamReview review = ExamReview::read(recordOf(
             R"({"score": 18, "max_score": 20.0, "percent": "90", "questions": [{"prompt": "A"}, 3]})"));
         QCOMPARE(review.score + u'/' + review.maxScore + u'/' + review.percent, u"18/20.0/90"_s);
         QCOMPARE(review.questions.size(), 1); // items that are not maps are left out
-        QCOMPARE(ExamReview::read(record("{}")).score, QString());
+        QCOMPARE(ExamReview::read(recordOf("{}")).score, QString());
     }
 
     // Red from 119 seconds left, whole seconds.

@@ -5,8 +5,8 @@
 #include "records/work.h"
 
 #include "api/json.h"
-#include "records/shapes.h"
 #include "runner/test_registry.h"
+#include "support/record_of.h"
 
 #include <QTest>
 
@@ -15,7 +15,6 @@ using namespace Qt::StringLiterals;
 class TestRecordsWork : public QObject {
     Q_OBJECT
 
-    static Record record(const QByteArray& json) { return Record(Json::parse(json.toStdString())); }
     // An optional value as a table cell: "<none>" when absent.
     static QString cell(const std::optional<QString>& text) { return text ? *text : u"<none>"_s; }
     static QString cell(const std::optional<qint64>& number) {
@@ -62,7 +61,7 @@ private slots:
     }
     void summary() {
         QFETCH(QByteArray, json);
-        const AssignmentSummary item = AssignmentSummary::read(record(json));
+        const AssignmentSummary item = AssignmentSummary::read(recordOf(json));
         QTEST(item.id, "id");
         QTEST(item.title, "title");
         QTEST(item.className, "className");
@@ -95,7 +94,7 @@ private slots:
     }
     void attachment() {
         QFETCH(QByteArray, json);
-        const Attachment file = Attachment::read(record(json));
+        const Attachment file = Attachment::read(recordOf(json));
         QTEST(file.id, "id");
         QTEST(file.size, "size");
         QTEST(file.file.name, "name");
@@ -138,7 +137,7 @@ private slots:
     }
     void assignment() {
         QFETCH(QByteArray, json);
-        const Assignment a = Assignment::read(record(json));
+        const Assignment a = Assignment::read(recordOf(json));
         QTEST(cell(a.dueAt), "dueAt");
         QTEST(cell(a.maxScore), "maxScore");
         QTEST(a.allowLate, "allowLate");
@@ -158,7 +157,7 @@ private slots:
     }
     void filesThatAreNotAListFail() {
         QFETCH(QByteArray, json);
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, Assignment::read(record(json)));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, Assignment::read(recordOf(json)));
     }
 
     void submission_data() {
@@ -193,7 +192,7 @@ private slots:
     }
     void submission() {
         QFETCH(QByteArray, json);
-        const Submission s = Submission::read(record(json));
+        const Submission s = Submission::read(recordOf(json));
         QTEST(cell(s.submittedAt), "submittedAt");
         QTEST(s.late, "late");
         QTEST(s.revision, "revision");
@@ -219,7 +218,7 @@ private slots:
     }
     void handInAnswer() {
         QFETCH(QByteArray, json);
-        const HandInAnswer answer = HandInAnswer::read(record(json));
+        const HandInAnswer answer = HandInAnswer::read(recordOf(json));
         QTEST(answer.late, "late");
         QTEST(answer.resubmitted, "resubmitted");
     }
