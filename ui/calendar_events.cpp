@@ -1,0 +1,217 @@
+#include "ui/calendar_events.h"
+
+#include "api/json.h"
+#include "platform/config.h"
+#include "ui/format.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString fileEnding = u".ics"_s;
+
+// "2027-01-05": a calendar date as the service writes it, alone.
+std::optional<QDate> _dateOnly(const std::optional<QString>& text) {
+    static const QRegularExpression shape(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
+    if (!text || !shape.match(*text).hasMatch())
+        return std::nullopt;
+    const QDate date = QDate::fromString(*text, Qt::ISODate);
+    return date.isValid() ? std::optional(date) : std::nullopt;
+}
+
+// "09:00", "9:00", "09:00:30": a time of day written as text.
+std::optional<QTime> _clockTime(const std::optional<QString>& text) {
+    static const QRegularExpression shape(u"^\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*$"_s);
+    if (!text)
+        return std::nullopt;
+    const auto match = shape.match(*text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QTime time(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    return time.isValid() ? std::optional(time) : std::nullopt;
+}
+
+// The lines that are not empty, one under another.
+QString _lines(QStringList lines) {
+    lines.removeAll(QString());
+    return lines.join(u'\n');
+}
+
+QString _labelled(const QString& label, const QString& value) {
+    return value.isEmpty() ? QString() : label + value;
+}
+
+QString _ymdOf(const QDate& date) {
+    return date.toString(Qt::ISODate);
+}
+
+QString _examKind(const Record& exam) {
+    return exam.s("kind") == u"exam"_s ? u"Exam"_s : u"Test"_s;
+}
+
+// An entry without an id of its own is told apart by what it is: its category,
+// its title and its last day (its first one is the month's first for an entry
+// that began before it).
+QString _entryKey(const Record& entry) {
+    if (entry.contains("id") && !entry.s("id").isEmpty())
+        return entry.s("id");
+    const QString end = entry.s("end").isEmpty() ? entry.s("date") : entry.s("end");
+    const QByteArray facts = (entry.s("cat") + u'\n' + entry.s("title") + u'\n' + end).toUtf8();
+    return u"h"_s +
+           QString::fromLatin1(QCryptographicHash::hash(facts, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+// "<title> <what> <day>.ics", or "<fallback> <day>.ics" for an untitled record.
+QString _fileName(const QString& title, const QString& what, const QString& fallback,
+                  const std::optional<QDate>& day) {
+    const QString name = title.simplified().isEmpty() ? fallback : title.simplified() + u' ' + what;
+    return day ? name + u' ' + _ymdOf(*day) + fileEnding : name + fileEnding;
+}
+
+std::optional<QDate> _localDay(const std::optional<QString>& text) {
+    if (const auto date = _dateOnly(text))
+        return date;
+    if (const auto t = parseTime(text))
+        return t->date();
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<CalendarEvent> liveClassEvent(const LiveClass& live, const QUrl& room) {
+    const auto starts = parseTime(live.startsAt);
+    if (!starts)
+        return std::nullopt;
+    CalendarEvent event;
+    event.kind = u"live"_s;
+    event.id = QString::number(live.id);
+    event.school = live.schoolSlug;
+    event.summary = u"Live class: "_s + (live.title.isEmpty() ? u"Live class"_s : live.title);
+    event.url = room;
+    event.description =
+        _lines({_labelled(u"Class: "_s, live.className), _labelled(u"Teacher: "_s, live.host),
+                _labelled(u"School: "_s, live.school), _labelled(u"Join the class: "_s, room.toString())});
+    event.cancelled = live.status == u"cancelled"_s;
+    event.start = EventTime::instant(*starts);
+    if (live.durationMinutes > 0)
+        event.end = EventTime::instant(starts->addSecs(live.durationMinutes * 60));
+    return event;
+}
+
+std::optional<CalendarEvent> deadlineEvent(const Record& assignment, const QString& slug,
+                                           const QString& schoolName) {
+    const auto due = assignment.sn("due_at");
+    CalendarEvent event;
+    if (const auto day = _dateOnly(due))
+        event.start = EventTime::day(*day);
+    else if (const auto at = parseTime(due))
+        event.start = EventTime::instant(*at);
+    else
+        return std::nullopt;
+    event.kind = u"assignment"_s;
+    event.id = QString::number(assignment.i("id"));
+    event.school = slug;
+    event.summary = u"Due: "_s + assignment.s("title");
+    event.free = true;
+    const QString slugPart = QString::fromUtf8(QUrl::toPercentEncoding(slug));
+    event.url = Config::webUrl(u"/i/"_s + slugPart + u"/assignments/"_s + event.id);
+    event.description =
+        _lines({_labelled(u"Class: "_s, assignment.s("class")),
+                assignment.b("allow_late") ? u"Late work accepted"_s : QString(),
+                _labelled(u"School: "_s, schoolName), _labelled(u"Hand in: "_s, event.url.toString())});
+    return event;
+}
+
+std::optional<CalendarEvent> examWindowEvent(const Record& exam, const QString& slug,
+                                             const QString& schoolName) {
+    const auto opens = parseTime(exam.sn("opens_at"));
+    const auto closes = parseTime(exam.sn("closes_at"));
+    if (!opens && !closes)
+        return std::nullopt;
+    CalendarEvent event;
+    event.kind = u"exam"_s;
+    event.id = QString::number(exam.i("id"));
+    event.school = slug;
+    event.summary = _examKind(exam) + u": "_s + exam.s("title");
+    event.start = EventTime::instant(opens ? *opens : *closes);
+    if (opens && closes)
+        event.end = EventTime::instant(*closes);
+    const qint64 minutes = exam.i("duration_minutes");
+    event.description =
+        _lines({_labelled(u"Class: "_s, exam.s("class")), _labelled(u"Subject: "_s, exam.s("subject")),
+                minutes > 0 ? u"Time allowed: "_s + QString::number(minutes) + u" minutes"_s : QString(),
+                opens && closes ? u"Start it any time while it is open."_s : QString(),
+                _labelled(u"School: "_s, schoolName)});
+    return event;
+}
+
+std::optional<CalendarEvent> calendarEntryEvent(const Record& entry, const QString& slug,
+                                                const QString& schoolName, const QString& timeZone) {
+    const auto date = _dateOnly(entry.s("date"));
+    if (!date)
+        return std::nullopt;
+    const auto lastDay = _dateOnly(entry.s("end"));
+    const QDate endDay = lastDay && *lastDay > *date ? *lastDay : *date;
+    const QString cat = entry.s("cat");
+
+    CalendarEvent event;
+    event.kind = cat.isEmpty() ? u"event"_s : cat;
+    event.id = _entryKey(entry);
+    event.school = slug;
+    event.summary = entry.s("title");
+    event.free = cat == u"holiday"_s || cat == u"term"_s || cat == u"assignment"_s;
+
+    // A time the program cannot read stays in the text, on a day event.
+    QString unreadTime;
+    const auto timeText = entry.sn("time");
+    const auto starts = _clockTime(timeText);
+    if (starts) {
+        event.start = EventTime::clock(*date, *starts);
+        event.timeZone = timeZone;
+        if (const auto ends = _clockTime(entry.sn("endTime")))
+            event.end = EventTime::clock(endDay, *ends);
+    } else {
+        event.start = EventTime::day(*date);
+        event.end = EventTime::day(endDay);
+        if (timeText && !timeText->isEmpty()) {
+            unreadTime = *timeText;
+            if (const auto endTime = entry.sn("endTime"))
+                unreadTime += u"–"_s + *endTime;
+        }
+    }
+    event.description = _lines({entry.s("label"), unreadTime, _labelled(u"Class: "_s, entry.s("class")),
+                                entry.s("desc"), _labelled(u"School: "_s, schoolName)});
+    return event;
+}
+
+QList<CalendarEvent> calendarMonthEvents(const QList<Record>& entries, const QString& slug,
+                                         const QString& schoolName, const QString& timeZone) {
+    QList<CalendarEvent> events;
+    events.reserve(entries.size());
+    for (const Record& entry : entries)
+        if (auto event = calendarEntryEvent(entry, slug, schoolName, timeZone))
+            events.append(std::move(*event));
+    return events;
+}
+
+QString liveClassFileName(const LiveClass& live) {
+    return _fileName(live.title, u"live class"_s, u"Live class"_s, _localDay(live.startsAt));
+}
+
+QString deadlineFileName(const Record& assignment) {
+    return _fileName(assignment.s("title"), u"due"_s, u"Work due"_s, _localDay(assignment.sn("due_at")));
+}
+
+QString examWindowFileName(const Record& exam) {
+    auto opens = _localDay(exam.sn("opens_at"));
+    if (!opens)
+        opens = _localDay(exam.sn("closes_at"));
+    return _fileName(exam.s("title"), _examKind(exam).toLower(), _examKind(exam), opens);
+}
+
+QString calendarMonthFileName(const QDate& month) {
+    return u"Calendar "_s + monthName(month.month()) + u' ' + QString::number(month.year()) + fileEnding;
+}
