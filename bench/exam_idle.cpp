@@ -7,8 +7,8 @@
 //   exam_idle [seconds of each measure, default 60]
 
 #include "api/api.h"
+#include "learning/take_exam.h"
 #include "platform/config.h"
-#include "screens/take_exam.h"
 #include "session/session.h"
 #include "support/fake_platform.h"
 #include "support/page_fixture.h"

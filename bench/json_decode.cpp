@@ -7,7 +7,7 @@
 //   json_decode [runs]
 
 #include "api/json.h"
-#include "screens/notifications.h"
+#include "learning/notifications.h"
 
 #include <nlohmann/json.hpp>
 

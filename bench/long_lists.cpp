@@ -14,11 +14,11 @@
 //   long_lists [rounds, default 5] [one case: alerts | accounts | activity | calendar]
 
 #include "api/api.h"
+#include "console/admin_accounts.h"
+#include "console/admin_activity.h"
+#include "learning/calendar.h"
+#include "learning/notifications.h"
 #include "platform/config.h"
-#include "screens/admin_accounts.h"
-#include "screens/admin_activity.h"
-#include "screens/calendar.h"
-#include "screens/notifications.h"
 #include "session/session.h"
 #include "support/clock.h"
 #include "support/fake_platform.h"

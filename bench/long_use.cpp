@@ -10,9 +10,9 @@
 
 #include "page_walk.h"
 
+#include "app/orlavi_app.h"
 #include "platform/config.h"
 #include "platform/platform.h"
-#include "screens/orlavi_app.h"
 #include "session/session.h"
 #include "ui/theme.h"
 

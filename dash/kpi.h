@@ -3,8 +3,8 @@
 
 #include "dash/card.h"
 #include "dash/tone.h"
+#include "records/shapes.h"
 #include "ui/painted_text.h"
-#include "ui/shapes.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,11 +1,11 @@
 // The `orlavi` program: reads its configuration, opens the one window and shows
 // the app in it. Closing the window ends the program.
 
+#include "app/orlavi_app.h"
+#include "app/start.h"
 #include "host/main_window.h"
 #include "host/platform_services.h"
 #include "host/single_instance.h"
-#include "screens/orlavi_app.h"
-#include "screens/start.h"
 #include "session/session.h"
 #include "ui/error_panel.h"
 #include "ui/spinner.h"

@@ -1,4 +1,4 @@
-#include "screens/absence.h"
+#include "learning/absence.h"
 
 #include "api/api.h"
 #include "platform/config.h"

@@ -2,14 +2,14 @@
 // the links, and signing this computer out; from the user record and the
 // service's answers to what the user sees and what is sent.
 
-#include "screens/account.h"
+#include "family/account.h"
 
 #include "api/api.h"
+#include "app/orlavi_app.h"
+#include "family/children.h"
 #include "platform/config.h"
-#include "screens/children.h"
-#include "screens/orlavi_app.h"
-#include "screens/shell.h"
 #include "session/session.h"
+#include "shell/shell.h"
 #include "support/demo_service.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"

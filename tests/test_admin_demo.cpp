@@ -3,14 +3,14 @@
 // account (whose next request is then refused) and reactivates it, and finds each
 // action in the activity log; the support admin cannot decide or suspend.
 
-#include "screens/admin_accounts.h"
-#include "screens/admin_activity.h"
-#include "screens/admin_overview.h"
-#include "screens/admin_review.h"
+#include "console/admin_accounts.h"
+#include "console/admin_activity.h"
+#include "console/admin_overview.h"
+#include "console/admin_review.h"
 
 #include "api/api.h"
-#include "screens/shell.h"
 #include "session/session.h"
+#include "shell/shell.h"
 #include "support/demo_service.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"

@@ -2,9 +2,9 @@
 // rows read, the requests their filters, searches and pager send, and which
 // answer is shown when several loads overlap.
 
-#include "screens/admin_accounts.h"
-#include "screens/admin_activity.h"
-#include "screens/admin_review.h"
+#include "console/admin_accounts.h"
+#include "console/admin_activity.h"
+#include "console/admin_review.h"
 
 #include "api/api.h"
 #include "session/session.h"

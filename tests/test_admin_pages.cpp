@@ -2,15 +2,15 @@
 // for the service's records, the decisions and status changes they send, and
 // where an opened document is written.
 
-#include "screens/admin_accounts.h"
-#include "screens/admin_overview.h"
-#include "screens/admin_review.h"
+#include "console/admin_accounts.h"
+#include "console/admin_overview.h"
+#include "console/admin_review.h"
 
 #include "api/api.h"
 #include "dash/donut.h"
 #include "dash/kpi.h"
-#include "screens/shell.h"
 #include "session/session.h"
+#include "shell/shell.h"
 #include "support/clock.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"

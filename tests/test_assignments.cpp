@@ -1,12 +1,12 @@
 // The assignments list, one assignment's page and handing in: from the
 // service's answers to what the learner sees and what is sent.
 
-#include "screens/assignments.h"
+#include "learning/assignments.h"
 
 #include "api/api.h"
+#include "learning/file_chips.h"
+#include "learning/hand_in.h"
 #include "platform/config.h"
-#include "screens/file_chips.h"
-#include "screens/hand_in.h"
 #include "session/session.h"
 #include "support/clock.h"
 #include "support/demo_service.h"

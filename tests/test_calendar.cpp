@@ -1,4 +1,4 @@
-#include "screens/calendar.h"
+#include "learning/calendar.h"
 
 #include "api/api.h"
 #include "session/session.h"

@@ -1,11 +1,11 @@
 // The children list, one child's page and opening a child's profile on this
 // computer, from the service's answers to what the parent sees and what is sent.
 
-#include "screens/children.h"
+#include "family/children.h"
 
 #include "api/api.h"
+#include "learning/live.h"
 #include "platform/config.h"
-#include "screens/live.h"
 #include "session/session.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
@@ -50,7 +50,7 @@ private:
 
     ChildPage* _childPage(const Json& child) {
         server_->on("GET", "/api/v1/children/7", 200, dataAnswer(child));
-        openChildPage(stack_->root(), session_, Record(Json{{"id", 7}, {"name", "Ada Obi"}}));
+        openChildPage(stack_->root(), session_, 7);
         auto* page = stack_->findChild<ChildPage*>();
         return page && waitLoaded(page) ? page : nullptr;
     }
@@ -181,7 +181,7 @@ private slots:
         QFETCH(QByteArray, child);
         QFETCH(QStringList, texts);
         server_->on("GET", "/api/v1/children/7", 200, child);
-        openChildPage(stack_->root(), session_, Record(Json{{"id", 7}}));
+        openChildPage(stack_->root(), session_, 7);
         auto* page = stack_->findChild<ChildPage*>();
         QVERIFY(page && waitLoaded(page));
         QStringList heading;
@@ -205,7 +205,7 @@ private slots:
     void emptySectionsAndNoMissedClasses() {
         QFETCH(QByteArray, child);
         server_->on("GET", "/api/v1/children/7", 200, child);
-        openChildPage(stack_->root(), session_, Record(Json{{"id", 7}}));
+        openChildPage(stack_->root(), session_, 7);
         auto* page = stack_->findChild<ChildPage*>();
         QVERIFY(page && waitLoaded(page));
         const QStringList texts = visibleTexts(page);
@@ -217,7 +217,7 @@ private slots:
 
     void listOfTheWrongShapeFailsTheLoad() {
         server_->on("GET", "/api/v1/children/7", 200, dataAnswer(_child({{"work", "none"}})));
-        openChildPage(stack_->root(), session_, Record(Json{{"id", 7}}));
+        openChildPage(stack_->root(), session_, 7);
         auto* page = stack_->findChild<ChildPage*>();
         QVERIFY(page && waitLoaded(page));
         QVERIFY2(showsText(page, u"Something went wrong. Try again."_s), qPrintable(visibleText(page)));

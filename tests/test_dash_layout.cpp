@@ -4,9 +4,9 @@
 #include "dash/dash.h"
 #include "dash/gallery.h"
 #include "dash/labels.h"
+#include "records/shapes.h"
 #include "support/harness.h"
 #include "support/visible_text.h"
-#include "ui/shapes.h"
 #include "ui/theme.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 
 #include "api/json.h"
 #include "dash/dash_text.h"
+#include "records/shapes.h"
 #include "support/clock.h"
 #include "support/harness.h"
-#include "ui/shapes.h"
 
 #include <QtTest>
 

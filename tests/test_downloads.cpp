@@ -32,8 +32,8 @@ void _write(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-Record _file(const char* name, const char* url) {
-    return Record(Json{{"id", 1}, {"name", name}, {"url", url}});
+ServiceFile _file(const char* name, const char* url) {
+    return ServiceFile::read(Record(Json{{"id", 1}, {"name", name}, {"url", url}}));
 }
 
 } // namespace

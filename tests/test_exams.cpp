@@ -1,11 +1,11 @@
 // The exams list, one exam's page with its start and result, and the marked
 // review, from the service's answers to what the learner sees and what is sent.
 
-#include "screens/exams.h"
+#include "learning/exams.h"
 
 #include "api/api.h"
-#include "screens/exam_review.h"
-#include "screens/take_exam.h"
+#include "learning/exam_review.h"
+#include "learning/take_exam.h"
 #include "session/session.h"
 #include "support/clock.h"
 #include "support/harness.h"

@@ -1,13 +1,13 @@
 // Every kind of control looks different while it has the keyboard focus, and
 // Enter works the program's forms and buttons.
 
+#include "console/admin_common.h"
 #include "dash/dash_row.h"
 #include "dash/kpi.h"
 #include "dash/range_chips.h"
-#include "screens/admin_common.h"
-#include "screens/file_chips.h"
-#include "screens/shell_chrome.h"
-#include "screens/sign_frame.h"
+#include "learning/file_chips.h"
+#include "shell/shell_chrome.h"
+#include "sign_in/sign_frame.h"
 #include "support/harness.h"
 #include "support/wait.h"
 #include "ui/dialogs.h"

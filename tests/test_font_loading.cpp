@@ -3,8 +3,8 @@
 // then applied. Every text after that is in the bundled faces, in every
 // weight, as when they are loaded in one go.
 
+#include "app/orlavi_app.h"
 #include "runner/test_registry.h"
-#include "screens/orlavi_app.h"
 #include "session/session.h"
 #include "ui/theme.h"
 

@@ -3,9 +3,9 @@
 // Tab lands on a control that is on screen and shows that it has the focus.
 
 #include "api/api.h"
-#include "screens/orlavi_app.h"
-#include "screens/shell.h"
+#include "app/orlavi_app.h"
 #include "session/session.h"
+#include "shell/shell.h"
 #include "support/demo_service.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"

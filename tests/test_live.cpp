@@ -1,4 +1,4 @@
-#include "screens/live.h"
+#include "learning/live.h"
 
 #include "api/api.h"
 #include "api/json.h"

@@ -1,7 +1,7 @@
 // The alerts page: paging with the `before` cursor, marking read one by one and
 // all at once (the session's unread count follows), and opening alerts.
 
-#include "screens/notifications.h"
+#include "learning/notifications.h"
 
 #include "api/api.h"
 #include "platform/config.h"

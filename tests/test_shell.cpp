@@ -1,8 +1,8 @@
 // The shell's navigation model, from user records: kind of home, console label,
 // role label, sidebar groups, the chosen school and the page-area name.
 
-#include "screens/shell.h"
 #include "session/session.h"
+#include "shell/shell.h"
 #include "support/clock.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"

@@ -2,9 +2,9 @@
 // home, console label and sidebar its roles and permissions call for.
 
 #include "api/api.h"
-#include "screens/shell.h"
-#include "screens/shell_chrome.h"
 #include "session/session.h"
+#include "shell/shell.h"
+#include "shell/shell_chrome.h"
 #include "support/demo_service.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"

@@ -2,9 +2,9 @@
 // the page stack under the sidebar, the compact sidebar, the top bar and the way
 // back from a child's profile.
 
-#include "screens/shell.h"
-#include "screens/shell_chrome.h"
 #include "session/session.h"
+#include "shell/shell.h"
+#include "shell/shell_chrome.h"
 #include "support/clock.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"

@@ -1,7 +1,7 @@
 #include "api/api.h"
 #include "platform/config.h"
-#include "screens/sign_up.h"
 #include "session/session.h"
+#include "sign_in/sign_up.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/scripted_server.h"

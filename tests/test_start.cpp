@@ -1,5 +1,5 @@
+#include "app/start.h"
 #include "runner/test_registry.h"
-#include "screens/start.h"
 
 #include <QTemporaryDir>
 #include <QTest>

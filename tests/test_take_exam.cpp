@@ -2,7 +2,7 @@
 // answer is sent, and that no answer given is lost (failed saves, a running-out
 // clock, the page going away).
 
-#include "screens/take_exam.h"
+#include "learning/take_exam.h"
 
 #include "api/api.h"
 #include "session/session.h"

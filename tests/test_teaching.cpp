@@ -1,4 +1,4 @@
-#include "screens/teaching.h"
+#include "dashboards/teaching.h"
 
 #include "api/api.h"
 #include "dash/dash_body.h"
@@ -6,8 +6,8 @@
 #include "dash/kpi.h"
 #include "dash/meter.h"
 #include "dash/panel.h"
+#include "learning/live.h"
 #include "platform/config.h"
-#include "screens/live.h"
 #include "session/session.h"
 #include "support/clock.h"
 #include "support/fake_platform.h"

@@ -4,8 +4,8 @@
 // it signed; a server nobody vouches for is refused before anything is sent.
 
 #include "api/api.h"
+#include "app/start.h"
 #include "runner/test_registry.h"
-#include "screens/start.h"
 #include "session/session.h"
 #include "support/fake_platform.h"
 #include "support/scripted_server.h"

@@ -1,7 +1,7 @@
 #include "page_walk.h"
 
-#include "screens/shell.h"
 #include "session/session.h"
+#include "shell/shell.h"
 #include "ui/spinner.h"
 
 #include <QAbstractButton>

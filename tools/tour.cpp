@@ -6,8 +6,8 @@
 
 #include "tour_steps.h"
 
+#include "app/orlavi_app.h"
 #include "platform/config.h"
-#include "screens/orlavi_app.h"
 #include "session/session.h"
 #include "ui/theme.h"
 

@@ -4,7 +4,7 @@
 
 #include "tour_steps.h"
 
-#include "screens/shell.h"
+#include "shell/shell.h"
 #include "ui/dialogs.h"
 #include "ui/page_stack.h"
 #include "ui/row_list.h"

@@ -7,7 +7,7 @@
 
 #include "api/json.h"
 #include "platform/platform.h"
-#include "screens/shell.h"
+#include "shell/shell.h"
 #include "ui/page_stack.h"
 #include "ui/refresh_area.h"
 #include "ui/row_list.h"

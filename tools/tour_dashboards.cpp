@@ -4,8 +4,8 @@
 #include "tour_steps.h"
 
 #include "dash/dash_body.h"
-#include "screens/shell.h"
 #include "session/session.h"
+#include "shell/shell.h"
 
 #include <QDir>
 #include <QPixmap>

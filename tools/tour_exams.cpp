@@ -4,8 +4,8 @@
 
 #include "tour_steps.h"
 
-#include "screens/shell.h"
-#include "screens/take_exam.h"
+#include "learning/take_exam.h"
+#include "shell/shell.h"
 #include "ui/dialogs.h"
 #include "ui/page_stack.h"
 #include "ui/row_list.h"

@@ -7,7 +7,7 @@
 //   const QString name = liveClassFileName(live);   // "Mathematics live class 2027-01-05.ics"
 
 #include "documents/calendar_file.h"
-#include "ui/shapes.h"
+#include "records/shapes.h"
 
 #include <QDate>
 #include <QList>

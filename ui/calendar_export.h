@@ -9,7 +9,7 @@
 //   addLiveClassToCalendar(this, live, liveRoomUrl(live));
 
 #include "api/json.h"
-#include "ui/shapes.h"
+#include "records/shapes.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>

@@ -213,10 +213,10 @@ QCoro::Task<> _saved(QPointer<QWidget> page, QString path) {
 
 } // namespace
 
-QCoro::Task<> downloadFile(QWidget* context, Api* api, Record file) {
+QCoro::Task<> downloadFile(QWidget* context, Api* api, ServiceFile file) {
     QPointer<QWidget> page = context;
     auto writer = std::make_unique<FileWriter>();
-    QFuture<bool> creating = writer->create(downloadFolder(), cleanFileName(file.s("name")));
+    QFuture<bool> creating = writer->create(downloadFolder(), cleanFileName(file.name));
     const bool created = co_await creating;
     if (!created) {
         _tell(page, couldNotSave);
@@ -227,7 +227,7 @@ QCoro::Task<> downloadFile(QWidget* context, Api* api, Record file) {
     Api::Sink write = [sink](QByteArray piece) { return sink->write(std::move(piece)); };
     std::optional<QString> failure;
     try {
-        co_await api->downloadTo(file.s("url"), std::move(write));
+        co_await api->downloadTo(file.url, std::move(write));
     } catch (const ApiException& e) {
         failure = e.message();
     }

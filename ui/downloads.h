@@ -4,11 +4,11 @@
 // there, written under a partial name until complete, then told with "Open"
 // and "Show in folder" and opened.
 //
-//   const QString name = cleanFileName(record.s("name"));   // "a/b:c.txt" -> "a_b_c.txt"
-//   downloadFile(this, &session->api(), fileRecord);       // saves, tells, opens
+//   const QString name = cleanFileName(file.name);      // "a/b:c.txt" -> "a_b_c.txt"
+//   downloadFile(this, &session->api(), file);          // saves, tells, opens
 //   saveFile(this, u"Calendar January 2027.ics"_s, [events] { return calendarFile(events, host); });
 
-#include "api/json.h"
+#include "records/files.h"
 #include "ui/file_names.h"
 
 #include <QByteArray>
@@ -59,11 +59,11 @@ private:
 // platform reports none.
 QString downloadFolder();
 
-// Saves one attachment record ({name, url, ...}) into the download folder, says
+// Saves one file of the service into the download folder, says
 // "Saved to <path>" with "Open" and "Show in folder", and opens it. The body is
 // written as it arrives, off the interface thread; a download that fails leaves
 // no file behind. Notices only while `context` is still there.
-QCoro::Task<> downloadFile(QWidget* context, Api* api, Record file);
+QCoro::Task<> downloadFile(QWidget* context, Api* api, ServiceFile file);
 
 // Saves what `make` gives (run off the interface thread) into the download
 // folder as `name` (cleaned here), then tells and opens it as downloadFile does.

@@ -2,6 +2,7 @@
 // Everything a page builds with: blocks, rows, text roles, shapes, formatting,
 // dialogs and notices.
 
+#include "records/shapes.h"
 #include "ui/badge.h"
 #include "ui/dialogs.h"
 #include "ui/elided_label.h"
@@ -14,7 +15,6 @@
 #include "ui/pill.h"
 #include "ui/row_list.h"
 #include "ui/section.h"
-#include "ui/shapes.h"
 #include "ui/spinner.h"
 #include "ui/text_role.h"
 #include "ui/while_shown.h"

@@ -1,0 +1,105 @@
+#include "app/orlavi_app.h"
+
+#include "session/session.h"
+#include "shell/shell.h"
+#include "sign_in/sign_in.h"
+#include "ui/error_panel.h"
+#include "ui/spinner.h"
+
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+OrlaviApp::View _viewOf(const Session& s) {
+    if (!s.ready())
+        return OrlaviApp::View::starting;
+    if (s.offline())
+        return OrlaviApp::View::offline;
+    if (s.needsCode())
+        return OrlaviApp::View::code;
+    if (!s.me())
+        return OrlaviApp::View::signedOut;
+    return OrlaviApp::View::signedIn;
+}
+
+// The notice in force, or the default sentence when there is none (or it is blank).
+QString _offlineMessage(const Session& s) {
+    const auto& notice = s.notice();
+    if (notice && !notice->trimmed().isEmpty())
+        return *notice;
+    return QStringLiteral("Could not reach ORLAVI.");
+}
+
+QWidget* _centred(QWidget* child) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    layout->addWidget(child, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
+}
+
+} // namespace
+
+OrlaviApp::OrlaviApp(Session* session, QWidget* parent)
+    : QWidget(parent)
+    , session_(session) {
+    setObjectName(QStringLiteral("orlavi-app"));
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    connect(session_, &Session::changed, this, &OrlaviApp::_sync);
+    _sync();
+}
+
+void OrlaviApp::_sync() {
+    const View view = _viewOf(*session_);
+    QString key = QString::number(int(view));
+    if (view == View::signedIn)
+        key += u':' + textOf(session_->me()->value("id").json());
+    if (current_ && key == shownKey_) {
+        // Still offline after a retry: the panel stays, with the sentence now in force.
+        if (auto* panel = qobject_cast<ErrorPanel*>(current_.data()); panel && view == View::offline)
+            panel->setMessage(_offlineMessage(*session_));
+        return;
+    }
+    shownKey_ = key;
+    view_ = view;
+    QWidget* next = _build(view);
+    stack_->addWidget(next);
+    stack_->setCurrentWidget(next);
+    if (current_) {
+        stack_->removeWidget(current_);
+        current_->deleteLater();
+    }
+    current_ = next;
+}
+
+QWidget* OrlaviApp::_build(View view) {
+    switch (view) {
+    case View::starting: {
+        auto* page = _centred(new Spinner);
+        page->setObjectName(QStringLiteral("starting"));
+        return page;
+    }
+    case View::offline: {
+        const QString message = _offlineMessage(*session_);
+        QPointer<Session> session = session_;
+        // Retrying keeps this panel until restore has finished and notified.
+        auto* panel = new ErrorPanel(message, [session]() -> QCoro::Task<> {
+            return session ? session->restore() : []() -> QCoro::Task<> { co_return; }();
+        });
+        panel->setObjectName(QStringLiteral("offline"));
+        return panel;
+    }
+    // Made as children from the start: moving a built page to its parent
+    // restyles every widget in it.
+    case View::code:
+        return new CodePage(session_, this);
+    case View::signedOut:
+        return new SignInPage(session_, this);
+    case View::signedIn:
+        return new Shell(session_, this);
+    }
+    return new QWidget;
+}

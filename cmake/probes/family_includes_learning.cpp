@@ -1,0 +1,2 @@
+// Must build: family shows learning's live-class tile and absence page.
+#include "learning/live.h"

@@ -1,0 +1,2 @@
+// Must not build: learning reaches over to the family pages.
+#include "family/children.h"

@@ -1,0 +1,424 @@
+#include "console/admin_overview.h"
+#include "ui/spoken_name.h"
+
+#include "api/api.h"
+#include "api/api_exception.h"
+#include "console/admin_common.h"
+#include "console/admin_review.h"
+#include "dash/bar_chart.h"
+#include "dash/dash_body.h"
+#include "dash/dash_text.h"
+#include "dash/donut.h"
+#include "dash/kpi.h"
+#include "dash/labels.h"
+#include "dash/meter.h"
+#include "dash/panel.h"
+#include "dash/range_chips.h"
+#include "session/session.h"
+#include "ui/error_panel.h"
+#include "ui/format.h"
+#include "ui/navigator.h"
+#include "ui/pill.h"
+#include "ui/spinner.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A list of the overview; a value of another type reads as no items, like an
+// absent one, so that a mistyped key never stops the page.
+QList<Record> _items(const Record& o, std::string_view key) {
+    try {
+        return o.list(key);
+    } catch (const JsonTypeError&) {
+        return {};
+    }
+}
+
+struct KpiLook {
+    QString icon;
+    Tone tone;
+};
+
+KpiLook _kpiLook(const QString& key) {
+    if (key == u"students"_s)
+        return {u"school"_s, Tone::blue};
+    if (key == u"schools"_s)
+        return {u"apartment"_s, Tone::purple};
+    if (key == u"teachers"_s)
+        return {u"co_present"_s, Tone::sky};
+    if (key == u"guardians"_s)
+        return {u"family_restroom"_s, Tone::green};
+    if (key == u"professionals"_s)
+        return {u"workspace_premium"_s, Tone::amber};
+    if (key == u"cbt"_s)
+        return {u"assignment_turned_in"_s, Tone::orange};
+    if (key == u"live"_s)
+        return {u"videocam"_s, Tone::red};
+    return {u"insights"_s, Tone::ink};
+}
+
+QLabel* _plain(const QString& text, const ExactFont& font, const QColor& colour) {
+    return textLabel(text, font, colour, false);
+}
+
+// One waiting application: a round badge, the name and what it is, its status.
+class QueueRow : public QWidget {
+public:
+    QueueRow(const QString& icon, const Tone& tone, const QString& title, const QString& subtitle,
+             const QString& status, std::function<void()> onClick)
+        : onClick_(std::move(onClick)) {
+        setObjectName(u"queue-row"_s);
+        nameByItsTexts(this);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(22, 10, 22, 10);
+        row->setSpacing(14);
+        auto* badge = new QLabel(icon);
+        badge->setObjectName(u"badge"_s);
+        badge->setFixedSize(40, 40);
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setFont(Brand::iconFont(20));
+        badge->setStyleSheet(u"QLabel#badge { background: %1; color: %2; border-radius: 20px; }"_s.arg(
+            Brand::css(tone.bg), Brand::css(tone.fg)));
+        badge->setAccessibleName(QString());
+        badge->setProperty("icon", true);
+        row->addWidget(badge);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(3);
+        texts->addWidget(_plain(title, Brand::body(14.5, QFont::DemiBold), Brand::text));
+        texts->addWidget(_plain(subtitle, Brand::body(13), Brand::muted));
+        row->addLayout(texts, 1);
+        row->addWidget(statusPill(status), 0, Qt::AlignVCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (hover_ || hasFocus())
+            QPainter(this).fillRect(rect(), Brand::background);
+    }
+    void enterEvent(QEnterEvent* event) override {
+        hover_ = true;
+        update();
+        QWidget::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override {
+        hover_ = false;
+        update();
+        QWidget::leaveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            onClick_();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+            onClick_();
+        else
+            QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> onClick_;
+    bool hover_ = false;
+};
+
+QWidget* _column(const QList<QWidget*>& rows, int bottom) {
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, bottom);
+    column->setSpacing(0);
+    for (QWidget* row : rows)
+        column->addWidget(row);
+    return holder;
+}
+
+} // namespace
+
+QColor AdminOverviewPage::sliceColour(int position) {
+    static const QList<QColor> colours{QColor(0x1D, 0x47, 0xB0), QColor(0xE3, 0x12, 0x1B),
+                                       QColor(0x6B, 0x3B, 0x86), QColor(0x0E, 0x7F, 0xB8),
+                                       QColor(0x12, 0x62, 0x45), QColor(0xA1, 0x5C, 0x07),
+                                       QColor(0x14, 0x1B, 0x4D), QColor(0xB9, 0x40, 0x0A)};
+    return colours.at(position % colours.size());
+}
+
+AdminOverviewPage::AdminOverviewPage(Session* session, Navigator* navigator, QWidget* parent)
+    : QWidget(parent)
+    , session_(session)
+    , navigator_(navigator) {
+    setObjectName(u"admin-overview-page"_s);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    load();
+}
+
+QCoro::Task<> AdminOverviewPage::load() {
+    const quint64 mine = ++generation_;
+    loading_ = true;
+    error_.reset();
+    _sync();
+    QPointer<AdminOverviewPage> self = this;
+    Api* api = &session_->api();
+    const Api::Query query{{u"range"_s, range_}};
+    try {
+        const JsonRef answer = co_await api->get(u"/admin/overview"_s, query);
+        if (!self || mine != generation_)
+            co_return;
+        overview_ = asMap(answer);
+    } catch (const ApiException& failure) {
+        if (!self || mine != generation_)
+            co_return;
+        error_ = failure.message();
+    } catch (...) {
+        if (self && mine == generation_) {
+            loading_ = false;
+            _sync();
+        }
+        throw;
+    }
+    loading_ = false;
+    _sync();
+}
+
+void AdminOverviewPage::_sync() {
+    QWidget* next = nullptr;
+    if (overview_) {
+        next = _dashboard(*overview_);
+    } else if (error_) {
+        next = new ErrorPanel(*error_, [this] { return load(); });
+        next->setObjectName(u"overview-error"_s);
+    } else {
+        auto* holder = new QWidget;
+        auto* centre = new QVBoxLayout(holder);
+        centre->addWidget(new Spinner, 0, Qt::AlignCenter);
+        next = holder;
+    }
+    // The old content may hold the chip or button being clicked: it goes later.
+    int scroll = 0;
+    if (content_) {
+        if (auto* old = qobject_cast<DashBody*>(content_))
+            scroll = old->verticalScrollBar()->value();
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = next;
+    layout_->addWidget(content_);
+    content_->show();
+    if (auto* body = qobject_cast<DashBody*>(content_))
+        body->verticalScrollBar()->setValue(scroll);
+}
+
+QWidget* AdminOverviewPage::_dashboard(const Record& o) {
+    QList<QWidget*> children{_header(o), _kpis(o), _charts(o), _featuresAndQueue(o)};
+    if (!_items(o, "recent").isEmpty())
+        children << _recent(o);
+    auto* body = new DashBody(children, [this] { return load(); });
+    body->setObjectName(u"overview-body"_s);
+    return body;
+}
+
+namespace {
+QString _periodWords(const Record& o) {
+    const Record range = o.obj("range").value_or(Record());
+    if (range.s("key") == u"today"_s)
+        return u"today"_s;
+    return u"in the last "_s + range.s("label").toLower();
+}
+} // namespace
+
+QWidget* AdminOverviewPage::_header(const Record& o) {
+    const QString title = greeting() + u", "_s + firstName(session_->me());
+    const QString subtitle = u"Here's what's happening on ORLAVI "_s + _periodWords(o) + u"."_s;
+    QList<QWidget*> actions;
+    if (loading_) {
+        auto* spinner = new Spinner(18, 2.5);
+        spinner->setObjectName(u"overview-loading"_s);
+        actions << spinner;
+    }
+    QStringList keys;
+    const JsonRef ranges = o.value("ranges");
+    if (ranges->is_object())
+        for (const auto& [key, value] : ranges->items())
+            keys << qs(key);
+    auto* chips = new RangeChips(keys, range_, [this](QString key) { _choose(key); });
+    chips->setObjectName(u"overview-ranges"_s);
+    actions << chips;
+    auto* header = new DashHeader(title, subtitle, actions);
+    header->setObjectName(u"overview-header"_s);
+    return header;
+}
+
+void AdminOverviewPage::_choose(const QString& range) {
+    range_ = range;
+    load();
+}
+
+QWidget* AdminOverviewPage::_kpis(const Record& o) {
+    QList<QWidget*> cards;
+    for (const Record& kpi : _items(o, "kpis")) {
+        const KpiLook look = _kpiLook(kpi.s("key"));
+        const bool hasTotal = kpi.contains("total") && !kpi.value("total").isNull();
+        const QString figure = hasTotal ? compact(kpi.i("total")) : compact(kpi.i("new"));
+        const QString first =
+            hasTotal ? u"+"_s + compact(kpi.i("new")) + u" new in this period"_s : u"In this period"_s;
+        std::optional<FigureChange> change;
+        if (kpi.value("change")->is_object())
+            change = FigureChange::read(*kpi.obj("change"));
+        auto* card = new KpiCard(look.icon, look.tone, figure, kpi.s("label"),
+                                 {first, u"vs the period before"_s}, change);
+        card->setObjectName(u"kpi-"_s + kpi.s("key"));
+        cards << card;
+    }
+    const Record attendance = o.obj("attendance").value_or(Record());
+    const bool hasPercent = attendance.contains("percent") && !attendance.value("percent").isNull();
+    auto* live = new KpiCard(u"how_to_reg"_s, Tone::green,
+                             hasPercent ? textOf(attendance.value("percent").json()) + u"%"_s : u"–"_s,
+                             u"Live class attendance"_s,
+                             {compact(attendance.i("marked")) + u" places marked"_s, u"present or late"_s});
+    live->setObjectName(u"kpi-attendance"_s);
+    cards << live;
+
+    const Record queue = o.obj("queue").value_or(Record());
+    const Record can = o.obj("can").value_or(Record());
+    std::function<void()> toQueue;
+    if (can.b("institutions"))
+        toQueue = [this] { _go(u"admin.institutions"_s); };
+    auto* waiting =
+        new KpiCard(u"pending_actions"_s, Tone::amber,
+                    compact(queue.i("institutions") + queue.i("professionals")), u"Waiting for review"_s,
+                    {QString::number(queue.i("institutions")) + u" schools and organisations"_s,
+                     QString::number(queue.i("professionals")) + u" educators"_s},
+                    std::nullopt, toQueue);
+    waiting->setObjectName(u"kpi-waiting"_s);
+    cards << waiting;
+    std::function<void()> toUsers;
+    if (can.b("users"))
+        toUsers = [this] { _go(u"admin.users"_s); };
+    auto* suspended =
+        new KpiCard(u"block"_s, Tone::red, compact(queue.i("suspended")), u"Suspended accounts"_s,
+                    {u"Signed out and blocked"_s}, std::nullopt, toUsers);
+    suspended->setObjectName(u"kpi-suspended"_s);
+    cards << suspended;
+
+    auto* grid = new KpiGrid(cards, 5);
+    grid->setObjectName(u"overview-kpis"_s);
+    return grid;
+}
+
+QWidget* AdminOverviewPage::_charts(const Record& o) {
+    QList<ChartPoint> points;
+    for (const Record& bar : _items(o, "signups"))
+        points.append({bar.s("label"), bar.i("n"), bar.s("long")});
+    auto* bars = new BarChart(points, QColor(0x1D, 0x47, 0xB0), 240, u" new"_s);
+    auto* signups =
+        new Panel(u"New accounts over time"_s,
+                  u"Are more people joining ORLAVI "_s + _periodWords(o) + u"?"_s, bars, nullptr, true);
+    signups->setObjectName(u"overview-signups"_s);
+
+    QList<Slice> slices;
+    int position = 0;
+    for (const Record& item : _items(o, "mix"))
+        slices.append({item.s("label"), item.i("n"), sliceColour(position++)});
+    auto* mix = new Panel(u"Accounts by type"_s, u"Who uses ORLAVI today (active accounts)."_s,
+                          new Donut(slices, u"accounts"_s), nullptr, true);
+    mix->setObjectName(u"overview-mix"_s);
+    return new Cols({signups, mix}, {3, 2});
+}
+
+QWidget* AdminOverviewPage::_featuresAndQueue(const Record& o) {
+    const QList<Record> features = _items(o, "features");
+    qint64 scale = 1;
+    for (const Record& f : features)
+        if (!f.b("money"))
+            scale = std::max(scale, f.i("now"));
+    QList<QWidget*> meters;
+    for (const Record& f : features) {
+        const bool money = f.b("money");
+        const Record change = f.obj("change").value_or(Record());
+        auto* chipBox = new QWidget;
+        chipBox->setFixedWidth(84);
+        auto* chipLayout = new QHBoxLayout(chipBox);
+        chipLayout->setContentsMargins(0, 0, 0, 0);
+        chipLayout->addStretch(1);
+        chipLayout->addWidget(new ChangeChip(change.s("dir"), change.s("text")));
+        auto* meter = new MeterRow(f.s("label"), money ? 0 : f.i("now"), scale, f.s("now_text"),
+                                   money ? QColor(0x12, 0x62, 0x45) : QColor(0x1D, 0x47, 0xB0), chipBox);
+        meter->setObjectName(u"feature-meter"_s);
+        meter->setToolTip(f.s("note"));
+        meters << meter;
+    }
+    auto* meterColumn = new QWidget;
+    auto* meterLayout = new QVBoxLayout(meterColumn);
+    meterLayout->setContentsMargins(0, 0, 0, 0);
+    meterLayout->setSpacing(14);
+    for (QWidget* meter : meters)
+        meterLayout->addWidget(meter);
+    auto* featurePanel = new Panel(u"Feature use"_s,
+                                   u"How much schools actually use ORLAVI "_s + _periodWords(o) +
+                                       u", against the period before."_s,
+                                   meterColumn, nullptr, true);
+    featurePanel->setObjectName(u"overview-features"_s);
+
+    const QList<Record> queue = _items(o, "review_queue");
+    QWidget* queueBody = nullptr;
+    if (queue.isEmpty()) {
+        queueBody = new EmptyNote(u"Nothing is waiting. Every application has a decision."_s, u"task_alt"_s);
+    } else {
+        QList<QWidget*> rows;
+        for (const Record& item : queue) {
+            const bool professional = item.s("kind") == u"professional"_s;
+            const QString subtitle = (professional ? u"Independent educator"_s : typeLabel(item.s("sub"))) +
+                                     u" · "_s + relative(item.sn("created_at"));
+            const QString kind = professional ? u"professionals"_s : u"institutions"_s;
+            const qint64 id = item.i("id");
+            rows << new QueueRow(professional ? u"workspace_premium"_s : u"apartment"_s,
+                                 professional ? Tone::amber : Tone::purple, item.s("name"), subtitle,
+                                 item.s("status"), [this, kind, id] { _openReview(kind, id); });
+        }
+        queueBody = _column(rows, 8);
+    }
+    const bool canQueue = o.obj("can").value_or(Record()).b("institutions");
+    auto* queuePanel =
+        new Panel(u"Waiting for review"_s, u"Oldest applications first."_s, queueBody,
+                  canQueue ? _viewAll(u"queue-view-all"_s, u"admin.institutions"_s) : nullptr, false);
+    queuePanel->setObjectName(u"overview-queue"_s);
+    return new Cols({featurePanel, queuePanel}, {3, 2});
+}
+
+QWidget* AdminOverviewPage::_recent(const Record& o) {
+    auto* panel =
+        new Panel(u"Recent activity"_s, u"The latest actions across ORLAVI, newest first."_s,
+                  activityList(_items(o, "recent")), _viewAll(u"recent-view-all"_s, u"admin.audit"_s), false);
+    panel->setObjectName(u"overview-recent"_s);
+    return panel;
+}
+
+QWidget* AdminOverviewPage::_viewAll(const QString& name, const QString& key) {
+    auto* button = new QPushButton(u"View all"_s);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, &QPushButton::clicked, this, [this, key] { _go(key); });
+    return button;
+}
+
+void AdminOverviewPage::_go(const QString& key) {
+    if (navigator_)
+        navigator_->go(key);
+}
+
+QCoro::Task<> AdminOverviewPage::_openReview(QString kind, qint64 id) {
+    co_await openReviewPage(this, session_, kind, id);
+}

@@ -1,0 +1,270 @@
+#include "family/account.h"
+
+#include "api/api_exception.h"
+#include "family/children.h"
+#include "platform/config.h"
+#include "platform/platform.h"
+#include "records/shapes.h"
+#include "session/session.h"
+#include "ui/theme.h"
+#include "ui/ui.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QCoro::Task<QList<Record>> _fetchList(Session* session, QString path) {
+    co_return asList(co_await session->api().get(path));
+}
+
+RowWidget* _schoolRow(const SchoolMembership& school) {
+    Row row;
+    row.icon = u"apartment"_s;
+    row.iconColor = Tone::info.fg;
+    row.title = school.name;
+    row.subtitles = {school.roleNames};
+    if (school.status != u"approved"_s) {
+        row.pillLabel = QString(school.status).replace(u'_', u' ');
+        row.pillTone = Tone::neutral;
+    }
+    auto* widget = new RowWidget(row);
+    widget->setObjectName(u"school-row"_s);
+    return widget;
+}
+
+// Web pages of the site only over http(s); the one mail link is the support address.
+void _openSite() {
+    const QUrl url = Config::webUrl(u"/dashboard"_s);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"https"_s && scheme != u"http"_s))
+        return;
+    if (UrlOpener* opener = Platform::urlOpener())
+        opener->open(url);
+}
+
+void _mailSupport() {
+    const QString address = Config::current().supportEmail.trimmed();
+    // A bare address: anything that would add headers or a body to the mail link is refused.
+    if (address.isEmpty() || address.contains(u'?') || address.contains(u'&') || !address.contains(u'@'))
+        return;
+    QUrl url;
+    url.setScheme(u"mailto"_s);
+    url.setPath(address);
+    if (UrlOpener* opener = Platform::urlOpener())
+        opener->open(url);
+}
+
+RowWidget* _moreRow(const QString& icon, const QString& title, const QString& subtitle, const QString& name) {
+    Row row;
+    row.icon = icon;
+    row.title = title;
+    row.subtitles = {subtitle};
+    auto* widget = new RowWidget(row);
+    widget->setObjectName(name);
+    return widget;
+}
+
+} // namespace
+
+// --- ChildProfiles ---
+
+ChildProfiles::ChildProfiles(Session* session, QWidget* parent)
+    : QWidget(parent)
+    , session_(session) {
+    setObjectName(u"profiles"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* loader = new Loader([session] { return _fetchList(session, u"/profiles"_s); },
+                              [this](const QList<Record>& profiles) { return _build(profiles); }, this);
+    layout->addWidget(loader);
+    // An empty list takes no room at all; the spinner and a failure do show.
+    connect(loader, &Loader::stateChanged, this,
+            [this](Loader::State state) { setVisible(state != Loader::State::ready || !empty_); });
+}
+
+QWidget* ChildProfiles::_build(const QList<Record>& profiles) {
+    empty_ = profiles.isEmpty();
+    if (empty_) {
+        auto* none = new QWidget;
+        none->setObjectName(u"no-profiles"_s);
+        return none;
+    }
+    QList<QWidget*> rows;
+    for (const Record& profile : profiles) {
+        Row row;
+        row.icon = u"child_care"_s;
+        row.title = profile.s("name");
+        row.subtitles = {profile.s("level")};
+        auto* open = new QPushButton(u"Open profile"_s);
+        open->setObjectName(u"open-profile"_s);
+        open->setCursor(Qt::PointingHandCursor);
+        connect(open, &QPushButton::clicked, this,
+                [this, profile] { openChildProfile(this, session_, profile); });
+        auto* widget = new RowWidget(row, open);
+        widget->setObjectName(u"profile-row"_s);
+        rows.append(widget);
+    }
+    return new Section(u"Children's profiles on this PC"_s, rows);
+}
+
+// --- AccountPage ---
+
+struct AccountPage::Private {
+    Session* session;
+    Record me;
+    bool isParent;
+    bool childProfile;
+};
+
+AccountPage::AccountPage(Session* session, QWidget* parent)
+    : QWidget(parent)
+    , d(new Private{session, session->me().value_or(Record()), session->isParent(),
+                    session->childProfile()}) {
+    setObjectName(u"account-page"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* loader = new Loader([session] { return _fetchList(session, u"/sessions"_s); },
+                              [this](const QList<Record>& devices, Loader::Reload reload) {
+                                  return _build(devices, std::move(reload));
+                              },
+                              this);
+    loader->setObjectName(u"account-loader"_s);
+    layout->addWidget(loader);
+}
+
+AccountPage::~AccountPage() {
+    delete d;
+}
+
+QWidget* AccountPage::_build(const QList<Record>& devices, Loader::Reload reload) {
+    const QList<SchoolMembership> institutions = readAll<SchoolMembership>(d->me.list("institutions"));
+
+    auto* body = new PageBody(760, reload);
+    body->add(new PageTitle(d->me.s("name"), d->me.s("email")));
+
+    QList<QWidget*> schools;
+    for (const SchoolMembership& institution : institutions)
+        schools.append(_schoolRow(institution));
+    auto* schoolSection = new Section(u"Your schools"_s, schools, u"You are not part of a school yet."_s);
+    schoolSection->setObjectName(u"schools"_s);
+    body->add(schoolSection);
+
+    if (d->isParent)
+        body->add(new ChildProfiles(d->session));
+
+    QList<QWidget*> deviceRows;
+    for (const Record& device : devices)
+        deviceRows.append(_deviceRow(device, reload));
+    auto* deviceSection = new Section(u"Signed in on these devices"_s, deviceRows, u"No app sign-ins."_s);
+    deviceSection->setObjectName(u"devices"_s);
+    body->add(deviceSection);
+
+    auto* site = _moreRow(u"language"_s, u"Open "_s + Config::siteHost(),
+                          u"For things the app does not do yet"_s, u"open-site"_s);
+    site->setClickable(true);
+    connect(site, &RowWidget::clicked, this, [] { _openSite(); });
+    auto* help = _moreRow(u"help"_s, u"Help and support"_s, Config::current().supportEmail, u"help"_s);
+    help->setClickable(true);
+    connect(help, &RowWidget::clicked, this, [] { _mailSupport(); });
+    auto* keys =
+        _moreRow(u"keyboard"_s, u"Keyboard shortcuts"_s,
+                 u"Ctrl+1 to Ctrl+9 the menu's items · Esc or Alt+Left back · F5 refresh · "
+                 u"Ctrl+F search · Enter sends a form or presses the focused button · Ctrl+Enter "
+                 u"sends from a box of several lines · Esc closes a dialog · Tab goes in screen order"_s,
+                 u"shortcuts"_s);
+    auto* version = _moreRow(u"info"_s, u"App version"_s, QStringLiteral(ORLAVI_VERSION), u"app-version"_s);
+    auto* more = new Section(u"More"_s, {site, help, keys, version});
+    more->setObjectName(u"more"_s);
+    body->add(more);
+
+    // A child profile leaves through the parent's password, never by signing out.
+    if (!d->childProfile) {
+        const QColor bad = Tone::bad.fg;
+        auto* signOut = new QPushButton(Brand::icon(u"logout"_s, bad, 18), u"Sign out of this PC"_s);
+        signOut->setObjectName(u"sign-out-pc"_s);
+        signOut->setCursor(Qt::PointingHandCursor);
+        signOut->setStyleSheet(
+            u"QPushButton#sign-out-pc { color: %1; border-color: %1; }"_s.arg(Brand::css(bad)));
+        connect(signOut, &QPushButton::clicked, this, [this] { _signOutHere(); });
+        auto* holder = new QWidget;
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(signOut);
+        row->addStretch(1);
+        body->add(holder);
+    }
+    return body;
+}
+
+QWidget* AccountPage::_deviceRow(const Record& device, const Loader::Reload& reload) {
+    Row row;
+    row.icon = device.s("platform") == u"windows"_s ? u"desktop_windows"_s : u"devices_other"_s;
+    row.title = device.s("device_name");
+    QString subtitle = u"Signed in "_s + when(device.sn("signed_in_at"), false) + u" · Last used "_s +
+                       relative(device.sn("last_used_at"));
+    const QString version = device.s("app_version");
+    if (!version.isEmpty())
+        subtitle += u" · App "_s + version;
+    row.subtitles = {subtitle};
+
+    QPushButton* signOut = nullptr;
+    if (device.b("current")) {
+        row.pillLabel = u"This PC"_s;
+        row.pillTone = Tone::info;
+    } else {
+        signOut = new QPushButton(u"Sign out"_s);
+        signOut->setObjectName(u"device-sign-out"_s);
+        signOut->setFlat(true);
+        signOut->setCursor(Qt::PointingHandCursor);
+        connect(signOut, &QPushButton::clicked, this,
+                [this, device, reload, signOut] { _signOutDevice(device, reload, signOut); });
+    }
+    auto* widget = new RowWidget(row, signOut);
+    widget->setObjectName(device.b("current") ? u"device-row-current"_s : u"device-row"_s);
+    return widget;
+}
+
+QCoro::Task<> AccountPage::_signOutDevice(Record device, Loader::Reload reload, QWidget* button) {
+    QPointer<AccountPage> self = this;
+    QPointer<QWidget> pressed = button;
+    // Named, not a temporary in the co_await expression (g++ 12 destroys those twice).
+    const ConfirmText ask{.title = u"Sign out that device?"_s,
+                          .body = device.s("device_name") + u" will need to sign in again."_s,
+                          .action = u"Sign out"_s};
+    const bool agreed = co_await whileShown(this, confirm(this, ask));
+    if (!agreed)
+        co_return;
+    // One revoke at a time for a row.
+    if (pressed)
+        pressed->setEnabled(false);
+    std::optional<QString> failure;
+    try {
+        co_await d->session->api().post(u"/sessions/%1/revoke"_s.arg(device.i("id")));
+    } catch (const ApiException& error) {
+        failure = error.message();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        if (pressed)
+            pressed->setEnabled(true);
+        toast(this, *failure);
+        co_return;
+    }
+    co_await reload();
+}
+
+QCoro::Task<> AccountPage::_signOutHere() {
+    const ConfirmText ask{.title = u"Sign out?"_s,
+                          .body = u"You will need your email and password to sign in again."_s,
+                          .action = u"Sign out"_s};
+    const bool agreed = co_await whileShown(this, confirm(this, ask));
+    if (!agreed)
+        co_return;
+    co_await d->session->signOut();
+}

@@ -1,0 +1,246 @@
+#include "learning/absence.h"
+
+#include "ui/enter_key.h"
+#include "ui/growing_text_edit.h"
+#include "ui/tab_order.h"
+
+#include "session/session.h"
+#include "ui/page_stack.h"
+#include "ui/text_role.h"
+#include "ui/theme.h"
+#include "ui/ui.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString _path(qint64 id) {
+    return u"/absences/"_s + QString::number(id);
+}
+
+} // namespace
+
+// The reasons, the note and "Send reason" for an absence still open. Built once
+// for the loaded record; `_sync` updates what depends on the page's state.
+class AbsencePage::Form : public QWidget {
+public:
+    Form(AbsencePage* page, Session* session, qint64 id, const Record& data)
+        : QWidget(page)
+        , page_(page)
+        , session_(session)
+        , id_(id)
+        , given_(data.sn("reason")) {
+        setObjectName(u"absence-form"_s);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(18, 14, 18, 18);
+        layout->setSpacing(0);
+
+        errorBox_ = new QWidget(this);
+        errorBox_->setObjectName(u"absence-errors"_s);
+        errorLines_ = new QVBoxLayout(errorBox_);
+        errorLines_->setContentsMargins(0, 0, 0, 10);
+        errorLines_->setSpacing(4);
+        layout->addWidget(errorBox_);
+
+        // The school's reasons, in the order sent.
+        group_ = new QButtonGroup(this);
+        const Record reasons = asMap(data.value("reasons"));
+        for (auto it = reasons.json().begin(); it != reasons.json().end(); ++it) {
+            auto* radio = new QRadioButton(textOf(it.value()), this);
+            const QString code = qs(it.key());
+            radio->setObjectName(u"reason-"_s + code);
+            radio->setProperty("code", code);
+            radio->setMinimumHeight(32);
+            radio->setCursor(Qt::PointingHandCursor);
+            group_->addButton(radio);
+            layout->addWidget(radio);
+        }
+        connect(group_, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* button) {
+            chosen_ = button->property("code").toString();
+            _sync();
+        });
+
+        layout->addSpacing(14);
+        auto* noteLabel = textLabel(u"More detail (needed for \"Other\")"_s, TextRole::body, this);
+        noteLabel->setFont(Brand::body(13, QFont::Medium));
+        layout->addWidget(noteLabel);
+        layout->addSpacing(6);
+        // The note box: at least two and at most five lines high, growing with its text.
+        note_ = new GrowingTextEdit(2, 5, this);
+        note_->setObjectName(u"note"_s);
+        noteLabel->setBuddy(note_);
+        layout->addWidget(note_);
+        noteError_ = textLabel({}, Brand::body(12.5), textColour(TextRole::error), true, this);
+        noteError_->setObjectName(u"note-error"_s);
+        noteError_->setContentsMargins(2, 4, 0, 0);
+        layout->addWidget(noteError_);
+
+        layout->addSpacing(16);
+        send_ = new QPushButton(this);
+        send_->setObjectName(u"send-reason"_s);
+        send_->setProperty("primary", true);
+        send_->setCursor(Qt::PointingHandCursor);
+        connect(send_, &QPushButton::clicked, this, [this] {
+            if (const auto reason = _inEffect())
+                _send(*reason);
+        });
+        layout->addWidget(send_, 0, Qt::AlignLeft);
+        submitOnEnter(this, send_);
+        TabOrder::focusFirstFieldWhenShown(this);
+
+        _sync();
+    }
+
+private:
+    // The reason picked here, else the one already given.
+    std::optional<QString> _inEffect() const { return chosen_ ? chosen_ : given_; }
+
+    void _sync() {
+        const std::optional<QString> reason = _inEffect();
+        for (QAbstractButton* radio : group_->buttons())
+            if (reason && radio->property("code").toString() == *reason && !radio->isChecked())
+                radio->setChecked(true);
+
+        while (QLayoutItem* item = errorLines_->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        QStringList lines;
+        for (const auto& [field, message] : errors_)
+            if (!lines.contains(message))
+                lines.append(message);
+        for (const QString& line : std::as_const(lines)) {
+            auto* label = textLabel(line, TextRole::error, errorBox_);
+            label->setObjectName(u"absence-error"_s);
+            errorLines_->addWidget(label);
+        }
+        errorBox_->setVisible(!lines.isEmpty());
+
+        QString noteError;
+        for (const auto& [field, message] : errors_)
+            if (field == u"note"_s) {
+                noteError = message;
+                break;
+            }
+        noteError_->setText(noteError);
+        noteError_->setVisible(!noteError.isEmpty());
+        note_->setProperty("error", !noteError.isEmpty());
+        note_->style()->unpolish(note_);
+        note_->style()->polish(note_);
+
+        send_->setText(busy_ ? u"Sending..."_s : u"Send reason"_s);
+        send_->setEnabled(!busy_ && reason.has_value());
+        for (QAbstractButton* radio : group_->buttons())
+            radio->setEnabled(!busy_);
+        note_->setReadOnly(busy_);
+    }
+
+    QCoro::Task<> _send(QString reason) {
+        QPointer<Form> self = this;
+        busy_ = true;
+        errors_.clear();
+        _sync();
+        const Json body{{"reason", utf8(reason)}, {"note", utf8(note_->toPlainText())}};
+        bool sent = false;
+        try {
+            co_await session_->api().post(_path(id_) + u"/reason"_s, body);
+            sent = true;
+        } catch (const ApiException& e) {
+            if (!self)
+                co_return;
+            errors_ = e.fields().isEmpty() ? ApiException::Fields{{u"_"_s, e.message()}} : e.fields();
+        }
+        if (!self)
+            co_return;
+        busy_ = false;
+        if (sent) {
+            toast(this, u"Thank you. The teacher will see your reason."_s);
+            _sync();
+            page_->_close();
+            co_return;
+        }
+        _sync();
+    }
+
+    AbsencePage* page_;
+    Session* session_;
+    qint64 id_;
+    std::optional<QString> given_;
+    std::optional<QString> chosen_;
+    bool busy_ = false;
+    ApiException::Fields errors_; // field errors of the last failed send, "_" for a message alone
+
+    QWidget* errorBox_;
+    QVBoxLayout* errorLines_;
+    QButtonGroup* group_;
+    QPlainTextEdit* note_;
+    QLabel* noteError_;
+    QPushButton* send_;
+};
+
+AbsencePage::AbsencePage(Session* session, qint64 id, QWidget* parent)
+    : QWidget(parent)
+    , session_(session)
+    , id_(id) {
+    setObjectName(u"absence-page"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new Loader([api = &session_->api(), id] { return api->get(_path(id)); },
+                                 [this](const JsonRef& data) { return _build(asMap(data)); }, this));
+}
+
+AbsencePage::~AbsencePage() = default;
+
+QString AbsencePage::title() {
+    return u"Missed class"_s;
+}
+
+QWidget* AbsencePage::_build(const Record& data) {
+    auto* title =
+        new PageTitle(data.s("class_title"), data.s("student") + u" · "_s + when(data.sn("missed_at")));
+
+    Row status;
+    status.title = data.s("label");
+    if (const auto replyBy = data.sn("reply_by"))
+        status.subtitles = {u"Give a reason by "_s + when(replyBy)};
+    auto* statusRow = new RowWidget(status);
+    statusRow->setObjectName(u"absence-status"_s);
+    auto* statusSection = new Section(u"Status"_s, {statusRow});
+
+    QWidget* reasonPart = nullptr;
+    if (data.b("open")) {
+        reasonPart = new Section(u"Why was the class missed?"_s, {new Form(this, session_, id_, data)});
+    } else {
+        auto* closed =
+            textLabel(u"This can no longer be changed here. Speak to the teacher if something is wrong."_s,
+                      textFont(TextRole::body), Brand::muted, true);
+        closed->setObjectName(u"absence-closed"_s);
+        reasonPart = closed;
+    }
+    return new PageBody({title, statusSection, reasonPart}, 680);
+}
+
+void AbsencePage::_close() {
+    emit sent();
+    if (PageStack* stack = PageStack::of(this); stack && stack->depth() > 0)
+        stack->back();
+}
+
+QCoro::Task<bool> openAbsencePage(QWidget* from, Session* session, qint64 id) {
+    PageStack* stack = PageStack::of(from);
+    if (!stack)
+        co_return false;
+    const bool back = co_await stack->push(new AbsencePage(session, id), AbsencePage::title());
+    co_return back;
+}

@@ -1,0 +1,276 @@
+#include "learning/calendar.h"
+#include "records/paths.h"
+
+#include "session/session.h"
+#include "ui/theme.h"
+#include "ui/ui.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int barWidth = 6;
+constexpr int barHeight = 36;
+constexpr int barRadius = 3;
+constexpr int maxSubtitleLines = 3;
+
+// Entry rows: the category's bar at the left, then the ordinary row (title and
+// subtitle lines). The bar's colour travels in the row's icon colour.
+class EntryDelegate : public RowDelegate {
+public:
+    using RowDelegate::RowDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const Row row = rowFor(index);
+        const QRect bar(option.rect.left() + RowMetrics::paddingX,
+                        option.rect.center().y() - barHeight / 2 + 1, barWidth, barHeight);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(row.iconColor);
+        painter->drawRoundedRect(bar, barRadius, barRadius);
+        painter->restore();
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.setLeft(option.rect.left() + barWidth + RowMetrics::paddingX);
+        RowDelegate::paint(painter, shifted, index);
+        // The divider runs under the bar too.
+        if (index.row() < index.model()->rowCount() - 1)
+            painter->fillRect(
+                QRect(option.rect.left(), option.rect.bottom(), shifted.rect.left() - option.rect.left(), 1),
+                Brand::line);
+    }
+};
+
+// Runs `work` once, just after the first frame that paints `widget` (it is
+// owned by the widget: nothing runs once the widget is gone).
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* widget, std::function<void()> work)
+        : QObject(widget)
+        , work_(std::move(work)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !scheduled_) {
+            scheduled_ = true;
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                work_();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> work_;
+    bool scheduled_ = false;
+};
+
+// Roughly what a day's section adds around its rows (title, gaps, border).
+constexpr int sectionFrame = 70;
+
+// Rows keep the colour in iconColor with no icon, so the plain row painter draws no glyph.
+Row _rowFor(const Record& entry) {
+    Row row;
+    row.iconColor = catColour(entry.s("cat"));
+    row.title = entry.s("title");
+    row.subtitles = CalendarPage::subtitleOf(entry);
+    return row;
+}
+
+QCoro::Task<QList<Record>> _fetchMonth(Api* api, QString slug, QDate first) {
+    const QDate last = first.addMonths(1).addDays(-1);
+    const QString path = schoolPath(slug) + u"/calendar"_s;
+    const Api::Query query{{u"from"_s, _ymd(first)}, {u"to"_s, _ymd(last)}};
+    const JsonRef data = co_await api->get(path, query);
+    co_return asList(data);
+}
+
+QToolButton* _monthButton(const QString& name, const QString& icon, const QString& text, const QString& tip) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoRaise(true);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    if (icon.isEmpty()) {
+        button->setText(text);
+        button->setFont(Brand::body(14, QFont::DemiBold));
+        button->setStyleSheet(
+            u"QToolButton { color: %1; padding: 6px 12px; }"_s.arg(Brand::css(Brand::blue)));
+    } else {
+        button->setIcon(Brand::icon(icon, Brand::text, 24));
+        button->setIconSize(QSize(24, 24));
+        button->setFixedSize(40, 40);
+    }
+    return button;
+}
+
+} // namespace
+
+QString _ymd(const QDate& date) {
+    return QString::number(date.year()) + u'-' + two(date.month()) + u'-' + two(date.day());
+}
+
+QColor catColour(const QString& cat) {
+    static const std::map<QString, QColor> colours{
+        {u"live"_s, Brand::red},
+        {u"exam"_s, QColor(0x6B, 0x3B, 0x86)},
+        {u"test"_s, QColor(0x6B, 0x3B, 0x86)},
+        {u"assignment"_s, Brand::blue},
+        {u"holiday"_s, QColor(0x12, 0x62, 0x45)},
+        {u"term"_s, Brand::ink},
+    };
+    const auto found = colours.find(cat);
+    return found != colours.end() ? found->second : QColor(0xB9, 0x40, 0x0A);
+}
+
+QStringList CalendarPage::subtitleOf(const Record& entry) {
+    QStringList items{entry.s("label")};
+    if (const auto time = entry.sn("time")) {
+        QString span = *time;
+        if (const auto endTime = entry.sn("endTime"))
+            span += u"–"_s + *endTime;
+        items << span;
+    }
+    const QString end = entry.s("end");
+    if (!end.isEmpty() && end != entry.s("date"))
+        items << u"until "_s + dayText(end);
+    items << entry.s("class");
+    items.removeAll(QString());
+
+    QStringList lines;
+    if (!items.isEmpty())
+        lines << items.join(u" · "_s);
+    const QString desc = entry.s("desc");
+    if (!desc.isEmpty())
+        lines << desc.split(u'\n');
+    if (lines.size() > maxSubtitleLines) {
+        lines = lines.mid(0, maxSubtitleLines);
+        lines.last() += u"…"_s;
+    }
+    return lines;
+}
+
+CalendarPage::CalendarPage(Session* session, QString slug, QWidget* parent)
+    : QWidget(parent)
+    , session_(session)
+    , slug_(std::move(slug)) {
+    setObjectName(u"calendar-page"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QDate today = currentTime().date();
+    month_ = QDate(today.year(), today.month(), 1);
+    _load();
+}
+
+void CalendarPage::showMonth(const QDate& day) {
+    month_ = QDate(day.year(), day.month(), 1);
+    _load();
+}
+
+// Each month has a Loader of its own: the one it replaces is gone with its fetch,
+// so an answer for a month clicked past never shows.
+void CalendarPage::_load() {
+    if (loader_) {
+        layout()->removeWidget(loader_);
+        loader_->hide();
+        loader_->deleteLater();
+    }
+    loader_ = new Loader(
+        [api = &session_->api(), slug = slug_, first = month_] { return _fetchMonth(api, slug, first); },
+        [this](const QList<Record>& entries, Loader::Reload reload) {
+            return _build(entries, std::move(reload));
+        },
+        this);
+    layout()->addWidget(loader_);
+}
+
+QWidget* CalendarPage::_title() {
+    auto* buttons = new QWidget;
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto* previous = _monthButton(u"calendar-previous"_s, u"chevron_left"_s, {}, u"Previous month"_s);
+    auto* today = _monthButton(u"calendar-today"_s, {}, u"Today"_s, u"Today"_s);
+    auto* next = _monthButton(u"calendar-next"_s, u"chevron_right"_s, {}, u"Next month"_s);
+    row->addWidget(previous);
+    row->addWidget(today);
+    row->addWidget(next);
+    connect(previous, &QToolButton::clicked, this, [this] { showMonth(month_.addMonths(-1)); });
+    connect(today, &QToolButton::clicked, this, [this] { showMonth(currentTime().date()); });
+    connect(next, &QToolButton::clicked, this, [this] { showMonth(month_.addMonths(1)); });
+    return new PageTitle(monthName(month_.month()) + u' ' + QString::number(month_.year()),
+                         u"School events, terms, live classes, tests and work due."_s, buttons);
+}
+
+QWidget* CalendarPage::_build(const QList<Record>& entries, Loader::Reload reload) {
+    // Made inside the loader that shows it and in the column they go into:
+    // moving a month of built sections to another parent restyles every widget again.
+    auto* body = new PageBody(980, std::move(reload), loader_);
+    body->setObjectName(u"calendar-body"_s);
+    body->add(_title());
+    if (entries.isEmpty()) {
+        auto* none =
+            new Section(u"This month"_s, QList<QWidget*>{}, u"Nothing on the calendar this month."_s);
+        none->setObjectName(u"calendar-empty"_s);
+        body->add(none);
+        return body;
+    }
+    // Year-month-day texts sort in date order; a day keeps the answer's order.
+    using Days = std::map<QString, QList<Row>>;
+    auto days = std::make_shared<Days>();
+    for (const Record& entry : entries)
+        (*days)[entry.s("date")].append(_rowFor(entry));
+    const QString today = _ymd(currentTime().date());
+    QWidget* column = body->column()->parentWidget();
+    auto addDay = [body, column, today](const QString& date, QList<Row> rows) {
+        QString title = when(date + u"T12:00:00"_s, false);
+        if (date == today)
+            title += u"  (today)"_s;
+        auto* list = new RowList;
+        list->setItemDelegate(new EntryDelegate(list));
+        list->rowModel()->setRows(std::move(rows));
+        auto* section = new Section(title, list, {}, column);
+        section->setObjectName(u"calendar-day"_s);
+        section->setProperty("date", date);
+        body->add(section);
+    };
+    // The days that fill the first screen now, the rest once it is painted: a
+    // month of hundreds of entries is shown without waiting for all of them.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenful = std::max(1200, screen ? screen->availableGeometry().height() : 0);
+    int height = 0;
+    auto day = days->begin();
+    for (; day != days->end() && height < screenful; ++day) {
+        for (const Row& row : day->second)
+            height += RowMetrics::heightFor(int(row.subtitles.size()));
+        height += sectionFrame;
+        addDay(day->first, std::move(day->second));
+    }
+    if (day != days->end()) {
+        const QString from = day->first;
+        new AfterFirstPaint(body, [days, from, addDay] {
+            for (auto rest = days->find(from); rest != days->end(); ++rest)
+                addDay(rest->first, std::move(rest->second));
+        });
+    }
+    return body;
+}

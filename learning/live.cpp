@@ -1,0 +1,149 @@
+#include "learning/live.h"
+#include "records/paths.h"
+
+#include "api/json.h"
+#include "platform/config.h"
+#include "platform/platform.h"
+#include "session/session.h"
+#include "ui/theme.h"
+#include "ui/ui.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The service's statuses that change what a row shows; any other word is a
+// class still to come.
+const QString ended = u"ended"_s;
+const QString cancelled = u"cancelled"_s;
+
+Row _rowFor(const LiveClass& live) {
+    Row row;
+    row.icon = live.isLive() ? u"sensors"_s : u"videocam"_s;
+    row.iconColor = live.isLive() ? Brand::red : Brand::blue;
+    row.title = live.title;
+    row.subtitles = {LiveTile::subtitleOf(live)};
+    if (live.canJoin)
+        return row; // the join button is the trailing part
+    if (live.status == ended) {
+        row.pillLabel = u"Ended"_s;
+        row.pillTone = Tone::neutral;
+    } else if (live.status == cancelled) {
+        row.pillLabel = u"Cancelled"_s;
+        row.pillTone = Tone::bad;
+    } else {
+        row.trailingText = relative(live.startsAt);
+    }
+    return row;
+}
+
+QPushButton* _joinButton(const LiveClass& live) {
+    if (!live.canJoin)
+        return nullptr;
+    auto* button = new QPushButton(live.isLive() ? u"Join now"_s : u"Join"_s);
+    button->setObjectName(u"join-live"_s);
+    button->setProperty("primary", true);
+    button->setIcon(Brand::icon(u"open_in_new"_s, Qt::white, 18));
+    button->setIconSize(QSize(18, 18));
+    button->setCursor(Qt::PointingHandCursor);
+    if (live.isLive())
+        button->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; }"
+                              u"QPushButton:hover { background: %2; }"_s.arg(
+                                  Brand::css(Brand::red), Brand::css(Brand::red.darker(112))));
+    return button;
+}
+
+// The fetched page: both lists read before anything is built, so that a value
+// of the wrong shape shows as a failed load.
+struct LiveLists {
+    QList<LiveClass> upcoming;
+    QList<LiveClass> recent;
+};
+
+QCoro::Task<LiveLists> _fetchLive(Api* api, QString slug) {
+    const JsonRef data = co_await api->get(schoolPath(slug) + u"/live"_s);
+    const Record page = asMap(data);
+    co_return LiveLists{readAll<LiveClass>(page.list("upcoming")), readAll<LiveClass>(page.list("recent"))};
+}
+
+QList<QWidget*> _tiles(const QList<LiveClass>& classes) {
+    QList<QWidget*> tiles;
+    tiles.reserve(classes.size());
+    for (const LiveClass& live : classes)
+        tiles.append(new LiveTile(live));
+    return tiles;
+}
+
+} // namespace
+
+// --- LiveTile ---
+
+LiveTile::LiveTile(LiveClass live, QWidget* parent)
+    : RowWidget(_rowFor(live), _joinButton(live), parent)
+    , live_(std::move(live)) {
+    setObjectName(u"live-tile"_s);
+    if (auto* button = qobject_cast<QPushButton*>(trailingWidget()))
+        connect(button, &QPushButton::clicked, this, [this] { joinLive(this, live_); });
+}
+
+QString LiveTile::subtitleOf(const LiveClass& live) {
+    QStringList items;
+    items << when(live.startsAt);
+    items << QString::number(live.durationMinutes) + u" min"_s;
+    items << live.className;
+    if (!live.host.isEmpty())
+        items << u"with "_s + live.host;
+    items.removeAll(QString());
+    return items.join(u" · "_s);
+}
+
+// --- joining ---
+
+QUrl liveRoomUrl(const LiveClass& live) {
+    // The slug comes from the service: kept to one path segment, so that no
+    // value can move the address elsewhere on the site.
+    const QString slug = QString::fromUtf8(QUrl::toPercentEncoding(live.schoolSlug));
+    return Config::webUrl(u"/i/"_s + slug + u"/live/"_s + QString::number(live.id));
+}
+
+QCoro::Task<> joinLive(QWidget* context, LiveClass live) {
+    QPointer<QWidget> page = context;
+    const QUrl address = liveRoomUrl(live);
+    bool opened = false;
+    if (UrlOpener* opener = Platform::urlOpener())
+        opened = co_await opener->open(address);
+    if (!opened && page)
+        toast(page, u"Could not open your web browser."_s);
+}
+
+// --- LivePage ---
+
+LivePage::LivePage(Session* session, QString slug, QWidget* parent)
+    : QWidget(parent)
+    , session_(session)
+    , slug_(std::move(slug)) {
+    setObjectName(u"live-page"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* loader = new Loader([api = &session_->api(), slug = slug_] { return _fetchLive(api, slug); },
+                              [this](const LiveLists& lists, Loader::Reload reload) -> QWidget* {
+                                  return _build(lists.upcoming, lists.recent, std::move(reload));
+                              },
+                              this);
+    layout->addWidget(loader);
+}
+
+QWidget* LivePage::_build(const QList<LiveClass>& upcoming, const QList<LiveClass>& recent,
+                          Loader::Reload reload) {
+    auto* title = new PageTitle(u"Live classes"_s, u"Joining opens the class on "_s + Config::siteHost() +
+                                                       u" in your browser."_s);
+    auto* coming = new Section(u"Coming up"_s, _tiles(upcoming), u"No live classes booked."_s);
+    coming->setObjectName(u"live-coming-up"_s);
+    auto* past = new Section(u"Recent"_s, _tiles(recent), u"No past classes yet."_s);
+    past->setObjectName(u"live-recent"_s);
+    return new PageBody({title, coming, past}, 980, std::move(reload));
+}

@@ -1,0 +1,938 @@
+#include "learning/take_exam.h"
+#include "records/paths.h"
+
+#include "ui/enter_key.h"
+#include "ui/growing_text_edit.h"
+#include "ui/tab_order.h"
+
+#include "api/api.h"
+#include "learning/exam_parts.h"
+#include "session/session.h"
+#include "ui/text_color.h"
+#include "ui/theme.h"
+#include "ui/ui.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoro/QCoroSignal>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor paleBlue{0xE8, 0xED, 0xFB};
+
+constexpr int shortTextLimit = 300;
+constexpr int essayLimit = 20000;
+constexpr int essayMinLines = 8;
+constexpr int essayMaxLines = 24;
+
+// The text form of a value, "" when absent or null.
+QString _textOrEmpty(const Json& value) {
+    return value.is_null() ? QString() : textOf(value);
+}
+
+// The option chosen in a single-choice answer: the value, or the first item of
+// a list, read as an integer; nothing when it does not read as one.
+std::optional<qint64> _chosen(const Json& answer) {
+    const Json* value = &answer;
+    if (answer.is_array()) {
+        if (answer.empty())
+            return std::nullopt;
+        value = &answer.front();
+    }
+    if (value->is_number_integer())
+        return value->get<qint64>();
+    bool ok = false;
+    const qint64 n = textOf(*value).trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}
+
+// The ticked options of a multiple-choice answer.
+std::set<qint64> _ticked(const Json& answer) {
+    std::set<qint64> ids;
+    if (answer.is_array())
+        for (const Json& item : answer)
+            ids.insert(ExamParts::idOf(item));
+    return ids;
+}
+
+QFrame* _card() {
+    auto* card = new QFrame;
+    card->setObjectName(u"answer-card"_s);
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(
+        u"QFrame#answer-card { background: white; border: 1px solid %1; border-radius: 12px; }"_s.arg(
+            Brand::css(Brand::cardBorder)));
+    return card;
+}
+
+} // namespace
+
+// --- AnswerSaver ---
+
+AnswerSaver::AnswerSaver(Api* api, QString base)
+    : QObject(api)
+    , api_(api)
+    , base_(std::move(base)) {}
+
+AnswerSaver::Slot& AnswerSaver::_slot(qint64 id) {
+    return slots_[id];
+}
+
+void AnswerSaver::restore(qint64 id, Json stored) {
+    Slot& slot = _slot(id);
+    slot.answer = stored;
+    slot.accepted = std::move(stored);
+}
+
+void AnswerSaver::save(qint64 id, Json answer) {
+    Slot& slot = _slot(id);
+    slot.answer = std::move(answer);
+    if (slot.pause)
+        slot.pause->stop();
+    if (stopped_)
+        return;
+    slot.queued = true;
+    emit statusChanged(id);
+    _send(id);
+}
+
+void AnswerSaver::saveLater(qint64 id, QString text) {
+    Slot& slot = _slot(id);
+    slot.answer = utf8(text);
+    if (stopped_)
+        return;
+    if (!slot.pause) {
+        slot.pause = new QTimer(this);
+        slot.pause->setSingleShot(true);
+        slot.pause->setInterval(textPauseMs);
+        connect(slot.pause, &QTimer::timeout, this, [this, id] { save(id, _slot(id).answer); });
+        pauseOrder_.append(id);
+    }
+    slot.pause->start();
+    emit statusChanged(id);
+}
+
+// One save loop per question: while the question's answer is queued, send it;
+// a change made while a save is under way is sent after it, so the service
+// always ends with the last answer given.
+QCoro::Task<> AnswerSaver::_send(qint64 id) {
+    QPointer<AnswerSaver> self = this;
+    Slot* slot = &_slot(id);
+    if (slot->sending)
+        co_return;
+    slot->sending = true;
+    while (slot->queued && !stopped_ && api_) {
+        slot->queued = false;
+        const Json sent = slot->answer;
+        Json body{{"question_id", id}, {"answer", sent}};
+        emit statusChanged(id);
+        std::optional<ApiException> error;
+        qint64 secondsLeft = 0;
+        try {
+            const JsonRef data = co_await api_->post(base_ + u"/answer"_s, std::move(body));
+            secondsLeft = asMap(data).i("seconds_left");
+        } catch (const ApiException& e) {
+            error = e;
+        }
+        if (!self)
+            co_return;
+        if (!error) {
+            slot->accepted = sent;
+            slot->failed = false;
+            emit accepted(secondsLeft);
+        } else if (error->code() == u"done"_s) {
+            slot->sending = false;
+            stop();
+            emit over(error->message());
+            _ended();
+            co_return;
+        } else {
+            slot->failed = true;
+            emit failed(error->message());
+        }
+    }
+    slot->sending = false;
+    emit statusChanged(id);
+    _ended();
+}
+
+void AnswerSaver::_ended() {
+    if (isBusy())
+        return;
+    emit settled();
+    if (released_)
+        deleteLater();
+}
+
+QCoro::Task<> AnswerSaver::flush() {
+    QPointer<AnswerSaver> self = this;
+    // A refused answer gets a few tries here: a flush before a hand-in is its last chance.
+    for (int pass = 0; pass < flushTries && !stopped_; ++pass) {
+        QList<qint64> ids;
+        for (qint64 id : std::as_const(pauseOrder_)) {
+            Slot& slot = _slot(id);
+            if (slot.pause->isActive()) {
+                slot.pause->stop();
+                slot.queued = true;
+                ids.append(id);
+            }
+        }
+        for (auto& [id, slot] : slots_)
+            if (slot.failed && !slot.sending && !ids.contains(id)) {
+                slot.queued = true;
+                ids.append(id);
+            }
+        for (qint64 id : std::as_const(ids)) {
+            if (stopped_)
+                break;
+            if (!_slot(id).sending) {
+                co_await _send(id);
+                if (!self)
+                    co_return;
+            }
+        }
+        while (isBusy()) {
+            co_await qCoro(this, &AnswerSaver::settled);
+            if (!self)
+                co_return;
+        }
+        if (!hasFailed())
+            break;
+    }
+}
+
+void AnswerSaver::stop() {
+    stopped_ = true;
+    for (auto& [id, slot] : slots_) {
+        if (slot.pause)
+            slot.pause->stop();
+        slot.queued = false;
+    }
+}
+
+void AnswerSaver::release() {
+    released_ = true;
+    if (!stopped_)
+        for (auto& [id, slot] : slots_) {
+            if (slot.pause && slot.pause->isActive()) {
+                slot.pause->stop();
+                slot.queued = true;
+            }
+            if (slot.failed)
+                slot.queued = true;
+            if (slot.queued && !slot.sending)
+                _send(id);
+        }
+    if (!isBusy())
+        deleteLater();
+}
+
+Json AnswerSaver::answer(qint64 id) const {
+    const auto found = slots_.find(id);
+    return found == slots_.end() ? Json() : found->second.answer;
+}
+
+AnswerSaver::Status AnswerSaver::status(qint64 id) const {
+    const auto found = slots_.find(id);
+    if (found == slots_.end())
+        return Status::none;
+    const Slot& slot = found->second;
+    if (slot.sending || slot.queued || (slot.pause && slot.pause->isActive()))
+        return Status::saving;
+    if (slot.failed)
+        return Status::notSaved;
+    if (slot.accepted && *slot.accepted == slot.answer)
+        return Status::saved;
+    return Status::none;
+}
+
+bool AnswerSaver::isBusy() const {
+    return std::any_of(slots_.begin(), slots_.end(), [](const auto& entry) { return entry.second.sending; });
+}
+
+bool AnswerSaver::hasUnsent() const {
+    return std::any_of(slots_.begin(), slots_.end(), [](const auto& entry) {
+        const Slot& slot = entry.second;
+        return slot.sending || slot.queued || (slot.pause && slot.pause->isActive());
+    });
+}
+
+bool AnswerSaver::hasFailed() const {
+    return std::any_of(slots_.begin(), slots_.end(), [](const auto& entry) { return entry.second.failed; });
+}
+
+// --- ExamClock ---
+
+ExamClock::ExamClock(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(u"exam-clock"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(
+        u"QWidget#exam-clock { background: %1; border-radius: 16px; }"_s.arg(Brand::css(Brand::background)));
+    setFixedHeight(32);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 0, 12, 0);
+    row->setSpacing(6);
+    icon_ = new QLabel(this);
+    icon_->setFont(Brand::iconFont(18));
+    icon_->setText(u"timer"_s);
+    row->addWidget(icon_);
+    figures_ = new QLabel(this);
+    figures_->setObjectName(u"exam-clock-text"_s);
+    figures_->setFont(Brand::body(15, QFont::Bold));
+    row->addWidget(figures_);
+    setTextColor(icon_, Brand::ink);
+    setTextColor(figures_, Brand::ink);
+    setSecondsLeft(0); // replaced at once by the attempt's time
+}
+
+void ExamClock::setSecondsLeft(qint64 seconds) {
+    const QString text = TakeExamPage::clockText(seconds);
+    if (figures_->text() != text) {
+        if (figures_->text().size() != text.size()) {
+            // Room for the widest figures: the chip keeps its size as the seconds change.
+            QString widest = text;
+            for (QChar& c : widest)
+                if (c.isDigit())
+                    c = u'0';
+            figures_->setFixedWidth(figures_->fontMetrics().horizontalAdvance(widest) + 2);
+        }
+        figures_->setText(text);
+    }
+    const bool red = seconds < TakeExamPage::redBelow;
+    if (red == red_)
+        return;
+    red_ = red;
+    const QColor colour = red ? Brand::errorRed : Brand::ink;
+    setTextColor(icon_, colour);
+    setTextColor(figures_, colour);
+}
+
+QString ExamClock::text() const {
+    return figures_->text();
+}
+
+// --- TakeExamPage ---
+
+TakeExamPage::TakeExamPage(Session* session, QString slug, Record exam, QWidget* parent)
+    : QWidget(parent)
+    , session_(session)
+    , slug_(std::move(slug))
+    , exam_(std::move(exam)) {
+    setObjectName(u"take-exam-page"_s);
+    saver_ = new AnswerSaver(&session_->api(), _base());
+    connect(saver_, &AnswerSaver::statusChanged, this, [this] { _sync(); });
+    connect(saver_, &AnswerSaver::accepted, this,
+            [this](qint64 seconds) { endsAtMs_ = monotonic_.elapsed() + seconds * 1000; });
+    connect(saver_, &AnswerSaver::failed, this, [this](const QString& message) {
+        if (!over_)
+            toast(this, u"Not saved: "_s + message);
+    });
+    connect(saver_, &AnswerSaver::over, this, [this](const QString& message) {
+        if (!over_)
+            _done(message);
+    });
+    monotonic_.start();
+    ticker_.setInterval(1000);
+    connect(&ticker_, &QTimer::timeout, this, [this] { _tick(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* spinner = new Spinner;
+    auto* holder = new QWidget;
+    auto* centre = new QVBoxLayout(holder);
+    centre->addWidget(spinner, 0, Qt::AlignCenter);
+    _showState(holder);
+}
+
+TakeExamPage::~TakeExamPage() {
+    ticker_.stop();
+    if (window_)
+        window_->removeEventFilter(this);
+    if (saver_)
+        saver_->release();
+}
+
+QString TakeExamPage::_base() const {
+    return schoolPath(slug_) + u"/exams/"_s + QString::number(exam_.i("id"));
+}
+
+qint64 TakeExamPage::_left() const {
+    if (!loaded_)
+        return 0;
+    return std::max<qint64>(0, endsAtMs_ - monotonic_.elapsed()) / 1000;
+}
+
+QString TakeExamPage::clockText(qint64 seconds) {
+    seconds = std::max<qint64>(0, seconds);
+    const qint64 h = seconds / 3600;
+    const qint64 m = seconds / 60 % 60;
+    const qint64 s = seconds % 60;
+    if (h >= 1)
+        return QString::number(h) + u":"_s + two(m) + u":"_s + two(s);
+    return two(m) + u":"_s + two(s);
+}
+
+bool TakeExamPage::_has(qint64 id) const {
+    const Json answer = saver_ ? saver_->answer(id) : Json();
+    if (answer.is_null())
+        return false;
+    if (answer.is_array())
+        return !answer.empty();
+    if (answer.is_string())
+        return !qs(answer.get<std::string>()).trimmed().isEmpty();
+    return true;
+}
+
+void TakeExamPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (window() != this && window_ != window()) {
+        if (window_)
+            window_->removeEventFilter(this);
+        window_ = window();
+        window_->installEventFilter(this);
+    }
+    if (!started_) {
+        started_ = true;
+        _start();
+    }
+}
+
+// Closing the window while answers are unsent: they are sent first, then the
+// window closes. A second close while that runs is let through.
+bool TakeExamPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::Close && !windowCloseDelayed_ && !over_ && saver_ &&
+        saver_->hasUnsent()) {
+        windowCloseDelayed_ = true;
+        event->ignore();
+        _closeWindowAfterSaving();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<> TakeExamPage::_closeWindowAfterSaving() {
+    QPointer<TakeExamPage> self = this;
+    QPointer<AnswerSaver> saver = saver_;
+    QPointer<QWidget> window = window_;
+    if (saver)
+        co_await saver->flush();
+    if (window)
+        window->close();
+}
+
+void TakeExamPage::_showState(QWidget* content) {
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = content;
+    layout()->addWidget(content);
+    content->show();
+}
+
+QCoro::Task<> TakeExamPage::_start() {
+    QPointer<TakeExamPage> self = this;
+    Record data;
+    try {
+        const JsonRef answer = co_await session_->api().post(_base() + u"/start"_s);
+        data = asMap(answer);
+        const QList<Record> questions = data.list("questions");
+        if (!self)
+            co_return;
+        for (const Record& q : questions) {
+            Question question{ExamParts::idOf(q.value("id").json()),
+                              _textOrEmpty(q.value("type").json()),
+                              q.s("prompt"),
+                              q.value("marks").json(),
+                              {}};
+            for (const Record& o : q.list("options"))
+                question.options.append(
+                    {ExamParts::idOf(o.value("id").json()), _textOrEmpty(o.value("label").json())});
+            questions_.append(question);
+            const Json stored = q.value("answer").json();
+            if (!stored.is_null())
+                saver_->restore(question.id, stored);
+        }
+    } catch (const ApiException& e) {
+        if (!self)
+            co_return;
+        error_ = e.message();
+    } catch (const JsonTypeError&) {
+        if (!self)
+            co_return;
+        error_ = u"Something went wrong. Try again."_s;
+    }
+    if (error_) {
+        questions_.clear();
+        _showState(new ErrorPanel(*error_));
+        co_return;
+    }
+    loaded_ = true;
+    free_ = data.value("free_navigation").json() == Json(true);
+    endsAtMs_ = monotonic_.elapsed() + data.i("seconds_left") * 1000;
+    index_ = 0;
+    if (!free_ && !questions_.isEmpty()) {
+        index_ = int(questions_.size()) - 1;
+        for (int n = 0; n < questions_.size(); ++n)
+            if (saver_->answer(questions_[n].id).is_null()) {
+                index_ = n;
+                break;
+            }
+    }
+    clock_ = new ExamClock;
+    clock_->setSecondsLeft(_left());
+    if (PageStack* stack = PageStack::of(this)) {
+        stack->setTitle(this, exam_.s("title"));
+        stack->setTrailing(this, clock_);
+    } else {
+        clock_->setParent(this); // no title bar to show it in
+        clock_->hide();
+    }
+    _showQuestion();
+    ticker_.start();
+}
+
+void TakeExamPage::_showQuestion() {
+    panelButtons_.clear();
+    status_ = nullptr;
+    handIn_ = handInNow_ = next_ = nullptr;
+    answerControl_ = nullptr;
+
+    auto* view = new QWidget;
+    view->setObjectName(u"exam-questions"_s);
+    auto* row = new QHBoxLayout(view);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    if (questions_.isEmpty()) {
+        row->addWidget(new ErrorPanel(u"This test has no questions."_s), 1);
+        _showState(view);
+        return;
+    }
+
+    if (_free())
+        row->addWidget(_panel());
+
+    const Question& q = questions_.at(index_);
+    auto* body = new PageBody(760);
+    const bool oneMark = q.marks.is_number() && q.marks.get<double>() == 1.0;
+    auto* line = ExamParts::label(u"Question "_s + QString::number(index_ + 1) + u" of "_s +
+                                      QString::number(questions_.size()) + u" · "_s + textOf(q.marks) +
+                                      u" mark"_s + (oneMark ? u""_s : u"s"_s),
+                                  Brand::body(13), Brand::muted);
+    line->setObjectName(u"question-line"_s);
+    body->add(line);
+    body->addSpacing(8);
+    auto* prompt = ExamParts::label(q.prompt, Brand::body(18, QFont::Medium), Brand::ink);
+    prompt->setObjectName(u"question-prompt"_s);
+    prompt->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body->add(prompt);
+    body->addSpacing(16);
+    answerControl_ = _answerFor(q);
+    body->add(answerControl_);
+    body->addSpacing(8);
+
+    status_ = new QLabel;
+    status_->setObjectName(u"save-status"_s);
+    status_->setFont(Brand::body(13, QFont::Medium));
+    status_->setFixedHeight(20);
+    body->add(status_);
+    body->addSpacing(12);
+
+    auto* nav = new QWidget;
+    auto* navRow = new QHBoxLayout(nav);
+    navRow->setContentsMargins(0, 0, 0, 0);
+    if (_free() && index_ > 0) {
+        auto* previous = new QPushButton(u"Previous"_s);
+        previous->setObjectName(u"previous"_s);
+        previous->setCursor(Qt::PointingHandCursor);
+        connect(previous, &QPushButton::clicked, this, [this] {
+            --index_;
+            _showQuestion();
+        });
+        navRow->addWidget(previous);
+    }
+    navRow->addStretch(1);
+    const bool last = index_ == questions_.size() - 1;
+    if (!last) {
+        next_ = new QPushButton(u"Next"_s);
+        next_->setObjectName(u"next"_s);
+        next_->setProperty("primary", true);
+        next_->setCursor(Qt::PointingHandCursor);
+        connect(next_, &QPushButton::clicked, this, [this] { _next(); });
+        navRow->addWidget(next_);
+        // Enter in an answer moves on, as the button does; on the last question
+        // handing in stays a deliberate press.
+        if (answerControl_)
+            submitOnEnter(answerControl_, next_);
+    } else {
+        handIn_ = new QPushButton;
+        handIn_->setObjectName(u"hand-in"_s);
+        handIn_->setCursor(Qt::PointingHandCursor);
+        handIn_->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; }"
+                               u"QPushButton:hover { background: %2; }"
+                               u"QPushButton:disabled { background: %3; color: white; }"_s.arg(
+                                   Brand::css(Brand::green), Brand::css(Brand::green.darker(115)),
+                                   Brand::css(Brand::green.lighter(170))));
+        connect(handIn_, &QPushButton::clicked, this, [this] { _finish(); });
+        navRow->addWidget(handIn_);
+    }
+    body->add(nav);
+    if (_free() && !last) {
+        handInNow_ = new QPushButton(u"Hand in now"_s);
+        handInNow_->setObjectName(u"hand-in-now"_s);
+        handInNow_->setFlat(true);
+        handInNow_->setCursor(Qt::PointingHandCursor);
+        connect(handInNow_, &QPushButton::clicked, this, [this] { _finish(); });
+        body->addSpacing(6);
+        body->add(handInNow_, Qt::AlignRight);
+    }
+
+    // Each question starts with the keyboard in its answer.
+    if (answerControl_)
+        TabOrder::focusFirstFieldWhenShown(answerControl_);
+    row->addWidget(body, 1);
+    _showState(view);
+    _sync();
+}
+
+QWidget* TakeExamPage::_panel() {
+    auto* panel = new QWidget;
+    panel->setObjectName(u"question-panel"_s);
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(u"QWidget#question-panel { background: white; border-right: 1px solid %1; }"_s.arg(
+        Brand::css(Brand::cardBorder)));
+    panel->setFixedWidth(200);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(10, 24, 10, 24);
+    column->setSpacing(12);
+    column->addWidget(ExamParts::label(u"Questions"_s, Brand::body(14, QFont::Bold), Brand::ink));
+    auto* grid = new QGridLayout;
+    grid->setSpacing(6);
+    constexpr int perRow = 4;
+    for (int n = 0; n < questions_.size(); ++n) {
+        auto* button = new QPushButton(QString::number(n + 1));
+        button->setObjectName(u"question-"_s + QString::number(n + 1));
+        button->setFixedSize(40, 40);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, [this, n] {
+            if (n == index_)
+                return;
+            index_ = n;
+            _showQuestion();
+        });
+        grid->addWidget(button, n / perRow, n % perRow);
+        panelButtons_.append(button);
+    }
+    column->addLayout(grid);
+    column->addStretch(1);
+    return panel;
+}
+
+QWidget* TakeExamPage::_answerFor(const Question& q) {
+    const qint64 id = q.id;
+    const Json current = saver_->answer(id);
+    if (q.type == u"multiple"_s) {
+        auto* card = _card();
+        auto* column = new QVBoxLayout(card);
+        column->setContentsMargins(16, 10, 16, 12);
+        column->setSpacing(2);
+        const std::set<qint64> ticked = _ticked(current);
+        for (const Option& option : q.options) {
+            auto* box = new QCheckBox(option.label);
+            box->setObjectName(u"option-"_s + QString::number(option.id));
+            box->setMinimumHeight(36);
+            box->setCursor(Qt::PointingHandCursor);
+            box->setChecked(ticked.count(option.id) > 0);
+            const qint64 optionId = option.id;
+            connect(box, &QCheckBox::clicked, this, [this, id, optionId](bool on) {
+                std::set<qint64> ids = _ticked(saver_->answer(id));
+                if (on)
+                    ids.insert(optionId);
+                else
+                    ids.erase(optionId);
+                Json list = Json::array();
+                for (qint64 n : ids)
+                    list.push_back(n);
+                saver_->save(id, std::move(list));
+            });
+            column->addWidget(box);
+        }
+        column->addSpacing(6);
+        column->addWidget(ExamParts::label(u"Pick all that are right."_s, Brand::body(13), Brand::muted));
+        return card;
+    }
+    if (q.type == u"single"_s || q.type == u"true_false"_s) {
+        auto* card = _card();
+        auto* column = new QVBoxLayout(card);
+        column->setContentsMargins(16, 10, 16, 10);
+        column->setSpacing(2);
+        auto* group = new QButtonGroup(card);
+        const std::optional<qint64> chosen = _chosen(current);
+        for (const Option& option : q.options) {
+            auto* radio = new QRadioButton(option.label);
+            radio->setObjectName(u"option-"_s + QString::number(option.id));
+            radio->setMinimumHeight(36);
+            radio->setCursor(Qt::PointingHandCursor);
+            group->addButton(radio);
+            radio->setChecked(chosen && *chosen == option.id);
+            const qint64 optionId = option.id;
+            connect(radio, &QRadioButton::clicked, this,
+                    [this, id, optionId] { saver_->save(id, optionId); });
+            column->addWidget(radio);
+        }
+        return card;
+    }
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    const QString text = current.is_string() ? qs(current.get<std::string>()) : QString();
+    if (q.type == u"essay"_s) {
+        auto* label = ExamParts::label(u"Your answer"_s, Brand::body(13, QFont::Medium), Brand::text);
+        column->addWidget(label);
+        auto* edit = new GrowingTextEdit(essayMinLines, essayMaxLines);
+        edit->setObjectName(u"answer-essay"_s);
+        edit->setPlainText(text.left(essayLimit));
+        label->setBuddy(edit);
+        connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, id] {
+            QString typed = edit->toPlainText();
+            if (typed.size() > essayLimit) {
+                // Typing or pasting past the limit keeps the first 20000 characters.
+                typed.truncate(essayLimit);
+                const QSignalBlocker block(edit);
+                edit->setPlainText(typed);
+                edit->moveCursor(QTextCursor::End);
+            }
+            saver_->saveLater(id, typed);
+        });
+        column->addWidget(edit);
+        return holder;
+    }
+    // "short_text", and any type the page does not know
+    auto* label = ExamParts::label(u"Your answer (a word or short phrase)"_s, Brand::body(13, QFont::Medium),
+                                   Brand::text);
+    column->addWidget(label);
+    auto* edit = new QLineEdit;
+    edit->setObjectName(u"answer-text"_s);
+    edit->setMaxLength(shortTextLimit);
+    edit->setText(text);
+    label->setBuddy(edit);
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, id](const QString& typed) { saver_->saveLater(id, typed); });
+    column->addWidget(edit);
+    return holder;
+}
+
+// Everything that follows the answers and the hand-in, without rebuilding.
+void TakeExamPage::_sync() {
+    if (!status_ || questions_.isEmpty())
+        return;
+    const qint64 id = questions_.at(index_).id;
+    QString text;
+    QColor colour = Brand::muted;
+    switch (saver_ ? saver_->status(id) : AnswerSaver::Status::none) {
+    case AnswerSaver::Status::saving:
+        text = u"Saving..."_s;
+        break;
+    case AnswerSaver::Status::notSaved:
+        text = u"Not saved"_s;
+        colour = Brand::errorRed;
+        break;
+    case AnswerSaver::Status::saved:
+        if (_has(id)) {
+            text = u"Saved"_s;
+            colour = Brand::green;
+        }
+        break;
+    case AnswerSaver::Status::none:
+        break;
+    }
+    if (status_->text() != text) {
+        status_->setText(text);
+        setTextColor(status_, colour);
+    }
+    for (int n = 0; n < panelButtons_.size(); ++n) {
+        QString look;
+        if (n == index_)
+            look = u"background: %1; color: white; border: none;"_s.arg(Brand::css(Brand::blue));
+        else if (_has(questions_.at(n).id))
+            look = u"background: %1; color: %2; border: 1px solid %1;"_s.arg(Brand::css(paleBlue),
+                                                                             Brand::css(Brand::ink));
+        else
+            look = u"background: white; color: %1; border: 1px solid %2;"_s.arg(Brand::css(Brand::ink),
+                                                                                Brand::css(Brand::line));
+        const QString sheet = u"QPushButton { %1 border-radius: 8px; padding: 0; }"_s.arg(look);
+        if (panelButtons_[n]->styleSheet() != sheet)
+            panelButtons_[n]->setStyleSheet(sheet);
+    }
+    if (handIn_) {
+        handIn_->setText(finishing_ ? u"Handing in..."_s : u"Hand in"_s);
+        handIn_->setEnabled(!finishing_);
+    }
+    if (handInNow_)
+        handInNow_->setEnabled(!finishing_);
+    if (next_)
+        next_->setEnabled(!moving_ && !finishing_);
+    // Nothing changes once the hand-in is under way.
+    if (answerControl_)
+        answerControl_->setEnabled(!finishing_);
+}
+
+void TakeExamPage::_tick() {
+    if (clock_)
+        clock_->setSecondsLeft(_left());
+    if (_left() < 1 && !finishing_ && !over_)
+        _finish(true);
+}
+
+QCoro::Task<> TakeExamPage::_next() {
+    if (moving_ || finishing_)
+        co_return;
+    QPointer<TakeExamPage> self = this;
+    QPointer<AnswerSaver> saver = saver_;
+    moving_ = true;
+    _sync();
+    if (saver)
+        co_await saver->flush();
+    if (!self)
+        co_return;
+    moving_ = false;
+    if (over_ || finishing_) {
+        _sync();
+        co_return;
+    }
+    if (index_ < questions_.size() - 1)
+        ++index_;
+    _showQuestion();
+}
+
+void TakeExamPage::_dismissConfirmation() {
+    if (!confirming_)
+        return;
+    if (Dialog* dialog = Dialog::current(window()))
+        dialog->dismiss();
+}
+
+QCoro::Task<> TakeExamPage::_finish(bool autoHandIn) {
+    if (finishing_ || over_)
+        co_return;
+    QPointer<TakeExamPage> self = this;
+    if (!autoHandIn) {
+        int unanswered = 0;
+        for (const Question& q : std::as_const(questions_))
+            if (!_has(q.id))
+                ++unanswered;
+        const QString keep = u"You cannot change your answers after handing in."_s;
+        const ConfirmText text{.title = u"Hand in now?"_s,
+                               .body = unanswered == 0
+                                           ? keep
+                                           : u"You have not answered "_s + QString::number(unanswered) +
+                                                 u" question"_s + (unanswered == 1 ? u""_s : u"s"_s) +
+                                                 u". "_s + keep,
+                               .action = u"Hand in"_s};
+        confirming_ = true;
+        const bool sure = co_await confirm(this, text);
+        if (!self)
+            co_return;
+        confirming_ = false;
+        if (!sure || finishing_ || over_)
+            co_return;
+    } else {
+        _dismissConfirmation();
+    }
+    finishing_ = true;
+    ticker_.stop();
+    _sync();
+    QPointer<AnswerSaver> saver = saver_;
+    if (saver)
+        co_await saver->flush();
+    if (!self || over_)
+        co_return;
+    if (!autoHandIn && saver && saver->hasFailed()) {
+        // Handing in now would leave answers behind: the learner tries again.
+        finishing_ = false;
+        _sync();
+        toast(this, u"Some answers are not saved yet. Check your connection and hand in again."_s);
+        co_return;
+    }
+    Json body{{"auto", autoHandIn}};
+    std::optional<ApiException> error;
+    try {
+        co_await session_->api().post(_base() + u"/submit"_s, std::move(body));
+    } catch (const ApiException& e) {
+        error = e;
+    }
+    if (!self || over_)
+        co_return;
+    if (error) {
+        finishing_ = false;
+        _sync();
+        toast(this, error->message());
+        co_return;
+    }
+    _done(autoHandIn ? u"Time is up. Your answers have been handed in."_s : u"Handed in."_s);
+}
+
+void TakeExamPage::_done(const QString& message) {
+    over_ = true;
+    ticker_.stop();
+    if (saver_)
+        saver_->stop();
+    _dismissConfirmation();
+    toast(this, message);
+    _close();
+}
+
+void TakeExamPage::_close() {
+    closing_ = true;
+    if (PageStack* stack = PageStack::of(this); stack && stack->depth() > 0)
+        stack->back();
+    else
+        hide();
+}
+
+QCoro::Task<bool> TakeExamPage::confirmBack() {
+    if (closing_ || !loaded_)
+        co_return true;
+    QPointer<TakeExamPage> self = this;
+    const ConfirmText text{
+        .title = u"Leave the test?"_s,
+        .body =
+            u"Your answers are saved, and the timer keeps running. You can carry on before the time runs out."_s,
+        .action = u"Leave"_s};
+    confirming_ = true;
+    const bool sure = co_await confirm(this, text);
+    if (!self)
+        co_return false;
+    confirming_ = false;
+    if (closing_)
+        co_return true;
+    if (!sure)
+        co_return false;
+    QPointer<AnswerSaver> saver = saver_;
+    if (saver)
+        co_await saver->flush();
+    co_return self != nullptr;
+}

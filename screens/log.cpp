@@ -1,3 +1,0 @@
-#include "screens/log.h"
-
-Q_LOGGING_CATEGORY(lcScreens, "orlavi.screens", QtWarningMsg)

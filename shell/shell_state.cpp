@@ -1,0 +1,60 @@
+// The navigation state: the page asked for, the school chosen and the refresh
+// stamp. What they show comes from navigationPlan (shell/navigation.cpp).
+
+#include "shell/shell.h"
+
+#include "family/children.h"
+#include "session/session.h"
+#include "ui/now.h"
+
+using namespace Qt::StringLiterals;
+
+ShellState::ShellState(Session* session, QObject* parent)
+    : Navigator(parent)
+    , session_(session)
+    , refreshedAt_(currentTime()) {}
+
+void ShellState::go(const QString& key, std::optional<QString> schoolSlug) {
+    page_ = key;
+    if (schoolSlug)
+        schoolSlug_ = std::move(schoolSlug);
+    emit changed();
+}
+
+void ShellState::openChild(QWidget* from, qint64 childId) {
+    openChildPage(from, session_, childId);
+}
+
+void ShellState::refresh() {
+    ++refreshCount_;
+    refreshedAt_ = currentTime();
+    emit changed();
+}
+
+void ShellState::select(const QString& key) {
+    if (key == page_) {
+        emit backToRoot();
+        return;
+    }
+    page_ = key;
+    emit changed();
+}
+
+void ShellState::chooseSchool(const QString& slug) {
+    if (slug.isEmpty())
+        return;
+    schoolSlug_ = slug;
+    emit changed();
+}
+
+Record ShellState::me() const {
+    const auto& me = session_->me();
+    return me ? *me : Record();
+}
+
+NavigationPlan ShellState::plan() {
+    NavigationPlan plan = navigationPlan(me(), page_, schoolSlug_);
+    // Settled quietly: the key the user asked for is not offered, so home shows.
+    page_ = plan.current.key;
+    return plan;
+}
