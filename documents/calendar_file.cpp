@@ -120,6 +120,11 @@ private:
         icalcomponent_add_property(e, _time(ICAL_DTSTART_PROPERTY, event.start, zone, event.timeZone));
         if (const auto end = _end(event))
             icalcomponent_add_property(e, _time(ICAL_DTEND_PROPERTY, *end, zone, event.timeZone));
+        else if (event.start.kind != EventTime::Kind::day)
+            // A moment, such as a deadline. Without an end it lasts no time, yet
+            // some programs give it an hour (from the due time on); a zero
+            // length said outright is read the same everywhere.
+            icalcomponent_add_property(e, icalproperty_new_duration(icaldurationtype_null_duration()));
         if (zone && zone != icaltimezone_get_utc_timezone() && event.start.kind == EventTime::Kind::clock) {
             UsedZone& used = zones_[event.timeZone];
             used.zone = zone;
