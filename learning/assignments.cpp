@@ -4,6 +4,7 @@
 #include "learning/file_chips.h"
 #include "learning/hand_in.h"
 #include "session/session.h"
+#include "ui/calendar_export.h"
 #include "ui/page_stack.h"
 #include "ui/text_color.h"
 #include "ui/theme.h"
@@ -202,6 +203,7 @@ QWidget* AssignmentPage::_build(const Record& assignment, Loader::Reload reload)
         (void)submission->list("files");
 
     auto* title = new PageTitle(assignment.s("title"), assignmentPageSubtitle(assignment));
+    offerDeadline(this, session_, slug_, assignment);
 
     const QString instructions = assignment.s("instructions");
     QList<QWidget*> parts;

@@ -2,12 +2,14 @@
 #include "records/paths.h"
 
 #include "session/session.h"
+#include "ui/calendar_export.h"
 #include "ui/theme.h"
 #include "ui/ui.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -95,12 +97,19 @@ Row _rowFor(const Record& entry) {
     return row;
 }
 
-QCoro::Task<QList<Record>> _fetchMonth(Api* api, QString slug, QDate first) {
+// A month's entries, and the school's time zone (an IANA id) when the answer
+// names one: the zone that the entries' clock times are on.
+struct Month {
+    QList<Record> entries;
+    QString timeZone;
+};
+
+QCoro::Task<Month> _fetchMonth(Api* api, QString slug, QDate first) {
     const QDate last = first.addMonths(1).addDays(-1);
     const QString path = schoolPath(slug) + u"/calendar"_s;
     const Api::Query query{{u"from"_s, _ymd(first)}, {u"to"_s, _ymd(last)}};
-    const JsonRef data = co_await api->get(path, query);
-    co_return asList(data);
+    const Record answer = co_await api->getFull(path, query);
+    co_return Month{asList(answer.value("data")), Record(answer.value("meta")).s("timezone")};
 }
 
 QToolButton* _monthButton(const QString& name, const QString& icon, const QString& text, const QString& tip) {
@@ -196,14 +205,15 @@ void CalendarPage::_load() {
     }
     loader_ = new Loader(
         [api = &session_->api(), slug = slug_, first = month_] { return _fetchMonth(api, slug, first); },
-        [this](const QList<Record>& entries, Loader::Reload reload) {
-            return _build(entries, std::move(reload));
+        [this](const Month& month, Loader::Reload reload) {
+            timeZone_ = month.timeZone;
+            return _build(month.entries, std::move(reload));
         },
         this);
     layout()->addWidget(loader_);
 }
 
-QWidget* CalendarPage::_title() {
+QWidget* CalendarPage::_title(const QList<Record>& entries) {
     auto* buttons = new QWidget;
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
@@ -214,6 +224,11 @@ QWidget* CalendarPage::_title() {
     row->addWidget(previous);
     row->addWidget(today);
     row->addWidget(next);
+    row->addSpacing(8);
+    auto* exportMonth = exportMonthButton(!entries.isEmpty());
+    row->addWidget(exportMonth);
+    connect(exportMonth, &QPushButton::clicked, this,
+            [this, entries] { exportCalendarMonth(this, session_, slug_, month_, entries, timeZone_); });
     connect(previous, &QToolButton::clicked, this, [this] { showMonth(month_.addMonths(-1)); });
     connect(today, &QToolButton::clicked, this, [this] { showMonth(currentTime().date()); });
     connect(next, &QToolButton::clicked, this, [this] { showMonth(month_.addMonths(1)); });
@@ -226,7 +241,7 @@ QWidget* CalendarPage::_build(const QList<Record>& entries, Loader::Reload reloa
     // moving a month of built sections to another parent restyles every widget again.
     auto* body = new PageBody(980, std::move(reload), loader_);
     body->setObjectName(u"calendar-body"_s);
-    body->add(_title());
+    body->add(_title(entries));
     if (entries.isEmpty()) {
         auto* none =
             new Section(u"This month"_s, QList<QWidget*>{}, u"Nothing on the calendar this month."_s);

@@ -39,10 +39,11 @@ public:
 private:
     void _load();
     QWidget* _build(const QList<Record>& entries, std::function<QCoro::Task<>()> reload);
-    QWidget* _title();
+    QWidget* _title(const QList<Record>& entries);
 
     Session* session_;
     QString slug_;
     QDate month_;
     Loader* loader_ = nullptr;
+    QString timeZone_; // the month's, when the service names the school's zone
 };

@@ -6,6 +6,7 @@
 #include "learning/exam_review.h"
 #include "learning/take_exam.h"
 #include "session/session.h"
+#include "ui/calendar_export.h"
 #include "ui/page_stack.h"
 #include "ui/text_color.h"
 #include "ui/theme.h"
@@ -173,6 +174,7 @@ QWidget* ExamPage::_build(const Record& exam, Loader::Reload reload) {
     const QString kind = examKind(exam.s("kind"));
     auto* body = new PageBody(760, reload);
     body->add(new PageTitle(exam.s("title"), _joinedPresent({kind, exam.s("class"), exam.s("subject")})));
+    offerExamWindow(this, session_, slug_, exam);
 
     QList<QWidget*> facts{
         _row(u"Time allowed"_s, QString::number(exam.i("duration_minutes")) + u" minutes"_s),
