@@ -263,6 +263,14 @@ private slots:
         QVERIFY(platform_->opener().opened.isEmpty());
     }
 
+    void missingDownloadsFolderIsMade() {
+        QVERIFY(QDir(_downloads()).removeRecursively());
+        server_->on("GET", "/api/v1/files/9",
+                    ScriptedServer::Answer::of(200, "x").with("Content-Type", "text/plain"));
+        TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9")));
+        QCOMPARE(_read(QDir(_downloads()).filePath(u"report.pdf"_s)), QByteArray("x"));
+    }
+
     void unwritableDownloadsFolderSaysSo() {
         QVERIFY(QDir(_downloads()).removeRecursively());
         _write(_downloads(), "a file where the folder should be");

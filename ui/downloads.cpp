@@ -132,6 +132,8 @@ public:
 
     QFuture<bool> create(QString folder, QString name) {
         return QtConcurrent::run(&pool_, [this, folder, name] {
+            // A Downloads folder that the desktop names but nobody has made yet is made now.
+            QDir().mkpath(folder);
             file_ = PartialFile::create(folder, name);
             return file_ != nullptr;
         });
