@@ -129,6 +129,7 @@ QCoro::Task<> Tour::_assignments(QString prefix) {
         co_await _shoot(prefix + u"-assignment-add-to-calendar"_s,
                         u"learner: the deadline added to the calendar, with Open and Show in folder"_s,
                         _noticeSize);
+        _click(u"toast-open"_s); // the notice closes
     } else {
         _fail(u"learner: no \"Add to calendar\" on the assignment page"_s);
     }

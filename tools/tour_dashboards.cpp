@@ -94,6 +94,7 @@ QCoro::Task<> Tour::_dashboards(QString email, QString prefix) {
                     prefix + u"-calendar-exported"_s,
                     prefix + u": this month exported as a calendar file, with Open and Show in folder"_s,
                     _exportedSize);
+                _click(u"toast-open"_s); // the notice closes
             } else {
                 _fail(prefix + u": no \"Export month\" on the calendar"_s);
             }
@@ -108,6 +109,7 @@ QCoro::Task<> Tour::_dashboards(QString email, QString prefix) {
                                 prefix +
                                     u": a live class added to the calendar, with Open and Show in folder"_s,
                                 _exportedSize);
+                _click(u"toast-open"_s); // the notice closes
             } else {
                 _fail(prefix + u": no \"Add to calendar\" on the live classes"_s);
             }

@@ -92,6 +92,7 @@ QCoro::Task<> Tour::_exams(QString prefix) {
         co_await _shoot(prefix + u"-exam-add-to-calendar"_s,
                         u"learner: the test's window added to the calendar, with Open and Show in folder"_s,
                         wideSize);
+        _click(u"toast-open"_s); // the notice closes
     } else {
         _fail(u"learner: no \"Add to calendar\" on the exam page"_s);
     }
