@@ -1,8 +1,11 @@
 #include "app/orlavi_app.h"
 
+#include "app/log.h"
+#include "records/shell.h"
 #include "session/session.h"
 #include "shell/shell.h"
 #include "sign_in/sign_in.h"
+#include "ui/dialogs.h"
 #include "ui/error_panel.h"
 #include "ui/spinner.h"
 
@@ -56,7 +59,7 @@ void OrlaviApp::_sync() {
     const View view = _viewOf(*session_);
     QString key = QString::number(int(view));
     if (view == View::signedIn)
-        key += u':' + textOf(session_->me()->value("id").json());
+        key += u':' + Me::of(*session_).id;
     if (current_ && key == shownKey_) {
         // Still offline after a retry: the panel stays, with the sentence now in force.
         if (auto* panel = qobject_cast<ErrorPanel*>(current_.data()); panel && view == View::offline)
@@ -73,6 +76,27 @@ void OrlaviApp::_sync() {
         current_->deleteLater();
     }
     current_ = next;
+    _openWaitingLink();
+}
+
+void OrlaviApp::open(const AppLink& link) {
+    qCDebug(lcApp) << "link:" << link.toString();
+    waitingLink_ = link;
+    _openWaitingLink();
+}
+
+void OrlaviApp::_openWaitingLink() {
+    auto* shell = qobject_cast<Shell*>(current_.data());
+    if (!waitingLink_ || view_ != View::signedIn || !shell)
+        return;
+    const AppLink link = *std::exchange(waitingLink_, std::nullopt);
+    qCDebug(lcApp) << "opening link:" << link.toString();
+    shell->open(link);
+}
+
+void OrlaviApp::refuseLink() {
+    qCDebug(lcApp) << "a link that does not read was refused";
+    toast(this, QStringLiteral("That link could not be opened."));
 }
 
 QWidget* OrlaviApp::_build(View view) {

@@ -6,10 +6,13 @@
 // leaves the state as it was keeps what is typed and the shell's current page.
 
 #include "orlavi_export.h"
+#include "platform/app_link.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QStackedLayout;
 class Session;
@@ -26,13 +29,22 @@ public:
     View view() const { return view_; }
     QWidget* current() const { return current_; }
 
+    // Opens a link in the signed-in shell. Until someone is signed in it waits
+    // (the latest one given), and opens once the shell is there.
+    void open(const AppLink& link);
+    // A link that could not be read: a notice says so, naming nothing of it.
+    void refuseLink();
+    const std::optional<AppLink>& waitingLink() const { return waitingLink_; }
+
 private:
     void _sync();
     QWidget* _build(View view);
+    void _openWaitingLink();
 
     Session* session_;
     QStackedLayout* stack_;
     QPointer<QWidget> current_;
     View view_ = View::starting;
     QString shownKey_; // view + user id of what is on show
+    std::optional<AppLink> waitingLink_;
 };

@@ -6,7 +6,15 @@
 // the service's memory and database log at the start and end. Each budget ends
 // with "met" or "missed".
 //
+// Then two cases of one kind of client against everyone else: 300 clients
+// loading the school dashboard, the heaviest page, while another user asks for
+// their record; and 1,100 connections that send their request a byte at a time
+// while another user asks for their record on a fresh connection.
+//
 //   demo_load <orlavi-demo> [seconds of the 50-client run, default 60] [of the 500-client run, default 20]
+//             [of the dashboard run, default 15] [of the slow-connections run, default 15]
+//
+// A run of 0 seconds is left out. Every connection goes to 127.0.0.1.
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -24,7 +32,12 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +56,13 @@ constexpr double kMemoryGrowthMiB = 16.0;
 // Nearly every answer, for the everyday load of 50 clients at once.
 constexpr double kP99Ms = 100.0;
 constexpr int kEverydayClients = 50;
+// One heavy page for many must leave the light requests of others quick.
+constexpr int kHeavyClients = 300;
+constexpr double kLightWhileHeavyMs = 100.0;
+constexpr double kHeavyWaitSeconds = 1.0;
+// Connections that never finish their request must leave room for others.
+constexpr int kSlowConnections = 1100;
+constexpr double kAnsweredBesideSlowSeconds = 1.0;
 
 struct Service {
     pid_t pid = 0;
@@ -98,6 +118,15 @@ double rssMiB(pid_t pid) {
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0)
             return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+int threadsOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return std::atoi(line.c_str() + 8);
     return 0;
 }
 
@@ -264,17 +293,261 @@ bool run(const Service& service, const std::vector<Account>& accounts, int clien
     return noErrors && noLongWait && memoryFlat && logSmall && quick;
 }
 
+double percentileOf(std::vector<double> waits, double share) {
+    if (waits.empty())
+        return 0.0;
+    const size_t at = std::min(waits.size() - 1, size_t(share * double(waits.size())));
+    std::nth_element(waits.begin(), waits.begin() + long(at), waits.end());
+    return waits[at];
+}
+
+double longestOf(const std::vector<double>& waits) {
+    return waits.empty() ? 0.0 : *std::max_element(waits.begin(), waits.end());
+}
+
+// Another user's record, asked for every `pause` until `until`; the waits in
+// milliseconds, and the requests that got no answer or not a 200.
+struct Probe {
+    std::vector<double> waitsMs;
+    long failures = 0;
+    std::string firstFailure;
+};
+
+void probe(int port, const std::string& token, bool freshConnections, std::chrono::milliseconds pause,
+           Clock::time_point until, Probe& out) {
+    auto kept = std::make_unique<httplib::Client>("127.0.0.1", port);
+    kept->set_keep_alive(true);
+    const httplib::Headers headers = {{"Authorization", "Bearer " + token}};
+    while (Clock::now() < until) {
+        std::unique_ptr<httplib::Client> fresh;
+        httplib::Client* http = kept.get();
+        if (freshConnections) {
+            fresh = std::make_unique<httplib::Client>("127.0.0.1", port);
+            http = fresh.get();
+        }
+        http->set_connection_timeout(10, 0);
+        http->set_read_timeout(10, 0);
+        const auto asked = Clock::now();
+        const httplib::Result answer = http->Get("/api/v1/me", headers);
+        out.waitsMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
+        if (!answer || answer->status != 200) {
+            ++out.failures;
+            if (out.firstFailure.empty())
+                out.firstFailure =
+                    answer ? "status " + std::to_string(answer->status) : httplib::to_string(answer.error());
+        }
+        std::this_thread::sleep_for(pause);
+    }
+}
+
+// `clients` clients load the school dashboard as fast as they are answered while
+// another user asks for their record ten times a second.
+bool heavyPageRun(const Service& service, const std::string& staffToken, const std::string& otherToken,
+                  int clients, int seconds) {
+    const std::string page = "/api/v1/schools/greenfield-academy/dashboard";
+    const auto started = Clock::now();
+    const auto until = started + std::chrono::seconds(seconds);
+    std::mutex mutex;
+    std::vector<double> pageWaits;
+    std::atomic<long> errors{0};
+    std::string firstError;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back([&] {
+            httplib::Client http("127.0.0.1", service.port);
+            http.set_keep_alive(true);
+            http.set_connection_timeout(30, 0);
+            http.set_read_timeout(30, 0);
+            const httplib::Headers headers = {{"Authorization", "Bearer " + staffToken}};
+            std::vector<double> waits;
+            while (Clock::now() < until) {
+                const auto asked = Clock::now();
+                const httplib::Result answer = http.Get(page.c_str(), headers);
+                waits.push_back(std::chrono::duration<double>(Clock::now() - asked).count());
+                if (!answer || answer->status != 200) {
+                    ++errors;
+                    std::lock_guard lock(mutex);
+                    if (firstError.empty())
+                        firstError = answer ? "status " + std::to_string(answer->status)
+                                            : httplib::to_string(answer.error());
+                }
+            }
+            std::lock_guard lock(mutex);
+            pageWaits.insert(pageWaits.end(), waits.begin(), waits.end());
+        });
+    // Once every client is at it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Probe other;
+    probe(service.port, otherToken, false, std::chrono::milliseconds(100), until, other);
+    for (auto& t : threads)
+        t.join();
+    const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+
+    const std::string who = std::to_string(clients) + " clients on the school dashboard";
+    std::printf("%s: %zu answers in %.1f s (%.0f a second), errors %ld%s%s\n", who.c_str(), pageWaits.size(),
+                elapsed, double(pageWaits.size()) / elapsed, errors.load(),
+                firstError.empty() ? "" : ", first: ", firstError.c_str());
+    const double pageLongest = longestOf(pageWaits);
+    std::printf("%s: the dashboard's wait: median %.3f s, 99th percentile %.3f s, longest %.3f s\n",
+                who.c_str(), percentileOf(pageWaits, 0.5), percentileOf(pageWaits, 0.99), pageLongest);
+    const double otherLongest = longestOf(other.waitsMs);
+    std::printf(
+        "%s: another user's record (%zu asked, %ld not answered%s%s): median %.1f ms, 99th percentile "
+        "%.1f ms, longest %.1f ms\n",
+        who.c_str(), other.waitsMs.size(), other.failures,
+        other.firstFailure.empty() ? "" : ", first: ", other.firstFailure.c_str(),
+        percentileOf(other.waitsMs, 0.5), percentileOf(other.waitsMs, 0.99), otherLongest);
+    const bool lightQuick =
+        other.failures == 0 && !other.waitsMs.empty() && otherLongest <= kLightWhileHeavyMs;
+    const bool heavyServed = errors == 0 && !pageWaits.empty() && pageLongest <= kHeavyWaitSeconds;
+    auto verdict = [](bool met) { return met ? "met" : "missed"; };
+    std::printf("budget %s: another user's record within %.0f ms: %.1f ms: %s\n", who.c_str(),
+                kLightWhileHeavyMs, otherLongest, verdict(lightQuick));
+    std::printf("budget %s: every dashboard within %.0f s: %.2f s: %s\n", who.c_str(), kHeavyWaitSeconds,
+                pageLongest, verdict(heavyServed));
+    std::fflush(stdout);
+    return lightQuick && heavyServed;
+}
+
+// Connections that send the start of a request and then one byte a second,
+// never finishing; each one the service closes is opened again at once.
+class SlowConnections {
+public:
+    SlowConnections(int port, int count)
+        : port_(port)
+        , fds_(size_t(count), -1) {}
+    ~SlowConnections() {
+        for (int fd : fds_)
+            if (fd >= 0)
+                ::close(fd);
+    }
+
+    void run(Clock::time_point until) {
+        for (size_t i = 0; i < fds_.size(); ++i)
+            open(i);
+        auto nextByte = Clock::now() + std::chrono::seconds(1);
+        std::vector<pollfd> polled(fds_.size());
+        while (Clock::now() < until) {
+            for (size_t i = 0; i < fds_.size(); ++i)
+                polled[i] = {fds_[i], POLLIN, 0};
+            ::poll(polled.data(), polled.size(), 100);
+            flushPending();
+            for (size_t i = 0; i < fds_.size(); ++i)
+                if (fds_[i] < 0 || (polled[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                    if (fds_[i] >= 0) {
+                        char buffer[512];
+                        if (::recv(fds_[i], buffer, sizeof buffer, MSG_DONTWAIT) > 0)
+                            ++answered_; // the service answered a request that never ended
+                        ++closed_;
+                    }
+                    open(i);
+                }
+            if (Clock::now() >= nextByte) {
+                for (int fd : fds_)
+                    if (fd >= 0)
+                        ::send(fd, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                nextByte += std::chrono::seconds(1);
+            }
+        }
+    }
+
+    long closedByService() const { return closed_; }
+    long failedToOpen() const { return failedToOpen_; }
+
+private:
+    void open(size_t i) {
+        if (fds_[i] >= 0)
+            ::close(fds_[i]);
+        fds_[i] = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(port_));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fds_[i] < 0 || (::connect(fds_[i], reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+                            errno != EINPROGRESS)) {
+            ++failedToOpen_;
+            if (fds_[i] >= 0)
+                ::close(fds_[i]);
+            fds_[i] = -1;
+            return;
+        }
+        // Sent once connected; a connection still being made takes it when it is.
+        pending_.push_back(i);
+        flushPending();
+    }
+    void flushPending() {
+        static const char start[] = "GET /api/v1/me HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+        std::vector<size_t> still;
+        for (size_t i : pending_)
+            if (fds_[i] >= 0 && ::send(fds_[i], start, sizeof start - 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+                errno == EAGAIN)
+                still.push_back(i);
+        pending_.swap(still);
+    }
+
+    int port_;
+    std::vector<int> fds_;
+    std::vector<size_t> pending_;
+    long closed_ = 0, answered_ = 0, failedToOpen_ = 0;
+};
+
+bool slowConnectionsRun(const Service& service, const std::string& otherToken, int connections, int seconds) {
+    const auto started = Clock::now();
+    const auto until = started + std::chrono::seconds(seconds);
+    SlowConnections slow(service.port, connections);
+    std::thread dripper([&] { slow.run(until); });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    int mostThreads = 0;
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        while (!done) {
+            mostThreads = std::max(mostThreads, threadsOf(service.pid));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    Probe other;
+    probe(service.port, otherToken, true, std::chrono::milliseconds(250), until, other);
+    dripper.join();
+    done = true;
+    watcher.join();
+
+    const std::string who = std::to_string(connections) + " slow connections";
+    const double longest = longestOf(other.waitsMs);
+    std::printf(
+        "%s: closed by the service %ld times, %ld could not connect; the service's threads at most %d\n",
+        who.c_str(), slow.closedByService(), slow.failedToOpen(), mostThreads);
+    std::printf(
+        "%s: another user's record on a fresh connection (%zu asked, %ld not answered%s%s): median %.1f "
+        "ms, 99th percentile %.1f ms, longest %.1f ms\n",
+        who.c_str(), other.waitsMs.size(), other.failures,
+        other.firstFailure.empty() ? "" : ", first: ", other.firstFailure.c_str(),
+        percentileOf(other.waitsMs, 0.5), percentileOf(other.waitsMs, 0.99), longest);
+    const bool served =
+        other.failures == 0 && !other.waitsMs.empty() && longest <= kAnsweredBesideSlowSeconds * 1000;
+    std::printf("budget %s: another user's record within %.0f s: %.2f s: %s\n", who.c_str(),
+                kAnsweredBesideSlowSeconds, longest / 1000.0, served ? "met" : "missed");
+    std::fflush(stdout);
+    return served;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(
             stderr,
-            "usage: demo_load <orlavi-demo> [seconds of the 50-client run] [of the 500-client run]\n");
+            "usage: demo_load <orlavi-demo> [seconds of the 50-client run] [of the 500-client run] [of the "
+            "dashboard run] [of the slow-connections run]\n");
         return 2;
     }
-    const int everydaySeconds = argc > 2 ? std::max(2, std::atoi(argv[2])) : 60;
-    const int peakSeconds = argc > 3 ? std::max(2, std::atoi(argv[3])) : 20;
+    auto secondsOf = [&](int index, int fallback) {
+        const int given = argc > index ? std::atoi(argv[index]) : fallback;
+        return given <= 0 ? 0 : std::max(2, given);
+    };
+    const int everydaySeconds = secondsOf(2, 60);
+    const int peakSeconds = secondsOf(3, 20);
+    const int heavySeconds = secondsOf(4, 15);
+    const int slowSeconds = secondsOf(5, 15);
     std::signal(SIGPIPE, SIG_IGN);
 
     char folderTemplate[] = "/tmp/orlavi-demo-load-XXXXXX";
@@ -315,8 +588,15 @@ int main(int argc, char** argv) {
     }
 
     bool met = true;
-    met = run(service, accounts, kEverydayClients, everydaySeconds) && met;
-    met = run(service, accounts, 500, peakSeconds) && met;
+    if (everydaySeconds > 0)
+        met = run(service, accounts, kEverydayClients, everydaySeconds) && met;
+    if (peakSeconds > 0)
+        met = run(service, accounts, 500, peakSeconds) && met;
+    // Ada asks for her record while Funmi's dashboard is loaded by everyone else.
+    if (heavySeconds > 0)
+        met = heavyPageRun(service, accounts[5].token, accounts[0].token, kHeavyClients, heavySeconds) && met;
+    if (slowSeconds > 0)
+        met = slowConnectionsRun(service, accounts[0].token, kSlowConnections, slowSeconds) && met;
     stop(service);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

@@ -109,7 +109,8 @@ QCoro::Task<bool> openAccountPage(QWidget* from, Session* session, qint64 id) {
     PageStack* stack = PageStack::of(from);
     if (!stack)
         co_return false;
-    const bool back = co_await stack->push(new AccountDetailPage(session, id), u"Account"_s);
+    const bool back =
+        co_await stack->push(new AccountDetailPage(session, id), u"Account"_s, AppLink::toAccount(id));
     co_return back;
 }
 

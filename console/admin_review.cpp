@@ -188,7 +188,8 @@ QCoro::Task<bool> openReviewPage(QWidget* from, Session* session, QString kind, 
     if (!stack)
         co_return false;
     const QString title = _institutions(kind) ? u"School or organisation"_s : u"Independent educator"_s;
-    const bool back = co_await stack->push(new ReviewPage(session, kind, id), title);
+    const AppLink link = AppLink::toApplication(kind, id);
+    const bool back = co_await stack->push(new ReviewPage(session, kind, id), title, link);
     co_return back;
 }
 

@@ -1,5 +1,7 @@
 #include "api_call.h"
 
+#include <cctype>
+
 #include <charconv>
 
 namespace demo {
@@ -57,6 +59,24 @@ bool Call::ticked(const std::string& field) const {
         return value.get<int64_t>() == 1;
     const std::string t = text(field);
     return t == "1" || t == "true" || t == "on" || t == "yes";
+}
+
+std::string fileNameOf(const httplib::MultipartFormData& part) {
+    const std::string& sent = part.filename;
+    std::string name;
+    for (size_t i = 0; i < sent.size(); ++i) {
+        std::string escape = sent[i] == '%' ? sent.substr(i + 1, 2) : "";
+        for (char& c : escape)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        const char decoded = escape == "22" ? '"' : escape == "0D" ? '\r' : escape == "0A" ? '\n' : 0;
+        if (decoded) {
+            name += decoded;
+            i += 2;
+        } else {
+            name += sent[i];
+        }
+    }
+    return name;
 }
 
 const httplib::MultipartFormData* Call::file(const std::string& field) const {

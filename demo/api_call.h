@@ -107,6 +107,12 @@ private:
     DatabaseLock* databaseLock_ = nullptr;
 };
 
+// The file name a multipart part was sent with, as the sender meant it. Browsers
+// (following the HTML form rules) and the app write a double quote, a carriage
+// return and a line feed in a file name as %22, %0D and %0A; only these three
+// are decoded, so a name that holds "%41" keeps it.
+std::string fileNameOf(const httplib::MultipartFormData& part);
+
 // A body sent as it is rather than in the JSON envelope (a file download).
 struct RawBody {
     std::string bytes;

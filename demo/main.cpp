@@ -5,6 +5,7 @@
 //   orlavi-demo totp EMAIL --db FILE
 
 #include "database.h"
+#include "guarded_server.h"
 #include "schema.h"
 #include "secret_box.h"
 #include "secrets.h"
@@ -25,6 +26,7 @@
 #include <optional>
 #include <pthread.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -261,7 +263,10 @@ struct Backlog : httplib::Server {
 
 // No client may hold the service up: each connection gets a worker of its own,
 // a client silent for a few seconds in the middle of a request is dropped, and a
-// kept-alive connection closes when idle or after a number of requests.
+// kept-alive connection closes when idle or after a number of requests. Over
+// plain HTTP the server also keeps a limited number of connections, each with a
+// deadline to send its request (guarded_server.h); the workers go beyond that
+// number, so a new connection never waits for one.
 void configure(httplib::Server& server) {
     server.new_task_queue = [] { return new demo::WorkerPool(demo::WorkerPool::Limits{}); };
     server.set_read_timeout(5);
@@ -297,6 +302,12 @@ int main(int argc, char** argv) {
     // Stop cleanly on Ctrl+C and on a plain kill: the signals are taken by one
     // thread made for them, and a write to a closed connection must not end us.
     std::signal(SIGPIPE, SIG_IGN);
+    // Every connection is a file: as many as this computer allows, for crowds of clients.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -333,7 +344,7 @@ int main(int argc, char** argv) {
                         options->tlsKey + ": they cannot be read, or do not belong together.");
         server = std::move(secure);
     } else {
-        server = std::make_unique<httplib::Server>();
+        server = std::make_unique<demo::GuardedServer>();
     }
     demo::Service service(*db, clock, *secrets,
                           demo::ServiceOptions{options->allowFaults, filesFolder(options->db)});

@@ -160,6 +160,19 @@ Json enrolmentsOf(Service& service, int64_t learnerId) {
     return list;
 }
 
+int64_t schoolOfMember(Service& service, const std::string& slug, int64_t userId) {
+    Statement st = service.db.prepare(R"(
+        SELECT i.id FROM institutions i
+        WHERE i.slug = ?1 AND i.status = 'approved'
+          AND (EXISTS (SELECT 1 FROM memberships m WHERE m.institution_id = i.id AND m.user_id = ?2)
+               OR EXISTS (SELECT 1 FROM enrolments e JOIN classes c ON c.id = e.class_id
+                          WHERE c.institution_id = i.id AND e.user_id = ?2)))");
+    st.bind(slug, userId);
+    if (!st.step())
+        throw notFound("We could not find that school.");
+    return st.integer(0);
+}
+
 Json openMissedClasses(Service& service, int64_t learnerId) {
     Statement st = service.db.prepare(R"(
         SELECT a.id, a.class_title, a.missed_at, a.reply_by, u.name, i.name, i.slug
@@ -199,6 +212,34 @@ std::vector<ChildLink> childrenOf(Service& service, int64_t guardianId) {
 bool isGuardianOf(Service& service, int64_t guardianId, int64_t childId) {
     return service.db.scalar("SELECT COUNT(*) FROM guardianships WHERE guardian_id = ? AND child_id = ?",
                              guardianId, childId) > 0;
+}
+
+namespace {
+std::string practicePermissions(const std::string& status) {
+    return status == "approved" ? R"(["inst.teaching"])" : "[]";
+}
+} // namespace
+
+int64_t openPractice(Database& db, int64_t educatorId, const std::string& name, const std::string& status,
+                     const std::string& since) {
+    db.run(R"(
+        INSERT INTO institutions (slug, name, type, status, submitted_at, applied_by)
+        VALUES (?, ?, 'educator', ?, ?, ?))",
+           "educator-" + std::to_string(educatorId), name + " Tutoring", status, since, educatorId);
+    const int64_t practice = db.lastId();
+    db.run(R"(
+        INSERT INTO memberships (user_id, institution_id, permissions, role_names, status, position)
+        VALUES (?, ?, ?, '["Owner"]', 'approved', 'Independent educator'))",
+           educatorId, practice, practicePermissions(status));
+    return practice;
+}
+
+void practiceFollows(Database& db, int64_t educatorId, const std::string& status) {
+    db.run("UPDATE institutions SET status = ? WHERE type = 'educator' AND applied_by = ?", status,
+           educatorId);
+    db.run("UPDATE memberships SET permissions = ? WHERE user_id = ? AND institution_id IN "
+           "(SELECT id FROM institutions WHERE type = 'educator' AND applied_by = ?)",
+           practicePermissions(status), educatorId, educatorId);
 }
 
 bool actsAsParent(Service& service, const Caller& caller) {

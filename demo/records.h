@@ -32,6 +32,11 @@ Json liveClasses(Service& service, int64_t viewerId, int64_t memberId, LiveWhen 
 // Classes a learner is enrolled in: {class, school, school_slug}.
 Json enrolmentsOf(Service& service, int64_t learnerId);
 
+// A running school that the user belongs to (a member, or in one of its
+// classes), by its slug; anyone else is told there is no such school, whatever
+// page of it they ask for.
+int64_t schoolOfMember(Service& service, const std::string& slug, int64_t userId);
+
 // Missed classes still waiting for a reason (and still open for one).
 Json openMissedClasses(Service& service, int64_t learnerId);
 
@@ -47,6 +52,14 @@ struct ChildLink {
 };
 std::vector<ChildLink> childrenOf(Service& service, int64_t guardianId);
 bool isGuardianOf(Service& service, int64_t guardianId, int64_t childId);
+
+// An independent educator's practice: an institution of the type "educator",
+// approved with its educator's application and taught at then ("inst.teaching"),
+// which their classes belong to. Made when they apply; returns its id.
+int64_t openPractice(Database& db, int64_t educatorId, const std::string& name, const std::string& status,
+                     const std::string& since);
+// Follows a decision on the educator's application.
+void practiceFollows(Database& db, int64_t educatorId, const std::string& status);
 
 // Whether the caller acts as a parent: "guardian.children" and not in a child's profile.
 bool actsAsParent(Service& service, const Caller& caller);

@@ -3,8 +3,10 @@
 // checks the caller's platform permissions: the support admin reads, only those
 // with the "decide" and "manage" rights change anything.
 
+#include "activity_words.h"
 #include "records.h"
 #include "service.h"
+#include "text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -53,15 +55,14 @@ int64_t pageParam(const Call& call) {
     }
 }
 
-// A LIKE pattern that finds `text` anywhere, with the pattern characters escaped.
+// The search text as the searches compare it: every match is of the whole text,
+// in any case, anywhere in a column (`instr(lower(column), ?) > 0`). The text is
+// compared as sent, a NUL character and the pattern characters of LIKE included.
 std::string containing(const std::string& text) {
-    std::string pattern = "%";
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\')
-            pattern += '\\';
-        pattern += c;
-    }
-    return pattern + "%";
+    std::string lowered = text;
+    for (char& c : lowered)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lowered;
 }
 
 std::string trimmed(const std::string& text) {
@@ -126,6 +127,12 @@ const char* const kKindCondition = R"(
          WHEN u.kind IN ('teacher', 'staff', 'school', 'organisation') THEN 'institution_staff'
          ELSE u.kind END)";
 
+// When the account last signed in: its latest sign-in that went through (a
+// child's profile opened by a parent is the parent's doing, not a sign-in).
+const char* const kLastSignIn = R"(
+    (SELECT MAX(t.signed_in_at) FROM tokens t
+     WHERE t.user_id = u.id AND t.profile_guardian_id IS NULL AND t.awaiting_code = 0))";
+
 // --- applications ---
 
 struct Kind {
@@ -149,7 +156,10 @@ std::string typeWord(const std::string& stored) {
     return stored == "organisation" ? "cbt_organisation" : stored;
 }
 
-Json choicesFor(const std::string& status) {
+// The decisions that apply in a status, for a caller who may decide; none for one who may only look.
+Json choicesFor(const std::string& status, bool mayDecide) {
+    if (!mayDecide)
+        return Json::array();
     if (status == "pending" || status == "info_requested")
         return {"approve", "request_info", "reject"};
     if (status == "approved")
@@ -194,15 +204,14 @@ Json documentsOf(Service& service, const std::string& column, int64_t id) {
     return documents;
 }
 
-Json institutionRecord(Service& service, int64_t id) {
+Json institutionRecord(Service& service, int64_t id, bool mayDecide) {
     Statement st = service.db.prepare(R"(
         SELECT i.name, i.status, i.submitted_at, i.type, i.category, i.address, i.lga, i.state, i.email, i.phone,
                i.registration_number, u.name, m.position, u.email
         FROM institutions i
-        LEFT JOIN memberships m ON m.institution_id = i.id AND m.rowid =
-            (SELECT MIN(rowid) FROM memberships WHERE institution_id = i.id)
-        LEFT JOIN users u ON u.id = m.user_id
-        WHERE i.id = ?)");
+        LEFT JOIN users u ON u.id = i.applied_by
+        LEFT JOIN memberships m ON m.institution_id = i.id AND m.user_id = i.applied_by
+        WHERE i.id = ? AND i.type <> 'educator')");
     st.bind(id);
     if (!st.step())
         throw notFound(kNoApplication);
@@ -227,13 +236,13 @@ Json institutionRecord(Service& service, int64_t id) {
     record["decision"] = lastDecision(service, "institution", id);
     if (record["decision"].is_null())
         record.erase("decision");
-    record["choices"] = choicesFor(status);
+    record["choices"] = choicesFor(status, mayDecide);
     record["documents"] = documentsOf(service, "institution_id", id);
     record["history"] = historyOf(service, "institution", id);
     return record;
 }
 
-Json professionalRecord(Service& service, int64_t id) {
+Json professionalRecord(Service& service, int64_t id, bool mayDecide) {
     Statement st = service.db.prepare(R"(
         SELECT u.name, p.status, p.submitted_at, u.email, p.headline, p.expertise, p.bio, u.phone, u.created_at
         FROM professional_profiles p JOIN users u ON u.id = p.user_id WHERE p.user_id = ?)");
@@ -254,7 +263,7 @@ Json professionalRecord(Service& service, int64_t id) {
     record["decision"] = lastDecision(service, "professional", id);
     if (record["decision"].is_null())
         record.erase("decision");
-    record["choices"] = choicesFor(status);
+    record["choices"] = choicesFor(status, mayDecide);
     Json documents = documentsOf(service, "user_id", id);
     Json own = Json::array();
     for (Json& d : documents)
@@ -264,8 +273,10 @@ Json professionalRecord(Service& service, int64_t id) {
     return record;
 }
 
-Json applicationRecord(Service& service, const Kind& kind, int64_t id) {
-    return kind.subject == "institution" ? institutionRecord(service, id) : professionalRecord(service, id);
+Json applicationRecord(Service& service, const Call& call, const Kind& kind, int64_t id) {
+    const bool mayDecide = can(service, call, kind.decideRight);
+    return kind.subject == "institution" ? institutionRecord(service, id, mayDecide)
+                                         : professionalRecord(service, id, mayDecide);
 }
 
 Reply listApplications(Service& service, Call& call) {
@@ -279,16 +290,14 @@ Reply listApplications(Service& service, Call& call) {
 
     const std::string from = schools ? std::string(R"(
             FROM institutions i
-            LEFT JOIN memberships m ON m.institution_id = i.id AND m.rowid =
-                (SELECT MIN(rowid) FROM memberships WHERE institution_id = i.id)
-            LEFT JOIN users u ON u.id = m.user_id
-            WHERE (?1 = 'all' OR i.status = ?1)
+            LEFT JOIN users u ON u.id = i.applied_by
+            WHERE i.type <> 'educator' AND (?1 = 'all' OR i.status = ?1)
               AND (?2 = '' OR (CASE i.type WHEN 'organisation' THEN 'cbt_organisation' ELSE i.type END) = ?2)
-              AND (?3 = '' OR i.name LIKE ?4 ESCAPE '\' OR i.state LIKE ?4 ESCAPE '\' OR u.name LIKE ?4 ESCAPE '\'))")
+              AND (?3 = '' OR instr(lower(i.name), ?4) > 0 OR instr(lower(i.state), ?4) > 0 OR instr(lower(u.name), ?4) > 0))")
                                      : std::string(R"(
             FROM professional_profiles p JOIN users u ON u.id = p.user_id
             WHERE (?1 = 'all' OR p.status = ?1) AND ?2 = ''
-              AND (?3 = '' OR u.name LIKE ?4 ESCAPE '\' OR u.email LIKE ?4 ESCAPE '\' OR p.expertise LIKE ?4 ESCAPE '\'))");
+              AND (?3 = '' OR instr(lower(u.name), ?4) > 0 OR instr(lower(u.email), ?4) > 0 OR instr(lower(p.expertise), ?4) > 0))");
     const std::string typeFilter = schools ? type : "";
     const int64_t total = service.db.scalar("SELECT COUNT(*) " + from, status, typeFilter, q, containing(q));
 
@@ -327,9 +336,9 @@ Reply listApplications(Service& service, Call& call) {
     }
 
     Json counts = Json::object();
-    Statement st =
-        service.db.prepare(schools ? "SELECT status, COUNT(*) FROM institutions GROUP BY status"
-                                   : "SELECT status, COUNT(*) FROM professional_profiles GROUP BY status");
+    Statement st = service.db.prepare(
+        schools ? "SELECT status, COUNT(*) FROM institutions WHERE type <> 'educator' GROUP BY status"
+                : "SELECT status, COUNT(*) FROM professional_profiles GROUP BY status");
     while (st.step())
         counts[st.text(0)] = st.integer(1);
 
@@ -342,14 +351,14 @@ Reply listApplications(Service& service, Call& call) {
 Reply showApplication(Service& service, Call& call) {
     const Kind kind = kindOf(call, 1);
     require(service, call, kind.reviewRight);
-    return applicationRecord(service, kind, call.id(2, kNoApplication));
+    return applicationRecord(service, call, kind, call.id(2, kNoApplication));
 }
 
 Reply decide(Service& service, Call& call) {
     const Kind kind = kindOf(call, 1);
     require(service, call, kind.decideRight);
     const int64_t id = call.id(2, kNoApplication);
-    const Json before = applicationRecord(service, kind, id);
+    const Json before = applicationRecord(service, call, kind, id);
     const std::string decision = call.text("decision");
     const std::string reason = call.text("reason");
 
@@ -360,7 +369,7 @@ Reply decide(Service& service, Call& call) {
         throw ApiError(409, "invalid_transition",
                        "That decision does not apply to this application any more.");
     const bool reasonRequired = decision != "approve" && decision != "reactivate";
-    if (reasonRequired && trimmed(reason).size() < 10) {
+    if (reasonRequired && characters(trimmed(reason)) < 10) {
         FieldErrors errors;
         errors.add("reason", "Write a reason of at least 10 characters.");
         errors.check();
@@ -374,25 +383,15 @@ Reply decide(Service& service, Call& call) {
         service.db.run("UPDATE institutions SET status = ? WHERE id = ?", status, id);
     } else {
         service.db.run("UPDATE professional_profiles SET status = ? WHERE user_id = ?", status, id);
+        practiceFollows(service.db, id, status);
     }
     service.db.run("INSERT INTO decisions (subject_type, subject_id, decision, reason, by_id, created_at) "
                    "VALUES (?, ?, ?, ?, ?, ?)",
                    kind.subject, id, decision, trimmed(reason), call.me().userId, service.nowText());
-    static const std::map<std::string, std::string> verbs = {
-        {"approve", "Approved"},
-        {"request_info", "Asked for more information from"},
-        {"reject", "Rejected"},
-        {"suspend", "Suspended"},
-        {"reactivate", "Reactivated"}};
-    static const std::map<std::string, std::string> actions = {{"approve", "approved"},
-                                                               {"request_info", "info_requested"},
-                                                               {"reject", "rejected"},
-                                                               {"suspend", "suspended"},
-                                                               {"reactivate", "reactivated"}};
-    record(service, call.me().userId, kind.subject + "." + actions.at(decision), kind.subject, id,
-           verbs.at(decision) + " " + name, call);
+    record(service, call.me().userId, words::decisionAction(kind.subject, decision), kind.subject, id,
+           words::decided(decision, name), call);
     transaction.commit();
-    return applicationRecord(service, kind, id);
+    return applicationRecord(service, call, kind, id);
 }
 
 Reply document(Service& service, Call& call) {
@@ -425,10 +424,11 @@ Reply document(Service& service, Call& call) {
 // --- accounts ---
 
 Json accountRecord(Service& service, const Call& call, int64_t id) {
-    Statement st = service.db.prepare(R"(
-        SELECT name, COALESCE(email, ''), kind, platform_permissions, status, created_at, last_seen_at,
-               totp_secret IS NOT NULL, COALESCE(status_reason, ''), roles
-        FROM users WHERE id = ?)");
+    Statement st = service.db.prepare(std::string(R"(
+        SELECT u.name, COALESCE(u.email, ''), u.kind, u.platform_permissions, u.status, u.created_at, )") +
+                                      kLastSignIn + R"(,
+               u.totp_secret IS NOT NULL, COALESCE(u.status_reason, ''), u.roles
+        FROM users u WHERE u.id = ?)");
     st.bind(id);
     if (!st.step())
         throw notFound(kNoAccount);
@@ -493,15 +493,14 @@ Reply listUsers(Service& service, Call& call) {
     const std::string type = param(call, "type");
     const std::string status = param(call, "status");
     const int64_t page = pageParam(call);
-    const std::string where =
-        std::string(" FROM users u WHERE (?1 = '' OR u.name LIKE ?2 ESCAPE '\\' OR u.email LIKE ?2 "
-                    "ESCAPE '\\') AND (?3 = '' OR ") +
-        kKindCondition + " = ?3) AND (?4 = '' OR u.status = ?4)";
+    const std::string where = std::string(" FROM users u WHERE (?1 = '' OR instr(lower(u.name), ?2) > 0 OR "
+                                          "instr(lower(u.email), ?2) > 0) AND (?3 = '' OR ") +
+                              kKindCondition + " = ?3) AND (?4 = '' OR u.status = ?4)";
     const int64_t total = service.db.scalar("SELECT COUNT(*)" + where, q, containing(q), type, status);
     Statement st =
-        service.db.prepare("SELECT u.id, u.name, COALESCE(u.email, ''), u.kind, u.platform_permissions, "
-                           "u.last_seen_at, u.status" +
-                           where + " ORDER BY u.name COLLATE NOCASE, u.id LIMIT ?5 OFFSET ?6");
+        service.db.prepare("SELECT u.id, u.name, COALESCE(u.email, ''), u.kind, u.platform_permissions, " +
+                           std::string(kLastSignIn) + ", u.status" + where +
+                           " ORDER BY u.name COLLATE NOCASE, u.id LIMIT ?5 OFFSET ?6");
     st.bind(q, containing(q), type, status, kAdminPageSize, (page - 1) * kAdminPageSize);
     Json rows = Json::array();
     while (st.step())
@@ -534,7 +533,7 @@ Reply changeStatus(Service& service, Call& call) {
     if (action == "suspend") {
         if (before["status"] != "active")
             throw ApiError(409, "invalid_transition", "Only an active account can be suspended.");
-        if (reason.size() < 10) {
+        if (characters(reason) < 10) {
             FieldErrors errors;
             errors.add("reason", "Write a reason of at least 10 characters.");
             errors.check();
@@ -545,12 +544,12 @@ Reply changeStatus(Service& service, Call& call) {
             "UPDATE tokens SET revoked_at = ?1 WHERE (user_id = ?2 OR profile_guardian_id = ?2) AND "
             "revoked_at IS NULL",
             service.nowText(), id);
-        record(service, call.me().userId, "user.suspended", "user", id, "Suspended " + name, call);
+        record(service, call.me().userId, "user.suspended", "user", id, words::suspended(name), call);
     } else if (action == "reactivate") {
         if (before["status"] != "suspended")
             throw ApiError(409, "invalid_transition", "Only a suspended account can be reactivated.");
         service.db.run("UPDATE users SET status = 'active', status_reason = NULL WHERE id = ?", id);
-        record(service, call.me().userId, "user.reactivated", "user", id, "Reactivated " + name, call);
+        record(service, call.me().userId, "user.reactivated", "user", id, words::reactivated(name), call);
     } else {
         FieldErrors errors;
         errors.add("action", "Choose suspend or reactivate.");
@@ -567,8 +566,8 @@ Reply audit(Service& service, Call& call) {
     const std::string q = trimmed(param(call, "q"));
     const int64_t page = pageParam(call);
     const std::string where =
-        " WHERE (?1 = '' OR a.description LIKE ?2 ESCAPE '\\' OR a.action LIKE ?2 ESCAPE '\\' "
-        "OR u.name LIKE ?2 ESCAPE '\\')";
+        " WHERE (?1 = '' OR instr(lower(a.description), ?2) > 0 OR instr(lower(a.action), ?2) > 0 "
+        "OR instr(lower(u.name), ?2) > 0)";
     const int64_t total = service.db.scalar(
         "SELECT COUNT(*) FROM activity a LEFT JOIN users u ON u.id = a.actor_id" + where, q, containing(q));
     Statement st = service.db.prepare(std::string(kActivityColumns) + where +
@@ -656,13 +655,14 @@ Reply overview(Service& service, Call& call) {
     };
     kindKpi("students", "Learners", "u.kind IN ('learner', 'child')");
     {
-        const int64_t total =
-            service.db.scalar("SELECT COUNT(*) FROM institutions WHERE status = 'approved'");
-        const int64_t fresh =
-            between("SELECT COUNT(*) FROM institutions WHERE submitted_at > ? AND submitted_at <= ?", since,
-                    isoTime(now));
-        const int64_t earlier = between(
-            "SELECT COUNT(*) FROM institutions WHERE submitted_at > ? AND submitted_at <= ?", before, since);
+        const int64_t total = service.db.scalar(
+            "SELECT COUNT(*) FROM institutions WHERE type <> 'educator' AND status = 'approved'");
+        const int64_t fresh = between("SELECT COUNT(*) FROM institutions WHERE type <> 'educator' AND "
+                                      "submitted_at > ? AND submitted_at <= ?",
+                                      since, isoTime(now));
+        const int64_t earlier = between("SELECT COUNT(*) FROM institutions WHERE type <> 'educator' AND "
+                                        "submitted_at > ? AND submitted_at <= ?",
+                                        before, since);
         kpis.push_back({{"key", "schools"},
                         {"label", "Schools and organisations"},
                         {"total", total},
@@ -743,13 +743,19 @@ Reply overview(Service& service, Call& call) {
                             {"change", changeOf(fresh, earlier)}});
     }
 
+    // Only the applications the caller may open: a row they could not review would
+    // open on a refusal.
     Json queueList = Json::array();
+    const bool reviewsSchools = can(service, call, "admin.institutions.review");
+    const bool reviewsEducators = can(service, call, "admin.professionals.review");
     Statement q = service.db.prepare(R"(
-        SELECT 'institution', id, name, type, submitted_at, status FROM institutions WHERE status = 'pending'
+        SELECT 'institution', id, name, type, submitted_at, status FROM institutions
+        WHERE ?1 AND type <> 'educator' AND status = 'pending'
         UNION ALL
         SELECT 'professional', p.user_id, u.name, '', p.submitted_at, p.status
-        FROM professional_profiles p JOIN users u ON u.id = p.user_id WHERE p.status = 'pending'
+        FROM professional_profiles p JOIN users u ON u.id = p.user_id WHERE ?2 AND p.status = 'pending'
         ORDER BY 5 LIMIT 6)");
+    q.bind(reviewsSchools, reviewsEducators);
     while (q.step())
         queueList.push_back({{"kind", q.text(0)},
                              {"id", q.integer(1)},
@@ -764,36 +770,37 @@ Reply overview(Service& service, Call& call) {
     while (r.step())
         recent.push_back(activityEntry(r));
 
-    return Json{
-        {"range", {{"key", period.key}, {"label", period.label}}},
-        {"ranges", ranges},
-        {"kpis", kpis},
-        {"attendance", {{"marked", 0}}},
-        {"queue",
-         {{"institutions", service.db.scalar("SELECT COUNT(*) FROM institutions WHERE status = 'pending'")},
-          {"professionals",
-           service.db.scalar("SELECT COUNT(*) FROM professional_profiles WHERE status = 'pending'")},
-          {"suspended", service.db.scalar("SELECT COUNT(*) FROM users WHERE status = 'suspended'")}}},
-        {"signups", signups},
-        {"mix", mix},
-        {"features", features},
-        {"can",
-         {{"institutions", can(service, call, "admin.institutions.review")},
-          {"users", can(service, call, "admin.users.view")}}},
-        {"review_queue", queueList},
-        {"recent", recent}};
+    return Json{{"range", {{"key", period.key}, {"label", period.label}}},
+                {"ranges", ranges},
+                {"kpis", kpis},
+                {"attendance", {{"marked", 0}}},
+                {"queue",
+                 {{"institutions",
+                   service.db.scalar(
+                       "SELECT COUNT(*) FROM institutions WHERE type <> 'educator' AND status = 'pending'")},
+                  {"professionals",
+                   service.db.scalar("SELECT COUNT(*) FROM professional_profiles WHERE status = 'pending'")},
+                  {"suspended", service.db.scalar("SELECT COUNT(*) FROM users WHERE status = 'suspended'")}}},
+                {"signups", signups},
+                {"mix", mix},
+                {"features", features},
+                {"can",
+                 {{"institutions", can(service, call, "admin.institutions.review")},
+                  {"users", can(service, call, "admin.users.view")}}},
+                {"review_queue", queueList},
+                {"recent", recent}};
 }
 
 } // namespace
 
 void addAdminRoutes(Service& service) {
-    service.get("/admin/overview", Access::SignedIn, withService(service, overview));
-    service.get("/admin/audit", Access::SignedIn, withService(service, audit));
-    service.get("/admin/users", Access::SignedIn, withService(service, listUsers));
+    service.get("/admin/overview", Access::SignedIn, withService(service, overview), Cost::Heavy);
+    service.get("/admin/audit", Access::SignedIn, withService(service, audit), Cost::Heavy);
+    service.get("/admin/users", Access::SignedIn, withService(service, listUsers), Cost::Heavy);
     service.get("/admin/users/{}", Access::SignedIn, withService(service, showUser));
     service.post("/admin/users/{}/status", Access::SignedIn, withService(service, changeStatus));
     service.get("/admin/documents/{}", Access::SignedIn, withService(service, document));
-    service.get("/admin/{}", Access::SignedIn, withService(service, listApplications));
+    service.get("/admin/{}", Access::SignedIn, withService(service, listApplications), Cost::Heavy);
     service.get("/admin/{}/{}", Access::SignedIn, withService(service, showApplication));
     service.post("/admin/{}/{}/decide", Access::SignedIn, withService(service, decide));
 }

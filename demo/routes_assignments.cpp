@@ -2,10 +2,12 @@
 // learner's hand-in, handing in (a multipart form with text and files), and the
 // files' bytes.
 
+#include "activity_words.h"
 #include "records.h"
 #include "secrets.h"
 #include "service.h"
 #include "sign_ins.h"
+#include "text.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -38,11 +40,7 @@ struct Submission {
 };
 
 int64_t schoolOf(Service& service, const Call& call) {
-    Statement st = service.db.prepare("SELECT id FROM institutions WHERE slug = ? AND status = 'approved'");
-    st.bind(call.part(1));
-    if (!st.step())
-        throw notFound("We could not find that school.");
-    return st.integer(0);
+    return schoolOfMember(service, call.part(1), call.me().userId);
 }
 
 const char* const kAssignmentColumns = R"(
@@ -289,12 +287,12 @@ Reply handIn(Service& service, Call& call) {
     else if (trimmed(body).empty() && kept.empty() && uploads.empty())
         errors.add("body", a.submissionType == "text" ? "Write your answer before handing in."
                                                       : "Write your answer or add a file before handing in.");
-    if (body.size() > kMaxBodyLength)
+    if (characters(body) > kMaxBodyLength)
         errors.add("body", "Keep your answer under 20,000 characters.");
     if (kept.size() + uploads.size() > kMaxFilesPerHandIn)
         errors.add("work", "Hand in at most 10 files.");
     for (const auto* upload : uploads)
-        if (upload->filename.size() > 255)
+        if (characters(fileNameOf(*upload)) > 255)
             errors.add("work", "A file name is too long. Rename the file and try again.");
     errors.check();
 
@@ -342,7 +340,7 @@ Reply handIn(Service& service, Call& call) {
         for (const auto& [upload, stored] : written)
             service.db.run(R"(INSERT INTO work_files (assignment_id, user_id, name, size, stored, added_at)
                               VALUES (?, ?, ?, ?, ?, ?))",
-                           a.id, me, upload->filename, int64_t(upload->content.size()), stored, now);
+                           a.id, me, fileNameOf(*upload), int64_t(upload->content.size()), stored, now);
         transaction.commit();
     } catch (...) {
         discardWritten();
@@ -352,7 +350,7 @@ Reply handIn(Service& service, Call& call) {
         if (stored && !folder.empty())
             std::filesystem::remove(std::filesystem::path(folder) / *stored, ec);
 
-    logActivity(service, me, "assignment.handed_in", "assignment", a.id, "Handed in " + a.title,
+    logActivity(service, me, "assignment.handed_in", "assignment", a.id, words::handedIn(a.title),
                 call.remoteAddress());
     const std::optional<Submission> after = submissionOf(service, a.id, me);
     return Json{{"late", late},

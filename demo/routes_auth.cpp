@@ -1,6 +1,7 @@
 // Sign-in, the two-step code, sign-out, the user record, child profiles on a
 // parent's computer, and the list of devices signed in.
 
+#include "activity_words.h"
 #include "records.h"
 #include "secrets.h"
 #include "service.h"
@@ -93,8 +94,7 @@ Reply login(Service& service, Call& call) {
     const bool needsCode = found->twoStep;
     const Device device = Device::from(call);
     const std::string token = issueToken(service, userId, device, needsCode);
-    logActivity(service, userId, "auth.signed_in", "user", userId,
-                "Signed in on " + device.name + (needsCode ? ", waiting for the two-step code" : ""),
+    logActivity(service, userId, "auth.signed_in", "user", userId, words::signedIn(device.name, needsCode),
                 call.remoteAddress());
     return Json{{"token", token},
                 {"mfa_required", needsCode},

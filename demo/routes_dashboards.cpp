@@ -64,6 +64,14 @@ std::string siteHost(const Call& call) {
     return plain ? host : "localhost";
 }
 
+// What the reviewers said when they last decided on the school's application.
+std::string lastDecisionReason(Service& service, int64_t institutionId) {
+    Statement st = service.db.prepare("SELECT reason FROM decisions WHERE subject_type = 'institution' AND "
+                                      "subject_id = ? ORDER BY id DESC LIMIT 1");
+    st.bind(institutionId);
+    return st.step() ? st.text(0) : "";
+}
+
 Json upcomingLive(Service& service, int64_t institutionId) {
     Statement st = service.db.prepare(R"(
         SELECT l.id, i.slug, i.name, l.title, l.starts_at, l.ends_at, l.duration_minutes, c.name, COALESCE(h.name, '')
@@ -188,7 +196,6 @@ Reply schoolDashboard(Service& service, Call& call) {
     facts.bind(id);
     const bool hasFacts = facts.step();
     const std::string session = hasFacts ? facts.text(0) : "", term = hasFacts ? facts.text(1) : "";
-    const std::string reason = hasFacts ? facts.text(2) : "";
     const int64_t onSite = hasFacts ? facts.integer(3) : 0, openAlerts = hasFacts ? facts.integer(4) : 0;
     const int64_t invites = hasFacts ? facts.integer(5) : 0;
     facts.reset();
@@ -196,7 +203,7 @@ Reply schoolDashboard(Service& service, Call& call) {
     if (status != "approved") {
         Json record = {{"name", name}, {"status", status}};
         if (status == "info_requested")
-            record["decision_reason"] = reason;
+            record["decision_reason"] = lastDecisionReason(service, id);
         return Json{{"pending", true}, {"school", record}};
     }
 
@@ -390,8 +397,9 @@ Reply teaching(Service& service, Call& call) {
 } // namespace
 
 void addDashboardRoutes(Service& service) {
-    service.get("/schools/{}/dashboard", Access::SignedIn, withService(service, schoolDashboard));
-    service.get("/teaching", Access::SignedIn, withService(service, teaching));
+    service.get("/schools/{}/dashboard", Access::SignedIn, withService(service, schoolDashboard),
+                Cost::Heavy);
+    service.get("/teaching", Access::SignedIn, withService(service, teaching), Cost::Heavy);
 }
 
 } // namespace demo

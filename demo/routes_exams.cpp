@@ -6,7 +6,11 @@
 // answers that match an accepted answer are marked at once; essays wait for the
 // teacher, and results show only once the school has released them.
 
+#include "activity_words.h"
+#include "records.h"
 #include "service.h"
+#include "sign_ins.h"
+#include "text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -117,6 +121,34 @@ std::optional<int64_t> autoMark(const std::string& type, int64_t marks, const Js
     return std::nullopt;
 }
 
+// Whether an answer is one the question can take: one of its options, a list of
+// its options each once, or a text within the length the page allows. Null
+// takes an answer back.
+bool fitsQuestion(const std::string& type, const Json& options, const Body& answer) {
+    if (answer.is_null())
+        return true;
+    std::set<int64_t> offered;
+    for (const Json& o : options)
+        offered.insert(o.value("id", int64_t(0)));
+    auto offeredOption = [&](const Body& id) {
+        return id.is_number_integer() && offered.count(id.get<int64_t>());
+    };
+    if (type == "single" || type == "true_false")
+        return offeredOption(answer);
+    if (type == "multiple") {
+        if (!answer.is_array() || answer.size() > offered.size())
+            return false;
+        std::set<int64_t> chosen;
+        for (const Body& id : answer)
+            if (!offeredOption(id) || !chosen.insert(id.get<int64_t>()).second)
+                return false;
+        return true;
+    }
+    if (!answer.is_string())
+        return false;
+    return characters(answer.get<std::string>()) <= (type == "short_text" ? 300u : 20000u);
+}
+
 // Marks every answer of a handed-in attempt that can be marked without a teacher.
 void markAttempt(Service& service, int64_t attemptId) {
     Statement st = service.db.prepare(R"(
@@ -146,10 +178,19 @@ void closeOverdueAttempts(Service& service, int64_t examId, int64_t userId) {
     while (st.step())
         overdue.emplace_back(st.integer(0), st.text(1));
     st.reset();
+    if (overdue.empty())
+        return;
+    Statement exam = service.db.prepare("SELECT title FROM exams WHERE id = ?");
+    exam.bind(examId);
+    const std::string title = exam.step() ? exam.text(0) : std::string();
+    exam.finish();
     for (const auto& [id, endsAt] : overdue) {
         service.db.run("UPDATE exam_attempts SET submitted_at = ?, auto_submitted = 1 WHERE id = ?", endsAt,
                        id);
         markAttempt(service, id);
+        // Handed in by the clock, not from any address.
+        logActivity(service, userId, "exam.handed_in", "exam", examId, words::handedInWhenTimeRanOut(title),
+                    "");
     }
 }
 
@@ -228,12 +269,7 @@ Json examRecord(Service& service, const Exam& x, int64_t userId) {
 
 Reply listExams(Service& service, Call& call) {
     const int64_t userId = call.me().userId;
-    if (service.db.scalar(R"(
-            SELECT COUNT(*) FROM institutions i JOIN classes c ON c.institution_id = i.id
-            JOIN enrolments e ON e.class_id = c.id AND e.user_id = ?1
-            WHERE i.slug = ?2 AND i.status = 'approved')",
-                          userId, call.part(1)) == 0)
-        throw notFound("We could not find that school.");
+    schoolOfMember(service, call.part(1), userId);
     Statement st =
         service.db.prepare(std::string(kExamColumns) + " ORDER BY x.closes_at IS NULL, x.closes_at, x.id");
     st.bind(userId, call.part(1));
@@ -317,10 +353,18 @@ Reply saveAnswer(Service& service, Call& call) {
     if (!call.body.contains("question_id") || !call.body["question_id"].is_number_integer())
         throw ApiError(422, "invalid", "Say which question this answers.");
     const int64_t questionId = call.body["question_id"].get<int64_t>();
-    if (service.db.scalar("SELECT COUNT(*) FROM exam_questions WHERE id = ? AND exam_id = ?", questionId,
-                          x.id) == 0)
+    Statement question =
+        service.db.prepare("SELECT type, options FROM exam_questions WHERE id = ? AND exam_id = ?");
+    question.bind(questionId, x.id);
+    if (!question.step())
         throw notFound("We could not find that question.");
+    const std::string type = question.text(0);
+    const Json options = Json::parse(question.text(1));
+    question.finish();
     const Body answer = call.body.contains("answer") ? call.body["answer"] : Body();
+    if (!fitsQuestion(type, options, answer))
+        throw ApiError(422, "invalid", "That answer does not fit the question.",
+                       {{"answer", "That answer does not fit the question."}});
     service.db.run(R"(
         INSERT INTO exam_answers (attempt_id, question_id, answer, saved_at) VALUES (?, ?, ?, ?)
         ON CONFLICT (attempt_id, question_id) DO UPDATE SET answer = excluded.answer, saved_at = excluded.saved_at)",
@@ -341,6 +385,9 @@ Reply submitExam(Service& service, Call& call) {
     service.db.run("UPDATE exam_attempts SET submitted_at = ?, auto_submitted = ? WHERE id = ?", at, byClock,
                    attempt->id);
     markAttempt(service, attempt->id);
+    logActivity(service, userId, "exam.handed_in", "exam", x.id,
+                byClock ? words::handedInWhenTimeRanOut(x.title) : words::handedIn(x.title),
+                call.remoteAddress());
     return Json::object();
 }
 

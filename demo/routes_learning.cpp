@@ -1,9 +1,11 @@
 // The home dashboard of learners and parents, a school's live classes, and the
 // reasons for missed classes.
 
+#include "activity_words.h"
 #include "records.h"
 #include "service.h"
 #include "sign_ins.h"
+#include "text.h"
 
 #include <algorithm>
 
@@ -11,20 +13,20 @@ namespace demo {
 
 namespace {
 
-// Work still to hand in, soonest first; work with no deadline last. Work more
-// than two weeks past its deadline no longer counts as due.
+// Work the learner can still hand in, soonest first; work with no deadline
+// last. Work the teacher closed, or past its deadline without late work, is not
+// due any more: the assignments page shows it as closed or missing.
 Json dueWork(Service& service, int64_t learnerId) {
-    const TimePoint cutoff = service.clock.now() - std::chrono::days(14);
     Statement st = service.db.prepare(R"(
         SELECT a.id, a.title, c.name, i.name, i.slug, a.due_at
         FROM assignments a
         JOIN enrolments e ON e.class_id = a.class_id AND e.user_id = ?1
         JOIN classes c ON c.id = a.class_id JOIN institutions i ON i.id = c.institution_id
-        WHERE i.status = 'approved'
+        WHERE i.status = 'approved' AND a.closed = 0
           AND NOT EXISTS (SELECT 1 FROM submissions s WHERE s.assignment_id = a.id AND s.user_id = ?1)
-          AND (a.due_at IS NULL OR a.due_at > ?2)
+          AND (a.due_at IS NULL OR a.due_at > ?2 OR a.allow_late = 1)
         ORDER BY a.due_at IS NULL, a.due_at, a.id)");
-    st.bind(learnerId, isoTime(cutoff));
+    st.bind(learnerId, service.nowText());
     Json list = Json::array();
     while (st.step()) {
         Json item = {{"id", st.integer(0)},
@@ -92,16 +94,7 @@ Reply home(Service& service, Call& call) {
 
 Reply schoolLive(Service& service, Call& call) {
     const Caller& me = call.me();
-    Statement st = service.db.prepare(R"(
-        SELECT i.id FROM institutions i
-        WHERE i.slug = ?1 AND i.status = 'approved'
-          AND (EXISTS (SELECT 1 FROM memberships m WHERE m.institution_id = i.id AND m.user_id = ?2)
-               OR EXISTS (SELECT 1 FROM enrolments e JOIN classes c ON c.id = e.class_id
-                          WHERE c.institution_id = i.id AND e.user_id = ?2)))");
-    st.bind(call.part(1), me.userId);
-    if (!st.step())
-        throw notFound("We could not find that school.");
-    const int64_t institutionId = st.integer(0);
+    const int64_t institutionId = schoolOfMember(service, call.part(1), me.userId);
     return Json{
         {"upcoming", liveClasses(service, me.userId, me.userId, LiveWhen::Upcoming, institutionId, 50)},
         {"recent", liveClasses(service, me.userId, me.userId, LiveWhen::Recent, institutionId, 20)}};
@@ -220,14 +213,14 @@ Reply giveReason(Service& service, Call& call) {
         errors.add("reason", "Choose one of the reasons offered.");
     else if (chosen->needsNote && note.empty())
         errors.add("note", "Add a short note when you choose \"" + chosen->label + "\".");
-    if (note.size() > 1000)
+    if (characters(note) > 1000)
         errors.add("note", "Keep the note under 1,000 characters.");
     errors.check();
 
     service.db.run("UPDATE absences SET reason = ?, note = ?, reason_at = ?, reason_by = ? WHERE id = ?",
                    code, note, service.nowText(), call.me().userId, a.id);
     logActivity(service, call.me().userId, "absence.reason_given", "absence", a.id,
-                "Gave a reason for missing " + a.classTitle, call.remoteAddress());
+                words::reasonGiven(a.classTitle), call.remoteAddress());
     a.reason = code;
     a.note = note;
     return absenceRecord(service, a);

@@ -1,10 +1,12 @@
 // Creating an account: the options the form offers, and the registration itself,
 // sent as JSON or, with a supporting document, as a multipart form.
 
+#include "activity_words.h"
 #include "records.h"
 #include "secrets.h"
 #include "service.h"
 #include "sign_ins.h"
+#include "text.h"
 
 #include <algorithm>
 
@@ -158,8 +160,7 @@ std::string cleanFileName(const std::string& name) {
     std::string clean;
     for (unsigned char c : base)
         clean += (c < 0x20 || c == 0x7f) ? '_' : char(c);
-    if (clean.size() > 120)
-        clean = clean.substr(clean.size() - 120);
+    clean = lastCharacters(clean, 120);
     if (clean.empty() || clean == "." || clean == "..")
         clean = "document";
     return clean;
@@ -182,7 +183,7 @@ struct Form {
 void checkCommon(Service& service, const Call& call, Form& form, FieldErrors& errors) {
     if (form.name.empty())
         errors.add("name", "Enter your full name.");
-    else if (form.name.size() > 120)
+    else if (characters(form.name) > 120)
         errors.add("name", "Keep the name under 120 characters.");
 
     if (form.email.empty())
@@ -243,7 +244,7 @@ void checkDocument(const Call& call, FieldErrors& errors) {
     const httplib::MultipartFormData* document = call.file("document");
     if (!document)
         errors.add("document", "Attach a supporting document.");
-    else if (!inList(Json::array({"pdf", "jpg", "jpeg", "png"}), extensionOf(document->filename)))
+    else if (!inList(Json::array({"pdf", "jpg", "jpeg", "png"}), extensionOf(fileNameOf(*document))))
         errors.add("document", "The document must be a PDF, JPG or PNG file.");
     else if (document->content.empty())
         errors.add("document", "The document is empty. Choose another file.");
@@ -270,7 +271,7 @@ void storeDocument(Service& service, const Call& call, int64_t userId, std::opti
     service.db.run(R"(
         INSERT INTO documents (user_id, institution_id, doc_type, file_name, size, bytes, uploaded_at)
         VALUES (?, ?, ?, ?, ?, ?, ?))",
-                   userId, institutionId, docType, cleanFileName(document->filename),
+                   userId, institutionId, docType, cleanFileName(fileNameOf(*document)),
                    int64_t(document->content.size()), Blob{document->content}, service.nowText());
 }
 
@@ -313,7 +314,7 @@ Reply registerAccount(Service& service, Call& call) {
     } else if (kind == "professional") {
         require(call, errors, "headline", "Enter a headline, such as the subject and years you have taught.");
         require(call, errors, "expertise", "Enter the subjects or skills you teach.");
-        if (call.text("bio").size() > 2000)
+        if (characters(call.text("bio")) > 2000)
             errors.add("bio", "Keep this under 2,000 characters.");
         if (!inMap("doc_types", call.text("doc_type")))
             errors.add("doc_type", "Choose the type of document.");
@@ -366,6 +367,7 @@ Reply registerAccount(Service& service, Call& call) {
                        userId, trimmed(call.text("headline")), trimmed(call.text("expertise")),
                        trimmed(call.text("bio")), call.text("doc_type"), service.nowText());
         storeDocument(service, call, userId, std::nullopt, call.text("doc_type"));
+        openPractice(service.db, userId, form.name, "pending", service.nowText());
         message = "Thank you. We will check your application, usually within a working day or two, and email "
                   "you. You can sign in and look around meanwhile.";
     } else {
@@ -374,12 +376,13 @@ Reply registerAccount(Service& service, Call& call) {
         const std::string orgName = trimmed(call.text("org_name"));
         service.db.run(R"(
             INSERT INTO institutions (slug, name, type, status, category, state, lga, address, registration_number,
-                                      email, phone, submitted_at)
-            VALUES (?, ?, ?, 'pending', ?, ?, ?, ?, ?, ?, ?, ?))",
+                                      email, phone, submitted_at, applied_by)
+            VALUES (?, ?, ?, 'pending', ?, ?, ?, ?, ?, ?, ?, ?, ?))",
                        slugFor(service, orgName), orgName, school ? "school" : "organisation",
                        call.text("category"), call.text("state"), school ? trimmed(call.text("lga")) : "",
                        trimmed(call.text("address")), school ? trimmed(call.text("registration_number")) : "",
-                       trimmed(call.text("org_email")), trimmed(call.text("org_phone")), service.nowText());
+                       trimmed(call.text("org_email")), trimmed(call.text("org_phone")), service.nowText(),
+                       userId);
         const int64_t institutionId = service.db.lastId();
         service.db.run(R"(
             INSERT INTO memberships (user_id, institution_id, permissions, role_names, status, position)
@@ -387,13 +390,15 @@ Reply registerAccount(Service& service, Call& call) {
                        userId, institutionId, Json::array({school ? "School owner" : "Owner"}).dump(),
                        trimmed(call.text("position")));
         storeDocument(service, call, userId, institutionId, std::nullopt);
+        logActivity(service, userId, "institution.applied", "institution", institutionId,
+                    words::applied(orgName), call.remoteAddress());
         message = "Thank you. We will check " + orgName +
                   "'s application, usually within a working day or two, and email you. You can sign in and "
                   "look around meanwhile.";
     }
     const std::string token = issueToken(service, userId, Device::from(call), false);
-    logActivity(service, userId, "auth.registered", "user", userId,
-                "Registered as " + kind + (review ? ", waiting for review" : ""), call.remoteAddress());
+    logActivity(service, userId, "auth.registered", "user", userId, words::registered(kind, review),
+                call.remoteAddress());
     transaction.commit();
 
     Reply reply(Json{

@@ -61,7 +61,8 @@ CREATE TABLE institutions (
     registration_number TEXT NOT NULL DEFAULT '',
     email TEXT NOT NULL DEFAULT '',
     phone TEXT NOT NULL DEFAULT '',
-    submitted_at TEXT NOT NULL
+    submitted_at TEXT NOT NULL,
+    applied_by INTEGER REFERENCES users(id) -- the person who applied for it
 );
 
 CREATE TABLE memberships (
@@ -312,6 +313,25 @@ CREATE TABLE exam_answers (
     feedback TEXT NOT NULL DEFAULT '',
     PRIMARY KEY (attempt_id, question_id)
 );
+
+-- What the pages look records up by: a school's classes, members and invoices,
+-- a class's learners, teachers and work, an invoice's lines and payments, and a
+-- record's history in the log.
+CREATE INDEX classes_by_institution ON classes(institution_id);
+CREATE INDEX memberships_by_institution ON memberships(institution_id);
+CREATE INDEX enrolments_by_class ON enrolments(class_id);
+CREATE INDEX teaching_by_class ON teaching(class_id);
+CREATE INDEX assignments_by_class ON assignments(class_id, due_at);
+CREATE INDEX submissions_by_user ON submissions(user_id);
+CREATE INDEX submissions_by_time ON submissions(handed_in_at);
+CREATE INDEX absences_by_class ON absences(class_id, missed_at);
+CREATE INDEX invoices_by_institution ON invoices(institution_id, term);
+CREATE INDEX invoices_by_child ON invoices(child_id);
+CREATE INDEX invoice_lines_by_invoice ON invoice_lines(invoice_id);
+CREATE INDEX payments_by_invoice ON payments(invoice_id);
+CREATE INDEX live_classes_by_start ON live_classes(starts_at);
+CREATE INDEX activity_by_subject ON activity(subject_type, subject_id, created_at);
+CREATE INDEX activity_by_actor ON activity(actor_id, created_at);
 )SQL";
 } // namespace
 

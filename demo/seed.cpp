@@ -112,6 +112,9 @@ private:
                         const std::string& lga, days submittedAgo);
     void member(int64_t userId, int64_t institutionId, const Json& permissions, const Json& roleNames,
                 const std::string& position = "");
+    void appliedFor(int64_t institutionId, int64_t userId) {
+        insert("UPDATE institutions SET applied_by = ? WHERE id = ?", userId, institutionId);
+    }
     int64_t klass(int64_t institutionId, const std::string& name, const std::string& level,
                   const std::string& year);
     void enrol(int64_t userId, int64_t classId) {
@@ -177,8 +180,10 @@ private:
     void fees();
     void devices();
     void bulk();
+    void practices();
     void applications();
-    void activity();
+    // Sign-ins of a generated account, the latest just before it was last seen.
+    void signIns(int64_t userId, TimePoint created, TimePoint lastSeen, std::optional<TimePoint> suspendedAt);
 
     Database& db_;
     TimePoint now_;
@@ -186,6 +191,7 @@ private:
     std::map<const char*, std::unique_ptr<Statement>> statements_;
     std::map<std::string, std::string> hashes_;
     std::mt19937 random_{20250304};
+    std::mt19937 signInRandom_{20250305}; // apart, so that the generated people stay who they were
     int phoneSeq_ = 0;
 
     std::map<std::string, int64_t> school_;            // by slug
@@ -375,8 +381,8 @@ void Seeder::run() {
     fees();
     devices();
     bulk();
+    practices();
     applications();
-    activity();
     transaction.commit();
 }
 
@@ -478,6 +484,7 @@ void Seeder::people() {
                   .roles = {"inst_admin"}};
     person_["funmi"] = user(funmi);
     member(person_["funmi"], greenfield, {"inst.dashboard"}, {"School admin"}, "Head of administration");
+    appliedFor(greenfield, person_["funmi"]);
 
     NewUser chidi{.email = "chidi@orlavi.test",
                   .name = "Chidi Nwosu",
@@ -488,6 +495,8 @@ void Seeder::people() {
     member(person_["chidi"], riverside, {"inst.dashboard"}, {"Proprietor"}, "Proprietor");
     member(person_["chidi"], school_["harmattan-hills"], {"inst.dashboard"}, {"Proprietor", "Bursar"},
            "Proprietor");
+    appliedFor(riverside, person_["chidi"]);
+    appliedFor(school_["harmattan-hills"], person_["chidi"]);
 
     NewUser musa{.email = "musa@orlavi.test",
                  .name = "Musa Ibrahim",
@@ -498,6 +507,7 @@ void Seeder::people() {
     person_["musa"] = user(musa);
     member(person_["musa"], school_["sunrise-montessori"], {"inst.dashboard"}, {"School owner"},
            "Proprietor");
+    appliedFor(school_["sunrise-montessori"], person_["musa"]);
 
     NewUser bola{.email = "bola@orlavi.test",
                  .name = "Bola Ahmed",
@@ -507,6 +517,7 @@ void Seeder::people() {
                  .createdAt = at(-days(9))};
     person_["bola"] = user(bola);
     member(person_["bola"], school_["palmgrove-academy"], {"inst.dashboard"}, {"School owner"}, "Principal");
+    appliedFor(school_["palmgrove-academy"], person_["bola"]);
 
     NewUser grace{.email = "grace@orlavi.test",
                   .name = "Grace Olatunji",
@@ -543,7 +554,8 @@ void Seeder::people() {
                   .kind = "learner",
                   .roles = {"learner", "inst_student"},
                   .status = "suspended",
-                  .statusReason = "Repeated abuse in class chat."};
+                  .statusReason = "Repeated abuse in class chat.",
+                  .lastSeenAt = at(-days(10))};
     person_["segun"] = user(segun);
     member(person_["segun"], greenfield, student, {"Student"});
     enrol(person_["segun"], class_["JSS 3 Blue"]);
@@ -778,6 +790,36 @@ void Seeder::devices() {
     device(person_["ada"], "School library PC", "windows", "2.0.4", days(16), days(4));
     device(person_["kemi"], "Kemi's phone", "android", "2.1.0", days(3), hours(6));
     device(person_["tunde"], "ORLAVI-OPS-01", "windows", "2.1.0", days(2), hours(1));
+    device(person_["zainab"], "ORLAVI-SUPPORT-02", "windows", "2.1.0", days(1), hours(3));
+    // Segun last signed in before his suspension, which signed him out.
+    device(person_["segun"], "Segun's phone", "android", "2.0.4", days(11), days(10));
+    insert("UPDATE tokens SET revoked_at = ? WHERE user_id = ?", at(-days(10) + hours(2)), person_["segun"]);
+}
+
+void Seeder::signIns(int64_t userId, TimePoint created, TimePoint lastSeen,
+                     std::optional<TimePoint> suspendedAt) {
+    static const std::pair<const char*, const char*> kinds[] = {{"windows", "LAPTOP"},
+                                                                {"android", "Phone"},
+                                                                {"windows", "DESKTOP"},
+                                                                {"macos", "MacBook"},
+                                                                {"ios", "iPhone"}};
+    const auto& [platform, what] = kinds[signInRandom_() % std::size(kinds)];
+    const std::string name = std::string(what) + "-" + std::to_string(1000 + signInRandom_() % 9000);
+    const int count = 1 + int(signInRandom_() % 3);
+    TimePoint signedIn = lastSeen - minutes(5 + signInRandom_() % 300);
+    TimePoint lastUsed = lastSeen;
+    for (int n = 0; n < count && signedIn > created; ++n) {
+        const std::optional<std::string> revoked =
+            suspendedAt ? std::optional<std::string>(isoTime(*suspendedAt)) : std::nullopt;
+        insert(R"(
+            INSERT INTO tokens (user_id, token_hash, device_name, platform, app_version, signed_in_at, last_used_at,
+                                expires_at, revoked_at)
+            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?))",
+               userId, tokenDigest(newToken()), name, platform, "2.1.0", isoTime(signedIn), isoTime(lastUsed),
+               isoTime(signedIn + days(30)), revoked);
+        lastUsed = signedIn - days(1 + signInRandom_() % 5);
+        signedIn = lastUsed - hours(1 + signInRandom_() % 48);
+    }
 }
 
 void Seeder::bulk() {
@@ -812,16 +854,21 @@ void Seeder::bulk() {
         NewUser u{.email = email, .name = first + " " + last, .password = kBulkPassword};
         const int age = ageDays(random_);
         u.createdAt = at(-days(age));
-        u.lastSeenAt = at(-minutes(random_() % (uint32_t(age) * 24 * 60)));
+        const TimePoint lastSeen = now_ - minutes(random_() % (uint32_t(age) * 24 * 60));
+        u.lastSeenAt = isoTime(lastSeen);
+        // Suspended two hours after they were last seen, as the console's alerts tell.
+        std::optional<TimePoint> suspendedAt;
         if (roll < 3) {
             u.status = "suspended";
             u.statusReason = "Reported for sharing answers during a test.";
+            suspendedAt = std::min(lastSeen + hours(2), now_ - minutes(1));
         }
         const int64_t school = approved[size_t(random_() % approved.size())];
         if (roll < 68) {
             u.kind = "learner";
             u.roles = {"learner", "inst_student"};
             const int64_t id = user(u);
+            signIns(id, now_ - days(age), lastSeen, suspendedAt);
             member(id, school, {"inst.learning"}, {"Student"});
             const auto& options = classesOf[school];
             enrol(id, options[size_t(random_() % options.size())]);
@@ -829,16 +876,18 @@ void Seeder::bulk() {
             u.kind = "guardian";
             u.roles = {"guardian"};
             u.personal = {"guardian.children"};
-            user(u);
+            signIns(user(u), now_ - days(age), lastSeen, suspendedAt);
         } else if (roll < 93) {
             u.kind = "teacher";
             u.roles = {"teacher"};
             const int64_t id = user(u);
+            signIns(id, now_ - days(age), lastSeen, suspendedAt);
             member(id, school, {"inst.teaching"}, {"Teacher"});
         } else {
             u.kind = "professional";
             u.roles = {"professional"};
             const int64_t id = user(u);
+            signIns(id, now_ - days(age), lastSeen, suspendedAt);
             static const char* const subjects[] = {"Mathematics", "English Language", "Physics", "Chemistry",
                                                    "Biology",     "Computer Studies", "French",  "Music"};
             const std::string subject = subjects[size_t(n) % std::size(subjects)];
@@ -848,6 +897,54 @@ void Seeder::bulk() {
                    n % 3 ? "pending" : "approved", at(-days(n % 40)));
         }
     }
+}
+
+// Every independent educator teaches in a practice of their own, an institution
+// of the type "educator" whose state is their application's: approved, they
+// teach there ("inst.teaching"); otherwise they do not yet. Grace's has a class
+// of her own with a few learners, its lessons and work handed in to mark.
+void Seeder::practices() {
+    Statement educators = db_.prepare(R"(
+        SELECT p.user_id, u.name, p.status, p.submitted_at FROM professional_profiles p
+        JOIN users u ON u.id = p.user_id ORDER BY p.user_id)");
+    std::vector<std::tuple<int64_t, std::string, std::string, std::string>> list;
+    while (educators.step())
+        list.emplace_back(educators.integer(0), educators.text(1), educators.text(2), educators.text(3));
+    educators.reset();
+    int64_t graces = 0;
+    for (const auto& [id, name, status, submitted] : list) {
+        const int64_t practice = openPractice(db_, id, name, status, submitted);
+        if (id == person_["grace"])
+            graces = practice;
+    }
+
+    const int64_t group = klass(graces, "WAEC Maths Group", "Senior secondary", "Evening class");
+    const int64_t grace = person_["grace"];
+    teach(grace, group);
+    Statement learners = db_.prepare("SELECT id FROM users WHERE kind = 'learner' AND status = 'active' AND "
+                                     "email LIKE '%@people.orlavi.test' "
+                                     "ORDER BY id LIMIT 6");
+    std::vector<int64_t> group6;
+    while (learners.step())
+        group6.push_back(learners.integer(0));
+    learners.reset();
+    for (int64_t learner : group6)
+        enrol(learner, group);
+
+    using std::chrono::Wednesday, std::chrono::Thursday;
+    using namespace std::chrono_literals;
+    const ClassWeek week{group,
+                         grace,
+                         ClassHours::Evening,
+                         60,
+                         {{Wednesday, 17h, "Mathematics"}, {Thursday, 18h + 30min, "Mathematics"}},
+                         {{"Mathematics", {"simultaneous equations", "past questions: algebra"}}},
+                         2};
+    comingLessons(week);
+    pastLessons(week);
+    const Work paper = work(group, "WAEC practice paper 1", -days(2), 50);
+    for (size_t i = 0; i < group6.size() && i < 4; ++i)
+        handIn(paper, group6[i], -hours(3 + int(i) * 5), std::nullopt);
 }
 
 void Seeder::applications() {
@@ -882,40 +979,9 @@ void Seeder::applications() {
                       .kind = organisation ? "organisation" : "school",
                       .roles = {"inst_owner"},
                       .createdAt = at(-days(n * 2))};
-        member(user(owner), id, {"inst.dashboard"}, {organisation ? "Owner" : "School owner"}, "Director");
-    }
-}
-
-void Seeder::activity() {
-    static const std::vector<std::tuple<const char*, const char*, const char*>> kinds = {
-        {"auth.signed_in", "user", "Signed in on a Windows computer"},
-        {"auth.signed_in", "user", "Signed in on a phone"},
-        {"assignment.handed_in", "assignment", "Handed in work"},
-        {"absence.reason_given", "absence", "Gave a reason for a missed class"},
-        {"institution.approved", "institution", "Approved a school's application"},
-        {"institution.info_requested", "institution", "Asked a school for more information"},
-        {"professional.approved", "professional", "Approved an educator"},
-        {"user.suspended", "user", "Suspended an account"},
-        {"user.reactivated", "user", "Reactivated an account"},
-        {"profile.opened", "user", "Opened a child's profile"},
-        {"invoice.payment_recorded", "invoice", "Recorded a payment"},
-    };
-    const int64_t lastUser = db_.scalar("SELECT MAX(id) FROM users");
-    const std::vector<int64_t> staff = {person_["tunde"], person_["zainab"]};
-    for (int i = 0; i < 3200; ++i) {
-        const auto& [action, subject, description] = kinds[random_() % kinds.size()];
-        const bool byStaff = std::string(action).rfind("institution.", 0) == 0 ||
-                             std::string(action).rfind("professional.", 0) == 0 ||
-                             std::string(action).rfind("user.", 0) == 0;
-        const int64_t actor =
-            byStaff ? staff[size_t(i) % staff.size()] : int64_t(1 + random_() % uint32_t(lastUser));
-        const std::string ip =
-            "102.89." + std::to_string(random_() % 256) + "." + std::to_string(random_() % 256);
-        insert(R"(
-            INSERT INTO activity (actor_id, action, subject_type, subject_id, description, ip, created_at)
-            VALUES (?, ?, ?, ?, ?, ?, ?))",
-               actor, action, subject, int64_t(1 + random_() % 500), description, ip,
-               at(-seconds(int64_t(i) * 1800 + random_() % 1800)));
+        const int64_t ownerId = user(owner);
+        member(ownerId, id, {"inst.dashboard"}, {organisation ? "Owner" : "School owner"}, "Director");
+        appliedFor(id, ownerId);
     }
 }
 
@@ -926,7 +992,8 @@ void seed(Database& db, TimePoint now, const SeedOptions& options) {
     seedDashboards(db, now);
     seedConsole(db, now);
     seedExams(db, now);
-    // Last: the alerts tell of everything above.
+    // The log of what the people above did, then the alerts that tell of it.
+    seedActivity(db, std::chrono::floor<std::chrono::minutes>(now));
     Transaction transaction(db);
     seedAlerts(db, std::chrono::floor<std::chrono::minutes>(now));
     transaction.commit();

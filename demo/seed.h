@@ -27,4 +27,9 @@ void seedConsole(Database& db, TimePoint now);
 // Tests and exams of the learners' classes, with attempts and marked answers.
 void seedExams(Database& db, TimePoint now);
 
+// The activity log, made from what the demo data holds: every sign-in,
+// registration, application, decision, suspension, hand-in, reason and payment,
+// each by the person who did it, when they did it.
+void seedActivity(Database& db, TimePoint now);
+
 } // namespace demo

@@ -3,6 +3,7 @@
 
 #include "records.h"
 #include "seed.h"
+#include "service_clock.h"
 
 namespace demo {
 
@@ -33,8 +34,7 @@ void seedConsole(Database& db, TimePoint now) {
         return db.scalar("SELECT id FROM institutions WHERE slug = ?", slug);
     };
     auto ownerOf = [&](int64_t id) {
-        return db.scalar("SELECT user_id FROM memberships WHERE institution_id = ? ORDER BY rowid LIMIT 1",
-                         id);
+        return db.scalar("SELECT applied_by FROM institutions WHERE id = ?", id);
     };
     auto document = [&](int64_t userId, std::optional<int64_t> institutionId, const char* type,
                         const std::string& name, const std::string& text, seconds ago) {
@@ -48,33 +48,58 @@ void seedConsole(Database& db, TimePoint now) {
     const int64_t sunrise = institution("sunrise-montessori");
     db.run("UPDATE institutions SET registration_number = 'RC 1849302' WHERE id = ?", sunrise);
     document(ownerOf(sunrise), sunrise, "cac_certificate", "CAC certificate.pdf",
-             "Sunrise Montessori - CAC certificate", days(3));
+             "Sunrise Montessori - CAC certificate", days(2));
     document(ownerOf(sunrise), sunrise, "operating_licence", "Ministry licence 2025: Lagos.pdf",
-             "Sunrise Montessori - Ministry of Education licence", days(3));
+             "Sunrise Montessori - Ministry of Education licence", days(2));
 
     const int64_t palmgrove = institution("palmgrove-academy");
     document(ownerOf(palmgrove), palmgrove, "cac_certificate", "Palmgrove CAC.pdf", "Palmgrove Academy - CAC",
              days(9));
-    const std::string reason =
-        "Please upload the Ministry of Education operating licence for the new campus.";
-    db.run("INSERT INTO decisions (subject_type, subject_id, decision, reason, by_id, created_at) "
-           "VALUES ('institution', ?, 'request_info', ?, ?, ?)",
-           palmgrove, reason, tunde, at(-days(6)));
-    db.run("INSERT INTO activity (actor_id, action, subject_type, subject_id, description, ip, created_at) "
-           "VALUES (?, 'institution.info_requested', 'institution', ?, 'Asked for more information from "
-           "Palmgrove "
-           "Academy', '102.89.4.17', ?)",
-           tunde, palmgrove, at(-days(6)));
-    db.run(
-        "INSERT INTO activity (actor_id, action, subject_type, subject_id, description, ip, created_at) "
-        "VALUES (?, 'institution.applied', 'institution', ?, 'Applied to run Palmgrove Academy on ORLAVI', "
-        "'102.89.7.201', ?)",
-        ownerOf(palmgrove), palmgrove, at(-days(9)));
-    db.run(
-        "INSERT INTO activity (actor_id, action, subject_type, subject_id, description, ip, created_at) "
-        "VALUES (?, 'institution.applied', 'institution', ?, 'Applied to run Sunrise Montessori on ORLAVI', "
-        "'102.89.7.44', ?)",
-        ownerOf(sunrise), sunrise, at(-days(3)));
+    // Decisions already taken, all by the super admin (the support admin may not
+    // decide): the running schools approved, the other applications asked for
+    // more information or refused, and the approved educators.
+    auto decision = [&](const char* subject, int64_t id, const char* word, const std::string& reason,
+                        TimePoint at) {
+        db.run("INSERT INTO decisions (subject_type, subject_id, decision, reason, by_id, created_at) "
+               "VALUES (?, ?, ?, ?, ?, ?)",
+               subject, id, word, reason, tunde, isoTime(at));
+    };
+    // A day or two after it came in, and never after now.
+    auto decidedAt = [&](const std::string& submitted, days after) {
+        const TimePoint from = parseIsoTime(submitted).value_or(now);
+        return std::min(from + after, from + (now - from) / 2);
+    };
+    Statement decided = db.prepare("SELECT id, status, submitted_at, slug FROM institutions WHERE type <> "
+                                   "'educator' AND status <> 'pending' "
+                                   "ORDER BY id");
+    std::vector<std::tuple<int64_t, std::string, std::string, std::string>> institutions;
+    while (decided.step())
+        institutions.emplace_back(decided.integer(0), decided.text(1), decided.text(2), decided.text(3));
+    decided.reset();
+    for (const auto& [id, status, submitted, slug] : institutions) {
+        if (status == "approved")
+            decision("institution", id, "approve", "", decidedAt(submitted, days(2)));
+        else if (status == "rejected")
+            decision("institution", id, "reject",
+                     "We could not confirm the registration number with the Corporate Affairs Commission.",
+                     decidedAt(submitted, days(1)));
+        else if (slug == "palmgrove-academy")
+            decision("institution", id, "request_info",
+                     "Please upload the Ministry of Education operating licence for the new campus.",
+                     now - days(6));
+        else if (status == "info_requested")
+            decision("institution", id, "request_info",
+                     "Please upload a clearer copy of the registration certificate.",
+                     decidedAt(submitted, days(1)));
+    }
+    Statement approvedEducators = db.prepare(
+        "SELECT user_id, submitted_at FROM professional_profiles WHERE status = 'approved' ORDER BY user_id");
+    std::vector<std::pair<int64_t, std::string>> approved;
+    while (approvedEducators.step())
+        approved.emplace_back(approvedEducators.integer(0), approvedEducators.text(1));
+    approvedEducators.reset();
+    for (const auto& [id, submitted] : approved)
+        decision("professional", id, "approve", "", decidedAt(submitted, days(2)));
 
     // The first educators waiting for review sent a certificate or a CV.
     Statement pending = db.prepare("SELECT user_id, COALESCE(doc_type, 'cv') FROM professional_profiles "

@@ -285,7 +285,12 @@ private:
 
     void asApplicant(int64_t userId) {
         Statement applications = db_.prepare(R"(
-            SELECT i.name, i.status, i.submitted_at FROM memberships m JOIN institutions i ON i.id = m.institution_id
+            SELECT i.name, i.status, i.submitted_at,
+                   (SELECT d.created_at FROM decisions d WHERE d.subject_type = 'institution' AND d.subject_id = i.id
+                    ORDER BY d.id DESC LIMIT 1),
+                   (SELECT d.reason FROM decisions d WHERE d.subject_type = 'institution' AND d.subject_id = i.id
+                    ORDER BY d.id DESC LIMIT 1)
+            FROM memberships m JOIN institutions i ON i.id = m.institution_id
             WHERE m.user_id = ? AND i.status <> 'approved' AND m.permissions LIKE '%inst.dashboard%')");
         applications.bind(userId);
         while (applications.step()) {
@@ -296,20 +301,22 @@ private:
             if (status == "pending")
                 add(submitted + days(1), "Application in review: " + name,
                     "An ORLAVI reviewer is checking the documents.");
-            else if (status == "info_requested")
-                add(now_ - hours(30), "More information needed for " + name,
-                    "Please upload a clearer copy of the registration certificate.");
+            else if (status == "info_requested" && !applications.isNull(3))
+                add(time(applications.text(3)), "More information needed for " + name, applications.text(4));
         }
 
-        Statement profile =
-            db_.prepare("SELECT status, submitted_at FROM professional_profiles WHERE user_id = ?");
+        Statement profile = db_.prepare(R"(
+            SELECT p.status, p.submitted_at,
+                   (SELECT d.created_at FROM decisions d WHERE d.subject_type = 'professional' AND d.subject_id = p.user_id
+                    AND d.decision = 'approve' ORDER BY d.id DESC LIMIT 1)
+            FROM professional_profiles p WHERE p.user_id = ?)");
         profile.bind(userId);
         if (profile.step()) {
             const TimePoint submitted = time(profile.text(1));
             add(submitted, "Educator application received",
                 "We will check your documents, usually within a working day or two.");
-            if (profile.text(0) == "approved")
-                add(submitted + days(2), "Educator profile approved",
+            if (profile.text(0) == "approved" && !profile.isNull(2))
+                add(time(profile.text(2)), "Educator profile approved",
                     "You can now teach your own classes on ORLAVI.");
         }
     }
@@ -322,7 +329,7 @@ private:
         if (listHas(rights, "admin.institutions.review")) {
             Statement waiting = db_.prepare(R"(
                 SELECT name, type, state, submitted_at FROM institutions
-                WHERE status IN ('pending', 'info_requested') ORDER BY submitted_at)");
+                WHERE type <> 'educator' AND status IN ('pending', 'info_requested') ORDER BY submitted_at)");
             while (waiting.step())
                 add(time(waiting.text(3)), "New application: " + waiting.text(0),
                     std::string(waiting.text(1) == "school" ? "School" : "Organisation") + " in " +

@@ -96,12 +96,8 @@ private:
             const char* reason;
         };
         const std::vector<Fact> facts = {
-            {"greenfield-academy", 2, 3, ""},
-            {"riverside-college", 0, 1, ""},
-            {"harmattan-hills", 1, 0, ""},
-            {"sunrise-montessori", 0, 0, ""},
-            {"palmgrove-academy", 0, 0,
-             "Please upload a clearer copy of the registration certificate and the proprietor's ID."},
+            {"greenfield-academy", 2, 3, ""}, {"riverside-college", 0, 1, ""}, {"harmattan-hills", 1, 0, ""},
+            {"sunrise-montessori", 0, 0, ""}, {"palmgrove-academy", 0, 0, ""},
         };
         for (const Fact& f : facts) {
             // Most of the staff are in today: all but one or two of the school's members who teach or run it.

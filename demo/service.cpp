@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 namespace demo {
@@ -87,12 +88,12 @@ Service::Service(Database& db, ServiceClock& clock, const SecretBox& secrets, Se
     addExamRoutes(*this);
 }
 
-void Service::get(const std::string& pattern, Access access, Handler handler) {
-    routes_.push_back({"GET", routePattern(pattern), access, std::move(handler)});
+void Service::get(const std::string& pattern, Access access, Handler handler, Cost cost) {
+    routes_.push_back({"GET", routePattern(pattern), access, std::move(handler), cost});
 }
 
-void Service::post(const std::string& pattern, Access access, Handler handler) {
-    routes_.push_back({"POST", routePattern(pattern), access, std::move(handler)});
+void Service::post(const std::string& pattern, Access access, Handler handler, Cost cost) {
+    routes_.push_back({"POST", routePattern(pattern), access, std::move(handler), cost});
 }
 
 void Service::install(httplib::Server& server) {
@@ -182,6 +183,9 @@ void Service::handleApi(const httplib::Request& request, httplib::Response& resp
         std::optional<RawBody> raw;
         int status = 200;
         {
+            std::optional<FairMutex::HeavyWork> heavy;
+            if (route->cost == Cost::Heavy)
+                heavy.emplace();
             DatabaseLock lock(db.mutex());
             call.holdsDatabase(&lock);
             try {

@@ -33,6 +33,10 @@ enum class Access {
     SignedInOrAwaitingCode, // a valid token, also one still waiting for its code
 };
 
+// Heavy requests (whole dashboards, searches of the console's lists) take the
+// database after light ones waiting with them (fair_mutex.h).
+enum class Cost { Light, Heavy };
+
 using Handler = std::function<Reply(Call&)>;
 
 class Service {
@@ -44,8 +48,8 @@ public:
 
     // `pattern` follows /api/v1; "{}" stands for one path segment, handed to the
     // handler as Call::part(1), part(2), ...
-    void get(const std::string& pattern, Access access, Handler handler);
-    void post(const std::string& pattern, Access access, Handler handler);
+    void get(const std::string& pattern, Access access, Handler handler, Cost cost = Cost::Light);
+    void post(const std::string& pattern, Access access, Handler handler, Cost cost = Cost::Light);
 
     std::string nowText() const { return isoTime(clock.now()); }
     // Started with --allow-faults: the test controls work, and seeded flaky data misbehaves.
@@ -68,6 +72,7 @@ private:
         std::regex pattern;
         Access access;
         Handler handler;
+        Cost cost;
     };
 
     void handleApi(const httplib::Request& request, httplib::Response& response);

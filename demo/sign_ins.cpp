@@ -2,6 +2,7 @@
 
 #include "secrets.h"
 #include "service.h"
+#include "text.h"
 
 namespace demo {
 
@@ -14,10 +15,8 @@ std::string trimmed(std::string text) {
 }
 
 namespace {
-std::string limited(std::string text, size_t size) {
-    if (text.size() > size)
-        text.resize(size);
-    return text;
+std::string limited(const std::string& text, size_t size) {
+    return firstCharacters(text, size);
 }
 } // namespace
 

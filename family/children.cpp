@@ -315,10 +315,7 @@ QCoro::Task<> ChildPage::_openAbsence(qint64 id, Loader::Reload reload) {
 }
 
 QCoro::Task<> ChildPage::_openInvoice(qint64 invoiceId) {
-    PageStack* stack = PageStack::of(this);
-    if (!stack)
-        co_return;
-    co_await stack->push(new InvoicePage(d->session, d->childId, invoiceId), u"Invoice"_s);
+    return openInvoicePage(this, d->session, d->childId, invoiceId);
 }
 
 // --- InvoicePage ---
@@ -389,7 +386,15 @@ QCoro::Task<> openChildPage(QWidget* from, Session* session, qint64 childId) {
     PageStack* stack = PageStack::of(from);
     if (!stack)
         co_return;
-    co_await stack->push(new ChildPage(session, childId), u"Child"_s);
+    co_await stack->push(new ChildPage(session, childId), u"Child"_s, AppLink::toChild(childId));
+}
+
+QCoro::Task<> openInvoicePage(QWidget* from, Session* session, qint64 childId, qint64 invoiceId) {
+    PageStack* stack = PageStack::of(from);
+    if (!stack)
+        co_return;
+    const AppLink link = AppLink::toInvoice(childId, invoiceId);
+    co_await stack->push(new InvoicePage(session, childId, invoiceId), u"Invoice"_s, link);
 }
 
 QCoro::Task<> openChildProfile(QWidget* context, Session* session, Record child) {

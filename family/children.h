@@ -68,6 +68,8 @@ private:
 // Opens ChildPage for the child `childId` on the page stack of `from`, titled "Child".
 // Completes when the child page closes.
 QCoro::Task<> openChildPage(QWidget* from, Session* session, qint64 childId);
+// Opens InvoicePage on the page stack of `from`, titled "Invoice"; completes when it closes.
+QCoro::Task<> openInvoicePage(QWidget* from, Session* session, qint64 childId, qint64 invoiceId);
 
 // Asks for the child's profile PIN and has the session open the child's profile.
 // `child` is any map with `id` and `name` (a child summary or a child profile).

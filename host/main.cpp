@@ -215,7 +215,19 @@ int main(int argc, char** argv) {
     parser.addOption(siteOption);
     parser.addOption(emailOption);
     parser.addOption(caFileOption);
+    parser.addPositionalArgument(
+        QStringLiteral("URL"),
+        QStringLiteral("A link to a page of the program, such as orlavi://open/page/assignments; the window "
+                       "already open opens it when there is one."),
+        QStringLiteral("[URL]"));
     parser.process(app);
+    const QStringList links = parser.positionalArguments();
+    if (links.size() > 1) {
+        std::fprintf(stderr, "orlavi: give one link at most\n");
+        return 2;
+    }
+    // As given: the window (this one or the one already open) says when it is not a link of ours.
+    const QString link = links.isEmpty() ? QString() : links.front();
 
     QSettings settings;
     const AppConfig config = Start::resolveConfig(
@@ -237,9 +249,10 @@ int main(int argc, char** argv) {
         box->open();
         return QApplication::exec();
     }
-    // One window per person: a second start brings the first one's window forward.
+    // One window per person: a second start brings the first one's window
+    // forward and hands it the link it was given.
     SingleInstance instance;
-    if (!qEnvironmentVariableIsSet("ORLAVI_EXIT_AFTER_FIRST_FRAME") && instance.handOverToRunning()) {
+    if (!qEnvironmentVariableIsSet("ORLAVI_EXIT_AFTER_FIRST_FRAME") && instance.handOverToRunning(link)) {
         std::printf("ORLAVI is already open; its window was brought forward.\n");
         return 0;
     }
@@ -262,12 +275,21 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringForward);
     auto* root = new OrlaviApp(session, &window);
     window.setCentralWidget(root);
+    QObject::connect(&instance, &SingleInstance::linkReceived, root, &OrlaviApp::open);
+    QObject::connect(&instance, &SingleInstance::linkRefused, root, &OrlaviApp::refuseLink);
     _mark("window built");
     window.show();
     _mark("window shown");
     // The first view shows no text; everything after it does.
     Brand::applyFonts(app);
     _mark("fonts loaded and applied");
+    // A link given at start opens once the user is signed in.
+    if (!link.isEmpty()) {
+        if (const std::optional<AppLink> parsed = AppLink::parse(link))
+            root->open(*parsed);
+        else
+            root->refuseLink();
+    }
     if (_timelineOrigin >= 0) {
         auto* marker = new PaintMarker(&window);
         window.installEventFilter(marker);

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr QByteArrayView raiseRequest = "raise\n";
+constexpr QByteArrayView refusedRequest = "refused\n";
+constexpr QByteArrayView openVerb = "open ";
 // A running instance answers at once; one that does not within this is taken for hung.
 constexpr int answerWaitMs = 500;
 
@@ -22,6 +24,17 @@ QString _path(const QString& name) {
     return QDir(folder).filePath(name);
 }
 
+// What a start with `address` asks of the running instance. Only an address
+// that reads as a link is passed on, in the form the program writes it.
+QByteArray _request(const QString& address) {
+    if (address.isEmpty())
+        return raiseRequest.toByteArray();
+    const std::optional<AppLink> link = AppLink::parse(address);
+    if (!link)
+        return refusedRequest.toByteArray();
+    return openVerb.toByteArray() + link->toString().toLatin1() + '\n';
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QString name, QObject* parent)
@@ -33,12 +46,13 @@ SingleInstance::~SingleInstance() {
         server_->close();
 }
 
-bool SingleInstance::handOverToRunning() {
+bool SingleInstance::handOverToRunning(const QString& address) {
     // Start-up, before any window exists: a short bounded wait on a local socket.
     QLocalSocket socket;
     socket.connectToServer(path_);
     if (socket.waitForConnected(answerWaitMs)) {
-        socket.write(raiseRequest.data(), raiseRequest.size());
+        const QByteArray request = _request(address);
+        socket.write(request);
         if (socket.waitForBytesWritten(answerWaitMs)) {
             socket.disconnectFromServer();
             return true;
@@ -61,16 +75,38 @@ void SingleInstance::_listen() {
         while (QLocalSocket* peer = server_->nextPendingConnection()) {
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
             auto read = [this, peer] {
-                if (!peer->canReadLine() && peer->bytesAvailable() < 64)
+                if (!peer->canReadLine() && peer->bytesAvailable() < maxMessage)
                     return; // the rest of the line is on its way
-                // Only the one request is understood; anything else is ignored.
-                if (peer->readLine(64) == raiseRequest.toByteArray())
-                    emit activationRequested();
+                // One line, read no further than the longest message.
+                const QByteArray line = peer->readLine(maxMessage);
                 peer->disconnectFromServer();
+                _understand(line);
             };
             connect(peer, &QLocalSocket::readyRead, this, read);
             if (peer->bytesAvailable())
                 read();
         }
     });
+}
+
+void SingleInstance::_understand(const QByteArray& line) {
+    if (line == raiseRequest) {
+        emit activationRequested();
+        return;
+    }
+    if (line == refusedRequest) {
+        emit activationRequested();
+        emit linkRefused();
+        return;
+    }
+    if (!line.startsWith(openVerb) || !line.endsWith('\n'))
+        return;
+    // The address is read as strictly as one given on the command line; a
+    // message with anything else in it is not a request of this program's.
+    const QByteArray address = line.mid(openVerb.size(), line.size() - openVerb.size() - 1);
+    const std::optional<AppLink> link = AppLink::parse(QString::fromLatin1(address));
+    if (!link)
+        return;
+    emit activationRequested();
+    emit linkReceived(*link);
 }

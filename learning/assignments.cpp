@@ -309,7 +309,8 @@ QCoro::Task<bool> openAssignmentPage(QWidget* from, Session* session, QString sl
     PageStack* stack = PageStack::of(from);
     if (!stack)
         co_return false;
+    const AppLink link = AppLink::toAssignment(slug, id);
     const bool back =
-        co_await stack->push(new AssignmentPage(session, std::move(slug), id), AssignmentPage::title());
+        co_await stack->push(new AssignmentPage(session, std::move(slug), id), AssignmentPage::title(), link);
     co_return back;
 }

@@ -280,6 +280,7 @@ QCoro::Task<bool> openExamPage(QWidget* from, Session* session, QString slug, qi
     PageStack* stack = PageStack::of(from);
     if (!stack)
         co_return false;
-    const bool back = co_await stack->push(new ExamPage(session, std::move(slug), id), u"Test"_s);
+    const AppLink link = AppLink::toExam(slug, id);
+    const bool back = co_await stack->push(new ExamPage(session, std::move(slug), id), u"Test"_s, link);
     co_return back;
 }

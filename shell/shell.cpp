@@ -1,19 +1,6 @@
 #include "shell/shell.h"
 
-#include "console/admin_accounts.h"
-#include "console/admin_activity.h"
-#include "console/admin_overview.h"
-#include "console/admin_review.h"
-#include "dashboards/school_dash.h"
-#include "dashboards/teaching.h"
-#include "family/account.h"
-#include "family/children.h"
-#include "learning/assignments.h"
-#include "learning/calendar.h"
-#include "learning/exams.h"
-#include "learning/home.h"
-#include "learning/live.h"
-#include "learning/notifications.h"
+#include "records/shell.h"
 #include "session/session.h"
 #include "shell/shell_chrome.h"
 #include "ui/page_stack.h"
@@ -27,104 +14,9 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include <map>
 #include <utility>
 
-// Root pages: each page adds its header here and its line to _rootPages().
-
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The root pages by page key. "home" is the learner's home; the other kinds of
-// home are "admin.overview", "school:" (the dashboard's slug in a.slug) and
-// "teaching".
-const std::map<QString, RootMaker>& _rootPages() {
-    // One line per page, for example:
-    //   {u"live"_s, [](const RootArgs& a) -> QWidget* { return new LivePage(a.session, a.slug); }},
-    //   {u"children"_s, [](const RootArgs& a) -> QWidget* { return new ChildrenPage(a.session); }},
-    //   {u"home"_s, [](const RootArgs& a) -> QWidget* { return new HomePage(a.session, a.shell); }},
-    //   {u"admin.institutions"_s, [](const RootArgs& a) -> QWidget* { return new ReviewListPage(a.session,
-    //   u"institutions"_s); }},
-    static const std::map<QString, RootMaker> pages{
-        {u"home"_s, [](const RootArgs& a) -> QWidget* { return new HomePage(a.session, a.shell); }},
-        {u"live"_s, [](const RootArgs& a) -> QWidget* { return new LivePage(a.session, a.slug); }},
-        {u"children"_s, [](const RootArgs& a) -> QWidget* { return new ChildrenPage(a.session); }},
-        {u"account"_s, [](const RootArgs& a) -> QWidget* { return new AccountPage(a.session); }},
-        {u"assignments"_s,
-         [](const RootArgs& a) -> QWidget* { return new AssignmentsPage(a.session, a.slug); }},
-        {u"notifications"_s, [](const RootArgs& a) -> QWidget* { return new NotificationsPage(a.session); }},
-        {u"calendar"_s, [](const RootArgs& a) -> QWidget* { return new CalendarPage(a.session, a.slug); }},
-        {u"school:"_s,
-         [](const RootArgs& a) -> QWidget* { return new SchoolDashboardPage(a.session, a.slug); }},
-        {u"teaching"_s, [](const RootArgs& a) -> QWidget* { return new TeachingPage(a.session); }},
-        {u"admin.overview"_s,
-         [](const RootArgs& a) -> QWidget* { return new AdminOverviewPage(a.session, a.shell); }},
-        {u"admin.institutions"_s,
-         [](const RootArgs& a) -> QWidget* { return new ReviewListPage(a.session, u"institutions"_s); }},
-        {u"admin.professionals"_s,
-         [](const RootArgs& a) -> QWidget* { return new ReviewListPage(a.session, u"professionals"_s); }},
-        {u"admin.users"_s, [](const RootArgs& a) -> QWidget* { return new AccountsPage(a.session); }},
-        {u"admin.audit"_s, [](const RootArgs& a) -> QWidget* { return new ActivityPage(a.session); }},
-        {u"exams"_s, [](const RootArgs& a) -> QWidget* { return new ExamsPage(a.session, a.slug); }},
-    };
-    return pages;
-}
-
-// Shown for a key whose page is not part of this version.
-QWidget* _unavailable() {
-    auto* panel = new QWidget;
-    panel->setObjectName(u"page-unavailable"_s);
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(12);
-    column->addStretch(1);
-    column->addWidget(Brand::iconLabel(u"info"_s, Brand::muted, 40), 0, Qt::AlignHCenter);
-    auto* text = new QLabel(u"This page is not available in this version."_s);
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    setLabelColour(text, Brand::muted);
-    column->addWidget(text);
-    column->addStretch(1);
-    return panel;
-}
-
-} // namespace
-
-QWidget* rootPage(const QString& key, const QString& slug, Session* session, ShellState* shell) {
-    QString entry = key;
-    QString pageSlug = slug;
-    if (key == u"home"_s) {
-        const QString kind = shell->homeKind();
-        entry = kind == u"admin"_s ? u"admin.overview"_s : kind == u"learner"_s ? u"home"_s : kind;
-    }
-    if (entry.startsWith(u"school:"_s)) {
-        pageSlug = entry.mid(7);
-        entry = u"school:"_s;
-    }
-    static const QStringList known{u"home"_s,
-                                   u"admin.overview"_s,
-                                   u"school:"_s,
-                                   u"teaching"_s,
-                                   u"admin.institutions"_s,
-                                   u"admin.professionals"_s,
-                                   u"admin.users"_s,
-                                   u"admin.audit"_s,
-                                   u"notifications"_s,
-                                   u"assignments"_s,
-                                   u"exams"_s,
-                                   u"live"_s,
-                                   u"calendar"_s,
-                                   u"children"_s,
-                                   u"account"_s};
-    if (!known.contains(entry))
-        entry = u"home"_s; // any other key opens the learner's home
-    const auto& pages = _rootPages();
-    auto found = pages.find(entry);
-    if (found == pages.end())
-        return _unavailable();
-    return found->second(RootArgs{session, shell, pageSlug});
-}
 
 QString badgeText(qint64 count) {
     return count > 999 ? u"999+"_s : QString::number(count);
@@ -151,7 +43,7 @@ Shell::Shell(Session* session, QWidget* parent)
     setObjectName(u"shell"_s);
     setAutoFillBackground(true);
     if (session->me())
-        d->userId = textOf(session->me()->value("id").json());
+        d->userId = Me::of(*session).id;
     // The first page is made before the rest of the window: its request is
     // on its way, and often answered, while the bars are built, and the
     // window's first paint can then show it with its data.
@@ -257,8 +149,7 @@ void Shell::_build() {
     // Nobody signed in any more, or someone else (a child's profile opened, the
     // parent back): the root gate is replacing this shell, which must not build
     // pages, or fetch, for a user that is not its own.
-    const auto& me = state_->session()->me();
-    if (!me || textOf(me->value("id").json()) != d->userId)
+    if (!state_->session()->me() || Me::of(*state_->session()).id != d->userId)
         return;
     if (d->building) {
         // A page built just now moved on (go() from its constructor): build again after this one.
@@ -275,7 +166,7 @@ void Shell::_build() {
     for (const NavGroup& group : plan.groups)
         for (const NavItem& item : group.items)
             d->itemKeys.append(item.key);
-    d->picker->sync(plan.showPicker ? plan.schools : QList<Record>(), plan.slug);
+    d->picker->sync(plan.showPicker ? plan.schools : QList<Institution>(), plan.slug);
 
     if (_areaKey(plan) != d->areaName || !d->pageArea) {
         if (d->pageArea) {

@@ -6,16 +6,19 @@
 // -------------------
 // A root page is a plain QWidget built from the Session, the ShellState and, for
 // pages that work on one school, the school's slug. It is registered by one line
-// in the table of root pages in shell/shell.cpp (`_rootPages()`):
+// in the table of pages in shell/navigation.cpp (`_pages()`), with its sidebar
+// group, label, icon and who is offered it:
 //
-//   {u"live"_s, [](const RootArgs& a) -> QWidget* { return new LivePage(a.session, a.slug); }},
+//   {u"live"_s, u"Learning"_s, u"Live classes"_s, u"videocam"_s, true, offeredWithLearningSchools,
+//    [](const RootArgs& a) -> QWidget* { return new LivePage(a.session, a.slug); }},
 //
 // The home page key is resolved by the user's kind of home before the table is
 // read: the learner's home is the entry "home", the console's overview is
 // "admin.overview", a school dashboard is "school:" (its slug in `a.slug`), the
-// teaching page "teaching". A key without an entry shows a neutral panel.
+// teaching page "teaching". A key without an entry opens the learner's home.
 //
-// A page moves to another root page with `a.shell->go(u"assignments"_s, slug)`,
+// A page moves to another root page through the Navigator it is given (the
+// ShellState): `navigator->go(u"assignments"_s, slug)`,
 // and opens pages on top of itself through the page stack of its page area:
 //
 //   const bool back = co_await PageStack::of(this)->push(new AssignmentPage(...), u"Assignment"_s);
@@ -25,7 +28,7 @@
 // A refresh, a new page key or a new school starts the page area afresh (the
 // root page is built again and fetches again); anything else keeps it.
 
-#include "api/json.h"
+#include "platform/app_link.h"
 #include "shell/navigation.h"
 #include "ui/navigator.h"
 #include "ui/page_stack.h"
@@ -43,16 +46,6 @@
 
 class Session;
 class ShellState;
-
-// What a root page is built from.
-struct RootArgs {
-    Session* session = nullptr;
-    ShellState* shell = nullptr;
-    // The school the page works on (pages that need one), or the dashboard's
-    // slug for "school:{slug}"; empty otherwise.
-    QString slug;
-};
-using RootMaker = std::function<QWidget*(const RootArgs&)>;
 
 // The navigation state of one signed-in user: the current page key, the chosen
 // school and the refresh stamp. What they show for the user's record is the
@@ -85,8 +78,8 @@ public:
     // The school picker's callback; an empty choice is ignored.
     void chooseSchool(const QString& slug);
 
-    // The user record (the empty map when signed out) and its words for the top bar.
-    Record me() const;
+    // The user record (the empty value when signed out) and its words for the top bar.
+    Me me() const;
     QString homeKind() const { return ::homeKind(me()); }
     QString consoleLabel() const { return ::consoleLabel(me()); }
     QString roleName() const { return ::roleName(me()); }
@@ -96,6 +89,10 @@ public:
     NavigationPlan plan();
     // The identity of the page area for `plan` (it includes the refresh count).
     QString areaName(const NavigationPlan& plan) const { return pageAreaName(plan, refreshCount_); }
+
+    // The address of the page on show, for "Copy link": the topmost opened page
+    // that has one, else the root page's.
+    AppLink linkOnShow();
 
     // The page area on show (null before the first build); pages reach it with
     // PageStack::of(this) as well.
@@ -117,10 +114,6 @@ private:
     QPointer<PageStack> pageArea_;
 };
 
-// The page for a page key (`home` resolved by the user's kind of home), or the
-// neutral "not available" panel when no page is registered for it.
-QWidget* rootPage(const QString& key, const QString& slug, Session* session, ShellState* shell);
-
 // Count badges: the number, or "999+" above 999.
 QString badgeText(qint64 count);
 
@@ -132,6 +125,11 @@ public:
     ~Shell() override;
 
     ShellState* state() const { return state_; }
+    // Opens the page of a link, as the sidebar and the rows of the pages open
+    // theirs; only moves between pages. A test being taken asks first, as
+    // leaving it does. A page this user cannot see is not opened: the shell
+    // falls back as the sidebar would and a notice says it is not available.
+    void open(const AppLink& link);
     // Whether the sidebar shows icons only (window narrower than 980).
     bool compact() const;
 
@@ -145,8 +143,15 @@ private:
     QString _areaKey(const NavigationPlan& plan) const;
     void _makePageArea(const NavigationPlan& plan);
     void _addKeys();
+    QCoro::Task<> _open(AppLink link);
+    bool _goTo(const QString& key, const QString& school);
+    void _navigate(const AppLink& link);
 
     struct Private;
     Private* d;
     ShellState* state_;
+    // A link asking to leave a test: the latest one to arrive opens when the
+    // learner agrees.
+    bool askingToLeave_ = false;
+    std::optional<AppLink> waitingLink_;
 };

@@ -2,6 +2,7 @@
 
 #include "api/api_exception.h"
 #include "session/session.h"
+#include "ui/copy_link.h"
 #include "ui/dialogs.h"
 #include "ui/drop_down.h"
 #include "ui/elided_label.h"
@@ -158,6 +159,8 @@ TopBar::TopBar(ShellState* state, QWidget* parent)
     refreshed_->setObjectName(u"refreshed-at"_s);
     row->addWidget(refreshed_);
 
+    auto* link = _iconButton(u"link"_s, _iconGrey(), u"Copy link"_s, u"copy-link"_s, this);
+    row->addWidget(link);
     auto* refresh = _iconButton(u"refresh"_s, _iconGrey(), u"Refresh this page"_s, u"refresh"_s, this);
     row->addWidget(refresh);
     alerts_ = new BadgeButton(this);
@@ -182,6 +185,7 @@ TopBar::TopBar(ShellState* state, QWidget* parent)
     signOut_ = _iconButton(u"lock"_s, Brand::red, u"Sign out"_s, u"sign-out"_s, this);
     row->addWidget(signOut_);
 
+    connect(link, &QToolButton::clicked, state_, [this] { copyLink(this, state_->linkOnShow()); });
     connect(refresh, &QToolButton::clicked, state_, &ShellState::refresh);
     connect(alerts_, &QToolButton::clicked, state_, [this] { state_->go(u"notifications"_s); });
     connect(chip_, &QPushButton::clicked, state_, [this] { state_->go(u"account"_s); });
@@ -204,7 +208,7 @@ void TopBar::sync() {
     console_->setToolTip(console_->text());
     refreshed_->setText(refreshedText(state_->refreshedAt()));
     alerts_->setCount(session->unread());
-    chip_->setText(chipText(state_->me().s("name"), state_->roleName()));
+    chip_->setText(chipText(state_->me().name, state_->roleName()));
     signOut_->setVisible(!session->childProfile());
 }
 
@@ -406,12 +410,12 @@ SchoolPicker::SchoolPicker(QWidget* parent)
     });
 }
 
-void SchoolPicker::sync(const QList<Record>& schools, const std::optional<QString>& slug) {
+void SchoolPicker::sync(const QList<Institution>& schools, const std::optional<QString>& slug) {
     setVisible(!schools.isEmpty());
     QStringList names, slugs;
-    for (const Record& school : schools) {
-        names << school.s("name");
-        slugs << school.s("slug");
+    for (const Institution& school : schools) {
+        names << school.name;
+        slugs << school.slug;
     }
     QStringList shownNames, shownSlugs;
     for (int k = 0; k < list_->count(); ++k) {
@@ -464,9 +468,9 @@ void ChildBanner::sync() {
     setVisible(shown);
     if (!shown)
         return;
-    const Record me = *session_->me();
-    text_->setText(u"You are using "_s + me.s("name") + u"'s profile."_s);
-    button_->setText(u"Back to "_s + me.sn("guardian_name").value_or(u"parent"_s));
+    const Me me = Me::of(*session_);
+    text_->setText(u"You are using "_s + me.name + u"'s profile."_s);
+    button_->setText(u"Back to "_s + me.guardianName.value_or(u"parent"_s));
 }
 
 QCoro::Task<> ChildBanner::_back() {

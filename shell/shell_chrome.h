@@ -4,7 +4,6 @@
 // their own between builds: the Shell hands them what to show on every build,
 // and they act only through the ShellState and the Session.
 
-#include "api/json.h"
 #include "shell/shell.h"
 #include "ui/painted_text.h"
 
@@ -127,7 +126,7 @@ class SchoolPicker : public QWidget {
     Q_OBJECT
 public:
     explicit SchoolPicker(QWidget* parent = nullptr);
-    void sync(const QList<Record>& schools, const std::optional<QString>& slug);
+    void sync(const QList<Institution>& schools, const std::optional<QString>& slug);
 
 signals:
     void chosen(const QString& slug);

@@ -47,9 +47,8 @@ void ShellState::chooseSchool(const QString& slug) {
     emit changed();
 }
 
-Record ShellState::me() const {
-    const auto& me = session_->me();
-    return me ? *me : Record();
+Me ShellState::me() const {
+    return Me::of(*session_);
 }
 
 NavigationPlan ShellState::plan() {
@@ -57,4 +56,12 @@ NavigationPlan ShellState::plan() {
     // Settled quietly: the key the user asked for is not offered, so home shows.
     page_ = plan.current.key;
     return plan;
+}
+
+AppLink ShellState::linkOnShow() {
+    if (pageArea_)
+        if (std::optional<AppLink> link = pageArea_->link())
+            return *link;
+    const NavigationPlan shown = plan();
+    return AppLink::toPage(shown.current.key, shown.slug.value_or(QString()));
 }

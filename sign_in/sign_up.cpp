@@ -245,8 +245,7 @@ QCoro::Task<> SignUpPage::_load() {
     std::optional<SignUpOptions> loaded;
     QString failure;
     try {
-        const JsonRef data = co_await session->api().get(u"/auth/register-options"_s);
-        loaded = SignUpOptions::read(asMap(data));
+        loaded = co_await fetchSignUpOptions(&session->api());
     } catch (const ApiException& e) {
         failure = e.message();
     } catch (const std::exception& e) {
@@ -621,28 +620,20 @@ QCoro::Task<> SignUpPage::_submit() {
     form_->clearErrors();
     sync();
 
-    const Api::Fields fields = form_->requestFields();
-    const bool multipart = form_->sendsDocument();
+    const SignUpFields fields = form_->requestFields();
+    std::optional<UploadFile> document;
+    if (form_->sendsDocument())
+        document = *form_->document();
     QPointer<SignUpPage> self = this;
     Session* session = session_;
-    std::optional<Record> answer;
+    std::function<void(qint64, qint64)> progress = [self](qint64 sent, qint64 total) {
+        if (self)
+            self->_showProgress(sent, total);
+    };
+    std::optional<Registration> answer;
     std::optional<ApiException> failure;
     try {
-        if (multipart) {
-            Api::Progress progress = [self](qint64 sent, qint64 total) {
-                if (self)
-                    self->_showProgress(sent, total);
-            };
-            QList<UploadFile> files;
-            files.append(*form_->document());
-            answer = asMap(co_await session->api().postFiles(u"/auth/register"_s, fields, u"document"_s,
-                                                             files, progress));
-        } else {
-            Json body = Json::object();
-            for (const auto& [key, value] : fields)
-                body[utf8(key)] = utf8(value);
-            answer = asMap(co_await session->api().post(u"/auth/register"_s, body));
-        }
+        answer = co_await registerAccount(&session->api(), fields, document, progress);
     } catch (const ApiException& e) {
         failure = e;
     } catch (const std::exception& e) {
@@ -663,7 +654,7 @@ QCoro::Task<> SignUpPage::_submit() {
     co_await _welcome(*answer);
 }
 
-QCoro::Task<> SignUpPage::_welcome(Record answer) {
+QCoro::Task<> SignUpPage::_welcome(Registration answer) {
     progress_->hide();
     progressText_->hide();
 
@@ -677,15 +668,14 @@ QCoro::Task<> SignUpPage::_welcome(Record answer) {
     auto* icon = Brand::iconLabel(u"check_circle"_s, Tone::good.fg, 48, dialog->card());
     dialog->content()->addWidget(icon, 0, Qt::AlignHCenter);
     dialog->content()->addSpacing(12);
-    auto* title =
-        new QLabel(answer.b("review") ? u"Application sent"_s : u"Welcome to ORLAVI"_s, dialog->card());
+    auto* title = new QLabel(answer.review ? u"Application sent"_s : u"Welcome to ORLAVI"_s, dialog->card());
     title->setObjectName(u"sign-up-done-title"_s);
     title->setAlignment(Qt::AlignHCenter);
     title->setFont(Brand::heading(20, QFont::ExtraBold));
     setLabelColour(title, Brand::ink);
     dialog->content()->addWidget(title);
     dialog->content()->addSpacing(8);
-    auto* message = new QLabel(answer.s("message"), dialog->card());
+    auto* message = new QLabel(answer.message, dialog->card());
     message->setObjectName(u"sign-up-done-message"_s);
     message->setWordWrap(true);
     message->setTextFormat(Qt::PlainText);
@@ -701,13 +691,11 @@ QCoro::Task<> SignUpPage::_welcome(Record answer) {
     co_await awaitDialog(dialog);
     if (!self)
         co_return;
-    const QString token = answer.s("token");
-    const Record user = answer.obj("user").value_or(Record());
     busy_ = false;
     sync();
     emit closed();
     // The page is closing: from here on only the session is used.
-    co_await session->adopt(token, user);
+    co_await adoptRegistration(session, std::move(answer));
 }
 
 void SignUpPage::_showProgress(qint64 sent, qint64 total) {

@@ -17,12 +17,11 @@
 // cards), "su-<key>" (every field, drop-down and tick box), "su-document" (the
 // file button), "create-account", "form-error" (the red box), "upload-progress".
 
-#include "api/api.h"
 #include "api/api_exception.h"
 #include "api/upload_file.h"
+#include "records/sign_in.h"
 #include "sign_in/sign_frame.h"
 #include "sign_in/sign_up_form.h"
-#include "sign_in/sign_up_options.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -89,7 +88,7 @@ private:
     void _documentRow(QVBoxLayout* form);
     QWidget* _editor(const QString& key, Qt::InputMethodHints hints, int lines, bool secret);
     void _showProgress(qint64 sent, qint64 total);
-    QCoro::Task<> _welcome(Record answer);
+    QCoro::Task<> _welcome(Registration answer);
     void sync();
 
     Session* session_;

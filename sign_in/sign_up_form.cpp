@@ -108,8 +108,8 @@ void SignUpForm::clearErrors() {
     fieldErrors_.clear();
 }
 
-Api::Fields SignUpForm::requestFields() const {
-    Api::Fields fields;
+SignUpFields SignUpForm::requestFields() const {
+    SignUpFields fields;
     if (kind_)
         fields.append({u"kind"_s, *kind_});
     for (const auto& [key, text] : texts_)
@@ -121,7 +121,7 @@ Api::Fields SignUpForm::requestFields() const {
     for (const auto& [key, ticked] : checks_)
         if (ticked)
             fields.append({key, u"1"_s});
-    fields.append({u"device_name"_s, Api::deviceName()});
+    fields.append({u"device_name"_s, thisDeviceName()});
     fields.append({u"platform"_s, u"macos"_s});
     fields.append({u"app_version"_s, u"2.1.0"_s});
     return fields;

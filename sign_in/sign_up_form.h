@@ -8,10 +8,9 @@
 // another kind keeps what was typed, and the request carries the fields of every
 // kind shown during the visit, texts in the order they were first shown.
 
-#include "api/api.h"
 #include "api/api_exception.h"
 #include "api/upload_file.h"
-#include "sign_in/sign_up_options.h"
+#include "records/sign_in.h"
 
 #include <QList>
 #include <QPair>
@@ -59,7 +58,7 @@ public:
 
     // The request's fields in the order they are sent: the kind, the texts
     // (trimmed, passwords as typed), the choices, the ticks, then the device.
-    Api::Fields requestFields() const;
+    SignUpFields requestFields() const;
 
 private:
     SignUpOptions options_;

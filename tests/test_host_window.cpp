@@ -1,6 +1,6 @@
 // The program's one window per person: a second start hands over to the running
-// one, which comes forward; a socket left by a crashed run is taken over; the
-// window opens where it was last closed.
+// one, which comes forward and is given the link the start had; a socket left by
+// a crashed run is taken over; the window opens where it was last closed.
 
 #include "host/main_window.h"
 #include "host/single_instance.h"
@@ -15,6 +15,26 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(AppLink)
+
+namespace {
+
+// Sends `message` as a stranger on the same socket could, and hangs up as a
+// second start does.
+bool _sendRaw(const QString& socket, const QByteArray& message) {
+    QLocalSocket stranger;
+    stranger.connectToServer(socket);
+    if (!stranger.waitForConnected(5000))
+        return false;
+    stranger.write(message);
+    if (!stranger.waitForBytesWritten(5000))
+        return false;
+    stranger.disconnectFromServer();
+    return stranger.state() == QLocalSocket::UnconnectedState || stranger.waitForDisconnected(5000);
+}
+
+} // namespace
 
 class TestHostWindow : public QObject {
     Q_OBJECT
@@ -56,17 +76,63 @@ private slots:
         QVERIFY(later.handOverToRunning()); // the new one answers from there
     }
 
+    void aSecondStartHandsItsLinkOver() {
+        SingleInstance first(socket());
+        QVERIFY(!first.handOverToRunning());
+        QSignalSpy raised(&first, &SingleInstance::activationRequested);
+        QSignalSpy received(&first, &SingleInstance::linkReceived);
+        QSignalSpy refused(&first, &SingleInstance::linkRefused);
+
+        SingleInstance second(socket());
+        QVERIFY(second.handOverToRunning(u"orlavi://open/invoice/3/981"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10000);
+        QCOMPARE(received.at(0).at(0).value<AppLink>(), AppLink::toInvoice(3, 981));
+        QCOMPARE(raised.size(), 1);
+
+        // A start given something that is not one of our links brings the window
+        // forward to say so, and the address itself is not passed on.
+        SingleInstance third(socket());
+        QVERIFY(third.handOverToRunning(u"orlavi://open/child/3/../../submit"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 1, 10000);
+        QCOMPARE(raised.size(), 2);
+        QCOMPARE(received.size(), 1);
+    }
+
+    void otherMessagesAreIgnored_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("not a request") << QByteArray("open /etc/passwd\n");
+        QTest::newRow("raise without its new line") << QByteArray("raise");
+        QTest::newRow("raise in capitals") << QByteArray("RAISE\n");
+        QTest::newRow("link with a parent segment") << QByteArray("open orlavi://open/child/3/../4\n");
+        QTest::newRow("link with an encoded slash") << QByteArray("open orlavi://open/exam/a%2Fb/1\n");
+        QTest::newRow("link of another scheme") << QByteArray("open https://open/child/3\n");
+        QTest::newRow("link without its new line") << QByteArray("open orlavi://open/child/3");
+        QTest::newRow("link with a carriage return") << QByteArray("open orlavi://open/child/3\r\n");
+        QTest::newRow("two spaces") << QByteArray("open  orlavi://open/child/3\n");
+        QTest::newRow("link in Latin-1") << QByteArray("open orlavi://open/exam/caf\xe9/1\n");
+        QTest::newRow("link with a nul") << QByteArray("open orlavi://open/child/3\0\n", 29);
+        QTest::newRow("10 kB line") << QByteArray("open orlavi://open/page/assignments?school=") +
+                                           QByteArray(10240, 'a') + '\n';
+        QTest::newRow("10 kB without a new line") << QByteArray(10240, 'r');
+    }
+
     void otherMessagesAreIgnored() {
+        QFETCH(QByteArray, message);
         SingleInstance running(socket());
         QVERIFY(!running.handOverToRunning());
         QSignalSpy raised(&running, &SingleInstance::activationRequested);
-        QLocalSocket stranger;
-        stranger.connectToServer(socket());
-        QVERIFY(stranger.waitForConnected(5000));
-        stranger.write("open /etc/passwd\n");
-        QVERIFY(stranger.waitForBytesWritten(5000));
-        QTRY_COMPARE_WITH_TIMEOUT(stranger.state(), QLocalSocket::UnconnectedState, 10000);
+        QSignalSpy received(&running, &SingleInstance::linkReceived);
+        QSignalSpy refused(&running, &SingleInstance::linkRefused);
+        QVERIFY(_sendRaw(socket(), message));
+        // The running instance reads it in its own time: give it that before counting.
+        QTest::qWait(100);
         QCOMPARE(raised.size(), 0);
+        QCOMPARE(received.size(), 0);
+        QCOMPARE(refused.size(), 0);
+        // Still listening and understanding the next start.
+        SingleInstance next(socket());
+        QVERIFY(next.handOverToRunning(u"orlavi://open/child/3"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10000);
     }
 
     void theWindowOpensWhereItWasClosed() {

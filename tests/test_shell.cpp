@@ -68,6 +68,22 @@ void TestShellModel::fromRecord_data() {
         << u"admin"_s << u"SUPER ADMIN CONSOLE"_s << u"Super Admin"_s
         << u"Overview: home, notifications | ORLAVI admin: admin.institutions, admin.professionals, "
            "admin.users, admin.audit | Account: account"_s;
+    // An independent educator teaches through her own practice once it is approved.
+    QTest::newRow("approved independent educator")
+        << QByteArray(R"({"id":1,"roles":["professional"],"institutions":[
+        {"type":"educator","status":"approved","slug":"educator-7","name":"Grace Tutoring","permissions":["inst.teaching"]}]})")
+        << u"teaching"_s << u"TEACHER"_s << u"Educator"_s
+        << u"Overview: home, notifications | Account: account"_s;
+    QTest::newRow("pending independent educator")
+        << QByteArray(R"({"id":1,"roles":["professional"],"institutions":[
+        {"type":"educator","status":"pending","slug":"educator-7","name":"Grace Tutoring","permissions":[]}]})")
+        << u"learner"_s << u"LEARNING"_s << u"Educator"_s
+        << u"Overview: home, notifications | Account: account"_s;
+    QTest::newRow("a practice's teaching right does not count before approval")
+        << QByteArray(R"({"id":1,"roles":["professional"],"institutions":[
+        {"type":"educator","status":"info_requested","slug":"educator-7","name":"Grace Tutoring","permissions":["inst.teaching"]}]})")
+        << u"learner"_s << u"LEARNING"_s << u"Educator"_s
+        << u"Overview: home, notifications | Account: account"_s;
     QTest::newRow("admin group without items")
         << QByteArray(R"({"id":1,"roles":["finance_admin"],
         "platform_permissions":["admin.dashboard"]})")
@@ -159,7 +175,7 @@ void TestShellModel::fromRecord() {
     QFETCH(QString, role);
     QFETCH(QString, groups);
 
-    const Record me(Json::parse(record.toStdString()));
+    const Me me = Me::read(Record(Json::parse(record.toStdString())));
     QCOMPARE(homeKind(me), home);
     QCOMPARE(consoleLabel(me), console);
     QCOMPARE(roleName(me), role);
@@ -175,7 +191,7 @@ void TestShellModel::labelsAndIcons() {
           {"type":"school","status":"approved","slug":"a","name":"Alpha","permissions":["inst.dashboard","inst.learning","inst.teaching"]},
           {"type":"school","status":"approved","slug":"b","name":"Beta","permissions":["inst.dashboard"]}]})"));
     QStringList shown;
-    for (const auto& group : navigationPlan(*user.session_->me(), u"home"_s, std::nullopt).groups) {
+    for (const auto& group : navigationPlan(Me::read(*user.session_->me()), u"home"_s, std::nullopt).groups) {
         QStringList items;
         for (const auto& item : group.items)
             items << item.label + u'/' + item.icon;
@@ -232,7 +248,8 @@ void TestShellModel::schoolPicker() {
     QFETCH(bool, picker);
     QFETCH(QString, slug);
 
-    const NavigationPlan plan = navigationPlan(Record(Json::parse(record.toStdString())), page, std::nullopt);
+    const NavigationPlan plan =
+        navigationPlan(Me::read(Record(Json::parse(record.toStdString()))), page, std::nullopt);
     QCOMPARE(plan.current.key, page);
     QCOMPARE(plan.showPicker, picker);
     QCOMPARE(plan.slug.value_or(QString()), slug);

@@ -106,8 +106,9 @@ void TestShellDemo::account_data() {
         << u"bola@orlavi.test"_s << u"info-needed-2025"_s << u"school:palmgrove-academy"_s
         << u"SCHOOL CONSOLE"_s << QString() << QStringList{overview, account}
         << first + QStringList{u"account"_s};
+    // Her own approved practice makes the teaching page her home.
     QTest::newRow("independent educator")
-        << u"grace@orlavi.test"_s << u"educator-2025"_s << u"learner"_s << u"LEARNING"_s << QString()
+        << u"grace@orlavi.test"_s << u"educator-2025"_s << u"teaching"_s << u"TEACHER"_s << QString()
         << QStringList{overview, account} << first + QStringList{u"account"_s};
     QTest::newRow("super admin with a two-step code")
         << u"tunde@orlavi.test"_s << u"super-admin-2025"_s << u"admin"_s << u"SUPER ADMIN CONSOLE"_s

@@ -32,6 +32,7 @@ struct Entry {
     QString title;
     QPointer<Closer> closer;
     QPointer<QWidget> trailing;
+    std::optional<AppLink> link;
 };
 
 } // namespace
@@ -144,9 +145,9 @@ int PageStack::depth() const {
     return int(d->entries.size());
 }
 
-QCoro::Task<bool> PageStack::push(QWidget* page, QString title) {
+QCoro::Task<bool> PageStack::push(QWidget* page, QString title, std::optional<AppLink> link) {
     auto* closer = new Closer;
-    d->entries.push_back({page, title, closer, {}});
+    d->entries.push_back({page, title, closer, {}, std::move(link)});
     _showTrailing();
     d->pages->addWidget(page);
     d->pages->setCurrentWidget(page);
@@ -215,6 +216,30 @@ QCoro::Task<> PageStack::back() {
             co_return;
     }
     _closeTop(true);
+}
+
+QCoro::Task<bool> PageStack::confirmLeave() {
+    if (d->entries.empty())
+        co_return true;
+    auto* guard = dynamic_cast<BackGuard*>(d->entries.back().page.data());
+    if (!guard)
+        co_return true;
+    if (d->backRunning) // its question is open already, from the back action
+        co_return false;
+    QPointer<PageStack> self = this;
+    d->backRunning = true;
+    const bool ok = co_await guard->confirmBack();
+    if (!self)
+        co_return false;
+    d->backRunning = false;
+    co_return ok;
+}
+
+std::optional<AppLink> PageStack::link() const {
+    for (auto e = d->entries.rbegin(); e != d->entries.rend(); ++e)
+        if (e->link)
+            return e->link;
+    return std::nullopt;
 }
 
 void PageStack::setTitle(QWidget* page, const QString& title) {

@@ -15,8 +15,12 @@
 //   const bool back = co_await PageStack::of(this)->push(page, title);
 //   if (back) ... reload
 
+#include "platform/app_link.h"
+
 #include <QCoro/QCoroTask>
 #include <QWidget>
+
+#include <optional>
 
 // A pushed page that may refuse or confirm the back action implements this.
 class BackGuard {
@@ -40,10 +44,19 @@ public:
 
     // Shows `page` above the current top with a title bar (title and back action);
     // takes ownership. Completes when the page has closed: true after its back
-    // action, false when it was dropped by popToRoot or the stack's end.
-    QCoro::Task<bool> push(QWidget* page, QString title);
+    // action, false when it was dropped by popToRoot or the stack's end. `link`
+    // is the page's own address, for "Copy link".
+    QCoro::Task<bool> push(QWidget* page, QString title, std::optional<AppLink> link = std::nullopt);
     // The back action for the top page (asks its BackGuard first).
     QCoro::Task<> back();
+    // Whether the pushed pages may be left for another page: the top page's
+    // BackGuard asks as for its back action (and gets ready to be left), but
+    // nothing closes. True when there is nothing to ask.
+    QCoro::Task<bool> confirmLeave();
+    // The address of the topmost pushed page that has one (a page without one,
+    // such as a test being taken, shows under the address of the page it was
+    // opened from); nullopt when none has.
+    std::optional<AppLink> link() const;
     // Closes every pushed page without asking, leaving the root as it is.
     void popToRoot();
 

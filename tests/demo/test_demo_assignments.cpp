@@ -77,6 +77,103 @@ private slots:
         const int64_t id = idOf(list_, "Book review: Things Fall Apart");
         QCOMPARE(demo_.get(work(id), kemi).status, 404);
         QCOMPARE(demo_.get("/schools/nowhere/assignments", ada_).status, 404);
+        // A school one does not belong to is not there, for its work as for its tests.
+        QCOMPARE(demo_.get("/schools/greenfield-academy/assignments", kemi).status, 404);
+        QCOMPARE(demo_.get("/schools/greenfield-academy/exams", kemi).status, 404);
+        // A member with no class there has neither work nor tests.
+        const std::string ngozi = demo_.signIn("ngozi@orlavi.test", "parent-2025");
+        const Answer work = demo_.get("/schools/greenfield-academy/assignments", ngozi);
+        const Answer tests = demo_.get("/schools/greenfield-academy/exams", ngozi);
+        QCOMPARE(work.status, 200);
+        QCOMPARE(tests.status, 200);
+        JSON_COMPARE(work.data(), Json::array());
+        JSON_COMPARE(tests.data(), Json::array());
+    }
+
+    // An answer is counted in characters: 15,000 accented letters are 30,000 bytes.
+    void answerLengthInCharacters_data() {
+        QTest::addColumn<int>("letters");
+        QTest::addColumn<int>("status");
+        QTest::newRow("15,000 accented letters") << 15000 << 200;
+        QTest::newRow("20,000 accented letters") << 20000 << 200;
+        QTest::newRow("20,001 accented letters") << 20001 << 422;
+    }
+    void answerLengthInCharacters() {
+        QFETCH(int, letters);
+        QFETCH(int, status);
+        std::string body;
+        for (int i = 0; i < letters; ++i)
+            body += "\xc3\xa9";
+        const int64_t id = idOf(list_, "Book review: Things Fall Apart");
+        const Answer answer = demo_.postForm(work(id) + "/submit", {{"body", body, "", ""}}, ada_);
+        QVERIFY2(answer.status == status, answerText(answer).left(300));
+        if (status == 422)
+            QCOMPARE(answer.fieldKeys(), std::string("body"));
+    }
+
+    // A file name with a double quote or a line break arrives escaped as the
+    // HTML form rules (and the app) write it, and is kept under its real name.
+    void fileNamesAsSent_data() {
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("double quotes") << u"say %22hi%22.txt"_s << u"say \"hi\".txt"_s;
+        QTest::newRow("line break") << u"two%0D%0Alines.txt"_s << u"two\r\nlines.txt"_s;
+        QTest::newRow("lower case") << u"%0a.txt"_s << u"\n.txt"_s;
+        QTest::newRow("other escapes stay") << u"100%25 %41.txt"_s << u"100%25 %41.txt"_s;
+    }
+    void fileNamesAsSent() {
+        QFETCH(QString, sent);
+        QFETCH(QString, kept);
+        const int64_t id = idOf(list_, "Science fair plan");
+        const Answer answer =
+            demo_.postForm(work(id) + "/submit",
+                           {{"body", "", "", ""}, {"work[]", "x", sent.toStdString(), "text/plain"}}, ada_);
+        QVERIFY2(answer.status == 200, answerText(answer));
+        const Json files = demo_.get(work(id), ada_).data()["submission"]["files"];
+        JSON_COMPARE(files.back()["name"], kept.toStdString());
+    }
+
+    // An answer to a test question must be one the question can take.
+    void examAnswersFitTheirQuestion_data() {
+        QTest::addColumn<int>("question"); // its place in the test
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("status");
+        QTest::newRow("an option") << 0 << "OPTION" << 200;
+        QTest::newRow("no answer") << 0 << "null" << 200;
+        QTest::newRow("another question's option") << 0 << "12345" << 422;
+        QTest::newRow("a text for a choice") << 0 << R"("4")" << 422;
+        QTest::newRow("a large text for a choice") << 0 << "LARGE" << 422;
+        QTest::newRow("short text") << 1 << R"("5x")" << 200;
+        QTest::newRow("a number for a text") << 1 << "5" << 422;
+        QTest::newRow("301 characters for a short answer") << 1 << "LONG" << 422;
+    }
+    void examAnswersFitTheirQuestion() {
+        QFETCH(int, question);
+        QFETCH(QString, answer);
+        QFETCH(int, status);
+        long long examId = 0;
+        for (const Json& item : demo_.get("/schools/greenfield-academy/exams", ada_).data())
+            if (item["title"] == "Algebra practice")
+                examId = item["id"];
+        QVERIFY(examId);
+        const std::string exam = "/schools/greenfield-academy/exams/" + std::to_string(examId);
+        const Answer started = demo_.post(exam + "/start", Json::object(), ada_);
+        QVERIFY2(started.status == 200, answerText(started));
+        const Json q = started.data()["questions"][question];
+        Json value;
+        if (answer == u"OPTION"_s)
+            value = q["options"][1]["id"];
+        else if (answer == u"LARGE"_s)
+            value = std::string(900 * 1024, 'x');
+        else if (answer == u"LONG"_s)
+            value = std::string(301, 'x');
+        else
+            value = Json::parse(answer.toStdString());
+        const Answer saved =
+            demo_.post(exam + "/answer", {{"question_id", q["id"]}, {"answer", value}}, ada_);
+        QVERIFY2(saved.status == status, answerText(saved).left(300));
+        if (status == 422)
+            QCOMPARE(saved.fieldKeys(), std::string("answer"));
     }
 
     void recordOfAMarkedAssignment() {

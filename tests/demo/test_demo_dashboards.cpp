@@ -3,6 +3,8 @@
 #include "demo_fixture.h"
 #include "runner/test_registry.h"
 
+#include "database.h"
+
 #include <QDate>
 #include <QTest>
 
@@ -249,13 +251,55 @@ private slots:
         QCOMPARE(d["ai"]["recent"].size(), size_t(3));
     }
 
+    // An approved independent educator teaches in a practice of her own, which
+    // her user record names, with a class of her own on the teaching page.
     void independentEducator() {
+        const Json me = demo_.get("/me", grace_).data();
+        Json practice;
+        for (const Json& item : me["institutions"])
+            if (item["type"] == "educator")
+                practice = item;
+        QVERIFY2(practice.is_object(), me["institutions"].dump().c_str());
+        JSON_COMPARE(practice["status"], "approved");
+        JSON_COMPARE(practice["permissions"], Json({"inst.teaching"}));
+        JSON_COMPARE(practice["name"], "Grace Olatunji Tutoring");
+
         const Answer answer = demo_.get("/teaching", grace_);
         QVERIFY2(answer.status == 200, answerText(answer));
         const Json d = answer.data();
-        QVERIFY(d["schools"].empty() && d["classes"].empty() && d["to_mark"].empty());
+        QCOMPARE(d["schools"].size(), size_t(1));
+        JSON_COMPARE(d["schools"][0]["name"], "Grace Olatunji Tutoring");
+        QCOMPARE(d["classes"].size(), size_t(1));
+        JSON_COMPARE(d["classes"][0]["name"], "WAEC Maths Group");
+        JSON_COMPARE(d["classes"][0]["students"], 6);
+        QCOMPARE(d["to_mark"].size(), size_t(1));
+        JSON_COMPARE(d["to_mark"][0]["waiting"], 4);
+        QVERIFY(!d["live"].empty());
         QVERIFY(d["ai"]["available"] == Json(true));
         QCOMPARE(d["ai"]["recent"].size(), size_t(1));
+    }
+
+    // A pending educator's practice does not let her teach yet.
+    void pendingEducator() {
+        std::string email;
+        {
+            demo::Database db(demo_.databasePath().toStdString(), true);
+            demo::Statement st =
+                db.prepare("SELECT u.email FROM professional_profiles p JOIN users u ON "
+                           "u.id = p.user_id WHERE p.status = 'pending' ORDER BY u.id LIMIT 1");
+            QVERIFY(st.step());
+            email = st.text(0);
+        }
+        const std::string token = demo_.signIn(email, "people-2025");
+        QVERIFY(!token.empty());
+        Json practice;
+        const Json me = demo_.get("/me", token).data();
+        for (const Json& item : me["institutions"])
+            if (item["type"] == "educator")
+                practice = item;
+        JSON_COMPARE(practice["status"], "pending");
+        JSON_COMPARE(practice["permissions"], Json::array());
+        QVERIFY(demo_.get("/teaching", token).data()["schools"].empty());
     }
 };
 

@@ -123,6 +123,21 @@ private slots:
         QVERIFY2(due.front() < nowText(), "work past its deadline still counts as due");
         QCOMPARE(due.back(), std::string("-")); // no deadline: last, without due_at
         QVERIFY(!contains(values(home["due"], "title"), "Algebra practice set 3")); // handed in
+        // Only work that can still be handed in: what the assignments page shows as due or overdue.
+        const auto dueTitles = values(home["due"], "title");
+        QVERIFY(contains(dueTitles, "Comprehension passage")); // past its deadline, late work accepted
+        QVERIFY(!contains(dueTitles, "Fractions worksheet"));  // past its deadline
+        QVERIFY(!contains(dueTitles, "Art portfolio"));        // closed by the teacher
+        std::map<std::string, std::string> labels;
+        for (const char* slug : {"greenfield-academy", "riverside-college"})
+            for (const Json& item : demo_.get(std::string("/schools/") + slug + "/assignments", ada_).data())
+                labels[item["title"]] = item["state_label"];
+        for (const std::string& title : dueTitles)
+            QVERIFY2(labels[title] == "Due" || labels[title] == "Overdue",
+                     (title + ": " + labels[title]).c_str());
+        QCOMPARE(dueTitles.size(), size_t(std::count_if(labels.begin(), labels.end(), [](const auto& l) {
+                     return l.second == "Due" || l.second == "Overdue";
+                 })));
 
         QCOMPARE(home["missed_classes"].size(), 3u);
         for (const Json& item : home["missed_classes"])
@@ -455,7 +470,7 @@ private slots:
         QTest::newRow("school admin") << "funmi@orlavi.test" << false << false;
         QTest::newRow("proprietor") << "chidi@orlavi.test" << false << false;
         QTest::newRow("owner of a pending school") << "musa@orlavi.test" << false << false;
-        QTest::newRow("educator") << "grace@orlavi.test" << false << false;
+        QTest::newRow("educator") << "grace@orlavi.test" << false << true; // of her own class
         QTest::newRow("super admin") << "tunde@orlavi.test" << false << false;
         QTest::newRow("support admin") << "zainab@orlavi.test" << false << false;
     }

@@ -6,6 +6,7 @@
 
 #include "body.h"
 #include "database.h"
+#include "fair_mutex.h"
 #include "secret_box.h"
 #include "secrets.h"
 #include "sign_in_throttle.h"
@@ -25,7 +26,9 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -90,6 +93,12 @@ public:
     bool connected() const { return fd_ >= 0; }
     bool send(const std::string& bytes) {
         return fd_ >= 0 && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
+    // Whether the service has closed the connection (without waiting).
+    bool closedByPeer() {
+        char byte;
+        const ssize_t got = ::recv(fd_, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+        return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
     }
     // Reads whatever the service sent (waits up to a few seconds for it).
     std::string receive() {
@@ -904,6 +913,64 @@ private slots:
         dripper.join();
         QVERIFY2(answer, "no answer while slow clients were connected");
         QCOMPARE(answer->status, 200);
+    }
+
+    // A connection that sends its request a byte at a time is closed once its
+    // deadline has passed, however steadily it sends; one that sends nothing is
+    // closed after the idle limit.
+    void slowRequestsAreCutOff_data() {
+        QTest::addColumn<bool>("drip");
+        QTest::newRow("a byte every half second") << true;
+        QTest::newRow("nothing") << false;
+    }
+    void slowRequestsAreCutOff() {
+        QFETCH(bool, drip);
+        RawConnection slow(demo_.port());
+        QVERIFY(slow.connected());
+        if (drip)
+            QVERIFY(slow.send("GET /api/v1/auth/register-options HTTP/1.1\r\nX-Slow: "));
+        const auto started = std::chrono::steady_clock::now();
+        bool closed = false;
+        while (!closed && std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            closed = (drip && !slow.send("x")) || slow.closedByPeer();
+        }
+        QVERIFY2(closed, "the service kept a connection that never sent its request for 20 seconds");
+    }
+
+    // Light work waiting for the database goes before heavy work that waited
+    // longer, and heavy work still gets its turn among a stream of light work.
+    void lightWorkGoesFirst() {
+        demo::FairMutex mutex;
+        std::mutex orderMutex;
+        std::vector<std::string> order;
+        auto worker = [&](std::string name, bool heavy) {
+            return std::thread([&, name, heavy] {
+                std::optional<demo::FairMutex::HeavyWork> work;
+                if (heavy)
+                    work.emplace();
+                std::lock_guard lock(mutex);
+                std::lock_guard record(orderMutex);
+                order.push_back(name);
+            });
+        };
+        mutex.lock();
+        std::vector<std::thread> threads;
+        threads.push_back(worker("heavy 1", true));
+        QTRY_COMPARE(mutex.waiting(), size_t(1));
+        threads.push_back(worker("heavy 2", true));
+        QTRY_COMPARE(mutex.waiting(), size_t(2));
+        for (int i = 1; i <= 10; ++i) {
+            threads.push_back(worker("light " + std::to_string(i), false));
+            QTRY_COMPARE(mutex.waiting(), size_t(2 + i));
+        }
+        mutex.unlock();
+        for (std::thread& t : threads)
+            t.join();
+        const std::vector<std::string> expected = {"light 1", "light 2", "light 3",  "light 4",
+                                                   "light 5", "light 6", "light 7",  "light 8",
+                                                   "heavy 1", "light 9", "light 10", "heavy 2"};
+        QCOMPARE(order, expected);
     }
 
     // Sign-ins write the most (a token and an activity entry each); the log is

@@ -1,4 +1,8 @@
-#include "sign_in/sign_up_options.h"
+#include "records/sign_in.h"
+
+#include "api/api.h"
+#include "api/json.h"
+#include "session/session.h"
 
 using namespace Qt::StringLiterals;
 
@@ -76,4 +80,38 @@ QList<SignUpChoice> SignUpOptions::childLevelChoices() const {
 
 bool needsDocument(const QString& kind) {
     return kind == u"professional"_s || kind == u"school"_s || kind == u"organisation"_s;
+}
+
+QCoro::Task<SignUpOptions> fetchSignUpOptions(Api* api) {
+    const JsonRef data = co_await api->get(u"/auth/register-options"_s);
+    co_return SignUpOptions::read(asMap(data));
+}
+
+Registration Registration::read(const Record& answer) {
+    return {answer.b("review"), answer.s("message"), answer.s("token"),
+            std::make_shared<const Record>(answer.obj("user").value_or(Record()))};
+}
+
+QString thisDeviceName() {
+    return Api::deviceName();
+}
+
+QCoro::Task<Registration> registerAccount(Api* api, SignUpFields fields, std::optional<UploadFile> document,
+                                          std::function<void(qint64 sent, qint64 total)> progress) {
+    if (document) {
+        QList<UploadFile> files;
+        files.append(*document);
+        const JsonRef answer =
+            co_await api->postFiles(u"/auth/register"_s, fields, u"document"_s, files, std::move(progress));
+        co_return Registration::read(asMap(answer));
+    }
+    Json body = Json::object();
+    for (const auto& [key, value] : fields)
+        body[utf8(key)] = utf8(value);
+    const JsonRef answer = co_await api->post(u"/auth/register"_s, body);
+    co_return Registration::read(asMap(answer));
+}
+
+QCoro::Task<> adoptRegistration(Session* session, Registration registration) {
+    co_await session->adopt(registration.token, *registration.user);
 }
