@@ -123,6 +123,7 @@ QCoro::Task<> Tour::_assignments(QString prefix) {
     co_await _openAssignment(u"Map skills: Lagos"_s, prefix + u"-assignment-file"_s,
                              u"learner: files only, teacher's files (one with a name to clean)"_s);
     setNoticeDuration(60'000);
+    clearNotices(window_);
     if (_click(u"assignment-add-to-calendar"_s)) {
         co_await _settle();
         co_await QCoro::sleepFor(std::chrono::milliseconds(300));

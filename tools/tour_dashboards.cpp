@@ -87,6 +87,7 @@ QCoro::Task<> Tour::_dashboards(QString email, QString prefix) {
         setNoticeDuration(60'000);
         if (_click(u"calendar-today"_s)) {
             co_await _settle();
+            clearNotices(window_);
             if (_click(u"calendar-export-month"_s)) {
                 co_await _settle();
                 co_await QCoro::sleepFor(std::chrono::milliseconds(300));
@@ -102,6 +103,7 @@ QCoro::Task<> Tour::_dashboards(QString email, QString prefix) {
         if (state && email == u"ada@orlavi.test"_s) {
             state->go(u"live"_s);
             co_await _settle();
+            clearNotices(window_);
             if (_click(u"live-add-to-calendar"_s)) {
                 co_await _settle();
                 co_await QCoro::sleepFor(std::chrono::milliseconds(300));

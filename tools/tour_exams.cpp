@@ -86,6 +86,7 @@ QCoro::Task<> Tour::_exams(QString prefix) {
     co_await _shoot(prefix + u"-exam-open"_s, u"learner: an exam page before any attempt"_s, examTall);
     // Its window into the learner's own calendar: the file saved, the notice on show.
     setNoticeDuration(60'000);
+    clearNotices(window_);
     if (_click(u"exam-add-to-calendar"_s)) {
         co_await _settle();
         co_await QCoro::sleepFor(std::chrono::milliseconds(300));

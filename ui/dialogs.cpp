@@ -72,6 +72,12 @@ public:
             _next();
     }
 
+    // Every notice gone at once, the one on show too.
+    void clear() {
+        waiting_.clear();
+        _next();
+    }
+
     QStringList texts() const {
         QStringList all;
         if (current_)
@@ -473,6 +479,13 @@ QStringList noticeTexts(QWidget* window) {
         return {};
     auto* queue = window->window()->findChild<NoticeQueue*>(u"notices"_s, Qt::FindDirectChildrenOnly);
     return queue ? queue->texts() : QStringList();
+}
+
+void clearNotices(QWidget* window) {
+    if (!window)
+        return;
+    if (auto* queue = window->window()->findChild<NoticeQueue*>(u"notices"_s, Qt::FindDirectChildrenOnly))
+        queue->clear();
 }
 
 void setNoticeDuration(int milliseconds) {

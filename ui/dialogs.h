@@ -124,4 +124,6 @@ void toast(QWidget* context, const QString& text, QList<NoticeAction> actions);
 // For tests: the notice on show and those waiting, in order, over `window`; and
 // how long each stays (restored by passing 0).
 QStringList noticeTexts(QWidget* window);
+// For tests and the tour: every notice over `window` gone at once.
+void clearNotices(QWidget* window);
 void setNoticeDuration(int milliseconds);
