@@ -1,9 +1,8 @@
 #include "learning/live.h"
-#include "records/paths.h"
 
-#include "api/json.h"
 #include "platform/config.h"
 #include "platform/platform.h"
+#include "records/learning.h"
 #include "session/session.h"
 #include "ui/calendar_export.h"
 #include "ui/theme.h"
@@ -78,19 +77,6 @@ QWidget* _trailing(const LiveClass& live, LiveTile::Calendar calendar) {
     return both;
 }
 
-// The fetched page: both lists read before anything is built, so that a value
-// of the wrong shape shows as a failed load.
-struct LiveLists {
-    QList<LiveClass> upcoming;
-    QList<LiveClass> recent;
-};
-
-QCoro::Task<LiveLists> _fetchLive(Api* api, QString slug) {
-    const JsonRef data = co_await api->get(schoolPath(slug) + u"/live"_s);
-    const Record page = asMap(data);
-    co_return LiveLists{readAll<LiveClass>(page.list("upcoming")), readAll<LiveClass>(page.list("recent"))};
-}
-
 QList<QWidget*> _tiles(const QList<LiveClass>& classes) {
     QList<QWidget*> tiles;
     tiles.reserve(classes.size());
@@ -153,7 +139,7 @@ LivePage::LivePage(Session* session, QString slug, QWidget* parent)
     setObjectName(u"live-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* loader = new Loader([api = &session_->api(), slug = slug_] { return _fetchLive(api, slug); },
+    auto* loader = new Loader([api = &session_->api(), slug = slug_] { return fetchLive(api, slug); },
                               [this](const LiveLists& lists, Loader::Reload reload) -> QWidget* {
                                   return _build(lists.upcoming, lists.recent, std::move(reload));
                               },

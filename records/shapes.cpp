@@ -48,12 +48,12 @@ SchoolMembership SchoolMembership::read(const Record& r) {
     return {r.s("name"), r.s("slug"), r.s("status"), roles};
 }
 
-Alert Alert::read(const Record& r) {
-    return {r.i("id"), r.s("title"), r.s("body"), r.b("read"), r.sn("created_at")};
-}
-
 FigureChange FigureChange::read(const Record& r) {
     return {r.s("dir"), r.s("text")};
+}
+
+ChartPoint ChartPoint::read(const Record& r) {
+    return {r.s("label"), r.i("n"), r.s("long")};
 }
 
 QString firstName(const std::optional<Record>& user) {

@@ -90,23 +90,22 @@ struct SchoolMembership {
     static SchoolMembership read(const Record& record);
 };
 
-// An alert (a notification) of the signed-in user.
-struct Alert {
-    qint64 id = 0;
-    QString title;
-    QString body;
-    bool isRead = false;              // "read"
-    std::optional<QString> createdAt; // "created_at"
-
-    static Alert read(const Record& record);
-};
-
 // The change of a headline figure against the period before: {"dir": "up", "text": "+4.2%"}.
 struct FigureChange {
     QString dir; // "up", "down" or "flat"
     QString text;
 
     static FigureChange read(const Record& record);
+};
+
+// One bar of a chart of counts over periods: {"label": "4", "n": 12, "long": "Tue 4 Mar"}.
+struct ChartPoint {
+    QString label;     // the short label under the bar
+    qint64 value = 0;  // "n"
+    QString longLabel; // "long": the period's full name, for the tooltip
+    friend bool operator==(const ChartPoint&, const ChartPoint&) = default;
+
+    static ChartPoint read(const Record& record);
 };
 
 // The first word of a user record's "name"; "" without a record.

@@ -7,6 +7,7 @@
 #include "api/json.h"
 #include "documents/calendar_file.h"
 #include "platform/config.h"
+#include "records/learning.h"
 #include "support/harness.h"
 #include "ui/calendar_events.h"
 
@@ -60,7 +61,7 @@ std::optional<CalendarEvent> _event(Source source, const QByteArray& json, const
     case Source::exam:
         return examWindowEvent(record, slug, school);
     case Source::entry:
-        return calendarEntryEvent(record, slug, school, zone);
+        return calendarEntryEvent(CalendarEntry::read(record), slug, school, zone);
     }
     return std::nullopt;
 }
@@ -509,12 +510,12 @@ private slots:
     void monthImportedTwiceHasNoCopies() {
         if (QStandardPaths::findExecutable(u"khal"_s).isEmpty())
             QSKIP("khal is not installed");
-        const QList<Record> entries = asList(JsonRef(Json::parse(R"([
+        const QList<CalendarEntry> entries = readAll<CalendarEntry>(asList(JsonRef(Json::parse(R"([
             {"date": "2027-01-04", "end": "2027-04-02", "cat": "term", "title": "Second term"},
             {"date": "2027-01-05", "cat": "live", "title": "Mathematics", "time": "09:00", "endTime": "09:45",
              "label": "Live class", "class": "JSS 2 Gold"},
             {"date": "2027-01-05", "cat": "assignment", "title": "Essay due", "time": "17:00", "label": "Work due"},
-            {"date": "2027-01-18", "cat": "holiday", "title": "Founders\u0027 Day"}])")));
+            {"date": "2027-01-18", "cat": "holiday", "title": "Founders\u0027 Day"}])"))));
         const QList<CalendarEvent> events = calendarMonthEvents(entries, slug, school, u"Africa/Lagos"_s);
         QCOMPARE(events.size(), 4);
         const QByteArray first = calendarFile(events, host, stamp);
@@ -553,8 +554,8 @@ private slots:
         // An entry without an id keeps its UID when the month it is exported from changes.
         const auto term = [](const char* date) {
             return calendarEntryEvent(
-                Record(
-                    Json{{"date", date}, {"end", "2027-04-02"}, {"cat", "term"}, {"title", "Second term"}}),
+                CalendarEntry::read(Record(
+                    Json{{"date", date}, {"end", "2027-04-02"}, {"cat", "term"}, {"title", "Second term"}})),
                 slug, school, {});
         };
         QCOMPARE(term("2027-01-04")->id, term("2027-02-01")->id);
@@ -632,9 +633,10 @@ private slots:
     }
 
     void unknownZoneFloats() {
-        const auto entry = calendarEntryEvent(
-            Record(Json::parse(R"({"date": "2027-01-15", "title": "x", "time": "08:00"})")), slug, school,
-            u"Mars/Olympus_Mons"_s);
+        const auto entry =
+            calendarEntryEvent(CalendarEntry::read(Record(
+                                   Json::parse(R"({"date": "2027-01-15", "title": "x", "time": "08:00"})"))),
+                               slug, school, u"Mars/Olympus_Mons"_s);
         const QByteArray bytes = calendarFile({*entry}, host, stamp);
         QCOMPARE(_readWithLibical(bytes).first().dtstart, u"F:20270115T080000"_s);
         QVERIFY(!bytes.contains("VTIMEZONE"));

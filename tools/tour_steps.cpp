@@ -3,7 +3,7 @@
 
 #include "api/api.h"
 #include "app/orlavi_app.h"
-#include "dash/gallery.h"
+#include "dash_gallery.h"
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "session/session.h"

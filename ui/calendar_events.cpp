@@ -55,11 +55,11 @@ QString _examKind(const Record& exam) {
 // An entry without an id of its own is told apart by what it is: its category,
 // its title and its last day (its first one is the month's first for an entry
 // that began before it).
-QString _entryKey(const Record& entry) {
-    if (entry.contains("id") && !entry.s("id").isEmpty())
-        return entry.s("id");
-    const QString end = entry.s("end").isEmpty() ? entry.s("date") : entry.s("end");
-    const QByteArray facts = (entry.s("cat") + u'\n' + entry.s("title") + u'\n' + end).toUtf8();
+QString _entryKey(const CalendarEntry& entry) {
+    if (!entry.id.isEmpty())
+        return entry.id;
+    const QString end = entry.end.isEmpty() ? entry.date : entry.end;
+    const QByteArray facts = (entry.cat + u'\n' + entry.title + u'\n' + end).toUtf8();
     return u"h"_s +
            QString::fromLatin1(QCryptographicHash::hash(facts, QCryptographicHash::Sha256).toHex().left(16));
 }
@@ -148,50 +148,48 @@ std::optional<CalendarEvent> examWindowEvent(const Record& exam, const QString& 
     return event;
 }
 
-std::optional<CalendarEvent> calendarEntryEvent(const Record& entry, const QString& slug,
+std::optional<CalendarEvent> calendarEntryEvent(const CalendarEntry& entry, const QString& slug,
                                                 const QString& schoolName, const QString& timeZone) {
-    const auto date = _dateOnly(entry.s("date"));
+    const auto date = _dateOnly(entry.date);
     if (!date)
         return std::nullopt;
-    const auto lastDay = _dateOnly(entry.s("end"));
+    const auto lastDay = _dateOnly(entry.end);
     const QDate endDay = lastDay && *lastDay > *date ? *lastDay : *date;
-    const QString cat = entry.s("cat");
 
     CalendarEvent event;
-    event.kind = cat.isEmpty() ? u"event"_s : cat;
+    event.kind = entry.cat.isEmpty() ? u"event"_s : entry.cat;
     event.id = _entryKey(entry);
     event.school = slug;
-    event.summary = entry.s("title");
-    event.free = cat == u"holiday"_s || cat == u"term"_s || cat == u"assignment"_s;
+    event.summary = entry.title;
+    event.free = entry.cat == u"holiday"_s || entry.cat == u"term"_s || entry.cat == u"assignment"_s;
 
     // A time the program cannot read stays in the text, on a day event.
     QString unreadTime;
-    const auto timeText = entry.sn("time");
-    const auto starts = _clockTime(timeText);
+    const auto starts = _clockTime(entry.time);
     if (starts) {
         event.start = EventTime::clock(*date, *starts);
         event.timeZone = timeZone;
-        if (const auto ends = _clockTime(entry.sn("endTime")))
+        if (const auto ends = _clockTime(entry.endTime))
             event.end = EventTime::clock(endDay, *ends);
     } else {
         event.start = EventTime::day(*date);
         event.end = EventTime::day(endDay);
-        if (timeText && !timeText->isEmpty()) {
-            unreadTime = *timeText;
-            if (const auto endTime = entry.sn("endTime"))
-                unreadTime += u"–"_s + *endTime;
+        if (entry.time && !entry.time->isEmpty()) {
+            unreadTime = *entry.time;
+            if (entry.endTime)
+                unreadTime += u"–"_s + *entry.endTime;
         }
     }
-    event.description = _lines({entry.s("label"), unreadTime, _labelled(u"Class: "_s, entry.s("class")),
-                                entry.s("desc"), _labelled(u"School: "_s, schoolName)});
+    event.description = _lines({entry.label, unreadTime, _labelled(u"Class: "_s, entry.className), entry.desc,
+                                _labelled(u"School: "_s, schoolName)});
     return event;
 }
 
-QList<CalendarEvent> calendarMonthEvents(const QList<Record>& entries, const QString& slug,
+QList<CalendarEvent> calendarMonthEvents(const QList<CalendarEntry>& entries, const QString& slug,
                                          const QString& schoolName, const QString& timeZone) {
     QList<CalendarEvent> events;
     events.reserve(entries.size());
-    for (const Record& entry : entries)
+    for (const CalendarEntry& entry : entries)
         if (auto event = calendarEntryEvent(entry, slug, schoolName, timeZone))
             events.append(std::move(*event));
     return events;

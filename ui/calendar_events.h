@@ -7,6 +7,7 @@
 //   const QString name = liveClassFileName(live);   // "Mathematics live class 2027-01-05.ics"
 
 #include "documents/calendar_file.h"
+#include "records/learning.h"
 #include "records/shapes.h"
 
 #include <QDate>
@@ -36,11 +37,11 @@ std::optional<CalendarEvent> examWindowEvent(const Record& exam, const QString& 
 // placed on the clock of `timeZone` when the service named one, else floating.
 // An entry without a time, or with one that cannot be read, is a day event
 // (over several days when it has an `end`). Nothing without a readable date.
-std::optional<CalendarEvent> calendarEntryEvent(const Record& entry, const QString& slug,
+std::optional<CalendarEvent> calendarEntryEvent(const CalendarEntry& entry, const QString& slug,
                                                 const QString& schoolName, const QString& timeZone);
 
 // The events of every entry that can be placed, in the answer's order.
-QList<CalendarEvent> calendarMonthEvents(const QList<Record>& entries, const QString& slug,
+QList<CalendarEvent> calendarMonthEvents(const QList<CalendarEntry>& entries, const QString& slug,
                                          const QString& schoolName, const QString& timeZone);
 
 // File names, before cleaning: what the file holds and its local date.

@@ -113,7 +113,7 @@ QCoro::Task<> addExamToCalendar(QWidget* context, Session* session, QString slug
 }
 
 QCoro::Task<> exportCalendarMonth(QWidget* context, Session* session, QString slug, QDate month,
-                                  QList<Record> entries, QString timeZone) {
+                                  QList<CalendarEntry> entries, QString timeZone) {
     QList<CalendarEvent> events = calendarMonthEvents(entries, slug, _schoolName(session, slug), timeZone);
     co_await _save(context, calendarMonthFileName(month), std::move(events));
 }

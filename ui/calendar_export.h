@@ -9,6 +9,7 @@
 //   addLiveClassToCalendar(this, live, liveRoomUrl(live));
 
 #include "api/json.h"
+#include "records/learning.h"
 #include "records/shapes.h"
 
 #include <QCoro/QCoroTask>
@@ -37,7 +38,7 @@ QCoro::Task<> addExamToCalendar(QWidget* context, Session* session, QString slug
 // Every entry of the month as given; clock times on `timeZone`'s clock when it
 // is not empty.
 QCoro::Task<> exportCalendarMonth(QWidget* context, Session* session, QString slug, QDate month,
-                                  QList<Record> entries, QString timeZone);
+                                  QList<CalendarEntry> entries, QString timeZone);
 
 // "Add to calendar" in the title bar of `page` (a page on the page stack) for
 // its assignment's deadline or its test's window; no button when there is
