@@ -8,10 +8,6 @@ using namespace Qt::StringLiterals;
 
 // --- Home ---
 
-Enrolment Enrolment::read(const Record& r) {
-    return {r.s("class"), r.s("school")};
-}
-
 HomeChild HomeChild::read(const Record& r) {
     return {r.i("id"), r.s("name"), r.s("level"), r.s("class_year")};
 }

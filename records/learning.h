@@ -24,14 +24,6 @@ class Record;
 
 // --- Home: GET /home ---
 
-// One of the learner's class memberships.
-struct Enrolment {
-    QString className; // "class"
-    QString school;
-
-    static Enrolment read(const Record& record);
-};
-
 // One of a parent's children as the home page lists them.
 struct HomeChild {
     qint64 id = 0;

@@ -22,30 +22,8 @@ LiveClass LiveClass::read(const Record& r) {
             r.s("class"), r.s("host"),  r.s("school_slug"), r.b("can_join"),   r.s("school")};
 }
 
-InvoiceRow InvoiceRow::read(const Record& r) {
-    return {r.i("id"),
-            r.s("number"),
-            r.s("term"),
-            r.s("school"),
-            r.sn("due_on"),
-            Money::read(r.value("total")),
-            Money::read(r.value("balance")),
-            r.s("status"),
-            r.s("status_label")};
-}
-
-SchoolMembership SchoolMembership::read(const Record& r) {
-    QString roles;
-    const JsonRef names = r.value("role_names");
-    if (names->is_array()) {
-        QStringList texts;
-        for (const Json& role : *names)
-            texts.append(textOf(role));
-        roles = texts.join(u", "_s);
-    } else {
-        roles = r.s("role_names");
-    }
-    return {r.s("name"), r.s("slug"), r.s("status"), roles};
+Enrolment Enrolment::read(const Record& r) {
+    return {r.s("class"), r.s("school")};
 }
 
 FigureChange FigureChange::read(const Record& r) {

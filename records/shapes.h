@@ -65,29 +65,12 @@ struct LiveClass {
     static LiveClass read(const Record& record);
 };
 
-// One school-fee invoice as a list shows it.
-struct InvoiceRow {
-    qint64 id = 0;
-    QString number;
-    QString term;
+// A class the user (or a child) is enrolled in, and its school.
+struct Enrolment {
+    QString className; // "class"
     QString school;
-    std::optional<QString> dueOn; // "due_on"
-    Money total;
-    Money balance;
-    QString status;      // "paid", "partial", "overdue", ...
-    QString statusLabel; // "status_label": the pill's text
 
-    static InvoiceRow read(const Record& record);
-};
-
-// The user's place in a school (an institution of the user record).
-struct SchoolMembership {
-    QString name;
-    QString slug;
-    QString status;    // "approved", "pending", "info_requested", ...
-    QString roleNames; // "role_names": a list of names joined with ", ", or the one text
-
-    static SchoolMembership read(const Record& record);
+    static Enrolment read(const Record& record);
 };
 
 // The change of a headline figure against the period before: {"dir": "up", "text": "+4.2%"}.
