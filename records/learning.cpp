@@ -19,7 +19,7 @@ Alert Alert::read(const Record& r) {
 HomeAnswer HomeAnswer::read(const Record& data) {
     const Record user = data.obj("user").value_or(Record());
     HomeAnswer a;
-    a.firstName = ::firstName(user);
+    a.firstName = ::firstName(&user);
     a.unreadNotifications = user.i("unread_notifications");
     a.enrolments = readAll<Enrolment>(data.list("enrolments"));
     a.live = readAll<LiveClass>(data.list("live"));

@@ -34,7 +34,7 @@ ChartPoint ChartPoint::read(const Record& r) {
     return {r.s("label"), r.i("n"), r.s("long")};
 }
 
-QString firstName(const std::optional<Record>& user) {
+QString firstName(const Record* user) {
     if (!user)
         return QString();
     return user->s("name").split(u' ').first();
