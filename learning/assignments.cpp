@@ -3,6 +3,7 @@
 #include "learning/file_chips.h"
 #include "learning/hand_in.h"
 #include "session/session.h"
+#include "ui/calendar_export.h"
 #include "ui/page_stack.h"
 #include "ui/text_color.h"
 #include "ui/theme.h"
@@ -182,6 +183,8 @@ QString AssignmentPage::title() {
 
 QWidget* AssignmentPage::_build(const Assignment& assignment, Loader::Reload reload) {
     auto* title = new PageTitle(assignment.title, assignmentPageSubtitle(assignment));
+
+    offerDeadline(this, session_, slug_, assignment);
 
     const QString& instructions = assignment.instructions;
     QList<QWidget*> parts;

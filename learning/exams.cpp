@@ -4,6 +4,7 @@
 #include "learning/exam_review.h"
 #include "learning/take_exam.h"
 #include "session/session.h"
+#include "ui/calendar_export.h"
 #include "ui/page_stack.h"
 #include "ui/text_color.h"
 #include "ui/theme.h"
@@ -149,6 +150,7 @@ QWidget* ExamPage::_build(const Exam& exam, Loader::Reload reload) {
     const QString kind = examKind(exam.kind);
     auto* body = new PageBody(760, reload);
     body->add(new PageTitle(exam.title, _joinedPresent({kind, exam.className, exam.subject})));
+    offerExamWindow(this, session_, slug_, exam);
 
     QList<QWidget*> facts{
         _row(u"Time allowed"_s, QString::number(exam.durationMinutes) + u" minutes"_s),

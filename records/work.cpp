@@ -34,6 +34,7 @@ Assignment Assignment::read(const Record& r) {
     Assignment a;
     a.id = r.i("id");
     a.title = r.s("title");
+    a.className = r.s("class");
     a.dueAt = r.sn("due_at");
     if (!r.value("max_score").isNull())
         a.maxScore = r.i("max_score");

@@ -66,6 +66,7 @@ struct Submission {
 struct Assignment {
     qint64 id = 0;
     QString title;
+    QString className;              // "class"
     std::optional<QString> dueAt;   // "due_at"
     std::optional<qint64> maxScore; // "max_score", when present and not null
     bool allowLate = false;         // "allow_late"
