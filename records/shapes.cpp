@@ -19,7 +19,7 @@ WorkItem WorkItem::read(const Record& r) {
 
 LiveClass LiveClass::read(const Record& r) {
     return {r.i("id"),    r.s("title"), r.s("status"),      r.sn("starts_at"), r.i("duration_minutes"),
-            r.s("class"), r.s("host"),  r.s("school_slug"), r.b("can_join")};
+            r.s("class"), r.s("host"),  r.s("school_slug"), r.b("can_join"),   r.s("school")};
 }
 
 Enrolment Enrolment::read(const Record& r) {

@@ -58,6 +58,7 @@ struct LiveClass {
     QString host;
     QString schoolSlug;   // "school_slug"
     bool canJoin = false; // "can_join"
+    QString school;       // the school's name, where the service gives it
 
     bool isLive() const { return status == QStringLiteral("live"); }
 
