@@ -361,7 +361,7 @@ int main(int argc, char** argv) {
         server = std::make_unique<demo::GuardedServer>();
     }
     demo::Service service(*db, clock, *secrets,
-                          demo::ServiceOptions{options->allowFaults, filesFolder(options->db)});
+                          demo::ServiceOptions{options->allowFaults, tls, filesFolder(options->db)});
     configure(*server);
     service.install(*server);
 
