@@ -126,6 +126,28 @@ private slots:
                      QByteArray::fromStdString(replies.text(0) + ": reply by " + replies.text(1)));
     }
 
+    // What a school holds (terms, meetings, tests, exams, events) is on school days; holidays are not.
+    void schoolEventsFallOnSchoolDays_data() { moments(); }
+    void schoolEventsFallOnSchoolDays() {
+        QFETCH(QString, now);
+        StartedDemo* at = demoAt(now);
+        QVERIFY(at);
+        demo::Database db(at->demo->databasePath().toStdString(), true);
+        demo::Statement events =
+            db.prepare("SELECT title, day, COALESCE(end_day, day) FROM school_events WHERE cat <> 'holiday'");
+        int count = 0;
+        while (events.step()) {
+            ++count;
+            for (int column : {1, 2})
+                QVERIFY2(
+                    QDate::fromString(QString::fromStdString(events.text(column)), Qt::ISODate).dayOfWeek() <=
+                        5,
+                    QByteArray::fromStdString(events.text(0) + " on " + events.text(1) + " to " +
+                                              events.text(2)));
+        }
+        QVERIFY(count > 20);
+    }
+
     void handInsKeepToTheirDeadlines_data() { moments(); }
     void handInsKeepToTheirDeadlines() {
         QFETCH(QString, now);
