@@ -318,7 +318,7 @@ QCoro::Task<JsonRef> Api::postFiles(QString path, Fields fields, QString fileFie
     if (cancel && cancel->isCancelled())
         throw _cancelled();
     try {
-        const Record answer = co_await _send(std::move(start));
+        const Record answer = co_await _send(std::move(start), Pace::silence);
         co_return answer.value("data");
     } catch (const ApiException&) {
         if (cancel && cancel->isCancelled())
@@ -337,7 +337,7 @@ QCoro::Task<QByteArray> Api::download(QString path) {
     Starter start = [request](QNetworkAccessManager& client, const QUrl& target) {
         return client.get(_aimed(request, target));
     };
-    const RawAnswer answer = co_await _guard(std::move(start), downloadLimit_);
+    const RawAnswer answer = co_await _guard(std::move(start), downloadLimit_, Pace::silence);
     if (answer.status < 400 && _encoded(answer.headers))
         throw _badResponse(answer.status);
     if (answer.status >= 400)
@@ -345,31 +345,94 @@ QCoro::Task<QByteArray> Api::download(QString path) {
     co_return answer.body;
 }
 
+namespace {
+
+// A sink for callers that take every piece at once.
+class FunctionSink : public DownloadSink {
+public:
+    explicit FunctionSink(Api::Sink write)
+        : write_(std::move(write)) {}
+    bool take(QByteArray piece) override { return write_(std::move(piece)); }
+
+private:
+    Api::Sink write_;
+};
+
+} // namespace
+
 QCoro::Task<> Api::downloadTo(QString path, Sink write) {
+    const std::unique_ptr<FunctionSink> sink = std::make_unique<FunctionSink>(std::move(write));
+    co_await downloadTo(std::move(path), QPointer<DownloadSink>(sink.get()));
+}
+
+QCoro::Task<> Api::downloadTo(QString path, QPointer<DownloadSink> sink, DownloadProgress onProgress,
+                              QPointer<ApiCancel> cancel) {
     if (path.startsWith(_prefix))
         path.remove(0, _prefix.size());
     QNetworkRequest request = _request(uri(path), _headers(), tls_);
     request.setRawHeader("Accept-Encoding", "identity"); // as for download()
-    Starter start = [request, write](QNetworkAccessManager& client, const QUrl& target) {
+    if (cancel && cancel->isCancelled())
+        throw _cancelled();
+    auto broken = std::make_shared<bool>(false); // the sink refused a piece, or went away
+    Starter start = [request, sink, onProgress, cancel, broken](QNetworkAccessManager& client,
+                                                                const QUrl& target) {
         QNetworkReply* reply = client.get(_aimed(request, target));
-        // Pieces of a successful answer go on as they come; a redirect's or a
-        // failure's body stays in the reply for _guard and _throwFor, and so
-        // does a body in a content coding, which is refused below.
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, write] {
+        // Qt reads no more from the connection than this while the sink is busy.
+        reply->setReadBufferSize(downloadReadBuffer);
+        if (cancel)
+            QObject::connect(cancel.data(), &ApiCancel::cancelled, reply, &QNetworkReply::abort);
+        if (onProgress)
+            QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                             [reply, onProgress](qint64 received, qint64 total) {
+                                 const int status =
+                                     reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                                 if (status >= 200 && status <= 299)
+                                     onProgress(received, total);
+                             });
+        // Pieces of a successful answer go on as they come, as fast as the sink
+        // takes them; a redirect's or a failure's body stays in the reply for
+        // _guard and _throwFor, and so does a body in a content coding, which
+        // is refused below.
+        const auto pump = [reply, sink, broken] {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (status < 200 || status > 299 || _encoded(reply->rawHeaderPairs()))
+            if (status < 200 || status > 299 || _encoded(reply->rawHeaderPairs()) || *broken)
                 return;
-            if (!write(reply->readAll()))
-                reply->abort();
-        });
+            while (reply->bytesAvailable() > 0) {
+                if (!sink) {
+                    *broken = true;
+                    reply->abort();
+                    return;
+                }
+                if (sink->busy())
+                    return; // on again at its `ready`
+                if (!sink->take(reply->read(downloadReadBuffer))) {
+                    *broken = true;
+                    reply->abort();
+                    return;
+                }
+            }
+        };
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, pump);
+        if (sink)
+            QObject::connect(sink.data(), &DownloadSink::ready, reply, pump, Qt::QueuedConnection);
         return reply;
     };
-    const RawAnswer answer = co_await _guard(std::move(start), downloadLimit_);
+    RawAnswer answer;
+    try {
+        answer = co_await _guard(std::move(start), downloadLimit_, Pace::silence);
+    } catch (const ApiException&) {
+        if (cancel && cancel->isCancelled())
+            throw _cancelled();
+        throw;
+    }
     if (answer.status < 400 && _encoded(answer.headers))
         throw _badResponse(answer.status);
     if (answer.status >= 400)
         co_await _fail(answer);
-    if (!answer.body.isEmpty() && !write(answer.body))
+    if (*broken || !sink)
+        throw _offline();
+    // What was left in the reply when it finished (no more than its read buffer).
+    if (!answer.body.isEmpty() && !sink->take(answer.body))
         throw _offline();
 }
 
@@ -392,9 +455,9 @@ QCoro::Task<> Api::_fail(RawAnswer answer) {
     _throwFor(answer, decoded.get());
 }
 
-QCoro::Task<Record> Api::_send(Starter start) {
+QCoro::Task<Record> Api::_send(Starter start, Pace pace) {
     QPointer<Api> self = this;
-    const RawAnswer answer = co_await _guard(std::move(start));
+    const RawAnswer answer = co_await _guard(std::move(start), 0, pace);
     const std::shared_ptr<const Json> decoded = co_await _decode(answer.body);
     if (!self)
         throw _offline();
@@ -405,11 +468,13 @@ QCoro::Task<Record> Api::_send(Starter start) {
     co_return Record(JsonRef(decoded, decoded.get()));
 }
 
-QCoro::Task<Api::RawAnswer> Api::_guard(Starter start, qint64 limit) {
+QCoro::Task<Api::RawAnswer> Api::_guard(Starter start, qint64 limit, Pace pace) {
     if (limit <= 0)
         limit = answerLimit_;
-    // One deadline for the whole exchange, redirects included; Qt's own
-    // transfer timeout only measures silence.
+    // One deadline for the whole exchange, redirects included (Qt's own
+    // transfer timeout only measures silence); for a transfer, started again
+    // whenever a byte moves, so that a large file on a slow link is not cut
+    // off while it is still moving.
     bool late = false;
     QPointer<QNetworkReply> current;
     const std::unique_ptr<QTimer, void (*)(QTimer*)> deadline(new QTimer, [](QTimer* t) {
@@ -466,6 +531,28 @@ QCoro::Task<Api::RawAnswer> Api::_guard(Starter start, qint64 limit) {
                 [reply, overLimit] { overLimit(reply->bytesAvailable()); });
         connect(reply, &QNetworkReply::downloadProgress, &watching,
                 [overLimit](qint64 received, qint64 total) { overLimit(std::max(received, total)); });
+        if (pace == Pace::silence) {
+            QTimer* timer = deadline.get();
+            const std::chrono::milliseconds silence = deadline_;
+            auto moved = std::make_shared<std::pair<qint64, qint64>>(0, 0); // sent, received
+            connect(reply, &QNetworkReply::uploadProgress, &watching,
+                    [timer, silence, moved](qint64 sent, qint64) {
+                        if (sent > moved->first) {
+                            moved->first = sent;
+                            timer->start(silence);
+                        }
+                    });
+            connect(reply, &QNetworkReply::downloadProgress, &watching,
+                    [timer, silence, moved](qint64 received, qint64) {
+                        if (received > moved->second) {
+                            moved->second = received;
+                            timer->start(silence);
+                        }
+                    });
+            // The answer's head counts as movement too.
+            connect(reply, &QNetworkReply::metaDataChanged, &watching,
+                    [timer, silence] { timer->start(silence); });
+        }
 
         if (!reply->isFinished())
             co_await reply;
@@ -475,7 +562,8 @@ QCoro::Task<Api::RawAnswer> Api::_guard(Starter start, qint64 limit) {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int code = status.toInt();
         if (late) {
-            qCDebug(lcApi) << method << path << "failed: no whole answer within the deadline";
+            qCDebug(lcApi) << method << path
+                           << "failed: the deadline passed (whole, or silence for a transfer)";
             throw _offline();
         }
         if (oversize || reply->bytesAvailable() > limit) {
