@@ -43,7 +43,9 @@ class QNetworkReply;
 // Takes a download's body piece by piece as it arrives (only a successful
 // answer's body). While busy() the Api reads no further, and reads on when
 // `ready` is emitted (from any thread): a body that comes faster than it can
-// be written waits in the network, not in memory.
+// be written waits in the network, not in memory. Only the last piece, what
+// was left in the reply when it ended (at most Api::downloadReadBuffer), is
+// handed over without waiting.
 class DownloadSink : public QObject {
     Q_OBJECT
 public:

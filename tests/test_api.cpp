@@ -618,8 +618,10 @@ private slots:
         public:
             QByteArray taken;
             bool full = false;
-            qint64 mostHeld = 0;
+            int takenWhileBusy = 0;
             bool take(QByteArray piece) override {
+                if (full)
+                    ++takenWhileBusy;
                 taken += piece;
                 full = true;
                 QTimer::singleShot(5ms, this, [this] {
@@ -643,6 +645,8 @@ private slots:
         TestWait::done(api->downloadTo(u"/files/big"_s, QPointer<DownloadSink>(&sink), progress));
         QCOMPARE(sink.taken.size(), body.size());
         QVERIFY(sink.taken == body);
+        // Only what was left in the reply when it ended comes without waiting.
+        QVERIFY2(sink.takenWhileBusy <= 1, qPrintable(QString::number(sink.takenWhileBusy)));
         QCOMPARE(lastReceived, body.size());
         QCOMPARE(lastTotal, body.size());
     }

@@ -11,6 +11,7 @@
 //   platform.opener().opened                             // every URL asked to open, in order
 //   platform.opener().revealed                           // every file asked to show in its folder
 //   platform.folders().appSupport()                      // a fresh temporary folder per FakePlatform
+//   platform.folders().noDownloads = true;               // no Downloads folder reported
 //
 // The credential store answers on a later turn of the event loop, as a real one does.
 
@@ -71,6 +72,8 @@ private:
 
 class FakeFolders : public StandardFolders {
 public:
+    bool noDownloads = false; // downloads() reports none, as a desktop without the folder does
+
     FakeFolders();
     QString appSupport() const override;
     QString downloads() const override;
