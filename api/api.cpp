@@ -5,15 +5,17 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QFuture>
 #include <QHostInfo>
-#include <QHttpMultiPart>
-#include <QHttpPart>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
+#include <QRandomGenerator>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -155,6 +157,76 @@ bool _failedInTransit(QNetworkReply::NetworkError error, int status) {
     return status < 400 || _isTransportFailure(error);
 }
 
+// A request body that goes out once. Qt 6.4 sends a POST again by itself when
+// its connection closes before the answer comes, even after the service has
+// read it all, which would hand the same work in twice: once read, this body
+// gives nothing more (Qt may rewind it, as it does for every 307, but not read
+// it again), so that a second sending fails where the caller sees it, and
+// nothing is retried but by the user. Held as pieces, so files are not copied.
+class OnceBody : public QIODevice {
+public:
+    OnceBody(QList<QByteArray> pieces, QObject* parent)
+        : QIODevice(parent)
+        , pieces_(std::move(pieces)) {
+        for (const QByteArray& piece : std::as_const(pieces_))
+            size_ += piece.size();
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return size_; }
+    bool seek(qint64 position) override {
+        if (started_ && position < pos())
+            rewound_ = true;
+        return QIODevice::seek(position);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 most) override {
+        if (rewound_)
+            return -1; // a second sending
+        started_ = true;
+        qint64 at = pos(), copied = 0;
+        for (const QByteArray& piece : std::as_const(pieces_)) {
+            if (copied == most)
+                break;
+            if (at >= piece.size()) {
+                at -= piece.size();
+                continue;
+            }
+            const qint64 n = std::min<qint64>(piece.size() - at, most - copied);
+            std::memcpy(data + copied, piece.constData() + at, size_t(n));
+            copied += n;
+            at = 0;
+        }
+        return copied;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QList<QByteArray> pieces_;
+    qint64 size_ = 0;
+    bool started_ = false;
+    bool rewound_ = false;
+};
+
+// A multipart/form-data body as browsers send it: the text parts, then one
+// part per file under `fileField`.
+QList<QByteArray> _multipart(const QByteArray& boundary, const Api::Fields& fields, const QString& fileField,
+                             const QList<UploadFile>& files) {
+    QList<QByteArray> pieces;
+    for (const auto& [name, value] : fields)
+        pieces << "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + _dispositionValue(name) +
+                      "\"\r\n\r\n" + value.toUtf8() + "\r\n";
+    for (const UploadFile& file : files) {
+        pieces << "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" +
+                      _dispositionValue(fileField) + "\"; filename=\"" + _dispositionValue(file.name) +
+                      "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+        pieces << file.bytes << QByteArray("\r\n");
+    }
+    pieces << "--" + boundary + "--\r\n";
+    return pieces;
+}
+
 // Deletes a reply (later, as Qt requires) on every way out of a request. Its
 // signals stay connected: Qt's own connections carry an abort to the thread
 // that reads the connection, which otherwise goes on reading an aborted answer.
@@ -275,7 +347,10 @@ QCoro::Task<JsonRef> Api::post(QString path, Json body) {
     const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
     const QByteArray bytes = QByteArray::fromStdString(text);
     Starter start = [request, bytes](QNetworkAccessManager& client, const QUrl& target) {
-        return client.post(_aimed(request, target), bytes);
+        auto* once = new OnceBody({bytes}, nullptr);
+        QNetworkReply* reply = client.post(_aimed(request, target), once);
+        once->setParent(reply);
+        return reply;
     };
     const Record answer = co_await _send(std::move(start));
     co_return answer.value("data");
@@ -285,24 +360,15 @@ QCoro::Task<JsonRef> Api::postFiles(QString path, Fields fields, QString fileFie
                                     Progress onProgress, QPointer<ApiCancel> cancel) {
     const QNetworkRequest request = _request(uri(path), _headers(), tls_);
     Starter start = [=](QNetworkAccessManager& client, const QUrl& target) -> QNetworkReply* {
-        auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        for (const auto& [name, value] : fields) {
-            QHttpPart part;
-            part.setRawHeader("Content-Disposition", "form-data; name=\"" + _dispositionValue(name) + '"');
-            part.setBody(value.toUtf8());
-            form->append(part);
-        }
-        for (const UploadFile& file : files) {
-            QHttpPart part;
-            part.setRawHeader("Content-Disposition", "form-data; name=\"" + _dispositionValue(fileField) +
-                                                         "\"; filename=\"" + _dispositionValue(file.name) +
-                                                         '"');
-            part.setRawHeader("Content-Type", "application/octet-stream");
-            part.setBody(file.bytes);
-            form->append(part);
-        }
-        QNetworkReply* reply = client.post(_aimed(request, target), form);
-        form->setParent(reply);
+        // 96 random bits: no file holds the boundary by chance.
+        QByteArray boundary = "orlavi-";
+        for (int k = 0; k < 3; ++k)
+            boundary += QByteArray::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, '0');
+        QNetworkRequest aimed = _aimed(request, target);
+        aimed.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+        auto* body = new OnceBody(_multipart(boundary, fields, fileField, files), nullptr);
+        QNetworkReply* reply = client.post(aimed, body);
+        body->setParent(reply);
         if (cancel)
             QObject::connect(cancel.data(), &ApiCancel::cancelled, reply, &QNetworkReply::abort);
         if (onProgress) {

@@ -611,6 +611,31 @@ private slots:
         }
     }
 
+    // A post whose connection drops after the service has read it is not sent
+    // again behind the caller's back (Qt would, once): the service may have
+    // stored it, and only the user decides to send again. A GET may be.
+    void postsAreSentOnce_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("JSON post") << u"post"_s;
+        QTest::newRow("multipart post") << u"files"_s;
+    }
+    void postsAreSentOnce() {
+        QFETCH(QString, kind);
+        server->on("GET", "/api/v1/warm", 200, R"({"data":1})");
+        server->on("POST", "/api/v1/up", Answer::dropped());
+        // The same kept-alive connection, as a page's fetch leaves it.
+        QVERIFY(!TestWait::failure(api->get(u"/warm"_s)));
+        const auto error =
+            kind == u"post"_s
+                ? TestWait::failure(api->post(u"/up"_s, Json{{"reason", "sick"}}))
+                : TestWait::failure(api->postFiles(u"/up"_s, {{u"body"_s, u"text"_s}}, u"work[]"_s,
+                                                   {UploadFile{u"a.pdf"_s, QByteArray(100 * 1024, 'a')}}));
+        QVERIFY(error);
+        QCOMPARE(error->code(), u"offline"_s);
+        QTest::qWait(100);
+        QCOMPARE(server->requestsTo(u"/api/v1/up"_s).size(), 1);
+    }
+
     // A download written at its own pace: while the sink is busy nothing more
     // is read, and what comes waits in the network rather than in memory.
     void downloadWaitsForABusySink() {
