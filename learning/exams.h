@@ -67,7 +67,7 @@ public:
 private:
     QWidget* _build(const Exam& exam, std::function<QCoro::Task<>()> reload);
     QCoro::Task<> _attempt(Exam exam, std::function<QCoro::Task<>()> reload);
-    QCoro::Task<> _review(qint64 attemptId);
+    QCoro::Task<> _review(qint64 attemptId, QString title, QString className);
 
     Session* session_;
     QString slug_;

@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "platform/printing.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -25,6 +27,7 @@ struct Registry {
     std::unique_ptr<FileChooser> chooser;
     std::unique_ptr<UrlOpener> opener;
     std::unique_ptr<StandardFolders> folders;
+    std::unique_ptr<DocumentPrinter> printer;
 };
 
 Registry& _registry() {
@@ -50,6 +53,10 @@ UrlOpener* Platform::urlOpener() {
     return _registry().opener.get();
 }
 
+DocumentPrinter* Platform::printer() {
+    return _registry().printer.get();
+}
+
 StandardFolders* Platform::folders() {
     auto& r = _registry();
     if (!r.folders)
@@ -68,4 +75,7 @@ void Platform::setUrlOpener(UrlOpener* opener) {
 }
 void Platform::setFolders(StandardFolders* folders) {
     _registry().folders.reset(folders);
+}
+void Platform::setPrinter(DocumentPrinter* printer) {
+    _registry().printer.reset(printer);
 }

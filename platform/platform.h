@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 
+class DocumentPrinter;
 class QWidget;
 
 // The store failed (not: the key is absent). The session keeps the token in
@@ -66,10 +67,12 @@ public:
     static FileChooser* fileChooser();
     static UrlOpener* urlOpener();
     static StandardFolders* folders(); // never null: falls back to QStandardPaths
+    static DocumentPrinter* printer(); // platform/printing.h
 
     // The registry takes ownership; passing nullptr unregisters.
     static void setCredentialStore(CredentialStore* store);
     static void setFileChooser(FileChooser* chooser);
     static void setUrlOpener(UrlOpener* opener);
     static void setFolders(StandardFolders* folders);
+    static void setPrinter(DocumentPrinter* printer);
 };
