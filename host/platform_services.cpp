@@ -1,5 +1,7 @@
 #include "host/platform_services.h"
 
+#include "documents/printed_document.h"
+
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QDBusMessage>
@@ -230,6 +232,9 @@ QCoro::Task<PrintOutcome> DialogPrinter::print(QWidget* parent, std::shared_ptr<
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(document->jobName());
     printer->setCreator(QStringLiteral("ORLAVI desktop"));
+    // Without a printer of the system's (printing to a file), the user's own paper.
+    if (printer->printerName().isEmpty())
+        printer->setPageSize(systemPaper());
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
     dialog->setWindowTitle(QStringLiteral("Print"));
     dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |

@@ -26,7 +26,7 @@ Invoice _invoice(const QByteArray& json) {
     return Invoice::read(recordOf(json));
 }
 
-const QByteArray invoiceJson = R"({"number": "INV-2027-0142", "school": "North & <b>High</b>",
+const QByteArray paperInvoiceJson = R"({"number": "INV-2027-0142", "school": "North & <b>High</b>",
     "term": "Spring 2027", "issued_on": "2027-03-01", "due_on": "2027-03-31",
     "status": "partial", "status_label": "Part paid",
     "lines": [{"label": "Tuition", "amount": {"text": "₦400,000.00"}},
@@ -48,19 +48,19 @@ Invoice _longInvoice() {
     Json lines = Json::array();
     for (int n = 1; n <= 60; ++n)
         lines.push_back({{"label", _longLabel(n).toStdString()}, {"amount", {{"text", "₦1,000.00"}}}});
-    Json invoice = Json::parse(invoiceJson.toStdString());
+    Json invoice = Json::parse(paperInvoiceJson.toStdString());
     invoice["lines"] = lines;
     return Invoice::read(Record(invoice));
 }
 
-const QByteArray assignmentJson =
+const QByteArray paperAssignmentJson =
     R"({"id": 9, "title": "History <b>timeline</b>", "class": "Year 9 & History",
     "due_at": "2027-02-20T17:00:00", "max_score": 20, "instructions": "Draw it.",
     "submission": {"submitted_at": "2027-02-19T16:30:00", "late": false, "revision": 2, "marked": true,
       "score": "18", "feedback": "Clear &amp; careful.\nNext time add dates.",
       "body": "My timeline <script>x</script>", "files": [{"id": 1, "name": "timeline.pdf", "size": 2048}]}})";
 
-const QByteArray reviewJson = R"({"score": 18, "max_score": 20, "percent": 90, "questions": [
+const QByteArray paperReviewJson = R"({"score": 18, "max_score": 20, "percent": 90, "questions": [
     {"prompt": "Which is <b>prime</b>?", "marks": 2, "marks_awarded": 2, "correct": true,
      "your_answer": [2], "options": [{"id": 1, "label": "4"}, {"id": 2, "label": "7", "correct": true}],
      "feedback": "Well done & quick."},
@@ -83,7 +83,7 @@ private slots:
         QTest::addColumn<QStringList>("texts");
 
         QTest::newRow("invoice")
-            << invoiceDocument(_invoice(invoiceJson), u"<b>Ada</b> & Obi"_s)
+            << invoiceDocument(_invoice(paperInvoiceJson), u"<b>Ada</b> & Obi"_s)
             << QStringList{u"North & <b>High</b>"_s,
                            u"Invoice INV-2027-0142"_s,
                            u"Child <b>Ada</b> & Obi"_s,
@@ -120,7 +120,7 @@ private slots:
                            u"No payments recorded yet."_s,
                            u"Page 1 of 1"_s};
 
-        const Assignment work = Assignment::read(recordOf(assignmentJson));
+        const Assignment work = Assignment::read(recordOf(paperAssignmentJson));
         QTest::newRow("marked work") << markedWorkDocument(work, u"North & <b>High</b>"_s)
                                      << QStringList{u"North & <b>High</b>"_s,
                                                     u"History <b>timeline</b>"_s,
@@ -151,7 +151,7 @@ private slots:
                            u"Your teacher has marked this. The mark will show when it is released."_s,
                            u"Page 1 of 1"_s};
 
-        const ExamReview review = ExamReview::read(recordOf(reviewJson));
+        const ExamReview review = ExamReview::read(recordOf(paperReviewJson));
         QTest::newRow("marked answers")
             << examReviewDocument(review, u"Algebra <b>quiz</b>"_s, u"Year 9 Maths"_s, u"North High"_s)
             << QStringList{u"North High"_s,
@@ -179,12 +179,6 @@ private slots:
         QFETCH(QStringList, texts);
         const QByteArray pdf = document.pdf(QPageSize(QPageSize::A4));
         QVERIFY(pdf.startsWith("%PDF-"));
-        if (qEnvironmentVariableIsSet("DUMP_PDF")) {
-            QFile f(qEnvironmentVariable("DUMP_PDF") + u"/"_s + QString::fromLatin1(QTest::currentDataTag()) +
-                    u".pdf"_s);
-            f.open(QIODevice::WriteOnly);
-            f.write(pdf);
-        }
         const QString text = PdfReading::text(pdf);
         QVERIFY2(PdfReading::missingInOrder(text, texts).isEmpty(),
                  qPrintable(u"missing or out of order: \"%1\" in: %2"_s.arg(
@@ -223,12 +217,6 @@ private slots:
         QFETCH(QSize, points);
         QFETCH(int, pages);
         const QByteArray pdf = invoiceDocument(_longInvoice(), u"Ada Obi"_s).pdf(paper);
-        if (qEnvironmentVariableIsSet("DUMP_PDF")) {
-            QFile f(qEnvironmentVariable("DUMP_PDF") + u"/long-"_s +
-                    QString::fromLatin1(QTest::currentDataTag()) + u".pdf"_s);
-            f.open(QIODevice::WriteOnly);
-            f.write(pdf);
-        }
         QCOMPARE(PdfReading::pages(pdf), pages);
         const QSizeF size = PdfReading::pageSize(pdf);
         QCOMPARE(QSize(qRound(size.width()), qRound(size.height())), points);
@@ -270,7 +258,7 @@ private slots:
         QStringList sentences;
         for (int n = 1; n <= 240; ++n)
             sentences << u"Sentence %1 of a long essay about rivers."_s.arg(n);
-        Json review = Json::parse(reviewJson.toStdString());
+        Json review = Json::parse(paperReviewJson.toStdString());
         review["questions"][1]["your_answer"] = sentences.join(u' ').toStdString();
         const PrintedDocument doc =
             examReviewDocument(ExamReview::read(Record(review)), u"Essay"_s, {}, u"North High"_s);
@@ -298,7 +286,7 @@ private slots:
         QStringList words;
         for (int n = 1; n <= 900; ++n)
             words << u"word%1"_s.arg(n);
-        Json invoice = Json::parse(invoiceJson.toStdString());
+        Json invoice = Json::parse(paperInvoiceJson.toStdString());
         invoice["lines"][0]["label"] = words.join(u' ').toStdString();
         const QByteArray pdf =
             invoiceDocument(Invoice::read(Record(invoice)), {}).pdf(QPageSize(QPageSize::A4));
@@ -354,13 +342,15 @@ private slots:
     void systemPaperFollowsTheLocale() { QCOMPARE(systemPaper().id(), QPageSize::A4); }
 
     void fileNamesSayWhatTheyHold() {
-        QCOMPARE(pdfFileName(invoiceDocument(_invoice(invoiceJson), {})), u"Invoice INV-2027-0142.pdf"_s);
+        QCOMPARE(pdfFileName(invoiceDocument(_invoice(paperInvoiceJson), {})),
+                 u"Invoice INV-2027-0142.pdf"_s);
         QCOMPARE(pdfFileName(invoiceDocument(_invoice("{}"), {})), u"Invoice.pdf"_s);
-        QCOMPARE(pdfFileName(markedWorkDocument(Assignment::read(recordOf(assignmentJson)), {})),
+        QCOMPARE(pdfFileName(markedWorkDocument(Assignment::read(recordOf(paperAssignmentJson)), {})),
                  u"Marked work - History <b>timeline</b>.pdf"_s);
-        QCOMPARE(pdfFileName(examReviewDocument(ExamReview::read(recordOf(reviewJson)), u"Quiz 2"_s, {}, {})),
-                 u"Marked answers - Quiz 2.pdf"_s);
-        QCOMPARE(pdfFileName(examReviewDocument(ExamReview::read(recordOf(reviewJson)), {}, {}, {})),
+        QCOMPARE(
+            pdfFileName(examReviewDocument(ExamReview::read(recordOf(paperReviewJson)), u"Quiz 2"_s, {}, {})),
+            u"Marked answers - Quiz 2.pdf"_s);
+        QCOMPARE(pdfFileName(examReviewDocument(ExamReview::read(recordOf(paperReviewJson)), {}, {}, {})),
                  u"Marked answers.pdf"_s);
     }
 };
