@@ -7,12 +7,12 @@
 #include "support/fake_platform.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
+#include "support/wait.h"
 #include "ui/dialogs.h"
 #include "ui/loader.h"
 #include "ui/page_stack.h"
 #include "ui/section.h"
 
-#include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QTest>
@@ -61,8 +61,8 @@ void PageFixture::tearDown() {
     setNoticeDuration(0);
 }
 
-void PageFixture::signIn(const Json& user) {
-    QCoro::waitFor(session_->adopt(u"user-token"_s, Record(user)));
+void PageFixture::signIn(const Json& user, const QString& token) {
+    TestWait::done(session_->adopt(token, Record(user)));
 }
 
 SignedIn::SignedIn(const Json& user) {

@@ -47,8 +47,8 @@ public:
         std::chrono::milliseconds deadline = std::chrono::seconds(5);
     };
 
-    // The user record `user` adopted with the token "user-token", as after signing in.
-    void signIn(const Json& user);
+    // The user record `user` adopted with `token`, as after signing in.
+    void signIn(const Json& user, const QString& token = QStringLiteral("user-token"));
 
 protected:
     void setUp() { setUp(Options()); }
