@@ -63,7 +63,7 @@ class TestAccount : public QObject, PageFixture {
 private:
     AccountPage* _open(const Json& me, const QByteArray& devices = dataAnswer(twoDevices),
                        const QByteArray& profiles = dataAnswer("[]")) {
-        QCoro::waitFor(session_->adopt(u"user-token"_s, Record(me)));
+        signIn(me);
         server_->on("GET", "/api/v1/sessions", 200, devices);
         server_->on("GET", "/api/v1/profiles", 200, profiles);
         auto* page = new AccountPage(session_, window_);
@@ -212,7 +212,7 @@ private slots:
     }
 
     void profilesFailureShowsItsPanelWithRetry() {
-        QCoro::waitFor(session_->adopt(u"user-token"_s, Record(_parent())));
+        signIn(_parent());
         server_->on("GET", "/api/v1/sessions", 200, dataAnswer(twoDevices));
         server_->once("GET", "/api/v1/profiles", 403,
                       R"({"error": {"code": "forbidden", "message": "Not yours."}})");
@@ -285,7 +285,7 @@ private slots:
     }
 
     void devicesFailureHidesTheWholePage() {
-        QCoro::waitFor(session_->adopt(u"user-token"_s, Record(_parent())));
+        signIn(_parent());
         server_->once("GET", "/api/v1/sessions", 400,
                       R"({"error": {"code": "x", "message": "Devices are resting."}})");
         server_->on("GET", "/api/v1/sessions", 200, dataAnswer(twoDevices));
