@@ -1,4 +1,7 @@
 #include "session/session.h"
+
+#include "api/api.h"
+#include "api/json.h"
 #include "session/log.h"
 
 #include <QPointer>
@@ -8,6 +11,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The user record as the session keeps it: a copy of its own, or none.
+std::unique_ptr<const Record> _recordOf(std::optional<Record> user) {
+    return user ? std::make_unique<const Record>(std::move(*user)) : nullptr;
+}
 
 const QString _tokenKey = u"token"_s;
 const QString _parentTokenKey = u"parent_token"_s;
@@ -92,7 +100,7 @@ QCoro::Task<> Session::restore() {
             const JsonRef data = co_await api_->get(u"/me"_s);
             if (!self)
                 co_return;
-            me_ = asMap(data);
+            me_ = _recordOf(asMap(data));
         } catch (const ApiException& error) {
             failure = error;
         }
@@ -134,7 +142,7 @@ QCoro::Task<> Session::signIn(QString email, QString password) {
     if (!self)
         co_return;
     needsCode_ = answer.b("mfa_required");
-    me_ = needsCode_ ? std::nullopt : answer.obj("user");
+    me_ = needsCode_ ? nullptr : _recordOf(answer.obj("user"));
     qCDebug(lcSession) << "signed in" << (needsCode_ ? "and waiting for the two-step code" : "");
     notice_.reset();
     emit changed();
@@ -147,7 +155,7 @@ QCoro::Task<> Session::verify(QString code) {
     const Record answer = asMap(co_await api_->post(u"/auth/verify"_s, body));
     if (!self)
         co_return;
-    me_ = answer.obj("user");
+    me_ = _recordOf(answer.obj("user"));
     needsCode_ = false;
     emit changed();
 }
@@ -179,7 +187,7 @@ QCoro::Task<> Session::refresh() {
     const JsonRef data = co_await api_->get(u"/me"_s);
     if (!self)
         co_return;
-    me_ = asMap(data);
+    me_ = _recordOf(asMap(data));
     emit changed();
 }
 
@@ -198,7 +206,7 @@ QCoro::Task<> Session::openChild(qint64 id, QString pin) {
     const JsonRef data = co_await api_->get(u"/me"_s);
     if (!self)
         co_return;
-    me_ = asMap(data);
+    me_ = _recordOf(asMap(data));
     emit changed();
 }
 
@@ -235,7 +243,7 @@ QCoro::Task<> Session::returnToParent(QString password) {
             co_return; // the Api has already run _expired, which signs out with the notice
         throw *failure;
     }
-    me_ = asMap(data);
+    me_ = _recordOf(asMap(data));
     emit changed();
 }
 
@@ -245,7 +253,7 @@ QCoro::Task<> Session::adopt(QString token, Record user) {
     if (!self)
         co_return;
     needsCode_ = false;
-    me_ = std::move(user);
+    me_ = _recordOf(std::move(user));
     notice_.reset();
     emit changed();
 }
@@ -253,7 +261,7 @@ QCoro::Task<> Session::adopt(QString token, Record user) {
 void Session::setUnread(qint64 count) {
     if (!me_)
         return;
-    me_ = me_->with("unread_notifications", count);
+    me_ = _recordOf(me_->with("unread_notifications", count));
     emit changed();
 }
 
@@ -306,7 +314,7 @@ QCoro::Task<> Session::_expiredLater() {
         co_await _clear(); // signed out, with the notice
         co_return done();
     }
-    me_ = asMap(data);
+    me_ = _recordOf(asMap(data));
     notice_.reset();
     done();
     emit changed();

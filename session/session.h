@@ -8,8 +8,6 @@
 // States, as the gate reads them: !ready() starting; offline(); needsCode();
 // !me() signed out; me() signed in (keyed by me's `id`).
 
-#include "api/api.h"
-#include "api/json.h"
 #include "session/secure_token_store.h"
 
 #include <QCoro/QCoroTask>
@@ -17,7 +15,11 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class Api;
+class Record;
 
 class Session : public QObject {
     Q_OBJECT
@@ -36,8 +38,8 @@ public:
     bool needsCode() const { return needsCode_; }
     // One sentence for the next offline panel or sign-in page.
     const std::optional<QString>& notice() const { return notice_; }
-    // The signed-in user's record; nullopt when nobody is signed in or a code is awaited.
-    const std::optional<Record>& me() const { return me_; }
+    // The signed-in user's record; null when nobody is signed in or a code is awaited.
+    const Record* me() const { return me_.get(); }
 
     // Derived from `me` on each call.
     bool childProfile() const;
@@ -80,7 +82,7 @@ private:
     bool ready_ = false;
     bool needsCode_ = false;
     bool offline_ = false;
-    std::optional<Record> me_;
+    std::unique_ptr<const Record> me_;
     std::optional<QString> notice_;
     bool signingOut_ = false; // a sign-out is under way
     bool expiring_ = false;   // an expiry is under way

@@ -103,7 +103,7 @@ private slots:
         QTest::keyClick(field(enterIn), Qt::Key_Return);
 
         if (sends) {
-            QTRY_VERIFY(session_->me().has_value());
+            QTRY_VERIFY((session_->me() != nullptr));
             QCOMPARE(server_->requests().size(), 1);
             const Json body = server_->last().json();
             QCOMPARE(textOf(body["email"]), u"ada@example.org"_s);
@@ -187,11 +187,11 @@ private slots:
 
     void expiryNoticeIsReplacedByAnError() {
         adopt();
-        QTRY_VERIFY(session_->me().has_value());
+        QTRY_VERIFY((session_->me() != nullptr));
         server_->on("GET", "/api/v1/me", 401, R"({"error":{"code":"unauthenticated","message":"Expired."}})");
         showSignIn();
         quietly(session_->refresh());
-        QTRY_VERIFY(!session_->me().has_value());
+        QTRY_VERIFY(!(session_->me() != nullptr));
         QTRY_COMPARE(banner()->text(), u"You have been signed out. Please sign in again."_s);
         QCOMPARE(banner()->tone(), Tone::info);
 
@@ -212,7 +212,7 @@ private slots:
         button(u"sign-in"_s)->click();
         QTRY_COMPARE(banner()->text(),
                      u"Could not reach ORLAVI. Check your internet connection and try again."_s);
-        QVERIFY(!session_->me().has_value());
+        QVERIFY(!(session_->me() != nullptr));
     }
 
     void eyeShowsThePassword() {
@@ -282,7 +282,7 @@ private slots:
         QTest::keyClicks(field(u"code"_s), u"123 4567"_s);
         QCOMPARE(field(u"code"_s)->text(), u"123 456"_s); // 7 characters at most
         QTest::keyClick(field(u"code"_s), Qt::Key_Return);
-        QTRY_VERIFY(session_->me().has_value());
+        QTRY_VERIFY((session_->me() != nullptr));
         QCOMPARE(textOf(server_->last().json()["code"]), u"123456"_s);
     }
 

@@ -577,7 +577,7 @@ private slots:
         QVERIFY(showsText(dialog, u"We check every application."_s));
         QVERIFY(!session_->me()); // not before "Continue"
         dialog->findChild<QPushButton*>(u"continue"_s)->click();
-        QTRY_VERIFY(session_->me().has_value());
+        QTRY_VERIFY((session_->me() != nullptr));
         QCOMPARE(closed.size(), 1);
         QCOMPARE(session_->me()->i("id"), qint64(77));
         QCOMPARE(session_->api().token(), std::optional<QString>(u"t-edu"_s));
