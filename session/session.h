@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QSslCertificate>
 #include <QString>
 
 #include <memory>
@@ -28,6 +29,9 @@ public:
     // bounds each wait on the credential store.
     explicit Session(Api* api, QObject* parent = nullptr,
                      std::chrono::milliseconds storeWait = SecureTokenStore::defaultWait);
+    // A session on a network client of its own for `site`, trusting the system's
+    // certificate authorities and `authorities` besides.
+    static Session* forSite(const QString& site, const QList<QSslCertificate>& authorities, QObject* parent);
     ~Session() override;
 
     Api& api() const { return *api_; }
