@@ -19,7 +19,6 @@
 #include "ui/page_stack.h"
 
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -523,12 +522,8 @@ private slots:
             demo.reset();
         });
 
-        // The demo's clock is the real one.
-        delete clock_;
-        clock_ = nullptr;
         delete shell_;
-        delete session_;
-        session_ = new Session(new Api(new QNetworkAccessManager, site, 10s));
+        useService(site, 10s);
         shell_ = new ShellState(session_);
         bool signedIn = false;
         QString error;

@@ -65,6 +65,13 @@ void PageFixture::signIn(const Json& user, const QString& token) {
     TestWait::done(session_->adopt(token, Record(user)));
 }
 
+void PageFixture::useService(const QString& site, std::chrono::milliseconds deadline) {
+    delete clock_;
+    clock_ = nullptr;
+    delete session_;
+    session_ = new Session(new Api(new QNetworkAccessManager, site, deadline));
+}
+
 SignedIn::SignedIn(const Json& user) {
     setUp({.now = std::nullopt, .window = QSize(), .deadline = std::chrono::seconds(3)});
     signIn(user);

@@ -49,6 +49,10 @@ public:
 
     // The user record `user` adopted with `token`, as after signing in.
     void signIn(const Json& user, const QString& token = QStringLiteral("user-token"));
+    // For a test against a real service at `site` (the demo service): a session
+    // there in place of the scripted one, on the real clock, which is the
+    // service's. Whatever holds the old session goes first.
+    void useService(const QString& site, std::chrono::milliseconds deadline = std::chrono::seconds(20));
 
 protected:
     void setUp() { setUp(Options()); }
