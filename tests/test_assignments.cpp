@@ -8,7 +8,6 @@
 #include "learning/hand_in.h"
 #include "records/shapes.h"
 #include "session/session.h"
-#include "support/demo_service.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
@@ -28,7 +27,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -647,18 +645,7 @@ private slots:
     // Against the real demo service: hand in two files, change the work removing
     // one, and download a teacher's file twice (two files, nothing replaced).
     void endToEndHandInChangeAndDownload() {
-        auto demo = std::make_unique<DemoService>();
-        const QString site = demo->site();
-        QVERIFY2(!site.isEmpty(), "the demo service did not start");
-        auto stop = qScopeGuard([this, &demo] {
-            // The client's kept-alive connections go first, so that the service stops at once.
-            delete window_;
-            window_ = nullptr;
-            delete session_;
-            session_ = nullptr;
-            demo.reset();
-        });
-        useService(site);
+        QVERIFY2(!startDemo().isEmpty(), "the demo service did not start");
         TestWait::done(session_->signIn(u"ada@orlavi.test"_s, u"learner-2025"_s));
         QVERIFY(session_->me());
 

@@ -4,6 +4,7 @@
 #include "platform/config.h"
 #include "session/session.h"
 #include "support/clock.h"
+#include "support/demo_service.h"
 #include "support/fake_platform.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
@@ -58,6 +59,8 @@ void PageFixture::tearDown() {
     platform_ = nullptr;
     delete clock_;
     clock_ = nullptr;
+    delete demo_;
+    demo_ = nullptr;
     setNoticeDuration(0);
 }
 
@@ -70,6 +73,14 @@ void PageFixture::useService(const QString& site, std::chrono::milliseconds dead
     clock_ = nullptr;
     delete session_;
     session_ = new Session(new Api(new QNetworkAccessManager, site, deadline));
+}
+
+QString PageFixture::startDemo(std::chrono::milliseconds deadline) {
+    delete demo_;
+    demo_ = new DemoService;
+    if (!demo_->site().isEmpty())
+        useService(demo_->site(), deadline);
+    return demo_->site();
 }
 
 SignedIn::SignedIn(const Json& user) {
