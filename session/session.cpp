@@ -4,6 +4,7 @@
 #include "api/json.h"
 #include "session/log.h"
 
+#include <QNetworkAccessManager>
 #include <QPointer>
 
 #include <algorithm>
@@ -45,6 +46,13 @@ Session::Session(Api* api, QObject* parent, std::chrono::milliseconds storeWait)
     Q_ASSERT(api_);
     api_->setParent(this);
     api_->onExpired = [this] { _expired(); };
+}
+
+Session* Session::forSite(const QString& site, const QList<QSslCertificate>& authorities, QObject* parent) {
+    auto* api = new Api(new QNetworkAccessManager, site);
+    if (!authorities.isEmpty())
+        api->trustAuthorities(authorities);
+    return new Session(api, parent);
 }
 
 Session::~Session() {

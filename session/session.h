@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QSslCertificate>
 #include <QString>
 
 #include <memory>
@@ -28,6 +29,9 @@ public:
     // bounds each wait on the credential store.
     explicit Session(Api* api, QObject* parent = nullptr,
                      std::chrono::milliseconds storeWait = SecureTokenStore::defaultWait);
+    // A session on a network client of its own for `site`, trusting the system's
+    // certificate authorities and `authorities` besides.
+    static Session* forSite(const QString& site, const QList<QSslCertificate>& authorities, QObject* parent);
     ~Session() override;
 
     Api& api() const { return *api_; }
@@ -66,15 +70,14 @@ public:
     // A changed copy of `me` with the new unread count; nothing while signed out.
     void setUnread(qint64 count);
 
-    // The Api's onExpired: a 401 while signed in. Returns at once, finishes later.
-    void _expired();
-    // Signed out on this computer: token and `me` forgotten, "token" removed.
-    QCoro::Task<> _clear();
-
 signals:
     void changed();
 
 private:
+    // The Api's onExpired: a 401 while signed in. Returns at once, finishes later.
+    void _expired();
+    // Signed out on this computer: token and `me` forgotten, "token" removed.
+    QCoro::Task<> _clear();
     QCoro::Task<> _expiredLater();
     QCoro::Task<> _useToken(QString token);
 

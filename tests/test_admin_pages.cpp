@@ -6,13 +6,10 @@
 #include "console/admin_overview.h"
 #include "console/admin_review.h"
 
-#include "api/api.h"
 #include "dash/donut.h"
 #include "dash/kpi.h"
 #include "session/session.h"
 #include "shell/shell.h"
-#include "support/clock.h"
-#include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/scripted_server.h"
@@ -24,7 +21,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -65,17 +61,10 @@ QStringList _buttons(QWidget* page) {
 
 } // namespace
 
-class TestAdminPages : public QObject {
+class TestAdminPages : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    TestClock* clock_ = nullptr;
-    FakePlatform* platform_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
-    QWidget* window_ = nullptr;
-    PageStack* stack_ = nullptr;
-
     AccountDetailPage* _accountPage(const Json& account) {
         server_->on("GET", "/api/v1/admin/users/15", 200, dataAnswer(account));
         auto* page = new AccountDetailPage(session_, 15);
@@ -97,26 +86,8 @@ private:
     }
 
 private slots:
-    void init() {
-        clock_ = new TestClock(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
-        platform_ = new FakePlatform;
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
-        setNoticeDuration(60'000);
-        window_ = new QWidget;
-        window_->resize(1280, 820);
-        stack_ = new PageStack(window_);
-        stack_->resize(1280, 820);
-        window_->show();
-    }
-    void cleanup() {
-        delete window_;
-        delete session_;
-        delete server_;
-        delete platform_;
-        delete clock_;
-        setNoticeDuration(0);
-    }
+    void init() { setUp({.window = {1280, 820}}); }
+    void cleanup() { tearDown(); }
 
     // --- one account ---
 
@@ -240,6 +211,24 @@ private slots:
         QVERIFY(noticeTexts(window_).contains(u"Account reactivated."_s));
     }
 
+    void statusAnswerThatCannotBeReadFetchesTheAccount() {
+        AccountDetailPage* page = _accountPage(_account());
+        QVERIFY(page);
+        server_->on("POST", "/api/v1/admin/users/15/status", 200,
+                    dataAnswer(_account({{"status", "suspended"}, {"roles", "none"}})));
+        server_->on("GET", "/api/v1/admin/users/15", 200,
+                    dataAnswer(_account({{"status", "suspended"}, {"suspended_reason", "Spam sent"}})));
+        page->findChild<QPushButton*>(u"suspend"_s)->click();
+        Dialog* dialog = _dialog();
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton*>(u"action"_s)->click();
+        QTRY_VERIFY(noticeTexts(window_).contains(u"Account suspended. They have been signed out."_s));
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/admin/users/15"_s).size(), 2);
+        QTRY_COMPARE(page->loader()->state(), Loader::State::ready);
+        QCOMPARE(_buttons(page), QStringList{u"Reactivate"_s});
+        QVERIFY(showsText(page, u"Suspended: Spam sent"_s));
+    }
+
     // --- one application ---
 
     void decisionChoices_data() {
@@ -335,6 +324,24 @@ private slots:
         dialog->findChild<QPushButton*>(u"action"_s)->click();
         QTRY_VERIFY(noticeTexts(window_).contains(u"Write a reason of at least 10 characters."_s));
         QCOMPARE(_buttons(page), (QStringList{u"Approve"_s, u"Reject"_s}));
+    }
+
+    void decisionAnswerThatCannotBeReadFetchesTheApplication() {
+        ReviewPage* page = _reviewPage(_application());
+        QVERIFY(page);
+        server_->on("POST", "/api/v1/admin/institutions/4/decide", 200,
+                    dataAnswer(_application({{"status", "approved"}, {"documents", "none"}})));
+        server_->on("GET", "/api/v1/admin/institutions/4", 200,
+                    dataAnswer(_application({{"status", "approved"}, {"choices", Json::array()}})));
+        page->findChild<QPushButton*>(u"decide-approve"_s)->click();
+        Dialog* dialog = _dialog();
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton*>(u"action"_s)->click();
+        QTRY_VERIFY(noticeTexts(window_).contains(u"Decision saved. Sunrise has been told."_s));
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/admin/institutions/4"_s).size(), 2);
+        QTRY_COMPARE(page->loader()->state(), Loader::State::ready);
+        QVERIFY(showsText(page, u"No decisions apply in this state."_s));
+        QVERIFY(showsText(page, u"Approved"_s));
     }
 
     void documentOpensFromAPrivateFolder() {
