@@ -148,7 +148,6 @@ public:
         : data_(data)
         , device_(device)
         , pt_(device->logicalDpiY() / 72.0)
-        , area_(area)
         , body_(0, headerPoints * pt_, area.width(), area.height() - (headerPoints + footPoints) * pt_) {
         pages_.append(Page{});
         for (int i = 0; i < data.blocks.size(); ++i)
@@ -433,7 +432,6 @@ private:
     const PrintedDocument::Data& data_;
     QPaintDevice* device_;
     qreal pt_;
-    QSizeF area_;
     QRectF body_;
     qreal y_ = 0;
     QList<Page> pages_;

@@ -277,6 +277,37 @@ private slots:
                  QString());
     }
 
+    // The title bar's widgets keep the order in which their slots were first
+    // set, also when one is replaced or taken away and set again.
+    void titleBarSlotsKeepTheirPlace() {
+        auto* page = new QLabel(u"A page"_s);
+        stack_->push(page, u"Page"_s);
+        const auto order = [this] {
+            QList<QPushButton*> shown;
+            for (auto* button : stack_->findChildren<QPushButton*>())
+                if (button->isVisible())
+                    shown.append(button);
+            std::sort(shown.begin(), shown.end(), [this](QPushButton* a, QPushButton* b) {
+                return a->mapTo(stack_, QPoint()).x() < b->mapTo(stack_, QPoint()).x();
+            });
+            QStringList names;
+            for (auto* button : shown)
+                names << button->text();
+            return names;
+        };
+        stack_->setTrailing(page, new QPushButton(u"calendar"_s), u"calendar"_s);
+        stack_->setTrailing(page, new QPushButton(u"print"_s), u"print"_s);
+        QTRY_COMPARE(order(), (QStringList{u"calendar"_s, u"print"_s}));
+        stack_->setTrailing(page, new QPushButton(u"calendar again"_s), u"calendar"_s);
+        QTRY_COMPARE(order(), (QStringList{u"calendar again"_s, u"print"_s}));
+        stack_->setTrailing(page, nullptr, u"calendar"_s);
+        QTRY_COMPARE(order(), QStringList{u"print"_s});
+        stack_->setTrailing(page, new QPushButton(u"calendar back"_s), u"calendar"_s);
+        QTRY_COMPARE(order(), (QStringList{u"calendar back"_s, u"print"_s}));
+        QCOMPARE(qobject_cast<QPushButton*>(stack_->trailing(page, u"print"_s))->text(), u"print"_s);
+        QCOMPARE(stack_->trailing(page), nullptr);
+    }
+
     // Saving twice keeps both files; a reload leaves one pair of buttons in
     // its place.
     void againAndAfterReload() {
