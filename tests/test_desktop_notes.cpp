@@ -5,6 +5,7 @@
 
 #include "api/api.h"
 #include "host/desktop_notifier.h"
+#include "host/desktop_tray.h"
 #include "notify/watch.h"
 #include "platform/notification_settings.h"
 #include "platform/platform.h"
@@ -17,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -236,6 +238,26 @@ private slots:
         took.start();
         QCOMPARE(TestWait::result(Platform::notifier()->show({DesktopNote::Kind::alerts, u"Alert"_s})), 0u);
         QVERIFY2(took.elapsed() < FreedesktopNotifier::callTimeoutMs, "a missing server is known at once");
+    }
+
+    void theTraySaysTheUnreadCount_data() {
+        QTest::addColumn<qint64>("unread");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("none") << qint64(0) << u"ORLAVI"_s;
+        QTest::newRow("one") << qint64(1) << u"ORLAVI · 1 unread alert"_s;
+        QTest::newRow("many") << qint64(1500) << u"ORLAVI · 1500 unread alerts"_s;
+    }
+    void theTraySaysTheUnreadCount() {
+        QFETCH(qint64, unread);
+        QFETCH(QString, tip);
+        DesktopTray tray;
+        tray.setUnread(unread);
+        QCOMPARE(tray.toolTip(), tip);
+        // No tray on this desktop: no icon, and the notifier says so to the settings.
+        QVERIFY(!tray.showIfAvailable());
+        QVERIFY(!FreedesktopNotifier(&tray, {}, bus->address()).hasTray());
+        QCOMPARE(tray.menu()->actions().first()->text(), u"Open ORLAVI"_s);
+        QCOMPARE(tray.menu()->actions().last()->text(), u"Quit"_s);
     }
 
     // --- the watch: what is told, and when ---
