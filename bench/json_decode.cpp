@@ -7,7 +7,7 @@
 //   json_decode [runs]
 
 #include "api/json.h"
-#include "learning/notifications.h"
+#include "records/learning.h"
 
 #include <nlohmann/json.hpp>
 
@@ -53,10 +53,7 @@ qsizetype readAlerts(const std::string& text) {
         return -1;
     const auto root = std::make_shared<const Json>(std::move(*decoded));
     const Record answer{JsonRef(root, root.get())};
-    QList<AlertItem> items;
-    for (const Record& item : asList(answer.value("data")))
-        items.append(AlertItem::from(item));
-    return items.size();
+    return AlertList::read(answer).alerts.size();
 }
 
 std::string wide(int keys) {

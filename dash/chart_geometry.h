@@ -2,6 +2,8 @@
 // Where everything in the two charts goes. The chart widgets only paint what
 // these functions return, so the geometry can be checked without painting.
 
+#include "records/shapes.h" // ChartPoint, the bars' values
+
 #include <QColor>
 #include <QFontMetricsF>
 #include <QList>
@@ -9,15 +11,6 @@
 #include <QString>
 
 #include <optional>
-
-// One bar: its short label under the bar, its height in units, and the full
-// name of its period for the tooltip.
-struct ChartPoint {
-    QString label;
-    qint64 value = 0;
-    QString longLabel;
-    friend bool operator==(const ChartPoint&, const ChartPoint&) = default;
-};
 
 // One part of the ring.
 struct Slice {

@@ -1,5 +1,4 @@
 #include "dashboards/school_dash.h"
-#include "records/paths.h"
 
 #include "dash/bar_chart.h"
 #include "dash/dash_body.h"
@@ -13,6 +12,7 @@
 #include "learning/live.h"
 #include "platform/config.h"
 #include "platform/platform.h"
+#include "records/dashboards.h"
 #include "session/session.h"
 #include "ui/elided_label.h"
 #include "ui/text_role.h"
@@ -25,71 +25,15 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 
 using namespace Qt::StringLiterals;
-
-// The answer of GET /schools/{slug}/dashboard with every list read once, so that
-// a value of the wrong shape shows as a failed load rather than half a page.
-struct SchoolDashboardPage::Answer {
-    bool pending = false;
-    Record school;
-    QString webUrl;
-    QList<Record> kpis;
-    std::optional<qint64> openAlerts;
-    std::optional<Record> staff;
-    qint64 pendingInvites = 0;
-    bool canManageMembers = false;
-    QList<ChartPoint> submissions;
-    QList<ChartPoint> tests;
-    QList<ChartPoint> live;
-    std::optional<Record> fees;
-    QList<Record> feesByClass;
-    QList<Record> classes;
-    QList<Record> liveClasses;
-    QList<Record> recent;
-};
 
 namespace {
 
 const QColor feeGreen{0x12, 0x62, 0x45};
 const QColor feeOrange{0xB9, 0x40, 0x0A};
 const QColor classPurple{0x6B, 0x3B, 0x86};
-
-QList<ChartPoint> _series(const Record& activity, std::string_view key) {
-    QList<ChartPoint> points;
-    for (const Record& item : activity.list(key))
-        points.append(ChartPoint{item.s("label"), intOf(*item.value("n")), item.s("long")});
-    return points;
-}
-
-QCoro::Task<SchoolDashboardPage::Answer> _fetch(Api* api, QString slug) {
-    const QString path = schoolPath(slug) + u"/dashboard"_s;
-    const JsonRef data = co_await api->get(path);
-    const Record d = asMap(data);
-    SchoolDashboardPage::Answer a;
-    a.pending = d.b("pending");
-    a.school = d.obj("school").value_or(Record());
-    a.webUrl = d.s("web_url");
-    a.kpis = d.list("kpis");
-    if (!d.value("open_alerts").isNull())
-        a.openAlerts = d.i("open_alerts");
-    a.staff = d.obj("staff_attendance");
-    a.pendingInvites = d.i("pending_invites");
-    a.canManageMembers = d.obj("can").value_or(Record()).b("members");
-    const Record activity = d.obj("activity").value_or(Record());
-    a.submissions = _series(activity, "submissions");
-    a.tests = _series(activity, "tests");
-    a.live = _series(activity, "live");
-    a.fees = d.obj("fees");
-    if (a.fees)
-        a.feesByClass = a.fees->list("by_class");
-    a.classes = d.list("classes");
-    a.liveClasses = d.list("live");
-    a.recent = d.list("recent");
-    co_return a;
-}
 
 QCoro::Task<> _openQuietly(QUrl address) {
     UrlOpener* opener = Platform::urlOpener();
@@ -151,62 +95,45 @@ private:
     double fraction_;
 };
 
-// The share collected as sent: a number, or a text that reads as one; anything
-// else counts as no figure.
-std::optional<double> _percent(const Record& fees) {
-    const JsonRef value = fees.value("percent_collected");
-    if (value->is_number())
-        return value->get<double>();
-    if (value->is_string()) {
-        bool ok = false;
-        const double n = textOf(*value).trimmed().toDouble(&ok);
-        if (ok && std::isfinite(n))
-            return n;
-    }
-    return std::nullopt;
-}
-
-QWidget* _fees(const Record& fees, const QList<Record>& byClass) {
+QWidget* _fees(const FeeCollection& fees) {
     auto* body = new QWidget;
     body->setObjectName(u"fees"_s);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    const auto text = [&fees](std::string_view key) { return fees.obj(key).value_or(Record()).s("text"); };
     auto* figures = new QHBoxLayout;
     figures->setSpacing(12);
-    figures->addWidget(_fig(u"Billed"_s, text("billed"), Brand::ink), 1);
-    figures->addWidget(_fig(u"Collected"_s, text("paid"), feeGreen), 1);
-    figures->addWidget(_fig(u"Still owed"_s, text("outstanding"), feeOrange), 1);
+    figures->addWidget(_fig(u"Billed"_s, fees.billed.text, Brand::ink), 1);
+    figures->addWidget(_fig(u"Collected"_s, fees.paid.text, feeGreen), 1);
+    figures->addWidget(_fig(u"Still owed"_s, fees.outstanding.text, feeOrange), 1);
     column->addLayout(figures);
 
-    const std::optional<double> percent = _percent(fees);
+    const std::optional<CollectedShare>& collected = fees.collected;
     column->addSpacing(16);
-    column->addWidget(new CollectedBar(percent ? *percent / 100.0 : 0.0));
+    column->addWidget(new CollectedBar(collected ? collected->percent / 100.0 : 0.0));
     column->addSpacing(8);
     QString line = u"No invoices yet this term."_s;
-    if (percent)
-        line = textOf(*fees.value("percent_collected")) + u"% collected · "_s +
-               QString::number(fees.i("paid_in_full")) + u" of "_s + QString::number(fees.i("invoices")) +
-               u" invoices paid in full · "_s + QString::number(fees.i("overdue")) + u" overdue"_s;
+    if (collected)
+        line = collected->text + u"% collected · "_s + QString::number(fees.paidInFull) + u" of "_s +
+               QString::number(fees.invoices) + u" invoices paid in full · "_s +
+               QString::number(fees.overdue) + u" overdue"_s;
     auto* summary = _dashText(line, Brand::body(13), Brand::muted, true);
     summary->setObjectName(u"fee-summary"_s);
     column->addWidget(summary);
 
-    if (!byClass.isEmpty()) {
+    if (!fees.byClass.isEmpty()) {
         column->addSpacing(14);
-        for (const Record& item : byClass) {
+        for (const ClassFees& item : fees.byClass) {
             auto* row = new QHBoxLayout;
             row->setContentsMargins(0, 4, 0, 4);
             row->setSpacing(0);
-            row->addWidget(new ElidedLabel(item.s("class"), Brand::body(13.5), Brand::text), 1);
-            row->addWidget(_dashText(item.obj("paid").value_or(Record()).s("text") + u" of "_s +
-                                         item.obj("billed").value_or(Record()).s("text"),
+            row->addWidget(new ElidedLabel(item.className, Brand::body(13.5), Brand::text), 1);
+            row->addWidget(_dashText(item.paid.text + u" of "_s + item.billed.text,
                                      Brand::body(13.5, QFont::DemiBold), Brand::text));
             row->addSpacing(12);
             auto* owing =
-                _dashText(QString::number(item.i("owing")) + u" owing"_s, Brand::body(12.5), Brand::muted);
+                _dashText(QString::number(item.owing) + u" owing"_s, Brand::body(12.5), Brand::muted);
             owing->setFixedWidth(90);
             owing->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             row->addWidget(owing);
@@ -246,7 +173,7 @@ QWidget* _classMeters(const QList<std::pair<QString, qint64>>& classes, const QC
 
 } // namespace
 
-KpiCard* kpiCardFor(const Record& item) {
+KpiCard* kpiCardFor(const KpiItem& item) {
     struct Look {
         const char* icon;
         const Tone* tone;
@@ -262,24 +189,22 @@ KpiCard* kpiCardFor(const Record& item) {
         {u"tests"_s, {"quiz", &Tone::orange}},
         {u"to_mark"_s, {"rate_review", &Tone::amber}},
     };
-    const auto found = looks.find(item.s("key"));
+    const auto found = looks.find(item.key);
     const Look look = found != looks.end() ? found->second : Look{"insights", &Tone::ink};
 
-    const JsonRef raw = item.value("value");
     QString value = u"–"_s;
-    if (!raw.isNull()) {
-        if (raw->is_number_integer())
-            value = compact(intOf(*raw));
-        else if (raw->is_number())
-            value = compact(raw->get<double>());
+    if (item.hasValue()) {
+        if (const auto* whole = std::get_if<qint64>(&item.value))
+            value = compact(*whole);
+        else if (const auto* real = std::get_if<double>(&item.value))
+            value = compact(*real);
         else
-            value = textOf(*raw);
-        value += item.s("suffix");
+            value = std::get<QString>(item.value);
+        value += item.suffix;
     }
-    const QString note = item.s("note");
-    auto* card = new KpiCard(QString::fromLatin1(look.icon), *look.tone, value, item.s("label"),
-                             note.isEmpty() ? QStringList() : QStringList{note});
-    card->setObjectName(u"kpi-"_s + item.s("key"));
+    auto* card = new KpiCard(QString::fromLatin1(look.icon), *look.tone, value, item.label,
+                             item.note.isEmpty() ? QStringList() : QStringList{item.note});
+    card->setObjectName(u"kpi-"_s + item.key);
     return card;
 }
 
@@ -297,24 +222,26 @@ SchoolDashboardPage::SchoolDashboardPage(Session* session, QString slug, QWidget
     setObjectName(u"school-dashboard-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Loader(
-        [api = &session_->api(), slug = slug_] { return _fetch(api, slug); },
-        [this](const Answer& answer, Loader::Reload reload) { return _build(answer, std::move(reload)); },
-        this));
+    layout->addWidget(
+        new Loader([api = &session_->api(), slug = slug_] { return fetchSchoolDashboard(api, slug); },
+                   [this](const SchoolDashboard& answer, Loader::Reload reload) {
+                       return _build(answer, std::move(reload));
+                   },
+                   this));
 }
 
-QWidget* SchoolDashboardPage::_build(const Answer& a, Loader::Reload reload) {
+QWidget* SchoolDashboardPage::_build(const SchoolDashboard& a, Loader::Reload reload) {
     return a.pending ? _application(a) : _running(a, std::move(reload));
 }
 
-QWidget* SchoolDashboardPage::_application(const Answer& a) {
-    const QString status = a.school.s("status");
-    auto* header = new DashHeader(a.school.s("name"),
+QWidget* SchoolDashboardPage::_application(const SchoolDashboard& a) {
+    const QString status = a.school.status;
+    auto* header = new DashHeader(a.school.name,
                                   u"Your application is "_s + QString(status).replace(u'_', u' ') + u"."_s);
     header->setObjectName(u"school-header"_s);
     const QString next =
         status == u"info_requested"_s
-            ? u"ORLAVI asked for more information: "_s + a.school.s("decision_reason") + u"\nAdd it on "_s +
+            ? u"ORLAVI asked for more information: "_s + a.school.decisionReason + u"\nAdd it on "_s +
                   Config::siteHost() + u" and we will review again."_s
             : u"ORLAVI is checking your documents. We will email you as soon as there is a decision."_s;
     auto* text = _dashText(next, Brand::body(14), Brand::text, true);
@@ -326,13 +253,13 @@ QWidget* SchoolDashboardPage::_application(const Answer& a) {
     return body;
 }
 
-QWidget* SchoolDashboardPage::_running(const Answer& a, Loader::Reload reload) {
+QWidget* SchoolDashboardPage::_running(const SchoolDashboard& a, Loader::Reload reload) {
     QList<QWidget*> children;
 
     // The header.
-    QStringList period{a.school.s("session"), a.school.s("term")};
+    QStringList period{a.school.session, a.school.term};
     period.removeAll(QString());
-    QString subtitle = u"Here's how "_s + a.school.s("name") + u" is doing"_s;
+    QString subtitle = u"Here's how "_s + a.school.name + u" is doing"_s;
     if (!period.isEmpty())
         subtitle += u" ("_s + period.join(u" · "_s) + u")"_s;
     subtitle += u"."_s;
@@ -341,13 +268,13 @@ QWidget* SchoolDashboardPage::_running(const Answer& a, Loader::Reload reload) {
     manage->setObjectName(u"manage-on-website"_s);
     manage->setCursor(Qt::PointingHandCursor);
     connect(manage, &QPushButton::clicked, this, [address = a.webUrl] { openWebPage(QUrl(address)); });
-    auto* header = new DashHeader(greeting() + u", "_s + firstName(session_->me()), subtitle, {manage});
+    auto* header = new DashHeader(greeting() + u", "_s + signedInFirstName(*session_), subtitle, {manage});
     header->setObjectName(u"school-header"_s);
     children << header;
 
     // Figures.
     QList<QWidget*> cards;
-    for (const Record& item : a.kpis)
+    for (const KpiItem& item : a.kpis)
         cards << kpiCardFor(item);
     auto* figures = new KpiGrid(cards, 4);
     figures->setObjectName(u"school-kpis"_s);
@@ -355,10 +282,10 @@ QWidget* SchoolDashboardPage::_running(const Answer& a, Loader::Reload reload) {
 
     QList<QWidget*> more;
     if (a.staff) {
-        auto* card = new KpiCard(u"badge"_s, Tone::sky,
-                                 QString::number(a.staff->i("clocked_in_today")) + u" / "_s +
-                                     QString::number(a.staff->i("total")),
-                                 u"Staff clocked in today"_s, {u"Server time"_s});
+        auto* card =
+            new KpiCard(u"badge"_s, Tone::sky,
+                        QString::number(a.staff->clockedInToday) + u" / "_s + QString::number(a.staff->total),
+                        u"Staff clocked in today"_s, {u"Server time"_s});
         card->setObjectName(u"kpi-staff"_s);
         more << card;
     }
@@ -395,11 +322,11 @@ QWidget* SchoolDashboardPage::_running(const Answer& a, Loader::Reload reload) {
 
     // Fees and classes.
     QList<std::pair<QString, qint64>> classSizes;
-    for (const Record& item : a.classes) {
-        QString label = item.s("name");
-        if (const QString teacher = item.s("class_teacher"); !teacher.isEmpty())
-            label += u"  ·  "_s + teacher;
-        classSizes.append({label, item.i("students")});
+    for (const SchoolClass& item : a.classes) {
+        QString label = item.name;
+        if (!item.classTeacher.isEmpty())
+            label += u"  ·  "_s + item.classTeacher;
+        classSizes.append({label, item.students});
     }
     QWidget* classesBody = classSizes.isEmpty()
                                ? static_cast<QWidget*>(new EmptyNote(
@@ -409,8 +336,8 @@ QWidget* SchoolDashboardPage::_running(const Answer& a, Loader::Reload reload) {
     classes->setObjectName(u"school-classes"_s);
     QList<QWidget*> feeRow;
     if (a.fees) {
-        auto* fees = new Panel(u"School fees"_s, a.fees->s("term") + u": how much has been collected?"_s,
-                               _fees(*a.fees, a.feesByClass));
+        auto* fees =
+            new Panel(u"School fees"_s, a.fees->term + u": how much has been collected?"_s, _fees(*a.fees));
         fees->setObjectName(u"school-fees"_s);
         feeRow << fees;
     }
@@ -423,8 +350,8 @@ QWidget* SchoolDashboardPage::_running(const Answer& a, Loader::Reload reload) {
         liveBody = new EmptyNote(u"No live classes booked."_s, u"videocam_off"_s);
     } else {
         QList<QWidget*> tiles;
-        for (const Record& item : a.liveClasses)
-            tiles << new LiveTile(LiveClass::read(item));
+        for (const LiveClass& item : a.liveClasses)
+            tiles << new LiveTile(item);
         liveBody = dashRows(tiles);
     }
     auto* live = new Panel(u"Upcoming live classes"_s, {}, liveBody, nullptr, false);
@@ -435,11 +362,10 @@ QWidget* SchoolDashboardPage::_running(const Answer& a, Loader::Reload reload) {
         recentBody = new EmptyNote(u"Nothing yet."_s, u"inbox"_s);
     } else {
         QList<QWidget*> rows;
-        for (const Record& item : a.recent) {
-            const QString actor = item.s("actor");
-            auto* time = _dashText(relative(item.sn("created_at")), Brand::body(12.5), Brand::muted);
-            rows << new DashRow(Brand::iconLabel(u"history"_s, Brand::muted, 20), item.s("label"),
-                                actor.isEmpty() ? u"System"_s : actor, time, {}, true);
+        for (const ActivityEntry& item : a.recent) {
+            auto* time = _dashText(relative(item.createdAt), Brand::body(12.5), Brand::muted);
+            rows << new DashRow(Brand::iconLabel(u"history"_s, Brand::muted, 20), item.label,
+                                item.actor.isEmpty() ? u"System"_s : item.actor, time, {}, true);
         }
         recentBody = dashRows(rows);
     }

@@ -3,8 +3,6 @@
 // application, or the running school's figures, fees, charts, classes, live
 // classes and recent activity. Running the school happens on the web site.
 
-#include "api/json.h"
-
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QUrl>
@@ -16,10 +14,12 @@
 class KpiCard;
 class Loader;
 class Session;
+struct KpiItem;
+struct SchoolDashboard;
 
 // One figure card of a dashboard's "kpis" list: its icon and tone by "key", the
 // value (an en dash when absent) with its "suffix", the "label" and the "note".
-KpiCard* kpiCardFor(const Record& item);
+KpiCard* kpiCardFor(const KpiItem& item);
 
 // Opens `address` in the system browser when it is an http(s) address with a
 // host; anything else is not opened. A refusal shows nothing.
@@ -30,12 +30,10 @@ class SchoolDashboardPage : public QWidget {
 public:
     SchoolDashboardPage(Session* session, QString slug, QWidget* parent = nullptr);
 
-    struct Answer;
-
 private:
-    QWidget* _build(const Answer& answer, std::function<QCoro::Task<>()> reload);
-    QWidget* _application(const Answer& answer);
-    QWidget* _running(const Answer& answer, std::function<QCoro::Task<>()> reload);
+    QWidget* _build(const SchoolDashboard& answer, std::function<QCoro::Task<>()> reload);
+    QWidget* _application(const SchoolDashboard& answer);
+    QWidget* _running(const SchoolDashboard& answer, std::function<QCoro::Task<>()> reload);
 
     Session* session_;
     QString slug_;

@@ -11,6 +11,7 @@
 #include "dashboards/school_dash.h"
 #include "learning/live.h"
 #include "platform/config.h"
+#include "records/dashboards.h"
 #include "session/session.h"
 #include "ui/theme.h"
 #include "ui/ui.h"
@@ -22,66 +23,27 @@
 
 using namespace Qt::StringLiterals;
 
-// The answer of GET /teaching with every list read once, so that a value of the
-// wrong shape shows as a failed load rather than half a page.
-struct TeachingPage::Answer {
-    QStringList schools;
-    QList<Record> kpis;
-    QList<Record> toMark;
-    QList<Record> classes;
-    QList<Record> live;
-    bool assistant = false;
-    QList<Record> drafts;
-};
-
 namespace {
 
 const QColor skyBlue{0x0E, 0x7F, 0xB8};
 const QColor draftPurple{0x6B, 0x3B, 0x86};
-
-// The map items of a list; anything else in it is left out.
-QList<Record> _maps(const JsonRef& value) {
-    QList<Record> out;
-    if (!value->is_array())
-        return out;
-    for (const Json& item : *value)
-        if (item.is_object())
-            out.append(Record(value.sub(item)));
-    return out;
-}
-
-QCoro::Task<TeachingPage::Answer> _fetch(Api* api) {
-    const JsonRef data = co_await api->get(u"/teaching"_s);
-    const Record d = asMap(data);
-    TeachingPage::Answer a;
-    for (const Record& school : d.list("schools"))
-        a.schools << school.s("name");
-    a.kpis = d.list("kpis");
-    a.toMark = d.list("to_mark");
-    a.classes = d.list("classes");
-    a.live = d.list("live");
-    const Record ai = d.obj("ai").value_or(Record());
-    a.assistant = ai.b("available");
-    a.drafts = _maps(ai.value("recent"));
-    co_return a;
-}
 
 // A path segment from the service, kept to one segment.
 QString _segment(const QString& text) {
     return QString::fromUtf8(QUrl::toPercentEncoding(text));
 }
 
-QWidget* _toMark(const QList<Record>& items) {
+QWidget* _toMark(const QList<WorkToMark>& items) {
     if (items.isEmpty())
         return new EmptyNote(u"All caught up. Nothing waiting to be marked."_s, u"task_alt"_s);
     QList<QWidget*> rows;
-    for (const Record& item : items) {
-        const QString line = item.s("class") + u" · "_s + QString::number(item.i("submitted")) + u" of "_s +
-                             QString::number(item.i("students")) + u" handed in"_s;
-        const QUrl address = Config::webUrl(u"/i/"_s + _segment(item.s("school_slug")) + u"/assignments/"_s +
-                                            QString::number(item.i("id")));
-        auto* row = new DashRow(toneBadge(u"rate_review"_s, Tone::amber), item.s("title"), line,
-                                new Pill(QString::number(item.i("waiting")) + u" to mark"_s, Tone::warn),
+    for (const WorkToMark& item : items) {
+        const QString line = item.className + u" · "_s + QString::number(item.submitted) + u" of "_s +
+                             QString::number(item.students) + u" handed in"_s;
+        const QUrl address = Config::webUrl(u"/i/"_s + _segment(item.schoolSlug) + u"/assignments/"_s +
+                                            QString::number(item.id));
+        auto* row = new DashRow(toneBadge(u"rate_review"_s, Tone::amber), item.title, line,
+                                new Pill(QString::number(item.waiting) + u" to mark"_s, Tone::warn),
                                 [address] { openWebPage(address); });
         row->setObjectName(u"to-mark-row"_s);
         rows << row;
@@ -89,42 +51,41 @@ QWidget* _toMark(const QList<Record>& items) {
     return dashRows(rows);
 }
 
-QWidget* _classes(const QList<Record>& classes) {
+QWidget* _classes(const QList<TeachingClass>& classes) {
     if (classes.isEmpty())
         return new EmptyNote(u"No classes yet."_s, u"inbox"_s);
     qint64 largest = 1;
-    for (const Record& item : classes)
-        largest = std::max(largest, item.i("students"));
+    for (const TeachingClass& item : classes)
+        largest = std::max(largest, item.students);
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    for (const Record& item : classes)
-        column->addWidget(new MeterRow(item.s("name") + u" · "_s + item.s("school"), item.i("students"),
-                                       largest, std::nullopt, skyBlue));
+    for (const TeachingClass& item : classes)
+        column->addWidget(
+            new MeterRow(item.name + u" · "_s + item.school, item.students, largest, std::nullopt, skyBlue));
     return holder;
 }
 
-QWidget* _live(const QList<Record>& live) {
+QWidget* _live(const QList<LiveClass>& live) {
     if (live.isEmpty())
         return new EmptyNote(u"No live classes booked."_s, u"videocam_off"_s);
     QList<QWidget*> tiles;
-    for (const Record& item : live)
-        tiles << new LiveTile(LiveClass::read(item));
+    for (const LiveClass& item : live)
+        tiles << new LiveTile(item);
     return dashRows(tiles);
 }
 
-QWidget* _drafts(const QList<Record>& drafts) {
+QWidget* _drafts(const QList<AiDraft>& drafts) {
     if (drafts.isEmpty())
         return new EmptyNote(u"No drafts yet."_s, u"auto_awesome"_s);
     QList<QWidget*> rows;
-    for (const Record& draft : drafts) {
-        const QString line =
-            draft.s("kind").replace(u'_', u' ') + u" · "_s + relative(draft.sn("created_at"));
-        const bool reviewed = draft.b("reviewed");
-        const QUrl address = Config::webUrl(u"/teach/materials/"_s + QString::number(draft.i("id")));
+    for (const AiDraft& draft : drafts) {
+        const QString line = QString(draft.kind).replace(u'_', u' ') + u" · "_s + relative(draft.createdAt);
+        const bool reviewed = draft.reviewed;
+        const QUrl address = Config::webUrl(u"/teach/materials/"_s + QString::number(draft.id));
         auto* row = new DashRow(
-            Brand::iconLabel(u"auto_awesome"_s, draftPurple, 24), draft.s("title"), line,
+            Brand::iconLabel(u"auto_awesome"_s, draftPurple, 24), draft.title, line,
             new Pill(reviewed ? u"Reviewed"_s : u"Not reviewed"_s, reviewed ? Tone::good : Tone::warn),
             [address] { openWebPage(address); });
         row->setObjectName(u"draft-row"_s);
@@ -141,13 +102,14 @@ TeachingPage::TeachingPage(Session* session, QWidget* parent)
     setObjectName(u"teaching-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Loader(
-        [api = &session_->api()] { return _fetch(api); },
-        [this](const Answer& answer, Loader::Reload reload) { return _build(answer, std::move(reload)); },
-        this));
+    layout->addWidget(new Loader([api = &session_->api()] { return fetchTeaching(api); },
+                                 [this](const TeachingDashboard& answer, Loader::Reload reload) {
+                                     return _build(answer, std::move(reload));
+                                 },
+                                 this));
 }
 
-QWidget* TeachingPage::_build(const Answer& a, Loader::Reload reload) {
+QWidget* TeachingPage::_build(const TeachingDashboard& a, Loader::Reload reload) {
     QList<QWidget*> children;
 
     const QString subtitle = a.schools.isEmpty() ? u"You do not teach a class yet."_s
@@ -157,12 +119,12 @@ QWidget* TeachingPage::_build(const Answer& a, Loader::Reload reload) {
     assistant->setObjectName(u"teaching-assistant"_s);
     assistant->setCursor(Qt::PointingHandCursor);
     connect(assistant, &QPushButton::clicked, this, [] { openWebPage(Config::webUrl(u"/teach"_s)); });
-    auto* header = new DashHeader(greeting() + u", "_s + firstName(session_->me()), subtitle, {assistant});
+    auto* header = new DashHeader(greeting() + u", "_s + signedInFirstName(*session_), subtitle, {assistant});
     header->setObjectName(u"teaching-header"_s);
     children << header;
 
     QList<QWidget*> cards;
-    for (const Record& item : a.kpis)
+    for (const KpiItem& item : a.kpis)
         cards << kpiCardFor(item);
     auto* figures = new KpiGrid(cards, 5);
     figures->setObjectName(u"teaching-kpis"_s);
@@ -177,10 +139,11 @@ QWidget* TeachingPage::_build(const Answer& a, Loader::Reload reload) {
 
     auto* live = new Panel(u"Your upcoming live classes"_s, {}, _live(a.live), nullptr, false);
     live->setObjectName(u"teaching-live"_s);
-    auto* drafts = new Panel(u"AI drafts"_s,
-                             a.assistant ? u"Notes, quizzes and lesson plans you made with the assistant."_s
-                                         : u"The assistant is available to teachers with a class."_s,
-                             _drafts(a.drafts), nullptr, false);
+    auto* drafts =
+        new Panel(u"AI drafts"_s,
+                  a.assistantAvailable ? u"Notes, quizzes and lesson plans you made with the assistant."_s
+                                       : u"The assistant is available to teachers with a class."_s,
+                  _drafts(a.drafts), nullptr, false);
     drafts->setObjectName(u"teaching-drafts"_s);
     children << new Cols({live, drafts});
 

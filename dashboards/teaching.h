@@ -3,24 +3,21 @@
 // classes, upcoming live classes and the AI assistant's drafts. Marking and the
 // assistant live on the web site, which the rows open.
 
-#include "api/json.h"
-
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
 #include <functional>
 
 class Session;
+struct TeachingDashboard;
 
 class TeachingPage : public QWidget {
     Q_OBJECT
 public:
     explicit TeachingPage(Session* session, QWidget* parent = nullptr);
 
-    struct Answer;
-
 private:
-    QWidget* _build(const Answer& answer, std::function<QCoro::Task<>()> reload);
+    QWidget* _build(const TeachingDashboard& answer, std::function<QCoro::Task<>()> reload);
 
     Session* session_;
 };

@@ -1,10 +1,11 @@
 #include "family/account.h"
 
 #include "api/api_exception.h"
-#include "family/children.h"
+#include "family/child_profiles.h"
+#include "family/desktop_notifications.h"
 #include "platform/config.h"
 #include "platform/platform.h"
-#include "records/shapes.h"
+#include "records/family.h"
 #include "session/session.h"
 #include "ui/theme.h"
 #include "ui/ui.h"
@@ -14,13 +15,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <exception>
+
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QCoro::Task<QList<Record>> _fetchList(Session* session, QString path) {
-    co_return asList(co_await session->api().get(path));
-}
 
 RowWidget* _schoolRow(const SchoolMembership& school) {
     Row row;
@@ -71,65 +70,31 @@ RowWidget* _moreRow(const QString& icon, const QString& title, const QString& su
 
 } // namespace
 
-// --- ChildProfiles ---
-
-ChildProfiles::ChildProfiles(Session* session, QWidget* parent)
-    : QWidget(parent)
-    , session_(session) {
-    setObjectName(u"profiles"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* loader = new Loader([session] { return _fetchList(session, u"/profiles"_s); },
-                              [this](const QList<Record>& profiles) { return _build(profiles); }, this);
-    layout->addWidget(loader);
-    // An empty list takes no room at all; the spinner and a failure do show.
-    connect(loader, &Loader::stateChanged, this,
-            [this](Loader::State state) { setVisible(state != Loader::State::ready || !empty_); });
-}
-
-QWidget* ChildProfiles::_build(const QList<Record>& profiles) {
-    empty_ = profiles.isEmpty();
-    if (empty_) {
-        auto* none = new QWidget;
-        none->setObjectName(u"no-profiles"_s);
-        return none;
-    }
-    QList<QWidget*> rows;
-    for (const Record& profile : profiles) {
-        Row row;
-        row.icon = u"child_care"_s;
-        row.title = profile.s("name");
-        row.subtitles = {profile.s("level")};
-        auto* open = new QPushButton(u"Open profile"_s);
-        open->setObjectName(u"open-profile"_s);
-        open->setCursor(Qt::PointingHandCursor);
-        connect(open, &QPushButton::clicked, this,
-                [this, profile] { openChildProfile(this, session_, profile); });
-        auto* widget = new RowWidget(row, open);
-        widget->setObjectName(u"profile-row"_s);
-        rows.append(widget);
-    }
-    return new Section(u"Children's profiles on this PC"_s, rows);
-}
-
 // --- AccountPage ---
 
 struct AccountPage::Private {
     Session* session;
-    Record me;
     bool isParent;
     bool childProfile;
+    // The user record, taken once when the page is built; a record that cannot be
+    // read fails the page's content as an answer of the wrong shape does.
+    AccountHolder holder;
+    std::exception_ptr holderError;
 };
 
 AccountPage::AccountPage(Session* session, QWidget* parent)
     : QWidget(parent)
-    , d(new Private{session, session->me().value_or(Record()), session->isParent(),
-                    session->childProfile()}) {
+    , d(new Private{session, session->isParent(), session->childProfile(), {}, {}}) {
     setObjectName(u"account-page"_s);
+    try {
+        d->holder = AccountHolder::of(*session);
+    } catch (...) {
+        d->holderError = std::current_exception();
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* loader = new Loader([session] { return _fetchList(session, u"/sessions"_s); },
-                              [this](const QList<Record>& devices, Loader::Reload reload) {
+    auto* loader = new Loader([session] { return fetchDevices(&session->api()); },
+                              [this](const QList<DeviceSignIn>& devices, Loader::Reload reload) {
                                   return _build(devices, std::move(reload));
                               },
                               this);
@@ -141,14 +106,15 @@ AccountPage::~AccountPage() {
     delete d;
 }
 
-QWidget* AccountPage::_build(const QList<Record>& devices, Loader::Reload reload) {
-    const QList<SchoolMembership> institutions = readAll<SchoolMembership>(d->me.list("institutions"));
+QWidget* AccountPage::_build(const QList<DeviceSignIn>& devices, Loader::Reload reload) {
+    if (d->holderError)
+        std::rethrow_exception(d->holderError);
 
     auto* body = new PageBody(760, reload);
-    body->add(new PageTitle(d->me.s("name"), d->me.s("email")));
+    body->add(new PageTitle(d->holder.name, d->holder.email));
 
     QList<QWidget*> schools;
-    for (const SchoolMembership& institution : institutions)
+    for (const SchoolMembership& institution : d->holder.institutions)
         schools.append(_schoolRow(institution));
     auto* schoolSection = new Section(u"Your schools"_s, schools, u"You are not part of a school yet."_s);
     schoolSection->setObjectName(u"schools"_s);
@@ -158,11 +124,15 @@ QWidget* AccountPage::_build(const QList<Record>& devices, Loader::Reload reload
         body->add(new ChildProfiles(d->session));
 
     QList<QWidget*> deviceRows;
-    for (const Record& device : devices)
+    for (const DeviceSignIn& device : devices)
         deviceRows.append(_deviceRow(device, reload));
     auto* deviceSection = new Section(u"Signed in on these devices"_s, deviceRows, u"No app sign-ins."_s);
     deviceSection->setObjectName(u"devices"_s);
     body->add(deviceSection);
+
+    // A child's profile is told nothing on the desktop, and leaves the parent's choices alone.
+    if (!d->childProfile)
+        body->add(new DesktopNotificationsBlock);
 
     auto* site = _moreRow(u"language"_s, u"Open "_s + Config::siteHost(),
                           u"For things the app does not do yet"_s, u"open-site"_s);
@@ -201,19 +171,18 @@ QWidget* AccountPage::_build(const QList<Record>& devices, Loader::Reload reload
     return body;
 }
 
-QWidget* AccountPage::_deviceRow(const Record& device, const Loader::Reload& reload) {
+QWidget* AccountPage::_deviceRow(const DeviceSignIn& device, const Loader::Reload& reload) {
     Row row;
-    row.icon = device.s("platform") == u"windows"_s ? u"desktop_windows"_s : u"devices_other"_s;
-    row.title = device.s("device_name");
-    QString subtitle = u"Signed in "_s + when(device.sn("signed_in_at"), false) + u" · Last used "_s +
-                       relative(device.sn("last_used_at"));
-    const QString version = device.s("app_version");
-    if (!version.isEmpty())
-        subtitle += u" · App "_s + version;
+    row.icon = device.platform == u"windows"_s ? u"desktop_windows"_s : u"devices_other"_s;
+    row.title = device.deviceName;
+    QString subtitle =
+        u"Signed in "_s + when(device.signedInAt, false) + u" · Last used "_s + relative(device.lastUsedAt);
+    if (!device.appVersion.isEmpty())
+        subtitle += u" · App "_s + device.appVersion;
     row.subtitles = {subtitle};
 
     QPushButton* signOut = nullptr;
-    if (device.b("current")) {
+    if (device.current) {
         row.pillLabel = u"This PC"_s;
         row.pillTone = Tone::info;
     } else {
@@ -225,16 +194,16 @@ QWidget* AccountPage::_deviceRow(const Record& device, const Loader::Reload& rel
                 [this, device, reload, signOut] { _signOutDevice(device, reload, signOut); });
     }
     auto* widget = new RowWidget(row, signOut);
-    widget->setObjectName(device.b("current") ? u"device-row-current"_s : u"device-row"_s);
+    widget->setObjectName(device.current ? u"device-row-current"_s : u"device-row"_s);
     return widget;
 }
 
-QCoro::Task<> AccountPage::_signOutDevice(Record device, Loader::Reload reload, QWidget* button) {
+QCoro::Task<> AccountPage::_signOutDevice(DeviceSignIn device, Loader::Reload reload, QWidget* button) {
     QPointer<AccountPage> self = this;
     QPointer<QWidget> pressed = button;
     // Named, not a temporary in the co_await expression (g++ 12 destroys those twice).
     const ConfirmText ask{.title = u"Sign out that device?"_s,
-                          .body = device.s("device_name") + u" will need to sign in again."_s,
+                          .body = device.deviceName + u" will need to sign in again."_s,
                           .action = u"Sign out"_s};
     const bool agreed = co_await whileShown(this, confirm(this, ask));
     if (!agreed)
@@ -244,7 +213,7 @@ QCoro::Task<> AccountPage::_signOutDevice(Record device, Loader::Reload reload, 
         pressed->setEnabled(false);
     std::optional<QString> failure;
     try {
-        co_await d->session->api().post(u"/sessions/%1/revoke"_s.arg(device.i("id")));
+        co_await revokeDevice(&d->session->api(), device.id);
     } catch (const ApiException& error) {
         failure = error.message();
     }

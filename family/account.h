@@ -4,7 +4,6 @@
 // to the account (any other one can be signed out), links to the site and to
 // support, and signing this computer out.
 
-#include "api/json.h"
 #include "ui/loader.h"
 
 #include <QCoro/QCoroTask>
@@ -12,6 +11,7 @@
 #include <QWidget>
 
 class Session;
+struct DeviceSignIn;
 
 class AccountPage : public QWidget {
     Q_OBJECT
@@ -20,26 +20,12 @@ public:
     ~AccountPage() override;
 
 private:
-    QWidget* _build(const QList<Record>& devices, Loader::Reload reload);
-    QWidget* _deviceRow(const Record& device, const Loader::Reload& reload);
+    QWidget* _build(const QList<DeviceSignIn>& devices, Loader::Reload reload);
+    QWidget* _deviceRow(const DeviceSignIn& device, const Loader::Reload& reload);
     // Asks, then signs that device out and reloads the list.
-    QCoro::Task<> _signOutDevice(Record device, Loader::Reload reload, QWidget* button);
+    QCoro::Task<> _signOutDevice(DeviceSignIn device, Loader::Reload reload, QWidget* button);
     QCoro::Task<> _signOutHere();
 
     struct Private;
     Private* d;
-};
-
-// "Children's profiles on this PC": the child profiles a parent may open here,
-// each with "Open profile". Loads its own list; takes no room when it is empty.
-class ChildProfiles : public QWidget {
-    Q_OBJECT
-public:
-    explicit ChildProfiles(Session* session, QWidget* parent = nullptr);
-
-private:
-    QWidget* _build(const QList<Record>& profiles);
-
-    Session* session_;
-    bool empty_ = false;
 };

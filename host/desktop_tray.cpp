@@ -9,6 +9,12 @@
 
 using namespace Qt::StringLiterals;
 
+// The host's pictures are compiled into a static library, whose resources are
+// registered only when asked for.
+static void _initHostResources() {
+    Q_INIT_RESOURCE(host);
+}
+
 namespace {
 
 QString _countText(qint64 count) {
@@ -47,6 +53,7 @@ DesktopTray::DesktopTray(QObject* parent)
     : QObject(parent)
     , icon_(new QSystemTrayIcon(this))
     , menu_(new QMenu) {
+    _initHostResources();
     QAction* open = menu_->addAction(u"Open ORLAVI"_s);
     open->setObjectName(u"tray-open"_s);
     connect(open, &QAction::triggered, this, &DesktopTray::openRequested);

@@ -1,9 +1,11 @@
 #include "learning/absence.h"
 
+#include "api/api_exception.h"
 #include "ui/enter_key.h"
 #include "ui/growing_text_edit.h"
 #include "ui/tab_order.h"
 
+#include "records/learning.h"
 #include "session/session.h"
 #include "ui/page_stack.h"
 #include "ui/text_role.h"
@@ -23,24 +25,16 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString _path(qint64 id) {
-    return u"/absences/"_s + QString::number(id);
-}
-
-} // namespace
-
 // The reasons, the note and "Send reason" for an absence still open. Built once
 // for the loaded record; `_sync` updates what depends on the page's state.
 class AbsencePage::Form : public QWidget {
 public:
-    Form(AbsencePage* page, Session* session, qint64 id, const Record& data)
+    Form(AbsencePage* page, Session* session, qint64 id, const Absence& data)
         : QWidget(page)
         , page_(page)
         , session_(session)
         , id_(id)
-        , given_(data.sn("reason")) {
+        , given_(data.reason) {
         setObjectName(u"absence-form"_s);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(18, 14, 18, 18);
@@ -55,10 +49,9 @@ public:
 
         // The school's reasons, in the order sent.
         group_ = new QButtonGroup(this);
-        const Record reasons = asMap(data.value("reasons"));
-        for (auto it = reasons.json().begin(); it != reasons.json().end(); ++it) {
-            auto* radio = new QRadioButton(textOf(it.value()), this);
-            const QString code = qs(it.key());
+        for (const AbsenceReason& reason : data.reasons) {
+            auto* radio = new QRadioButton(reason.wording, this);
+            const QString& code = reason.code;
             radio->setObjectName(u"reason-"_s + code);
             radio->setProperty("code", code);
             radio->setMinimumHeight(32);
@@ -151,10 +144,10 @@ private:
         busy_ = true;
         errors_.clear();
         _sync();
-        const Json body{{"reason", utf8(reason)}, {"note", utf8(note_->toPlainText())}};
+        const QString note = note_->toPlainText();
         bool sent = false;
         try {
-            co_await session_->api().post(_path(id_) + u"/reason"_s, body);
+            co_await sendAbsenceReason(&session_->api(), id_, reason, note);
             sent = true;
         } catch (const ApiException& e) {
             if (!self)
@@ -196,8 +189,8 @@ AbsencePage::AbsencePage(Session* session, qint64 id, QWidget* parent)
     setObjectName(u"absence-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Loader([api = &session_->api(), id] { return api->get(_path(id)); },
-                                 [this](const JsonRef& data) { return _build(asMap(data)); }, this));
+    layout->addWidget(new Loader([api = &session_->api(), id] { return fetchAbsence(api, id); },
+                                 [this](const Absence& data) { return _build(data); }, this));
 }
 
 AbsencePage::~AbsencePage() = default;
@@ -206,20 +199,19 @@ QString AbsencePage::title() {
     return u"Missed class"_s;
 }
 
-QWidget* AbsencePage::_build(const Record& data) {
-    auto* title =
-        new PageTitle(data.s("class_title"), data.s("student") + u" · "_s + when(data.sn("missed_at")));
+QWidget* AbsencePage::_build(const Absence& data) {
+    auto* title = new PageTitle(data.classTitle, data.student + u" · "_s + when(data.missedAt));
 
     Row status;
-    status.title = data.s("label");
-    if (const auto replyBy = data.sn("reply_by"))
-        status.subtitles = {u"Give a reason by "_s + when(replyBy)};
+    status.title = data.label;
+    if (data.replyBy)
+        status.subtitles = {u"Give a reason by "_s + when(data.replyBy)};
     auto* statusRow = new RowWidget(status);
     statusRow->setObjectName(u"absence-status"_s);
     auto* statusSection = new Section(u"Status"_s, {statusRow});
 
     QWidget* reasonPart = nullptr;
-    if (data.b("open")) {
+    if (data.open) {
         reasonPart = new Section(u"Why was the class missed?"_s, {new Form(this, session_, id_, data)});
     } else {
         auto* closed =

@@ -5,16 +5,15 @@
 // Opened on top of the home page or a child page; the opener reloads when it
 // closes by its back action (true), not when the user went back to the first page:
 //
-//   const bool back = co_await openAbsencePage(this, session, missed.i("id"));
+//   const bool back = co_await openAbsencePage(this, session, missed.id);
 //   if (!self || !back) co_return;
 //   reload();
-
-#include "api/json.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
 class Session;
+struct Absence;
 
 class AbsencePage : public QWidget {
     Q_OBJECT
@@ -31,7 +30,7 @@ signals:
 
 private:
     class Form;
-    QWidget* _build(const Record& data);
+    QWidget* _build(const Absence& data);
     void _close();
 
     Session* session_;

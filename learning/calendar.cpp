@@ -1,13 +1,14 @@
 #include "learning/calendar.h"
-#include "records/paths.h"
 
 #include "session/session.h"
+#include "ui/calendar_export.h"
 #include "ui/theme.h"
 #include "ui/ui.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -87,20 +88,12 @@ private:
 constexpr int sectionFrame = 70;
 
 // Rows keep the colour in iconColor with no icon, so the plain row painter draws no glyph.
-Row _rowFor(const Record& entry) {
+Row _rowFor(const CalendarEntry& entry) {
     Row row;
-    row.iconColor = catColour(entry.s("cat"));
-    row.title = entry.s("title");
+    row.iconColor = catColour(entry.cat);
+    row.title = entry.title;
     row.subtitles = CalendarPage::subtitleOf(entry);
     return row;
-}
-
-QCoro::Task<QList<Record>> _fetchMonth(Api* api, QString slug, QDate first) {
-    const QDate last = first.addMonths(1).addDays(-1);
-    const QString path = schoolPath(slug) + u"/calendar"_s;
-    const Api::Query query{{u"from"_s, _ymd(first)}, {u"to"_s, _ymd(last)}};
-    const JsonRef data = co_await api->get(path, query);
-    co_return asList(data);
 }
 
 QToolButton* _monthButton(const QString& name, const QString& icon, const QString& text, const QString& tip) {
@@ -125,10 +118,6 @@ QToolButton* _monthButton(const QString& name, const QString& icon, const QStrin
 
 } // namespace
 
-QString _ymd(const QDate& date) {
-    return QString::number(date.year()) + u'-' + two(date.month()) + u'-' + two(date.day());
-}
-
 QColor catColour(const QString& cat) {
     static const std::map<QString, QColor> colours{
         {u"live"_s, Brand::red},
@@ -142,26 +131,24 @@ QColor catColour(const QString& cat) {
     return found != colours.end() ? found->second : QColor(0xB9, 0x40, 0x0A);
 }
 
-QStringList CalendarPage::subtitleOf(const Record& entry) {
-    QStringList items{entry.s("label")};
-    if (const auto time = entry.sn("time")) {
-        QString span = *time;
-        if (const auto endTime = entry.sn("endTime"))
-            span += u"–"_s + *endTime;
+QStringList CalendarPage::subtitleOf(const CalendarEntry& entry) {
+    QStringList items{entry.label};
+    if (entry.time) {
+        QString span = *entry.time;
+        if (entry.endTime)
+            span += u"–"_s + *entry.endTime;
         items << span;
     }
-    const QString end = entry.s("end");
-    if (!end.isEmpty() && end != entry.s("date"))
-        items << u"until "_s + dayText(end);
-    items << entry.s("class");
+    if (!entry.end.isEmpty() && entry.end != entry.date)
+        items << u"until "_s + dayText(entry.end);
+    items << entry.className;
     items.removeAll(QString());
 
     QStringList lines;
     if (!items.isEmpty())
         lines << items.join(u" · "_s);
-    const QString desc = entry.s("desc");
-    if (!desc.isEmpty())
-        lines << desc.split(u'\n');
+    if (!entry.desc.isEmpty())
+        lines << entry.desc.split(u'\n');
     if (lines.size() > maxSubtitleLines) {
         lines = lines.mid(0, maxSubtitleLines);
         lines.last() += u"…"_s;
@@ -194,16 +181,17 @@ void CalendarPage::_load() {
         loader_->hide();
         loader_->deleteLater();
     }
-    loader_ = new Loader(
-        [api = &session_->api(), slug = slug_, first = month_] { return _fetchMonth(api, slug, first); },
-        [this](const QList<Record>& entries, Loader::Reload reload) {
-            return _build(entries, std::move(reload));
-        },
-        this);
+    loader_ = new Loader([api = &session_->api(), slug = slug_,
+                          first = month_] { return fetchCalendarMonth(api, slug, first); },
+                         [this](const CalendarMonth& month, Loader::Reload reload) {
+                             timeZone_ = month.timeZone;
+                             return _build(month.entries, std::move(reload));
+                         },
+                         this);
     layout()->addWidget(loader_);
 }
 
-QWidget* CalendarPage::_title() {
+QWidget* CalendarPage::_title(const QList<CalendarEntry>& entries) {
     auto* buttons = new QWidget;
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
@@ -214,6 +202,11 @@ QWidget* CalendarPage::_title() {
     row->addWidget(previous);
     row->addWidget(today);
     row->addWidget(next);
+    row->addSpacing(8);
+    auto* exportMonth = exportMonthButton(!entries.isEmpty());
+    row->addWidget(exportMonth);
+    connect(exportMonth, &QPushButton::clicked, this,
+            [this, entries] { exportCalendarMonth(this, session_, slug_, month_, entries, timeZone_); });
     connect(previous, &QToolButton::clicked, this, [this] { showMonth(month_.addMonths(-1)); });
     connect(today, &QToolButton::clicked, this, [this] { showMonth(currentTime().date()); });
     connect(next, &QToolButton::clicked, this, [this] { showMonth(month_.addMonths(1)); });
@@ -221,12 +214,12 @@ QWidget* CalendarPage::_title() {
                          u"School events, terms, live classes, tests and work due."_s, buttons);
 }
 
-QWidget* CalendarPage::_build(const QList<Record>& entries, Loader::Reload reload) {
+QWidget* CalendarPage::_build(const QList<CalendarEntry>& entries, Loader::Reload reload) {
     // Made inside the loader that shows it and in the column they go into:
     // moving a month of built sections to another parent restyles every widget again.
     auto* body = new PageBody(980, std::move(reload), loader_);
     body->setObjectName(u"calendar-body"_s);
-    body->add(_title());
+    body->add(_title(entries));
     if (entries.isEmpty()) {
         auto* none =
             new Section(u"This month"_s, QList<QWidget*>{}, u"Nothing on the calendar this month."_s);
@@ -237,8 +230,8 @@ QWidget* CalendarPage::_build(const QList<Record>& entries, Loader::Reload reloa
     // Year-month-day texts sort in date order; a day keeps the answer's order.
     using Days = std::map<QString, QList<Row>>;
     auto days = std::make_shared<Days>();
-    for (const Record& entry : entries)
-        (*days)[entry.s("date")].append(_rowFor(entry));
+    for (const CalendarEntry& entry : entries)
+        (*days)[entry.date].append(_rowFor(entry));
     const QString today = _ymd(currentTime().date());
     QWidget* column = body->column()->parentWidget();
     auto addDay = [body, column, today](const QString& date, QList<Row> rows) {

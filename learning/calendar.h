@@ -2,7 +2,7 @@
 // The school calendar of the `calendar` key: one month of events, terms,
 // holidays, live classes, tests and work due, as a section per day.
 
-#include "api/json.h"
+#include "records/learning.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -15,9 +15,6 @@
 
 class Loader;
 class Session;
-
-// "2025-04-09": the date as the service writes calendar days.
-QString _ymd(const QDate& date);
 
 // The colour of an entry's category; an unknown category is orange.
 QColor catColour(const QString& cat);
@@ -34,15 +31,16 @@ public:
 
     // The subtitle lines of an entry row: the items joined with " · ", then the
     // description's lines; at most three, the last cut with an ellipsis.
-    static QStringList subtitleOf(const Record& entry);
+    static QStringList subtitleOf(const CalendarEntry& entry);
 
 private:
     void _load();
-    QWidget* _build(const QList<Record>& entries, std::function<QCoro::Task<>()> reload);
-    QWidget* _title();
+    QWidget* _build(const QList<CalendarEntry>& entries, std::function<QCoro::Task<>()> reload);
+    QWidget* _title(const QList<CalendarEntry>& entries);
 
     Session* session_;
     QString slug_;
     QDate month_;
     Loader* loader_ = nullptr;
+    QString timeZone_; // the month's, when the service names the school's zone
 };

@@ -1,7 +1,6 @@
 #include "learning/home.h"
 
 #include "api/api_exception.h"
-#include "api/json.h"
 #include "dash/dash_body.h"
 #include "dash/dash_text.h"
 #include "dash/kpi.h"
@@ -10,7 +9,9 @@
 #include "dash/tone.h"
 #include "learning/absence.h"
 #include "learning/live.h"
+#include "notify/watch.h"
 #include "platform/config.h"
+#include "records/learning.h"
 #include "session/session.h"
 #include "ui/navigator.h"
 #include "ui/text_role.h"
@@ -23,18 +24,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-// The answer of GET /home with its lists read once, so that a value of the wrong
-// shape shows as a failed load rather than half a page.
-struct HomePage::Answer {
-    Record user;
-    QList<Record> enrolments;
-    QList<LiveClass> live;
-    QList<WorkItem> due;
-    QList<MissedClass> missed;
-    QList<Record> children;
-    QList<Alert> notifications;
-};
 
 namespace {
 
@@ -73,10 +62,10 @@ int _liveToday(const QList<LiveClass>& live, const QDateTime& now) {
 }
 
 // "Class · School" of each enrolment, each text once, in order of first appearance.
-QString _enrolmentLine(const QList<Record>& enrolments) {
+QString _enrolmentLine(const QList<Enrolment>& enrolments) {
     QStringList texts;
-    for (const Record& e : enrolments) {
-        const QString text = e.s("class") + u" · "_s + e.s("school");
+    for (const Enrolment& e : enrolments) {
+        const QString text = e.className + u" · "_s + e.school;
         if (!texts.contains(text))
             texts.append(text);
     }
@@ -115,19 +104,6 @@ QWidget* _rowList(const QList<QWidget*>& rows, const QString& note = {}, const Q
 
 } // namespace
 
-QCoro::Task<HomePage::Answer> HomePage::_fetch(Api* api) {
-    const Record data = asMap(co_await api->get(u"/home"_s));
-    Answer a;
-    a.user = data.obj("user").value_or(Record());
-    a.enrolments = data.list("enrolments");
-    a.live = readAll<LiveClass>(data.list("live"));
-    a.due = readAll<WorkItem>(data.list("due"));
-    a.missed = readAll<MissedClass>(data.list("missed_classes"));
-    a.children = data.list("children");
-    a.notifications = readAll<Alert>(data.list("notifications"));
-    co_return a;
-}
-
 HomePage::HomePage(Session* session, Navigator* navigator, QWidget* parent)
     : QWidget(parent)
     , session_(session)
@@ -135,15 +111,18 @@ HomePage::HomePage(Session* session, Navigator* navigator, QWidget* parent)
     setObjectName(u"home-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    loader_ = new Loader([api = &session_->api()] { return _fetch(api); },
-                         [this](const Answer& answer) { return _build(answer); }, this);
+    loader_ = new Loader([api = &session_->api()] { return fetchHome(api); },
+                         [this](const HomeAnswer& answer) { return _build(answer); }, this);
     layout->addWidget(loader_);
 }
 
 HomePage::~HomePage() = default;
 
-QWidget* HomePage::_build(const Answer& a) {
-    const QString title = greeting() + u", "_s + firstName(a.user);
+QWidget* HomePage::_build(const HomeAnswer& a) {
+    // The desktop notes plan from this answer instead of reading it again.
+    if (NotificationWatch* watch = NotificationWatch::of(session_))
+        watch->seeHome(a);
+    const QString title = greeting() + u", "_s + a.firstName;
     QString subtitle;
     if (!a.enrolments.isEmpty())
         subtitle = _enrolmentLine(a.enrolments);
@@ -179,7 +158,7 @@ QWidget* HomePage::_build(const Answer& a) {
     return body;
 }
 
-QWidget* HomePage::_kpis(const Answer& a) {
+QWidget* HomePage::_kpis(const HomeAnswer& a) {
     const QDateTime now = currentTime();
     QList<QWidget*> cards;
     auto add = [&cards](KpiCard* card, const QString& name) {
@@ -198,8 +177,7 @@ QWidget* HomePage::_kpis(const Answer& a) {
                         go(u"live"_s)),
             u"kpi-live"_s);
         add(new KpiCard(u"meeting_room"_s, Tone::purple, QString::number(a.enrolments.size()),
-                        a.enrolments.size() == 1 ? u"Class"_s : u"Classes"_s,
-                        {a.enrolments.first().s("school")}),
+                        a.enrolments.size() == 1 ? u"Class"_s : u"Classes"_s, {a.enrolments.first().school}),
             u"kpi-classes"_s);
     }
     const bool anyMissed = !a.missed.isEmpty();
@@ -212,7 +190,7 @@ QWidget* HomePage::_kpis(const Answer& a) {
                         a.children.size() == 1 ? u"Child"_s : u"Children"_s, {}, std::nullopt,
                         go(u"children"_s)),
             u"kpi-children"_s);
-    add(new KpiCard(u"notifications"_s, Tone::blue, QString::number(a.user.i("unread_notifications")),
+    add(new KpiCard(u"notifications"_s, Tone::blue, QString::number(a.unreadNotifications),
                     u"Unread alerts"_s, {}, std::nullopt, go(u"notifications"_s)),
         u"kpi-unread"_s);
 
@@ -221,7 +199,7 @@ QWidget* HomePage::_kpis(const Answer& a) {
     return grid;
 }
 
-QWidget* HomePage::_missedPanel(const Answer& a) {
+QWidget* HomePage::_missedPanel(const HomeAnswer& a) {
     QList<QWidget*> rows;
     for (const MissedClass& item : a.missed) {
         QString line = when(item.missedAt);
@@ -241,7 +219,7 @@ QWidget* HomePage::_missedPanel(const Answer& a) {
     return panel;
 }
 
-QWidget* HomePage::_workAndLive(const Answer& a) {
+QWidget* HomePage::_workAndLive(const HomeAnswer& a) {
     QList<QWidget*> rows;
     for (const WorkItem& item : a.due) {
         const bool deadline = item.dueAt && !item.dueAt->isEmpty();
@@ -263,7 +241,7 @@ QWidget* HomePage::_workAndLive(const Answer& a) {
 
     QList<QWidget*> tiles;
     for (const LiveClass& item : a.live.mid(0, maxLiveTiles))
-        tiles << new LiveTile(item);
+        tiles << new LiveTile(item, LiveTile::Calendar::offered);
     auto* livePanel = new Panel(u"Upcoming live classes"_s, {},
                                 _rowList(tiles, u"No live classes booked yet."_s, u"videocam_off"_s),
                                 _viewAll(u"View all"_s, u"live-view-all"_s, u"live"_s), false);
@@ -274,20 +252,20 @@ QWidget* HomePage::_workAndLive(const Answer& a) {
     return cols;
 }
 
-QWidget* HomePage::_childrenPanel(const Answer& a) {
+QWidget* HomePage::_childrenPanel(const HomeAnswer& a) {
     QList<QWidget*> rows;
-    for (const Record& child : a.children) {
-        const QString name = child.s("name");
-        QStringList details{child.s("level"), child.s("class_year")};
+    for (const HomeChild& child : a.children) {
+        const QString name = child.name;
+        QStringList details{child.level, child.classYear};
         details.removeAll(QString());
         auto* row = _row({initialBadge(name, Tone::green), _rowTitle(name),
                           details.isEmpty() ? nullptr : RowWidget::subtitleLabel(details.join(u" · "_s)),
                           Brand::iconLabel(u"chevron_right"_s, Brand::muted, 22)},
                          u"child-row"_s);
         row->setClickable(true);
-        connect(row, &RowWidget::clicked, this, [this, child] {
+        connect(row, &RowWidget::clicked, this, [this, id = child.id] {
             if (navigator_)
-                navigator_->openChild(this, child.i("id"));
+                navigator_->openChild(this, id);
         });
         rows << row;
     }
@@ -297,7 +275,7 @@ QWidget* HomePage::_childrenPanel(const Answer& a) {
     return panel;
 }
 
-QWidget* HomePage::_alertsPanel(const Answer& a) {
+QWidget* HomePage::_alertsPanel(const HomeAnswer& a) {
     QList<QWidget*> rows;
     for (const Alert& alert : a.notifications) {
         const bool read = alert.isRead;

@@ -12,10 +12,10 @@
 
 #include <optional>
 
-class Api;
 class Loader;
 class Session;
 class Navigator;
+struct HomeAnswer;
 
 class HomePage : public QWidget {
     Q_OBJECT
@@ -26,14 +26,12 @@ public:
     Loader* loader() const { return loader_; }
 
 private:
-    struct Answer;
-    static QCoro::Task<Answer> _fetch(Api* api);
-    QWidget* _build(const Answer& answer);
-    QWidget* _kpis(const Answer& answer);
-    QWidget* _missedPanel(const Answer& answer);
-    QWidget* _workAndLive(const Answer& answer);
-    QWidget* _childrenPanel(const Answer& answer);
-    QWidget* _alertsPanel(const Answer& answer);
+    QWidget* _build(const HomeAnswer& answer);
+    QWidget* _kpis(const HomeAnswer& answer);
+    QWidget* _missedPanel(const HomeAnswer& answer);
+    QWidget* _workAndLive(const HomeAnswer& answer);
+    QWidget* _childrenPanel(const HomeAnswer& answer);
+    QWidget* _alertsPanel(const HomeAnswer& answer);
     QWidget* _viewAll(const QString& text, const QString& objectName, const QString& key);
     void _go(const QString& key, std::optional<QString> schoolSlug = std::nullopt);
     QCoro::Task<> _openAbsence(qint64 id);

@@ -1,15 +1,17 @@
 #include "learning/live.h"
-#include "records/paths.h"
 
-#include "api/json.h"
 #include "platform/config.h"
 #include "platform/platform.h"
+#include "records/learning.h"
 #include "session/session.h"
+#include "ui/calendar_export.h"
 #include "ui/theme.h"
 #include "ui/ui.h"
 
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -57,24 +59,29 @@ QPushButton* _joinButton(const LiveClass& live) {
     return button;
 }
 
-// The fetched page: both lists read before anything is built, so that a value
-// of the wrong shape shows as a failed load.
-struct LiveLists {
-    QList<LiveClass> upcoming;
-    QList<LiveClass> recent;
-};
-
-QCoro::Task<LiveLists> _fetchLive(Api* api, QString slug) {
-    const JsonRef data = co_await api->get(schoolPath(slug) + u"/live"_s);
-    const Record page = asMap(data);
-    co_return LiveLists{readAll<LiveClass>(page.list("upcoming")), readAll<LiveClass>(page.list("recent"))};
+// The join button, and "Add to calendar" at the far right where it is offered
+// and the class can be placed in a calendar.
+QWidget* _trailing(const LiveClass& live, LiveTile::Calendar calendar) {
+    QPushButton* join = _joinButton(live);
+    const bool addable =
+        calendar == LiveTile::Calendar::offered && live.status != ended && parseTime(live.startsAt);
+    if (!addable)
+        return join;
+    auto* both = new QWidget;
+    auto* row = new QHBoxLayout(both);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    if (join)
+        row->addWidget(join);
+    row->addWidget(addToCalendarIconButton(u"live-add-to-calendar"_s));
+    return both;
 }
 
 QList<QWidget*> _tiles(const QList<LiveClass>& classes) {
     QList<QWidget*> tiles;
     tiles.reserve(classes.size());
     for (const LiveClass& live : classes)
-        tiles.append(new LiveTile(live));
+        tiles.append(new LiveTile(live, LiveTile::Calendar::offered));
     return tiles;
 }
 
@@ -82,12 +89,15 @@ QList<QWidget*> _tiles(const QList<LiveClass>& classes) {
 
 // --- LiveTile ---
 
-LiveTile::LiveTile(LiveClass live, QWidget* parent)
-    : RowWidget(_rowFor(live), _joinButton(live), parent)
+LiveTile::LiveTile(LiveClass live, Calendar calendar, QWidget* parent)
+    : RowWidget(_rowFor(live), _trailing(live, calendar), parent)
     , live_(std::move(live)) {
     setObjectName(u"live-tile"_s);
-    if (auto* button = qobject_cast<QPushButton*>(trailingWidget()))
+    if (auto* button = findChild<QPushButton*>(u"join-live"_s))
         connect(button, &QPushButton::clicked, this, [this] { joinLive(this, live_); });
+    if (auto* button = findChild<QToolButton*>(u"live-add-to-calendar"_s))
+        connect(button, &QToolButton::clicked, this,
+                [this] { addLiveClassToCalendar(this, live_, liveRoomUrl(live_)); });
 }
 
 QString LiveTile::subtitleOf(const LiveClass& live) {
@@ -102,13 +112,6 @@ QString LiveTile::subtitleOf(const LiveClass& live) {
 }
 
 // --- joining ---
-
-QUrl liveRoomUrl(const LiveClass& live) {
-    // The slug comes from the service: kept to one path segment, so that no
-    // value can move the address elsewhere on the site.
-    const QString slug = QString::fromUtf8(QUrl::toPercentEncoding(live.schoolSlug));
-    return Config::webUrl(u"/i/"_s + slug + u"/live/"_s + QString::number(live.id));
-}
 
 QCoro::Task<> joinLive(QWidget* context, LiveClass live) {
     QPointer<QWidget> page = context;
@@ -129,7 +132,7 @@ LivePage::LivePage(Session* session, QString slug, QWidget* parent)
     setObjectName(u"live-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* loader = new Loader([api = &session_->api(), slug = slug_] { return _fetchLive(api, slug); },
+    auto* loader = new Loader([api = &session_->api(), slug = slug_] { return fetchLive(api, slug); },
                               [this](const LiveLists& lists, Loader::Reload reload) -> QWidget* {
                                   return _build(lists.upcoming, lists.recent, std::move(reload));
                               },

@@ -1,5 +1,6 @@
 #include "learning/notifications.h"
 
+#include "api/api_exception.h"
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "session/session.h"
@@ -17,12 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The text form of a value, "" when absent or null.
-QString _textOr(const Record& record, std::string_view key) {
-    const JsonRef value = record.value(key);
-    return value.isNull() ? QString() : textOf(*value);
-}
-
 QCoro::Task<> _nothing() {
     co_return;
 }
@@ -34,26 +29,12 @@ bool _isWeb(const QUrl& url) {
 
 } // namespace
 
-AlertItem AlertItem::from(const Record& record) {
-    AlertItem alert;
-    alert.id = record.i("id");
-    alert.title = _textOr(record, "title");
-    alert.body = _textOr(record, "body");
-    const JsonRef created = record.value("created_at");
-    if (!created.isNull())
-        alert.createdAt = textOf(*created);
-    const JsonRef read = record.value("read");
-    alert.read = read->is_boolean() && read->get<bool>();
-    alert.link = record.s("link");
-    return alert;
-}
-
-Row alertRow(const AlertItem& alert) {
+Row alertRow(const Alert& alert) {
     Row row;
-    row.icon = alert.read ? u"notifications_none"_s : u"notifications_active"_s;
-    row.iconColor = alert.read ? Brand::muted : Brand::blue;
+    row.icon = alert.isRead ? u"notifications_none"_s : u"notifications_active"_s;
+    row.iconColor = alert.isRead ? Brand::muted : Brand::blue;
     row.title = alert.title;
-    row.strongTitle = !alert.read;
+    row.strongTitle = !alert.isRead;
     row.subtitles = {alert.body, when(alert.createdAt)};
     row.subtitles.removeAll(QString());
     if (!alert.link.isEmpty())
@@ -128,24 +109,12 @@ QCoro::Task<> NotificationsPage::load(bool reset) {
     error_.reset();
     _sync();
 
-    Api::Query query;
-    if (!reset && nextBefore_)
-        query.append({u"before"_s, QString::number(*nextBefore_)});
-    Api& api = session_->api();
-    const QString path = u"/notifications"_s;
-
-    std::optional<QList<AlertItem>> page;
-    std::optional<qint64> next;
+    const std::optional<qint64> before = reset ? std::nullopt : nextBefore_;
+    std::optional<AlertList> page;
     std::optional<QString> failure;
     try {
-        const Record answer = co_await api.getFull(path, query);
-        QList<AlertItem> alerts;
-        for (const Record& item : asList(answer.value("data")))
-            alerts.append(AlertItem::from(item));
-        page = std::move(alerts);
-        const JsonRef cursor = asMap(answer.value("meta")).value("next_before");
-        if (cursor->is_number_integer())
-            next = intOf(*cursor);
+        AlertList loaded = co_await fetchAlerts(&session_->api(), before);
+        page = std::move(loaded);
     } catch (const ApiException& e) {
         failure = e.message();
     } catch (const std::exception&) {
@@ -156,14 +125,14 @@ QCoro::Task<> NotificationsPage::load(bool reset) {
     if (page) {
         if (reset)
             items_.clear();
-        items_.append(*page);
-        nextBefore_ = next;
+        items_.append(page->alerts);
+        nextBefore_ = page->nextBefore;
         if (reset) {
             _showRows();
         } else {
             QList<Row> rows;
-            rows.reserve(page->size());
-            for (const AlertItem& alert : std::as_const(*page))
+            rows.reserve(page->alerts.size());
+            for (const Alert& alert : std::as_const(page->alerts))
                 rows.append(alertRow(alert));
             list_->rowModel()->append(rows);
         }
@@ -176,19 +145,10 @@ QCoro::Task<> NotificationsPage::load(bool reset) {
 
 QCoro::Task<> NotificationsPage::read(std::optional<QList<qint64>> ids) {
     QPointer<NotificationsPage> self = this;
-    Json body = Json::object();
-    if (ids) {
-        Json list = Json::array();
-        for (qint64 id : *ids)
-            list.push_back(id);
-        body["ids"] = std::move(list);
-    }
-    Api& api = session_->api();
     Session* session = session_;
-    const QString path = u"/notifications/read"_s;
     try {
-        const JsonRef data = co_await api.post(path, std::move(body));
-        session->setUnread(asMap(data).i("unread"));
+        const qint64 unread = co_await markAlertsRead(&session->api(), ids);
+        session->setUnread(unread);
     } catch (const ApiException& e) {
         if (self)
             toast(self, e.message());
@@ -197,10 +157,10 @@ QCoro::Task<> NotificationsPage::read(std::optional<QList<qint64>> ids) {
     if (!self)
         co_return;
     for (qsizetype index = 0; index < items_.size(); ++index) {
-        AlertItem& alert = items_[index];
-        if (alert.read || (ids && !ids->contains(alert.id)))
+        Alert& alert = items_[index];
+        if (alert.isRead || (ids && !ids->contains(alert.id)))
             continue;
-        alert.read = true;
+        alert.isRead = true;
         list_->rowModel()->replace(int(index), alertRow(alert));
     }
     _sync();
@@ -209,8 +169,8 @@ QCoro::Task<> NotificationsPage::read(std::optional<QList<qint64>> ids) {
 void NotificationsPage::open(int index) {
     if (index < 0 || index >= items_.size())
         return;
-    const AlertItem alert = items_.at(index);
-    if (!alert.read)
+    const Alert alert = items_.at(index);
+    if (!alert.isRead)
         read(QList<qint64>{alert.id});
     const std::optional<QUrl> address = alertAddress(alert.link);
     if (!address)
@@ -222,7 +182,7 @@ void NotificationsPage::open(int index) {
 void NotificationsPage::_showRows() {
     QList<Row> rows;
     rows.reserve(items_.size());
-    for (const AlertItem& alert : std::as_const(items_))
+    for (const Alert& alert : std::as_const(items_))
         rows.append(alertRow(alert));
     list_->rowModel()->setRows(std::move(rows));
 }
@@ -250,7 +210,7 @@ void NotificationsPage::_sync() {
     stack_->setCurrentWidget(body_);
 
     const bool anyUnread =
-        std::any_of(items_.cbegin(), items_.cend(), [](const AlertItem& a) { return !a.read; });
+        std::any_of(items_.cbegin(), items_.cend(), [](const Alert& a) { return !a.isRead; });
     markAll_->setVisible(anyUnread);
     section_->setEmptyText(loading_ ? u"Loading..."_s : u"No alerts yet."_s);
     older_->parentWidget()->setVisible(nextBefore_.has_value());

@@ -7,7 +7,7 @@
 // The rows are a model painted by the row delegate: thousands of loaded alerts
 // scroll as smoothly as ten.
 
-#include "api/json.h"
+#include "records/learning.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -29,21 +29,9 @@ class Section;
 class Session;
 struct Row;
 
-// One alert as the page reads it.
-struct AlertItem {
-    qint64 id = 0;
-    QString title;
-    QString body;
-    std::optional<QString> createdAt;
-    bool read = false;
-    QString link;
-
-    static AlertItem from(const Record& record);
-};
-
 // The row an alert shows as: a ringing blue bell while unread, a grey outline
 // once read; the body and the time as two lines; an open-in-new mark for a link.
-Row alertRow(const AlertItem& alert);
+Row alertRow(const Alert& alert);
 
 // Where an alert's link leads: a full web address as it is, a path on the site
 // address; nothing for an empty link or one that is not http(s) on a site of its own.
@@ -55,7 +43,7 @@ public:
     explicit NotificationsPage(Session* session, QWidget* parent = nullptr);
     ~NotificationsPage() override;
 
-    const QList<AlertItem>& items() const { return items_; }
+    const QList<Alert>& items() const { return items_; }
     std::optional<qint64> nextBefore() const { return nextBefore_; }
     bool isLoading() const { return loading_; }
 
@@ -72,11 +60,10 @@ private:
     void _showRows();
 
     Session* session_;
-    QList<AlertItem> items_;
+    QList<Alert> items_;
     std::optional<qint64> nextBefore_;
     bool loading_ = true;
     std::optional<QString> error_;
-    quint64 resets_ = 0; // counts reset loads, so an older page of a replaced list is dropped
 
     QStackedLayout* stack_ = nullptr;
     PageBody* body_ = nullptr;

@@ -1,40 +1,41 @@
 #include "notify/feeds.h"
 
-#include "api/api.h"
-#include "api/json.h"
+#include "records/family.h"
+#include "records/learning.h"
 #include "records/shell.h"
 
-using namespace Qt::StringLiterals;
+HomeFeed homeFeedOf(const HomeAnswer& home) {
+    HomeFeed feed;
+    for (const LiveClass& live : home.live)
+        feed.upcoming.classes.append({live, {}, 0});
+    feed.upcoming.due = home.due;
+    for (const HomeChild& child : home.children)
+        feed.children.append({child.id, child.name});
+    return feed;
+}
 
 QCoro::Task<Me> readMe(Api* api) {
-    const JsonRef data = co_await api->get(u"/me"_s);
-    co_return Me::read(asMap(data));
+    Me me = co_await fetchMe(api);
+    co_return me;
 }
 
 QCoro::Task<HomeFeed> readHome(Api* api) {
-    const JsonRef data = co_await api->get(u"/home"_s);
-    const Record home = asMap(data);
-    HomeFeed feed;
-    for (const Record& r : home.list("live"))
-        feed.upcoming.classes.append({LiveClass::read(r), {}, 0});
-    feed.upcoming.due = readAll<WorkItem>(home.list("due"));
-    for (const Record& r : home.list("children"))
-        feed.children.append({r.i("id"), r.s("name")});
-    co_return feed;
+    const HomeAnswer home = co_await fetchHome(api);
+    co_return homeFeedOf(home);
 }
 
 QCoro::Task<QList<WatchedClass>> readChildClasses(Api* api, qint64 childId, QString childName) {
-    const JsonRef data = co_await api->get(u"/children/"_s + QString::number(childId));
+    const Child child = co_await fetchChild(api, childId);
     QList<WatchedClass> classes;
-    for (const Record& r : asMap(data).list("live"))
-        classes.append({LiveClass::read(r), childName, childId});
+    for (const LiveClass& live : child.live)
+        classes.append({live, childName.isEmpty() ? child.name : childName, childId});
     co_return classes;
 }
 
 QCoro::Task<std::optional<Notes::NewestAlert>> readNewestUnread(Api* api) {
-    const Record answer = co_await api->getFull(u"/notifications"_s);
-    for (const Record& r : asList(answer.value("data")))
-        if (!r.b("read"))
-            co_return Notes::NewestAlert{r.s("title"), r.s("body")};
+    const AlertList newest = co_await fetchAlerts(api, std::nullopt);
+    for (const Alert& alert : newest.alerts)
+        if (!alert.isRead)
+            co_return Notes::NewestAlert{alert.title, alert.body};
     co_return std::nullopt;
 }

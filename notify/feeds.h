@@ -12,6 +12,7 @@
 #include <optional>
 
 class Api;
+struct HomeAnswer;
 struct Me;
 
 // The home answer as the watch needs it: what is coming, and a parent's children.
@@ -19,6 +20,9 @@ struct HomeFeed {
     Upcoming upcoming;
     QList<QPair<qint64, QString>> children; // id and name
 };
+
+// What the watch takes from a home answer that a page has read.
+HomeFeed homeFeedOf(const HomeAnswer& home);
 
 // GET /me.
 QCoro::Task<Me> readMe(Api* api);

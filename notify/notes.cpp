@@ -1,7 +1,5 @@
 #include "notify/notes.h"
 
-#include "platform/config.h"
-
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -36,10 +34,6 @@ qint64 _minutesTo(const QDateTime& now, const QDateTime& then) {
 
 } // namespace
 
-QUrl roomOf(const LiveClass& live) {
-    return Config::webUrl(u"/i/"_s + live.schoolSlug + u"/live/"_s + QString::number(live.id));
-}
-
 Planned forClass(const Reminder& reminder, const QDateTime& now) {
     const WatchedClass& watched = reminder.klass;
     const bool soon = reminder.what == Reminder::What::classSoon;
@@ -64,7 +58,7 @@ Planned forClass(const Reminder& reminder, const QDateTime& now) {
     } else {
         planned.link =
             AppLink::toPage(u"live"_s, AppLink::isSlug(live.schoolSlug) ? live.schoolSlug : QString());
-        planned.room = roomOf(live);
+        planned.room = liveRoomUrl(live);
         note.actions = {{join, u"Join"_s}, {click, u"Open"_s}};
     }
     return planned;

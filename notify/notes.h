@@ -46,7 +46,4 @@ Planned forAlerts(const NewestAlert& newest, qint64 count, bool showTexts);
 // The test `title` has `minutesLeft` minutes to go.
 Planned forTest(const QString& title, int minutesLeft);
 
-// The web address of a live class's room: the site address + "/i/" + school_slug + "/live/" + id.
-QUrl roomOf(const LiveClass& live);
-
 } // namespace Notes

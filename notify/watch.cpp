@@ -69,7 +69,7 @@ NotificationWatch* NotificationWatch::of(const Session* session) {
 
 void NotificationWatch::_sessionChanged() {
     const Me me = Me::of(*session_);
-    const bool signedIn = session_->me().has_value(); // none while signed out or a code is awaited
+    const bool signedIn = session_->me() != nullptr; // none while signed out or a code is awaited
     const bool child = signedIn && me.actingChildProfile;
     if (child && preferences_)
         preferences_->noteChildProfileHere();
@@ -93,6 +93,8 @@ void NotificationWatch::_reset() {
     meBusy_ = homeBusy_ = alertsBusy_ = homeStale_ = false;
     failures_ = 0;
     plan_.clear();
+    childClasses_.clear();
+    childrenReadAt_.invalidate();
     seenUnread_ = toldUnread_ = 0;
     // The next person at the computer does not see the last one's notes.
     _closeAll();
@@ -283,27 +285,38 @@ QCoro::Task<> NotificationWatch::_seeFeed(HomeFeed feed, quint64 epoch) {
     QPointer<NotificationWatch> self = this;
     Upcoming upcoming = feed.upcoming;
     bool complete = true;
-    if (parent_ && _allows(DesktopNote::Kind::liveClass)) {
+    // The children's pages are read at the home answer's pace at most, however
+    // often the home page is shown.
+    const bool childrenDue =
+        !childrenReadAt_.isValid() || childrenReadAt_.hasExpired(timing_.homeEvery.count());
+    if (parent_ && _allows(DesktopNote::Kind::liveClass) && childrenDue && !feed.children.isEmpty()) {
+        childrenReadAt_.start();
+        QList<WatchedClass> children;
         for (const auto& [id, name] : feed.children) {
             try {
                 const QList<WatchedClass> classes = co_await readChildClasses(&session_->api(), id, name);
                 if (!self || epoch != epoch_)
                     co_return;
-                for (const WatchedClass& watched : classes)
-                    if (std::none_of(upcoming.classes.cbegin(), upcoming.classes.cend(),
-                                     [&](const WatchedClass& c) { return c.live.id == watched.live.id; }))
-                        upcoming.classes.append(watched);
+                children += classes;
             } catch (const std::exception&) {
                 if (!self || epoch != epoch_)
                     co_return;
                 complete = false;
             }
         }
+        childClasses_ = children;
     }
-    if (!complete)
+    if (parent_)
+        for (const WatchedClass& watched : std::as_const(childClasses_))
+            if (std::none_of(upcoming.classes.cbegin(), upcoming.classes.cend(),
+                             [&](const WatchedClass& c) { return c.live.id == watched.live.id; }))
+                upcoming.classes.append(watched);
+    if (!complete) {
         _failed();
-    else
+        childrenReadAt_.invalidate();
+    } else {
         homeStale_ = false;
+    }
     plan_.update(upcoming, _now());
     _arm();
 }
@@ -329,6 +342,14 @@ void NotificationWatch::_fire() {
             _tell(Notes::forWork(r, now), r.item);
     }
     _arm();
+}
+
+void NotificationWatch::seeHome(const HomeAnswer& home) {
+    if (user_.isEmpty() || !_wantsHome())
+        return;
+    // As good as the watch's own reading: the next one is due a full interval later.
+    homeTimer_.start(timing_.homeEvery);
+    _seeFeed(homeFeedOf(home), epoch_);
 }
 
 void NotificationWatch::testTimeRunningOut(const QString& testTitle, int minutesLeft) {

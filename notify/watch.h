@@ -17,6 +17,7 @@
 #include "platform/app_link.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -29,6 +30,7 @@
 class Notifier;
 class NotificationPreferences;
 class Session;
+struct HomeAnswer;
 struct HomeFeed;
 struct Me;
 
@@ -53,6 +55,9 @@ public:
     // The watch of `session`, or null when the program runs without one.
     static NotificationWatch* of(const Session* session);
 
+    // The home answer a page has read: planned from at once, and the watch's own
+    // reading waits a full interval.
+    void seeHome(const HomeAnswer& home);
     // The test page's last minutes (5, then 1) while its window is not active.
     void testTimeRunningOut(const QString& testTitle, int minutesLeft);
 
@@ -119,6 +124,8 @@ private:
     int failures_ = 0;
 
     ReminderPlan plan_;
+    QList<WatchedClass> childClasses_; // a parent's children's, as last read
+    QElapsedTimer childrenReadAt_;
     qint64 seenUnread_ = 0; // the unread count at the last look
     qint64 toldUnread_ = 0; // the count the last alerts note told of
     bool alertsBusy_ = false;

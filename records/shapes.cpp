@@ -1,6 +1,7 @@
 #include "records/shapes.h"
 
 #include "api/json.h"
+#include "platform/config.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,45 +20,30 @@ WorkItem WorkItem::read(const Record& r) {
 
 LiveClass LiveClass::read(const Record& r) {
     return {r.i("id"),    r.s("title"), r.s("status"),      r.sn("starts_at"), r.i("duration_minutes"),
-            r.s("class"), r.s("host"),  r.s("school_slug"), r.b("can_join")};
+            r.s("class"), r.s("host"),  r.s("school_slug"), r.b("can_join"),   r.s("school")};
 }
 
-InvoiceRow InvoiceRow::read(const Record& r) {
-    return {r.i("id"),
-            r.s("number"),
-            r.s("term"),
-            r.s("school"),
-            r.sn("due_on"),
-            Money::read(r.value("total")),
-            Money::read(r.value("balance")),
-            r.s("status"),
-            r.s("status_label")};
-}
-
-SchoolMembership SchoolMembership::read(const Record& r) {
-    QString roles;
-    const JsonRef names = r.value("role_names");
-    if (names->is_array()) {
-        QStringList texts;
-        for (const Json& role : *names)
-            texts.append(textOf(role));
-        roles = texts.join(u", "_s);
-    } else {
-        roles = r.s("role_names");
-    }
-    return {r.s("name"), r.s("slug"), r.s("status"), roles};
-}
-
-Alert Alert::read(const Record& r) {
-    return {r.i("id"), r.s("title"), r.s("body"), r.b("read"), r.sn("created_at")};
+Enrolment Enrolment::read(const Record& r) {
+    return {r.s("class"), r.s("school")};
 }
 
 FigureChange FigureChange::read(const Record& r) {
     return {r.s("dir"), r.s("text")};
 }
 
-QString firstName(const std::optional<Record>& user) {
+ChartPoint ChartPoint::read(const Record& r) {
+    return {r.s("label"), r.i("n"), r.s("long")};
+}
+
+QString firstName(const Record* user) {
     if (!user)
         return QString();
     return user->s("name").split(u' ').first();
+}
+
+QUrl liveRoomUrl(const LiveClass& live) {
+    // The slug comes from the service: kept to one path segment, so that no
+    // value can move the address elsewhere on the site.
+    const QString slug = QString::fromUtf8(QUrl::toPercentEncoding(live.schoolSlug));
+    return Config::webUrl(QStringLiteral("/i/") + slug + QStringLiteral("/live/") + QString::number(live.id));
 }

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -58,46 +59,23 @@ struct LiveClass {
     QString host;
     QString schoolSlug;   // "school_slug"
     bool canJoin = false; // "can_join"
+    QString school;       // the school's name, where the service gives it
 
     bool isLive() const { return status == QStringLiteral("live"); }
 
     static LiveClass read(const Record& record);
 };
 
-// One school-fee invoice as a list shows it.
-struct InvoiceRow {
-    qint64 id = 0;
-    QString number;
-    QString term;
+// The web address of a live class's room on the site:
+// the site address + "/i/" + school_slug + "/live/" + id.
+QUrl liveRoomUrl(const LiveClass& live);
+
+// A class the user (or a child) is enrolled in, and its school.
+struct Enrolment {
+    QString className; // "class"
     QString school;
-    std::optional<QString> dueOn; // "due_on"
-    Money total;
-    Money balance;
-    QString status;      // "paid", "partial", "overdue", ...
-    QString statusLabel; // "status_label": the pill's text
 
-    static InvoiceRow read(const Record& record);
-};
-
-// The user's place in a school (an institution of the user record).
-struct SchoolMembership {
-    QString name;
-    QString slug;
-    QString status;    // "approved", "pending", "info_requested", ...
-    QString roleNames; // "role_names": a list of names joined with ", ", or the one text
-
-    static SchoolMembership read(const Record& record);
-};
-
-// An alert (a notification) of the signed-in user.
-struct Alert {
-    qint64 id = 0;
-    QString title;
-    QString body;
-    bool isRead = false;              // "read"
-    std::optional<QString> createdAt; // "created_at"
-
-    static Alert read(const Record& record);
+    static Enrolment read(const Record& record);
 };
 
 // The change of a headline figure against the period before: {"dir": "up", "text": "+4.2%"}.
@@ -108,8 +86,18 @@ struct FigureChange {
     static FigureChange read(const Record& record);
 };
 
+// One bar of a chart of counts over periods: {"label": "4", "n": 12, "long": "Tue 4 Mar"}.
+struct ChartPoint {
+    QString label;     // the short label under the bar
+    qint64 value = 0;  // "n"
+    QString longLabel; // "long": the period's full name, for the tooltip
+    friend bool operator==(const ChartPoint&, const ChartPoint&) = default;
+
+    static ChartPoint read(const Record& record);
+};
+
 // The first word of a user record's "name"; "" without a record.
-QString firstName(const std::optional<Record>& user);
+QString firstName(const Record* user);
 
 // Every record of a list read as one shape.
 template <typename Shape, typename Records> QList<Shape> readAll(const Records& records) {

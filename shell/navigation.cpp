@@ -7,7 +7,7 @@
 #include "dashboards/school_dash.h"
 #include "dashboards/teaching.h"
 #include "family/account.h"
-#include "family/children.h"
+#include "family/children_page.h"
 #include "learning/assignments.h"
 #include "learning/calendar.h"
 #include "learning/exams.h"

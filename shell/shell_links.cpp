@@ -7,7 +7,8 @@
 
 #include "console/admin_accounts.h"
 #include "console/admin_review.h"
-#include "family/children.h"
+#include "family/child_page.h"
+#include "family/invoice_page.h"
 #include "learning/assignments.h"
 #include "learning/exams.h"
 #include "session/session.h"

@@ -3,7 +3,7 @@
 
 #include "shell/shell.h"
 
-#include "family/children.h"
+#include "family/child_page.h"
 #include "session/session.h"
 #include "ui/now.h"
 

@@ -6,7 +6,8 @@
 
 #include "api/api.h"
 #include "app/orlavi_app.h"
-#include "family/children.h"
+#include "family/child_profiles.h"
+#include "family/children_page.h"
 #include "platform/config.h"
 #include "session/session.h"
 #include "shell/shell.h"

@@ -170,7 +170,8 @@ private slots:
     void subtitle() {
         QFETCH(QByteArray, entry);
         QFETCH(QStringList, lines);
-        QCOMPARE(CalendarPage::subtitleOf(Record(Json::parse(entry.toStdString()))), lines);
+        QCOMPARE(CalendarPage::subtitleOf(CalendarEntry::read(Record(Json::parse(entry.toStdString())))),
+                 lines);
     }
 
     void months_data() {

@@ -1,11 +1,15 @@
 // The children list, one child's page and opening a child's profile on this
 // computer, from the service's answers to what the parent sees and what is sent.
 
-#include "family/children.h"
+#include "family/child_page.h"
+#include "family/child_profiles.h"
+#include "family/children_page.h"
+#include "family/invoice_page.h"
 
 #include "api/api.h"
 #include "learning/live.h"
 #include "platform/config.h"
+#include "records/family.h"
 #include "session/session.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
@@ -431,7 +435,7 @@ private slots:
     void pinDialogTexts() {
         QFETCH(QString, name);
         QFETCH(QStringList, texts);
-        openChildProfile(stack_->root(), session_, Record(Json{{"id", 7}, {"name", name.toStdString()}}));
+        openChildProfile(stack_->root(), session_, ChildProfile{7, name});
         QTRY_VERIFY(Dialog::current(window_));
         QCOMPARE(dialogTexts(window_), texts);
         auto* field = Dialog::current(window_)->findChild<QLineEdit*>(u"secret"_s);
@@ -447,7 +451,7 @@ private slots:
     }
     void cancelledOrEmptySendsNothing() {
         QFETCH(QString, how);
-        openChildProfile(stack_->root(), session_, Record(Json{{"id", 7}, {"name", "Ada"}}));
+        openChildProfile(stack_->root(), session_, ChildProfile{7, u"Ada"_s});
         QTRY_VERIFY(Dialog::current(window_));
         Dialog* dialog = Dialog::current(window_);
         if (how == u"escape"_s)
@@ -467,7 +471,7 @@ private slots:
             "GET", "/api/v1/me", 200,
             dataAnswer(
                 R"({"id": 70, "name": "Ada Obi", "acting_child_profile": true, "guardian_name": "Pat"})"));
-        openChildProfile(stack_->root(), session_, Record(Json{{"id", 7}, {"name", "Ada"}}));
+        openChildProfile(stack_->root(), session_, ChildProfile{7, u"Ada"_s});
         QTRY_VERIFY(Dialog::current(window_));
         auto* field = Dialog::current(window_)->findChild<QLineEdit*>(u"secret"_s);
         QTest::keyClicks(field, u"0042"_s);
@@ -499,7 +503,7 @@ private slots:
         QFETCH(QString, notice);
         QCoro::waitFor(session_->adopt(u"parent-token"_s, Record(Json{{"id", 1}, {"name", "Pat Obi"}})));
         server_->on("POST", "/api/v1/profiles/7/open", status, answer);
-        openChildProfile(stack_->root(), session_, Record(Json{{"id", 7}, {"name", "Ada"}}));
+        openChildProfile(stack_->root(), session_, ChildProfile{7, u"Ada"_s});
         QTRY_VERIFY(Dialog::current(window_));
         auto* dialog = Dialog::current(window_);
         QTest::keyClicks(dialog->findChild<QLineEdit*>(u"secret"_s), u"9999"_s);
@@ -512,7 +516,7 @@ private slots:
 
     void unreachableServiceIsANotice() {
         server_->on("POST", "/api/v1/profiles/7/open", ScriptedServer::Answer::dropped());
-        openChildProfile(stack_->root(), session_, Record(Json{{"id", 7}, {"name", "Ada"}}));
+        openChildProfile(stack_->root(), session_, ChildProfile{7, u"Ada"_s});
         QTRY_VERIFY(Dialog::current(window_));
         auto* dialog = Dialog::current(window_);
         QTest::keyClicks(dialog->findChild<QLineEdit*>(u"secret"_s), u"1234"_s);

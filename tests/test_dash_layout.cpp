@@ -2,8 +2,8 @@
 // columns, panels, meters and period chips; and pictures of the gallery.
 
 #include "dash/dash.h"
-#include "dash/gallery.h"
 #include "dash/labels.h"
+#include "dash_gallery.h"
 #include "records/shapes.h"
 #include "support/harness.h"
 #include "support/visible_text.h"

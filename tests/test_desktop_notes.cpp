@@ -6,6 +6,7 @@
 #include "api/api.h"
 #include "host/desktop_notifier.h"
 #include "host/desktop_tray.h"
+#include "learning/take_exam.h"
 #include "notify/watch.h"
 #include "platform/notification_settings.h"
 #include "platform/platform.h"
@@ -15,6 +16,7 @@
 #include "support/page_fixture.h"
 #include "support/session_bus.h"
 #include "support/wait.h"
+#include "ui/page_stack.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -413,6 +415,61 @@ private slots:
         QCOMPARE(links.size(), 0);
     }
 
+    // The test page says when its last minutes begin; the desktop hears of it only
+    // while the test's window is behind another.
+    void theTestPagesWarningsReachTheDesktop_data() {
+        QTest::addColumn<qint64>("secondsLeft");
+        QTest::addColumn<bool>("behind");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("five minutes, behind another window") << qint64(304) << true << u"5 minutes left"_s;
+        QTest::newRow("one minute, behind another window") << qint64(64) << true << u"1 minute left"_s;
+        QTest::newRow("in front: the page says it") << qint64(304) << false << QString();
+        QTest::newRow("opened with less left: no moment passes") << qint64(200) << true << QString();
+    }
+    void theTestPagesWarningsReachTheDesktop() {
+        QFETCH(qint64, secondsLeft);
+        QFETCH(bool, behind);
+        QFETCH(QString, told);
+        const QString base = u"/api/v1/schools/north-high/exams/5"_s;
+        server_->on(
+            "POST", base + u"/start"_s, 200,
+            dataAnswer(
+                Json{{"questions",
+                      Json::array({{{"id", 1}, {"type", "short_text"}, {"prompt", "7 x 8?"}, {"marks", 1}}})},
+                     {"seconds_left", secondsLeft},
+                     {"free_navigation", true}}));
+        startWatch(learner());
+        QWidget window;
+        window.resize(980, 660);
+        auto* stack = new PageStack(&window);
+        stack->resize(window.size());
+        stack->setRoot(new QWidget);
+        window.show();
+        auto* page = new TakeExamPage(session_, u"north-high"_s,
+                                      Exam::read(Record(Json{{"id", 5}, {"title", "Fractions quiz"}})));
+        QSignalSpy warnings(page, &TakeExamPage::timeRunningOut);
+        stack->push(page, u"Test"_s);
+        QWidget other;
+        if (behind) {
+            other.show();
+            other.activateWindow();
+            QTRY_VERIFY(!window.isActiveWindow());
+        } else {
+            window.activateWindow();
+            QTRY_VERIFY(window.isActiveWindow());
+        }
+        // Until the clock has passed the moment of the warning (or would have).
+        QTRY_VERIFY_WITH_TIMEOUT(page->clockWidget() && page->secondsLeft() < secondsLeft - 6, 12000);
+        QCOMPARE(warnings.size(), secondsLeft > 300 || (secondsLeft > 60 && secondsLeft < 100) ? 1 : 0);
+        if (told.isEmpty()) {
+            QCOMPARE(notes->received().size(), 0);
+        } else {
+            QTRY_COMPARE(notes->received().size(), 1);
+            QCOMPARE(notes->received().constFirst().summary, told);
+            QVERIFY(notes->received().constFirst().body.startsWith(u"Fractions quiz\n"_s));
+        }
+    }
+
     // --- when nothing is told ---
 
     void nothingInAChildsProfile() {
@@ -496,7 +553,7 @@ private slots:
         // Dropped GETs are sent twice by Qt: at most one more try in the time a full pace would take five.
         QVERIFY2(server_->requestsTo(u"/api/v1/me"_s).size() <= asked + 2, "backed off");
         QCOMPARE(notes->received().size(), 0);
-        QVERIFY(session_->me().has_value()); // still signed in, nothing said
+        QVERIFY(session_->me() != nullptr); // still signed in, nothing said
 
         const qsizetype homeAsked = server_->requestsTo(u"/api/v1/home"_s).size();
         server_->on("GET", "/api/v1/me", 200, dataAnswer(learner()));

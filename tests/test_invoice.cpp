@@ -1,7 +1,7 @@
 // One invoice of a child: what the parent reads for each shape of the service's
 // answer. Money is shown only as the service's text.
 
-#include "family/children.h"
+#include "family/invoice_page.h"
 
 #include "api/api.h"
 #include "platform/config.h"

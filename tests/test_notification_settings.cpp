@@ -4,6 +4,7 @@
 #include "family/desktop_notifications.h"
 #include "platform/notification_settings.h"
 #include "platform/platform.h"
+#include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/visible_text.h"
 
@@ -141,6 +142,18 @@ private slots:
         QVERIFY(!next.current().liveClasses);
         QCOMPARE(next.current().alertTexts, std::optional(false));
         QVERIFY(next.current().workDue);
+    }
+
+    void keepingInTheTrayNeedsATray() {
+        FakePlatform platform;
+        platform.notifier().tray = true;
+        auto* preferences = new NotificationPreferences(file());
+        Platform::setNotificationPreferences(preferences);
+        DesktopNotificationsBlock block;
+        QVERIFY(!visibleTexts(&block).contains(u"This desktop has no tray."_s));
+        QVERIFY(block.box(u"notify-tray"_s)->isEnabled());
+        block.box(u"notify-tray"_s)->click();
+        QVERIFY(preferences->current().keepInTray);
     }
 };
 

@@ -131,7 +131,7 @@ private slots:
         QFETCH(bool, strong);
         QFETCH(QString, trailing);
         QFETCH(int, height);
-        const Row row = alertRow(AlertItem::from(Record(Json::parse(alert.toStdString()))));
+        const Row row = alertRow(Alert::read(Record(Json::parse(alert.toStdString()))));
         QCOMPARE(rowTexts(row), texts);
         QCOMPARE(row.icon, icon);
         QCOMPARE(row.iconColor, strong ? QColor(0x1D, 0x47, 0xB0) : QColor(0x5A, 0x60, 0x75));
@@ -240,7 +240,7 @@ private slots:
         QVERIFY(server_->last().json() == Json::object());
         QTRY_VERIFY(!_button(page, u"mark-all-read"_s));
         for (int row = 0; row < 2; ++row) {
-            QVERIFY(page->items().at(row).read);
+            QVERIFY(page->items().at(row).isRead);
             QCOMPARE(rowAt(_list(page)->model()->index(row, 0)).icon, u"notifications_none"_s);
             QVERIFY(!rowAt(_list(page)->model()->index(row, 0)).strongTitle);
         }
@@ -254,7 +254,7 @@ private slots:
                     R"({"error": {"code": "x", "message": "Try later."}})");
         QTest::mouseClick(_button(page, u"mark-all-read"_s), Qt::LeftButton);
         QTRY_COMPARE(noticeTexts(window_), QStringList{u"Try later."_s});
-        QVERIFY(!page->items().first().read);
+        QVERIFY(!page->items().first().isRead);
         QCOMPARE(session_->unread(), 5);
         QVERIFY(_button(page, u"mark-all-read"_s));
     }
@@ -292,7 +292,7 @@ private slots:
         if (posts) {
             QTRY_COMPARE(server_->requestsTo(u"/api/v1/notifications/read"_s).size(), 1);
             QVERIFY2(server_->last().json() == (Json{{"ids", {9}}}), server_->last().json().dump().c_str());
-            QTRY_VERIFY(page->items().first().read);
+            QTRY_VERIFY(page->items().first().isRead);
             QCOMPARE(session_->unread(), 4);
         }
         QTest::qWait(100);

@@ -8,6 +8,7 @@
 #include "dash/panel.h"
 #include "learning/live.h"
 #include "platform/config.h"
+#include "records/dashboards.h"
 #include "session/session.h"
 #include "support/clock.h"
 #include "support/fake_platform.h"
@@ -132,7 +133,7 @@ private slots:
         QFETCH(QString, icon);
         QFETCH(QColor, tone);
         QFETCH(QStringList, texts);
-        std::unique_ptr<KpiCard> card(kpiCardFor(_dashRecord(item)));
+        std::unique_ptr<KpiCard> card(kpiCardFor(KpiItem::read(_dashRecord(item))));
         card->resize(260, 140);
         card->show();
         QCOMPARE(visibleTexts(card.get()), texts);

@@ -1,2 +1,2 @@
 // Must not build: learning reaches over to the family pages.
-#include "family/children.h"
+#include "family/child_page.h"

@@ -1,4 +1,4 @@
-#include "dash/gallery.h"
+#include "dash_gallery.h"
 
 #include "dash/dash.h"
 #include "ui/theme.h"
