@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -24,10 +25,9 @@ QString DesktopNotes::iconFolder() {
 
 DesktopNotes::DesktopNotes(Session* session, MainWindow* window, OrlaviApp* app, QString busAddress)
     : QObject(window)
-    , window_(window)
-    , tray_(new DesktopTray(this)) {
-    tray_->showIfAvailable();
-    Platform::setNotifier(new FreedesktopNotifier(tray_, iconFolder(), std::move(busAddress)));
+    , window_(window) {
+    auto* notifier = new FreedesktopNotifier(nullptr, iconFolder(), std::move(busAddress));
+    Platform::setNotifier(notifier);
     watch_ = new NotificationWatch(session);
 
     connect(watch_, &NotificationWatch::windowWanted, window, &MainWindow::bringForward);
@@ -36,14 +36,24 @@ DesktopNotes::DesktopNotes(Session* session, MainWindow* window, OrlaviApp* app,
     connect(watch_, &NotificationWatch::browserRefused, app,
             [root] { toast(root, u"Could not open your web browser."_s); });
 
-    connect(tray_, &DesktopTray::openRequested, window, &MainWindow::bringForward);
-    connect(tray_, &DesktopTray::quitRequested, this, &DesktopNotes::_quit);
-    auto unread = [this, session] { tray_->setUnread(Me::of(*session).unread); };
-    connect(session, &Session::changed, this, unread);
-    unread();
+    // Asking the desktop for its tray takes a round trip or two on the session
+    // bus: kept out of the way of the first frame.
+    QPointer<FreedesktopNotifier> notifierLater = notifier;
+    QTimer::singleShot(trayAfterMs, this, [this, session, notifierLater] {
+        tray_ = new DesktopTray(this);
+        if (notifierLater)
+            notifierLater->setTray(tray_);
+        connect(tray_, &DesktopTray::openRequested, window_, &MainWindow::bringForward);
+        connect(tray_, &DesktopTray::quitRequested, this, &DesktopNotes::_quit);
+        auto unread = [this, session] { tray_->setUnread(Me::of(*session).unread); };
+        connect(session, &Session::changed, tray_, unread);
+        unread();
+        tray_->showIfAvailable();
+    });
 
-    window->setKeepsRunning([tray = QPointer<DesktopTray>(tray_)] {
-        return tray && tray->isShown() && Platform::notificationPreferences()->current().keepInTray;
+    window->setKeepsRunning([self = QPointer<DesktopNotes>(this)] {
+        return self && self->tray_ && self->tray_->isShown() &&
+               Platform::notificationPreferences()->current().keepInTray;
     });
 }
 

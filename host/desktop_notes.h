@@ -4,13 +4,13 @@
 // registered for the app, and the watch on the session, whose notes' actions
 // bring the window forward and open the program's pages.
 
+#include "host/desktop_tray.h"
 #include "notify/watch.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-class DesktopTray;
 class MainWindow;
 class OrlaviApp;
 class Session;
@@ -23,7 +23,9 @@ public:
     DesktopNotes(Session* session, MainWindow* window, OrlaviApp* app, QString busAddress = {});
     ~DesktopNotes() override;
 
+    // Made a moment after the window (trayAfterMs); null before.
     DesktopTray* tray() const { return tray_; }
+    static constexpr int trayAfterMs = 1000;
     NotificationWatch* watch() const { return watch_; }
 
     // Where the notes' icons are written: a private folder of the program's cache.
@@ -33,6 +35,6 @@ private:
     void _quit();
 
     QPointer<MainWindow> window_;
-    DesktopTray* tray_;
+    QPointer<DesktopTray> tray_;
     QPointer<NotificationWatch> watch_;
 };

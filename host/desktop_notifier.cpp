@@ -71,8 +71,14 @@ FreedesktopNotifier::FreedesktopNotifier(DesktopTray* tray, QString iconFolder, 
                                          QObject* parent)
     : Notifier(parent)
     , busAddress_(std::move(busAddress))
-    , tray_(tray)
     , iconFolder_(std::move(iconFolder)) {
+    setTray(tray);
+}
+
+void FreedesktopNotifier::setTray(DesktopTray* tray) {
+    if (tray_)
+        disconnect(tray_, nullptr, this, nullptr);
+    tray_ = tray;
     if (tray_)
         connect(tray_, &DesktopTray::messageClicked, this, &FreedesktopNotifier::_trayClicked);
 }

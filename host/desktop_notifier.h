@@ -30,6 +30,8 @@ public:
     QCoro::Task<quint32> show(DesktopNote note) override;
     void close(quint32 id) override;
     bool hasTray() const override;
+    // The tray whose message stands in for a missing server; it may come later than the notifier.
+    void setTray(DesktopTray* tray);
 
     // How long a call to the server may take before the tray takes over.
     static constexpr int callTimeoutMs = 5000;

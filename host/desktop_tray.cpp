@@ -67,7 +67,6 @@ DesktopTray::DesktopTray(QObject* parent)
             emit openRequested();
     });
     connect(icon_, &QSystemTrayIcon::messageClicked, this, &DesktopTray::messageClicked);
-    _sync();
 }
 
 DesktopTray::~DesktopTray() {
@@ -81,6 +80,7 @@ bool DesktopTray::isShown() const {
 bool DesktopTray::showIfAvailable() {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return false;
+    _sync();
     icon_->show();
     return true;
 }
@@ -90,7 +90,8 @@ void DesktopTray::setUnread(qint64 count) {
     if (count == unread_)
         return;
     unread_ = count;
-    _sync();
+    if (icon_->isVisible())
+        _sync(); // drawn only where there is a tray to show it
 }
 
 QString DesktopTray::toolTip() const {

@@ -288,9 +288,12 @@ int main(int argc, char** argv) {
     // The first view shows no text; everything after it does.
     Brand::applyFonts(app);
     _mark("fonts loaded and applied");
-    // The tray icon and the desktop notes, once the window is on its way.
-    new DesktopNotes(session, &window, root);
-    _mark("desktop notes started");
+    // The tray icon and the desktop notes, once the window's first frame is on its
+    // way: nothing is planned before the user record has come back anyway.
+    QTimer::singleShot(0, &window, [session, &window, root] {
+        new DesktopNotes(session, &window, root);
+        _mark("desktop notes started");
+    });
     // A link given at start opens once the user is signed in.
     if (!link.isEmpty()) {
         if (const std::optional<AppLink> parsed = AppLink::parse(link))

@@ -234,9 +234,13 @@ QCoro::Task<> NotificationWatch::_tellAlerts(qint64 unread) {
         _failed(); // told with the next answer that reaches the service
         co_return;
     }
-    if (!newest || unread <= toldUnread_)
+    if (unread <= toldUnread_)
         co_return;
+    // Counted as told either way: with no unread alert among the newest, there is
+    // nothing to say, and asking again at every look would only cost requests.
     toldUnread_ = unread;
+    if (!newest)
+        co_return;
     const bool texts = preferences_ && preferences_->current().showsAlertTexts();
     co_await _tell(Notes::forAlerts(*newest, unread - seenUnread_, texts), alertsItem);
 }
