@@ -315,7 +315,7 @@ Json Service::placeLiveClass(const std::string& email, const Body& body) {
         throw notFound("There is no learner " + email + " in a class.");
     const int64_t classId = st.integer(0);
     const std::string slug = st.text(1);
-    const std::optional<int64_t> host = st.isNull(2) ? std::nullopt : std::optional(st.integer(2));
+    const std::optional<int64_t> host = st.optInteger(2);
     st.finish();
     const TimePoint start = clock.now() + std::chrono::seconds(startsIn);
     db.run(

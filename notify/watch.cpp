@@ -1,6 +1,5 @@
 #include "notify/watch.h"
 
-#include "api/api.h"
 #include "api/api_exception.h"
 #include "notify/feeds.h"
 #include "platform/notification_settings.h"
