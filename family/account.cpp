@@ -2,6 +2,7 @@
 
 #include "api/api_exception.h"
 #include "family/child_profiles.h"
+#include "family/desktop_notifications.h"
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "records/family.h"
@@ -128,6 +129,10 @@ QWidget* AccountPage::_build(const QList<DeviceSignIn>& devices, Loader::Reload 
     auto* deviceSection = new Section(u"Signed in on these devices"_s, deviceRows, u"No app sign-ins."_s);
     deviceSection->setObjectName(u"devices"_s);
     body->add(deviceSection);
+
+    // A child's profile is told nothing on the desktop, and leaves the parent's choices alone.
+    if (!d->childProfile)
+        body->add(new DesktopNotificationsBlock);
 
     auto* site = _moreRow(u"language"_s, u"Open "_s + Config::siteHost(),
                           u"For things the app does not do yet"_s, u"open-site"_s);

@@ -9,6 +9,7 @@
 #include "dash/tone.h"
 #include "learning/absence.h"
 #include "learning/live.h"
+#include "notify/watch.h"
 #include "platform/config.h"
 #include "records/learning.h"
 #include "session/session.h"
@@ -118,6 +119,9 @@ HomePage::HomePage(Session* session, Navigator* navigator, QWidget* parent)
 HomePage::~HomePage() = default;
 
 QWidget* HomePage::_build(const HomeAnswer& a) {
+    // The desktop notes plan from this answer instead of reading it again.
+    if (NotificationWatch* watch = NotificationWatch::of(session_))
+        watch->seeHome(a);
     const QString title = greeting() + u", "_s + a.firstName;
     QString subtitle;
     if (!a.enrolments.isEmpty())

@@ -113,13 +113,6 @@ QString LiveTile::subtitleOf(const LiveClass& live) {
 
 // --- joining ---
 
-QUrl liveRoomUrl(const LiveClass& live) {
-    // The slug comes from the service: kept to one path segment, so that no
-    // value can move the address elsewhere on the site.
-    const QString slug = QString::fromUtf8(QUrl::toPercentEncoding(live.schoolSlug));
-    return Config::webUrl(u"/i/"_s + slug + u"/live/"_s + QString::number(live.id));
-}
-
 QCoro::Task<> joinLive(QWidget* context, LiveClass live) {
     QPointer<QWidget> page = context;
     const QUrl address = liveRoomUrl(live);

@@ -6,6 +6,7 @@
 
 #include "api/api_exception.h"
 #include "learning/exam_parts.h"
+#include "notify/watch.h"
 #include "session/session.h"
 #include "ui/text_color.h"
 #include "ui/theme.h"
@@ -125,6 +126,12 @@ TakeExamPage::TakeExamPage(Session* session, QString slug, Exam exam, QWidget* p
     monotonic_.start();
     ticker_.setInterval(1000);
     connect(&ticker_, &QTimer::timeout, this, [this] { _tick(); });
+    // Told on the desktop too while the learner is in another window.
+    if (QPointer<NotificationWatch> watch = NotificationWatch::of(session_))
+        connect(this, &TakeExamPage::timeRunningOut, watch, [this, watch](int minutes) {
+            if (!window()->isActiveWindow())
+                watch->testTimeRunningOut(exam_.title, minutes);
+        });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -225,6 +232,7 @@ QCoro::Task<> TakeExamPage::_start() {
     loaded_ = true;
     free_ = start.freeNavigation;
     endsAtMs_ = monotonic_.elapsed() + start.secondsLeft * 1000;
+    lastLeft_ = _left();
     index_ = 0;
     if (!free_ && !questions_.isEmpty()) {
         index_ = int(questions_.size()) - 1;
@@ -531,6 +539,12 @@ void TakeExamPage::_sync() {
 }
 
 void TakeExamPage::_tick() {
+    const qint64 left = _left();
+    if (!finishing_ && !over_)
+        for (const int minutes : {5, 1})
+            if (lastLeft_ > minutes * 60 && left <= minutes * 60 && left > 0)
+                emit timeRunningOut(minutes);
+    lastLeft_ = left;
     if (clock_)
         clock_->setSecondsLeft(_left());
     if (_left() < 1 && !finishing_ && !over_)

@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "platform/notification_settings.h"
+#include "platform/notifier.h"
 #include "platform/printing.h"
 
 #include <QDir>
@@ -28,6 +30,8 @@ struct Registry {
     std::unique_ptr<UrlOpener> opener;
     std::unique_ptr<StandardFolders> folders;
     std::unique_ptr<DocumentPrinter> printer;
+    std::unique_ptr<Notifier> notifier;
+    std::unique_ptr<NotificationPreferences> preferences;
 };
 
 Registry& _registry() {
@@ -64,6 +68,17 @@ StandardFolders* Platform::folders() {
     return r.folders.get();
 }
 
+Notifier* Platform::notifier() {
+    return _registry().notifier.get();
+}
+
+NotificationPreferences* Platform::notificationPreferences() {
+    auto& r = _registry();
+    if (!r.preferences)
+        r.preferences = std::make_unique<NotificationPreferences>();
+    return r.preferences.get();
+}
+
 void Platform::setCredentialStore(CredentialStore* store) {
     _registry().store.reset(store);
 }
@@ -78,4 +93,10 @@ void Platform::setFolders(StandardFolders* folders) {
 }
 void Platform::setPrinter(DocumentPrinter* printer) {
     _registry().printer.reset(printer);
+}
+void Platform::setNotifier(Notifier* notifier) {
+    _registry().notifier.reset(notifier);
+}
+void Platform::setNotificationPreferences(NotificationPreferences* preferences) {
+    _registry().preferences.reset(preferences);
 }

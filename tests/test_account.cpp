@@ -112,8 +112,9 @@ private slots:
         for (Section* section : page->findChildren<Section*>())
             if (section->isVisibleTo(page))
                 sections.append(section->titleLabel()->text());
-        QCOMPARE(sections, (QStringList{u"Your schools"_s, u"Children's profiles on this PC"_s,
-                                        u"Signed in on these devices"_s, u"More"_s}));
+        QCOMPARE(sections,
+                 (QStringList{u"Your schools"_s, u"Children's profiles on this PC"_s,
+                              u"Signed in on these devices"_s, u"Desktop notifications"_s, u"More"_s}));
         QCOMPARE(sectionRows(page, u"more"_s),
                  (QList<QStringList>{{u"Open learn.example.org"_s, u"For things the app does not do yet"_s},
                                      {u"Help and support"_s, u"help@example.org"_s},
@@ -246,6 +247,8 @@ private slots:
         QCOMPARE(page->findChild<ChildProfiles*>() != nullptr, profiles);
         QCOMPARE(server_->requestsTo(u"/api/v1/profiles"_s).size(), profiles ? 1 : 0);
         QCOMPARE(showsText(page, u"Sign out of this PC"_s), signOut);
+        // A child's profile leaves the desktop notes' settings alone, as it leaves signing out.
+        QCOMPARE(showsText(page, u"Desktop notifications"_s), signOut);
     }
 
     void devices() {

@@ -104,6 +104,22 @@ QCoro::Task<PrintOutcome> FakePrinter::print(QWidget* parent, std::shared_ptr<co
     co_return PrintOutcome::printed;
 }
 
+QCoro::Task<quint32> FakeNotifier::show(DesktopNote note) {
+    if (refuse)
+        co_return quint32(0);
+    const quint32 id = note.replaces && !closedIds.contains(note.replaces) ? note.replaces : next_++;
+    shown.append(std::move(note));
+    ids.append(id);
+    co_return id;
+}
+
+void FakeNotifier::close(quint32 id) {
+    if (ids.contains(id) && !closedIds.contains(id)) {
+        closedIds.append(id);
+        emit closed(id);
+    }
+}
+
 FakeFolders::FakeFolders() {
     QDir root(root_.path());
     root.mkpath(u"support"_s);
@@ -126,12 +142,14 @@ FakePlatform::FakePlatform()
     , chooser_(new FakeFileChooser)
     , opener_(new FakeUrlOpener)
     , folders_(new FakeFolders)
-    , printer_(new FakePrinter) {
+    , printer_(new FakePrinter)
+    , notifier_(new FakeNotifier) {
     Platform::setCredentialStore(store_);
     Platform::setFileChooser(chooser_);
     Platform::setUrlOpener(opener_);
     Platform::setFolders(folders_);
     Platform::setPrinter(printer_);
+    Platform::setNotifier(notifier_);
 }
 
 FakePlatform::~FakePlatform() {
@@ -140,4 +158,5 @@ FakePlatform::~FakePlatform() {
     Platform::setUrlOpener(nullptr);
     Platform::setFolders(nullptr);
     Platform::setPrinter(nullptr);
+    Platform::setNotifier(nullptr);
 }
