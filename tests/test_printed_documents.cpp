@@ -13,7 +13,6 @@
 #include <QBuffer>
 #include <QPageRanges>
 #include <QPdfWriter>
-#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;

@@ -10,7 +10,9 @@
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/pdf_reading.h"
+#include "support/wait.h"
 #include "ui/dialogs.h"
+#include "ui/downloads.h"
 #include "ui/loader.h"
 #include "ui/page_stack.h"
 #include "ui/tab_order.h"
@@ -275,6 +277,15 @@ private slots:
                                                    u"Question 1 · 2 / 2 · Right"_s, u"Pick the prime"_s,
                                                    u"Two (your answer)"_s, u"Four"_s, u"Teacher: Good."_s}),
                  QString());
+    }
+
+    // A document that could not be made leaves no file, not even an empty one.
+    void nothingMadeIsNotSaved() {
+        std::function<QByteArray()> nothing = [] { return QByteArray(); };
+        TestWait::done(saveFile(window_, u"Invoice INV-1.pdf"_s, std::move(nothing)));
+        QCOMPARE(noticeTexts(window_), QStringList{u"Could not save the file to your Downloads folder."_s});
+        QVERIFY(QDir(_downloads()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(platform_->opener().opened.isEmpty());
     }
 
     // The title bar's widgets keep the order in which their slots were first
