@@ -200,8 +200,8 @@ QCoro::Task<> AccountPage::_signOutDevice(DeviceSignIn device, Loader::Reload re
     const ConfirmText ask{.title = u"Sign out that device?"_s,
                           .body = device.deviceName + u" will need to sign in again."_s,
                           .action = u"Sign out"_s};
-    const bool agreed = co_await whileShown(this, confirm(this, ask));
-    if (!agreed)
+    const bool agreed = co_await confirm(this, ask);
+    if (!self || !agreed)
         co_return;
     // One revoke at a time for a row.
     if (pressed)
@@ -227,8 +227,9 @@ QCoro::Task<> AccountPage::_signOutHere() {
     const ConfirmText ask{.title = u"Sign out?"_s,
                           .body = u"You will need your email and password to sign in again."_s,
                           .action = u"Sign out"_s};
-    const bool agreed = co_await whileShown(this, confirm(this, ask));
-    if (!agreed)
+    QPointer<AccountPage> self = this;
+    const bool agreed = co_await confirm(this, ask);
+    if (!self || !agreed)
         co_return;
     co_await d->session->signOut();
 }

@@ -11,7 +11,6 @@
 #include "ui/pill.h"
 #include "ui/text_role.h"
 #include "ui/theme.h"
-#include "ui/while_shown.h"
 
 #include <QComboBox>
 #include <QEnterEvent>
@@ -217,8 +216,9 @@ QCoro::Task<> TopBar::_signOut() {
     ConfirmText text{.title = u"Sign out?"_s,
                      .body = u"You will need your email and password to sign in again."_s,
                      .action = u"Sign out"_s};
-    const bool sure = co_await whileShown(this, confirm(this, std::move(text)));
-    if (!sure)
+    QPointer<TopBar> self = this;
+    const bool sure = co_await confirm(this, std::move(text));
+    if (!self || !sure)
         co_return;
     co_await state_->session()->signOut();
 }
@@ -480,8 +480,8 @@ QCoro::Task<> ChildBanner::_back() {
     SecretText text{.title = u"Back to the parent account"_s,
                     .body = u"A parent enters their ORLAVI password to leave this profile."_s,
                     .label = u"Parent password"_s};
-    const std::optional<QString> password = co_await whileShown(this, askSecret(this, std::move(text)));
-    if (!password || password->isEmpty())
+    const std::optional<QString> password = co_await askSecret(this, std::move(text));
+    if (!self || !password || password->isEmpty())
         co_return;
     busy_ = true;
     button_->setEnabled(false);

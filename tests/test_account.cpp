@@ -344,6 +344,27 @@ private slots:
         QVERIFY(session_->me());
     }
 
+    // The page goes (the window moved on) while its question is open: agreeing
+    // afterwards signs nothing out.
+    void confirmationsAfterThePageHasGoneSendNothing_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("another device") << u"device-sign-out"_s;
+        QTest::newRow("this PC") << u"sign-out-pc"_s;
+    }
+    void confirmationsAfterThePageHasGoneSendNothing() {
+        QFETCH(QString, button);
+        AccountPage* page = _open(_parent());
+        QVERIFY(page);
+        const qsizetype before = server_->requests().size();
+        page->findChild<QPushButton*>(button)->click();
+        QTRY_VERIFY(Dialog::current(window_));
+        delete page;
+        _answer(u"action"_s);
+        QTest::qWait(100);
+        QCOMPARE(server_->requests().size(), before);
+        QVERIFY(session_->me());
+    }
+
     void failedRevokeIsANoticeAndKeepsTheList() {
         AccountPage* page = _open(_parent());
         QVERIFY(page);

@@ -14,7 +14,6 @@
 #include "ui/section.h"
 #include "ui/text_role.h"
 #include "ui/theme.h"
-#include "ui/while_shown.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -78,32 +77,6 @@ Row row(const QString& title, QStringList subtitles = {}, const QString& pill = 
     r.pillLabel = pill;
     r.pillTone = Tone::warn;
     return r;
-}
-
-// A value after a turn of the event loop, or the failure `fail` names.
-QCoro::Task<int> later(int value, bool fail = false) {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-    if (fail)
-        throw std::runtime_error("failed");
-    co_return value;
-}
-
-// Awaits `task` for `widget` and writes down what came back.
-template <typename T, typename Result>
-QCoro::Task<> record(QWidget* widget, QCoro::Task<T> task, Result* result, bool* done) {
-    auto got = co_await whileShown(widget, std::move(task));
-    *result = got;
-    *done = true;
-}
-
-// Awaits a failing task for `widget`; notes that the failure came through.
-QCoro::Task<> catchFailure(QWidget* widget, bool* failed) {
-    try {
-        const std::optional<int> value = co_await whileShown(widget, later(1, true));
-        Q_UNUSED(value);
-    } catch (const std::runtime_error&) {
-        *failed = true;
-    }
 }
 
 } // namespace
@@ -347,37 +320,6 @@ private slots:
         label->setText(u"Short"_s);
         QCOMPARE(label->shownText(), u"Short"_s);
         QCOMPARE(label->toolTip(), QString());
-    }
-
-    // --- whileShown ---
-
-    void whileShownTellsWhetherTheWidgetIsStillThere_data() {
-        QTest::addColumn<bool>("deleted");
-        QTest::newRow("still there") << false;
-        QTest::newRow("gone meanwhile") << true;
-    }
-    void whileShownTellsWhetherTheWidgetIsStillThere() {
-        QFETCH(bool, deleted);
-        auto* widget = new QWidget(window_);
-        std::optional<int> value{-1};
-        bool valueDone = false;
-        record(widget, later(7), &value, &valueDone);
-        bool shown = !deleted;
-        bool voidDone = false;
-        record(widget, waitFor(QPointer<Gate>()), &shown, &voidDone);
-        QVERIFY(voidDone); // nothing to wait for: done at once, the widget still there
-        QVERIFY(shown);
-        if (deleted)
-            delete widget;
-        QTRY_VERIFY(valueDone);
-        QCOMPARE(value, deleted ? std::nullopt : std::optional<int>(7));
-    }
-
-    void whileShownPassesFailuresOn() {
-        auto* widget = new QWidget(window_);
-        bool failed = false;
-        catchFailure(widget, &failed);
-        QTRY_VERIFY(failed);
     }
 
     // --- PageTitle, ErrorPanel, Pill ---

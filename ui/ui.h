@@ -17,4 +17,3 @@
 #include "ui/section.h"
 #include "ui/spinner.h"
 #include "ui/text_role.h"
-#include "ui/while_shown.h"
