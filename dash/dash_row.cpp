@@ -89,18 +89,6 @@ void DashRow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-QLabel* toneBadge(const QString& icon, const Tone& tone, QWidget* parent) {
-    auto* badge = new QLabel(icon, parent);
-    badge->setObjectName(u"tone-badge"_s);
-    badge->setTextFormat(Qt::PlainText);
-    badge->setFixedSize(40, 40);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setFont(Brand::iconFont(20));
-    badge->setStyleSheet(u"QLabel#tone-badge { background: %1; color: %2; border-radius: 20px; }"_s.arg(
-        Brand::css(tone.bg), Brand::css(tone.fg)));
-    return badge;
-}
-
 QWidget* dashRows(const QList<QWidget*>& rows, QWidget* parent) {
     auto* list = new QWidget(parent);
     list->setObjectName(u"dash-rows"_s);

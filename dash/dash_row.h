@@ -37,8 +37,5 @@ private:
     bool hover_ = false;
 };
 
-// A round 40-pixel badge in a tone's background holding an icon in its colour.
-QLabel* toneBadge(const QString& icon, const Tone& tone, QWidget* parent = nullptr);
-
 // Rows stacked edge to edge, with 8 pixels of space after the last.
 QWidget* dashRows(const QList<QWidget*>& rows, QWidget* parent = nullptr);

@@ -42,7 +42,7 @@ QWidget* _toMark(const QList<WorkToMark>& items) {
                              QString::number(item.students) + u" handed in"_s;
         const QUrl address = Config::webUrl(u"/i/"_s + _segment(item.schoolSlug) + u"/assignments/"_s +
                                             QString::number(item.id));
-        auto* row = new DashRow(toneBadge(u"rate_review"_s, Tone::amber), item.title, line,
+        auto* row = new DashRow(iconBadge(u"rate_review"_s, Tone::amber), item.title, line,
                                 new Pill(QString::number(item.waiting) + u" to mark"_s, Tone::warn),
                                 [address] { openWebPage(address); });
         row->setObjectName(u"to-mark-row"_s);
