@@ -2,7 +2,6 @@
 
 #include "dash/bar_chart.h"
 #include "dash/dash_body.h"
-#include "dash/dash_row.h"
 #include "dash/dash_text.h"
 #include "dash/kpi.h"
 #include "dash/labels.h"
@@ -352,7 +351,7 @@ QWidget* SchoolDashboardPage::_running(const SchoolDashboard& a, Loader::Reload 
         QList<QWidget*> tiles;
         for (const LiveClass& item : a.liveClasses)
             tiles << new LiveTile(item);
-        liveBody = dashRows(tiles);
+        liveBody = rowColumn(tiles);
     }
     auto* live = new Panel(u"Upcoming live classes"_s, {}, liveBody, nullptr, false);
     live->setObjectName(u"school-live"_s);
@@ -364,10 +363,11 @@ QWidget* SchoolDashboardPage::_running(const SchoolDashboard& a, Loader::Reload 
         QList<QWidget*> rows;
         for (const ActivityEntry& item : a.recent) {
             auto* time = _dashText(relative(item.createdAt), Brand::body(12.5), Brand::muted);
-            rows << new DashRow(Brand::iconLabel(u"history"_s, Brand::muted, 20), item.label,
-                                item.actor.isEmpty() ? u"System"_s : item.actor, time, {}, true);
+            rows << RowWidget::inPanel(Brand::iconLabel(u"history"_s, Brand::muted, 20), item.label,
+                                       item.actor.isEmpty() ? u"System"_s : item.actor, time,
+                                       RowSpacing::compactPanel);
         }
-        recentBody = dashRows(rows);
+        recentBody = rowColumn(rows);
     }
     auto* recent = new Panel(u"Recent activity"_s, {}, recentBody, nullptr, false);
     recent->setObjectName(u"school-recent"_s);

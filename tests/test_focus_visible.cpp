@@ -2,7 +2,6 @@
 // Enter works the program's forms and buttons.
 
 #include "console/admin_common.h"
-#include "dash/dash_row.h"
 #include "dash/kpi.h"
 #include "dash/range_chips.h"
 #include "learning/file_chips.h"
@@ -139,8 +138,10 @@ private slots:
             return chip;
         });
         QTest::newRow("dashboard row") << MakeControl([](QWidget* p) {
-            return new DashRow(
-                nullptr, u"Greenfield Academy"_s, u"312 learners"_s, nullptr, [] {}, false, p);
+            auto* row = RowWidget::inPanel(nullptr, u"Greenfield Academy"_s, u"312 learners"_s, nullptr,
+                                           RowSpacing::panel, p);
+            row->setClickable(true);
+            return row;
         });
         QTest::newRow("figure card") << MakeControl([](QWidget* p) {
             return new KpiCard(
