@@ -45,14 +45,13 @@ QPushButton* _joinButton(const LiveClass& live) {
         return nullptr;
     auto* button = new QPushButton(live.isLive() ? u"Join now"_s : u"Join"_s);
     button->setObjectName(u"join-live"_s);
-    button->setProperty("primary", true);
-    button->setIcon(Brand::icon(u"open_in_new"_s, Qt::white, 18));
+    if (live.isLive())
+        Brand::setFill(button, Brand::Fill::live);
+    else
+        button->setProperty("primary", true);
+    button->setIcon(Brand::icon(u"open_in_new"_s, Brand::onFill, 18));
     button->setIconSize(QSize(18, 18));
     button->setCursor(Qt::PointingHandCursor);
-    if (live.isLive())
-        button->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; }"
-                              u"QPushButton:hover { background: %2; }"_s.arg(
-                                  Brand::css(Brand::red), Brand::css(Brand::red.darker(112))));
     return button;
 }
 

@@ -80,7 +80,11 @@ private slots:
         QTest::newRow("primary button") << MakeControl([](QWidget* p) { return _button(p, "primary"); });
         QTest::newRow("outlined button") << MakeControl([](QWidget* p) { return _button(p, nullptr); });
         QTest::newRow("flat button") << MakeControl([](QWidget* p) { return _button(p, "flat"); });
-        QTest::newRow("danger button") << MakeControl([](QWidget* p) { return _button(p, "danger"); });
+        QTest::newRow("red button") << MakeControl([](QWidget* p) {
+            auto* button = _button(p, nullptr);
+            Brand::setFill(button, Brand::Fill::red);
+            return button;
+        });
         QTest::newRow("button with a colour of its own") << MakeControl([](QWidget* p) {
             auto* button = new QPushButton(u"Suspend"_s, p);
             button->setStyleSheet(u"QPushButton { background: #B42318; color: white; border: none; }"_s);

@@ -19,6 +19,7 @@
 #include <QPixmapCache>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QThread>
@@ -298,6 +299,42 @@ QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidg
     return label;
 }
 
+namespace {
+
+struct FillLook {
+    Fill fill;
+    const char* name; // the value of the button's "fill" property
+    QColor colour;
+};
+const FillLook fillLooks[] = {
+    {Fill::green, "green", green},
+    {Fill::amber, "amber", amber},
+    {Fill::red, "red", errorRed},
+    {Fill::live, "live", red},
+};
+
+// The rules of the filled buttons, one set for each colour.
+QString _fillSheet() {
+    QString sheet;
+    for (const FillLook& look : fillLooks) {
+        const QString button = QStringLiteral("QPushButton[fill=\"%1\"]").arg(QLatin1String(look.name));
+        sheet += QStringLiteral("%1 { background: %2; color: %3; border: none; }\n"
+                                "%1:hover { background: %4; }\n"
+                                "%1:disabled { background: %5; color: %3; }\n")
+                     .arg(button, css(look.colour), css(onFill), css(look.colour.darker(112)),
+                          css(look.colour.lighter(170)));
+    }
+    return sheet;
+}
+
+} // namespace
+
+void setFill(QPushButton* button, Fill fill) {
+    for (const FillLook& look : fillLooks)
+        if (look.fill == fill)
+            button->setProperty("fill", QLatin1String(look.name));
+}
+
 void apply(QApplication& app) {
     applyFonts(app);
     applyStyle(app);
@@ -364,7 +401,6 @@ QPushButton:disabled { color: %7; border-color: %2; }
 QPushButton[primary="true"] { background: %4; color: white; border: none; }
 QPushButton[primary="true"]:hover { background: #1A3F9C; }
 QPushButton[primary="true"]:disabled { background: #A9B7DC; color: white; }
-QPushButton[danger="true"] { background: %5; color: white; border: none; }
 QPushButton[flat="true"] { background: transparent; border: none; color: %4; padding: 6px 8px; }
 QPushButton[flat="true"]:hover { background: %6; }
 QCheckBox, QRadioButton { spacing: 8px; color: %3; }
@@ -382,7 +418,7 @@ QFrame#section-card { background: %8; border: 1px solid %9; border-radius: 12px;
 )")
                               .arg(css(ink), css(line), css(text), css(blue), css(errorRed),
                                    QStringLiteral("#EEF2FB"), css(muted), css(surface), css(cardBorder));
-    app.setStyleSheet(sheet);
+    app.setStyleSheet(sheet + _fillSheet());
 }
 
 } // namespace Brand

@@ -13,6 +13,7 @@
 
 class QApplication;
 class QLabel;
+class QPushButton;
 
 namespace Brand {
 
@@ -34,6 +35,7 @@ inline const QColor lightIcon{0xB4, 0xB9, 0xCC};  // the icon of an empty note
 inline const QColor track{0xED, 0xEF, 0xF6};      // the unfilled part of meters
 inline const QColor shade{0xF4, 0xF5, 0xFA};      // quiet fills: neutral pills and chips
 inline const QColor scrim{0x00, 0x00, 0x00, 82};  // behind a dialog
+inline const QColor onFill{0xFF, 0xFF, 0xFF}; // text and icons on a colour: filled buttons, the brand panel
 
 // The tones' own colours: a strong one for text and icons, a soft one for fills.
 inline const QColor green{0x12, 0x62, 0x45};
@@ -70,6 +72,19 @@ QIcon icon(const QString& name, const QColor& color = Brand::muted, int size = 2
 QFont iconFont(int pixelSize = 24);
 // A label showing one Material icon glyph.
 QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidget* parent = nullptr);
+
+// Filled buttons. The main action of a page or dialog has the `primary` property
+// (brand blue); a button whose colour says what it does (handing in a test, a
+// decision on an application, joining a class that is live now) is filled in
+// that colour instead: white text, a darker shade under the pointer, a paler one
+// while it is disabled.
+enum class Fill {
+    green, // handing in, approving
+    amber, // asking for more
+    red,   // refusing, suspending (the error red)
+    live,  // joining a live class (the brand red)
+};
+void setFill(QPushButton* button, Fill fill);
 
 // Applies the theme (fonts, palette, style sheet) to the whole application.
 ORLAVI_EXPORT void apply(QApplication& app);
