@@ -24,9 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor skyBlue{0x0E, 0x7F, 0xB8};
-const QColor draftPurple{0x6B, 0x3B, 0x86};
-
 // A path segment from the service, kept to one segment.
 QString _segment(const QString& text) {
     return QString::fromUtf8(QUrl::toPercentEncoding(text));
@@ -60,7 +57,7 @@ QWidget* _classes(const QList<TeachingClass>& classes) {
     QList<QWidget*> rows;
     for (const TeachingClass& item : classes)
         rows << new MeterRow(item.name + u" · "_s + item.school, item.students, largest, std::nullopt,
-                             skyBlue);
+                             Brand::sky);
     return rowColumn(rows, 0);
 }
 
@@ -82,7 +79,7 @@ QWidget* _drafts(const QList<AiDraft>& drafts) {
         const bool reviewed = draft.reviewed;
         const QUrl address = Config::webUrl(u"/teach/materials/"_s + QString::number(draft.id));
         auto* row = RowWidget::inPanel(
-            Brand::iconLabel(u"auto_awesome"_s, draftPurple, 24), draft.title, line,
+            Brand::iconLabel(u"auto_awesome"_s, Brand::purple, 24), draft.title, line,
             new Pill(reviewed ? u"Reviewed"_s : u"Not reviewed"_s, reviewed ? Tone::good : Tone::warn));
         row->setObjectName(u"draft-row"_s);
         row->setClickable(true);

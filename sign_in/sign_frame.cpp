@@ -66,7 +66,7 @@ public:
         headline->setObjectName(u"auth-headline"_s);
         headline->setWordWrap(true);
         headline->setFont(Brand::heading(30, QFont::ExtraBold));
-        setLabelColour(headline, Qt::white);
+        setLabelColour(headline, Brand::onFill);
         headline->setMaximumWidth(480);
         column->addWidget(headline);
         column->addSpacing(32);
@@ -100,19 +100,20 @@ private:
         square->setFixedSize(44, 44);
         square->setAttribute(Qt::WA_StyledBackground);
         square->setObjectName(u"point-icon"_s);
-        square->setStyleSheet(u"#point-icon { background: rgba(255, 255, 255, 38); border-radius: 12px; }"_s);
+        square->setStyleSheet(u"#point-icon { background: %1; border-radius: 12px; }"_s.arg(
+            Brand::css(Brand::onFill, 38 / 255.0)));
         auto* squareLayout = new QVBoxLayout(square);
         squareLayout->setContentsMargins(0, 0, 0, 0);
-        QLabel* glyph = Brand::iconLabel(iconName, Qt::white, 24, square);
-        setLabelColour(glyph, Qt::white);
+        QLabel* glyph = Brand::iconLabel(iconName, Brand::onFill, 24, square);
+        setLabelColour(glyph, Brand::onFill);
         squareLayout->addWidget(glyph, 0, Qt::AlignCenter);
         row->addWidget(square, 0, Qt::AlignTop);
 
         auto* words = new QVBoxLayout;
         words->setSpacing(3);
-        words->addWidget(textLabel(title, Brand::body(15.5, QFont::DemiBold), Qt::white, false, this));
-        auto* line = textLabel(text, Brand::body(13.5), Qt::white, true, this);
-        setLabelColour(line, _withAlpha(Qt::white, 0.78));
+        words->addWidget(textLabel(title, Brand::body(15.5, QFont::DemiBold), Brand::onFill, false, this));
+        auto* line = textLabel(text, Brand::body(13.5), Brand::onFill, true, this);
+        setLabelColour(line, _withAlpha(Brand::onFill, 0.78));
         words->addWidget(line);
         row->addLayout(words, 1);
 
@@ -148,7 +149,7 @@ AuthFrame::AuthFrame(QWidget* content, int maxWidth, QWidget* top, QWidget* pare
     formPane_ = new QWidget(this);
     formPane_->setObjectName(u"auth-form-pane"_s);
     formPane_->setAttribute(Qt::WA_StyledBackground);
-    formPane_->setStyleSheet(u"#auth-form-pane { background: white; }"_s);
+    formPane_->setStyleSheet(u"#auth-form-pane { background: %1; }"_s.arg(Brand::css(Brand::surface)));
     formPane_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     panes->addWidget(formPane_, 11);
 

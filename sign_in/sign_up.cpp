@@ -154,7 +154,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const bool lit = underMouse() || hasFocus();
         p.setPen(QPen(lit ? Brand::blue : Brand::cardBorder, lit ? 1.5 : 1));
-        p.setBrush(isDown() ? Tone::info.bg : QColor(Qt::white));
+        p.setBrush(isDown() ? Tone::info.bg : Brand::surface);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
     }
 };
