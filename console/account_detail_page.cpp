@@ -110,7 +110,7 @@ QWidget* AccountDetailPage::_build(const AdminAccount& a) {
                              role.institution.isEmpty() ? role.scope + u" role"_s : role.institution);
         if (a.children)
             rows << _roleRow(u"child_care"_s, QString::number(*a.children) + u" linked children"_s, {});
-        rolesBody = panelRows(rows);
+        rolesBody = rowColumn(rows);
     }
     auto* rolesPanel = new Panel(u"Roles"_s, {}, rolesBody, nullptr, false);
     rolesPanel->setObjectName(u"account-roles"_s);

@@ -185,16 +185,6 @@ QLineEdit* searchField(const QString& hint, int width, QWidget* parent) {
     return field;
 }
 
-QWidget* panelRows(const QList<QWidget*>& rows) {
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 8);
-    column->setSpacing(0);
-    for (QWidget* row : rows)
-        column->addWidget(row);
-    return holder;
-}
-
 QWidget* filterCard(const QList<QWidget*>& items, QWidget* parent) {
     auto* card = new DashKit::Card(parent);
     card->setObjectName(u"filters"_s);

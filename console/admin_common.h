@@ -99,9 +99,6 @@ public:
 // A search field of `width` with a search icon and `hint`.
 QLineEdit* searchField(const QString& hint, int width, QWidget* parent = nullptr);
 
-// Rows stacked without gaps, with 8 pixels below the last: the body of an unpadded panel.
-QWidget* panelRows(const QList<QWidget*>& rows);
-
 // A filled card holding `child` with 18 pixels around it (filters).
 QWidget* filterCard(const QList<QWidget*>& items, QWidget* parent = nullptr);
 

@@ -1,5 +1,4 @@
 #include "console/admin_overview.h"
-#include "ui/spoken_name.h"
 
 #include "api/api_exception.h"
 #include "console/admin_common.h"
@@ -14,18 +13,16 @@
 #include "dash/panel.h"
 #include "dash/range_chips.h"
 #include "session/session.h"
+#include "ui/badge.h"
 #include "ui/error_panel.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
 #include "ui/pill.h"
+#include "ui/row_list.h"
 #include "ui/spinner.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -55,82 +52,6 @@ KpiLook _kpiLook(const QString& key) {
     if (key == u"live"_s)
         return {u"videocam"_s, Tone::red};
     return {u"insights"_s, Tone::ink};
-}
-
-QLabel* _plain(const QString& text, const ExactFont& font, const QColor& colour) {
-    return textLabel(text, font, colour, false);
-}
-
-// One waiting application: a round badge, the name and what it is, its status.
-class QueueRow : public QWidget {
-public:
-    QueueRow(const QString& icon, const Tone& tone, const QString& title, const QString& subtitle,
-             const QString& status, std::function<void()> onClick)
-        : onClick_(std::move(onClick)) {
-        setObjectName(u"queue-row"_s);
-        nameByItsTexts(this);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(22, 10, 22, 10);
-        row->setSpacing(14);
-        auto* badge = new QLabel(icon);
-        badge->setObjectName(u"badge"_s);
-        badge->setFixedSize(40, 40);
-        badge->setAlignment(Qt::AlignCenter);
-        badge->setFont(Brand::iconFont(20));
-        badge->setStyleSheet(u"QLabel#badge { background: %1; color: %2; border-radius: 20px; }"_s.arg(
-            Brand::css(tone.bg), Brand::css(tone.fg)));
-        badge->setAccessibleName(QString());
-        badge->setProperty("icon", true);
-        row->addWidget(badge);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(3);
-        texts->addWidget(_plain(title, Brand::body(14.5, QFont::DemiBold), Brand::text));
-        texts->addWidget(_plain(subtitle, Brand::body(13), Brand::muted));
-        row->addLayout(texts, 1);
-        row->addWidget(statusPill(status), 0, Qt::AlignVCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (hover_ || hasFocus())
-            QPainter(this).fillRect(rect(), Brand::background);
-    }
-    void enterEvent(QEnterEvent* event) override {
-        hover_ = true;
-        update();
-        QWidget::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override {
-        hover_ = false;
-        update();
-        QWidget::leaveEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            onClick_();
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-            onClick_();
-        else
-            QWidget::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> onClick_;
-    bool hover_ = false;
-};
-
-QWidget* _column(const QList<QWidget*>& rows, int bottom) {
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, bottom);
-    column->setSpacing(0);
-    for (QWidget* row : rows)
-        column->addWidget(row);
-    return holder;
 }
 
 } // namespace
@@ -352,11 +273,15 @@ QWidget* AdminOverviewPage::_featuresAndQueue(const AdminOverview& o) {
                                      u" · "_s + relative(item.createdAt);
             const QString kind = professional ? u"professionals"_s : u"institutions"_s;
             const qint64 id = item.id;
-            rows << new QueueRow(professional ? u"workspace_premium"_s : u"apartment"_s,
-                                 professional ? Tone::amber : Tone::purple, item.name, subtitle, item.status,
-                                 [this, kind, id] { _openReview(kind, id); });
+            auto* row = RowWidget::inPanel(iconBadge(professional ? u"workspace_premium"_s : u"apartment"_s,
+                                                     professional ? Tone::amber : Tone::purple),
+                                           item.name, subtitle, statusPill(item.status));
+            row->setObjectName(u"queue-row"_s);
+            row->setClickable(true);
+            connect(row, &RowWidget::clicked, this, [this, kind, id] { _openReview(kind, id); });
+            rows << row;
         }
-        queueBody = _column(rows, 8);
+        queueBody = rowColumn(rows);
     }
     const bool canQueue = o.canInstitutions;
     auto* queuePanel =

@@ -218,7 +218,7 @@ QWidget* ReviewPage::_documents(const AdminApplication& a) {
             connect(widget, &RowWidget::clicked, this, [this, file = document.file] { _openDocument(file); });
             rows << widget;
         }
-        body = panelRows(rows);
+        body = rowColumn(rows);
     }
     auto* panel = new Panel(u"Documents"_s, {}, body, nullptr, false);
     panel->setObjectName(u"review-documents"_s);
