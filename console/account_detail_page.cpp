@@ -62,12 +62,12 @@ QWidget* AccountDetailPage::_build(const AdminAccount& a) {
     current_ = a;
     QList<QWidget*> actions{statusPill(a.status)};
     if (a.canSuspend && a.status == u"active"_s) {
-        auto* suspend = colouredButton(u"Suspend"_s, u"block"_s, Brand::errorRed, false);
+        auto* suspend = colouredButton(u"Suspend"_s, u"block"_s, Brand::Accent::red, false);
         suspend->setObjectName(u"suspend"_s);
         connect(suspend, &QPushButton::clicked, this, [this] { _suspend(); });
         actions << suspend;
     } else if (a.canSuspend && a.status == u"suspended"_s) {
-        auto* reactivate = colouredButton(u"Reactivate"_s, u"restart_alt"_s, Brand::blue, true);
+        auto* reactivate = colouredButton(u"Reactivate"_s, u"restart_alt"_s, Brand::Accent::blue, true);
         reactivate->setObjectName(u"reactivate"_s);
         connect(reactivate, &QPushButton::clicked, this, [this] { _reactivate(); });
         actions << reactivate;
@@ -136,7 +136,7 @@ QCoro::Task<> AccountDetailPage::_suspend() {
         .minLines = 2,
         .maxLines = 4,
         .action = u"Suspend"_s,
-        .colour = Brand::errorRed,
+        .accent = Brand::Accent::red,
         .width = 440};
     QPointer<AccountDetailPage> self = this;
     const std::optional<QString> reason = co_await askReason(this, std::move(ask));

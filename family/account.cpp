@@ -149,12 +149,11 @@ QWidget* AccountPage::_build(const QList<DeviceSignIn>& devices, Loader::Reload 
 
     // A child profile leaves through the parent's password, never by signing out.
     if (!d->childProfile) {
-        const QColor bad = Tone::bad.fg;
-        auto* signOut = new QPushButton(Brand::icon(u"logout"_s, bad, 18), u"Sign out of this PC"_s);
+        auto* signOut = new QPushButton(Brand::icon(u"logout"_s, Brand::accentColour(Brand::Accent::red), 18),
+                                        u"Sign out of this PC"_s);
         signOut->setObjectName(u"sign-out-pc"_s);
         signOut->setCursor(Qt::PointingHandCursor);
-        signOut->setStyleSheet(
-            u"QPushButton#sign-out-pc { color: %1; border-color: %1; }"_s.arg(Brand::css(bad)));
+        Brand::outlineButton(signOut, Brand::Accent::red);
         connect(signOut, &QPushButton::clicked, this, [this] { _signOutHere(); });
         auto* holder = new QWidget;
         auto* row = new QHBoxLayout(holder);

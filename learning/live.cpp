@@ -48,10 +48,7 @@ QPushButton* _joinButton(const LiveClass& live) {
         return nullptr;
     auto* button = new QPushButton(live.isLive() ? u"Join now"_s : u"Join"_s);
     button->setObjectName(u"join-live"_s);
-    if (live.isLive())
-        Brand::setFill(button, Brand::Fill::live);
-    else
-        button->setProperty("primary", true);
+    Brand::fillButton(button, live.isLive() ? Brand::Accent::live : Brand::Accent::blue);
     button->setIcon(Brand::icon(u"open_in_new"_s, Brand::onFill, 18));
     button->setIconSize(QSize(18, 18));
     button->setCursor(Qt::PointingHandCursor);

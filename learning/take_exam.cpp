@@ -323,11 +323,7 @@ void TakeExamPage::_showQuestion() {
         handIn_ = new QPushButton;
         handIn_->setObjectName(u"hand-in"_s);
         handIn_->setCursor(Qt::PointingHandCursor);
-        handIn_->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; }"
-                               u"QPushButton:hover { background: %2; }"
-                               u"QPushButton:disabled { background: %3; color: white; }"_s.arg(
-                                   Brand::css(Brand::green), Brand::css(Brand::green.darker(115)),
-                                   Brand::css(Brand::green.lighter(170))));
+        Brand::fillButton(handIn_, Brand::Accent::green);
         connect(handIn_, &QPushButton::clicked, this, [this] { _finish(); });
         navRow->addWidget(handIn_);
     }

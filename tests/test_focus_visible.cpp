@@ -82,7 +82,7 @@ private slots:
         QTest::newRow("flat button") << MakeControl([](QWidget* p) { return _button(p, "flat"); });
         QTest::newRow("red button") << MakeControl([](QWidget* p) {
             auto* button = _button(p, nullptr);
-            Brand::setFill(button, Brand::Fill::red);
+            Brand::fillButton(button, Brand::Accent::red);
             return button;
         });
         QTest::newRow("button with a colour of its own") << MakeControl([](QWidget* p) {
@@ -345,7 +345,7 @@ private slots:
                       .body = u"Tell them why."_s,
                       .label = u"Reason"_s,
                       .action = u"Suspend"_s,
-                      .colour = Brand::errorRed};
+                      .accent = Brand::Accent::red};
         auto answer = askReason(&window, ask);
         auto* field = window.findChild<QPlainTextEdit*>(u"reason"_s);
         QVERIFY(field);

@@ -301,38 +301,55 @@ QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidg
 
 namespace {
 
-struct FillLook {
-    Fill fill;
-    const char* name; // the value of the button's "fill" property
+struct AccentLook {
+    Accent accent;
+    const char* name; // the value of the button's "fill" or "outline" property
     QColor colour;
 };
-const FillLook fillLooks[] = {
-    {Fill::green, "green", green},
-    {Fill::amber, "amber", amber},
-    {Fill::red, "red", errorRed},
-    {Fill::live, "live", red},
+const AccentLook accentLooks[] = {
+    {Accent::blue, "blue", blue},   {Accent::green, "green", green}, {Accent::amber, "amber", amber},
+    {Accent::red, "red", errorRed}, {Accent::live, "live", red},
 };
 
-// The rules of the filled buttons, one set for each colour.
-QString _fillSheet() {
+const AccentLook& _look(Accent accent) {
+    for (const AccentLook& look : accentLooks)
+        if (look.accent == accent)
+            return look;
+    return accentLooks[0];
+}
+
+// The rules of the buttons in an accent, a filled and an outlined one for each
+// (the filled blue one is the primary button above).
+QString _accentSheet() {
     QString sheet;
-    for (const FillLook& look : fillLooks) {
-        const QString button = QStringLiteral("QPushButton[fill=\"%1\"]").arg(QLatin1String(look.name));
+    for (const AccentLook& look : accentLooks) {
+        const QString name = QLatin1String(look.name);
+        const QString filled = QStringLiteral("QPushButton[fill=\"%1\"]").arg(name);
         sheet += QStringLiteral("%1 { background: %2; color: %3; border: none; }\n"
                                 "%1:hover { background: %4; }\n"
                                 "%1:disabled { background: %5; color: %3; }\n")
-                     .arg(button, css(look.colour), css(onFill), css(look.colour.darker(112)),
+                     .arg(filled, css(look.colour), css(onFill), css(look.colour.darker(112)),
                           css(look.colour.lighter(170)));
+        sheet += QStringLiteral("QPushButton[outline=\"%1\"] { color: %2; border-color: %2; }\n")
+                     .arg(name, css(look.colour));
     }
     return sheet;
 }
 
 } // namespace
 
-void setFill(QPushButton* button, Fill fill) {
-    for (const FillLook& look : fillLooks)
-        if (look.fill == fill)
-            button->setProperty("fill", QLatin1String(look.name));
+QColor accentColour(Accent accent) {
+    return _look(accent).colour;
+}
+
+void fillButton(QPushButton* button, Accent accent) {
+    const bool primary = accent == Accent::blue;
+    button->setProperty("primary", primary);
+    button->setProperty("fill", primary ? QVariant() : QVariant(QLatin1String(_look(accent).name)));
+}
+
+void outlineButton(QPushButton* button, Accent accent) {
+    button->setProperty("outline", QLatin1String(_look(accent).name));
 }
 
 void apply(QApplication& app) {
@@ -418,7 +435,7 @@ QFrame#section-card { background: %8; border: 1px solid %9; border-radius: 12px;
 )")
                               .arg(css(ink), css(line), css(text), css(blue), css(errorRed),
                                    QStringLiteral("#EEF2FB"), css(muted), css(surface), css(cardBorder));
-    app.setStyleSheet(sheet + _fillSheet());
+    app.setStyleSheet(sheet + _accentSheet());
 }
 
 } // namespace Brand

@@ -73,18 +73,21 @@ QFont iconFont(int pixelSize = 24);
 // A label showing one Material icon glyph.
 QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidget* parent = nullptr);
 
-// Filled buttons. The main action of a page or dialog has the `primary` property
-// (brand blue); a button whose colour says what it does (handing in a test, a
-// decision on an application, joining a class that is live now) is filled in
-// that colour instead: white text, a darker shade under the pointer, a paler one
-// while it is disabled.
-enum class Fill {
+// Buttons in a colour that says what they do (handing in a test, a decision on
+// an application, joining a class that is live now). Filled: the colour behind
+// white text, a darker shade under the pointer, a paler one while disabled; a
+// filled blue button is the `primary` look of a page's main action. Outlined:
+// text, icon and border in the colour on white.
+enum class Accent {
+    blue,  // going ahead, reactivating
     green, // handing in, approving
     amber, // asking for more
-    red,   // refusing, suspending (the error red)
+    red,   // refusing, suspending, signing out (the error red)
     live,  // joining a live class (the brand red)
 };
-void setFill(QPushButton* button, Fill fill);
+QColor accentColour(Accent accent);
+void fillButton(QPushButton* button, Accent accent);
+void outlineButton(QPushButton* button, Accent accent);
 
 // Applies the theme (fonts, palette, style sheet) to the whole application.
 ORLAVI_EXPORT void apply(QApplication& app);
