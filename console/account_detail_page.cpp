@@ -90,7 +90,8 @@ QWidget* AccountDetailPage::_build(const AdminAccount& a) {
         auto* card = new QWidget;
         card->setObjectName(u"suspended-card"_s);
         card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(u"QWidget#suspended-card { background: #FDEBEC; border-radius: 12px; }"_s);
+        card->setStyleSheet(u"QWidget#suspended-card { background: %1; border-radius: 12px; }"_s.arg(
+            Brand::css(Tone::bad.bg)));
         auto* row = new QVBoxLayout(card);
         row->setContentsMargins(18, 14, 18, 14);
         auto* text = textLabel(u"Suspended: "_s + a.suspendedReason, Brand::body(14, QFont::Medium),

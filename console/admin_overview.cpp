@@ -57,10 +57,8 @@ KpiLook _kpiLook(const QString& key) {
 } // namespace
 
 QColor AdminOverviewPage::sliceColour(int position) {
-    static const QList<QColor> colours{QColor(0x1D, 0x47, 0xB0), QColor(0xE3, 0x12, 0x1B),
-                                       QColor(0x6B, 0x3B, 0x86), QColor(0x0E, 0x7F, 0xB8),
-                                       QColor(0x12, 0x62, 0x45), QColor(0xA1, 0x5C, 0x07),
-                                       QColor(0x14, 0x1B, 0x4D), QColor(0xB9, 0x40, 0x0A)};
+    static const QList<QColor> colours{Brand::blue,  Brand::red,   Brand::purple, Brand::sky,
+                                       Brand::green, Brand::amber, Brand::ink,    Brand::orange};
     return colours.at(position % colours.size());
 }
 
@@ -214,7 +212,7 @@ QWidget* AdminOverviewPage::_charts(const AdminOverview& o) {
     QList<ChartPoint> points;
     for (const OverviewBar& bar : o.signups)
         points.append({bar.label, bar.n, bar.longLabel});
-    auto* bars = new BarChart(points, QColor(0x1D, 0x47, 0xB0), 240, u" new"_s);
+    auto* bars = new BarChart(points, Brand::blue, 240, u" new"_s);
     auto* signups =
         new Panel(u"New accounts over time"_s,
                   u"Are more people joining ORLAVI "_s + _periodWords(o) + u"?"_s, bars, nullptr, true);
@@ -245,7 +243,7 @@ QWidget* AdminOverviewPage::_featuresAndQueue(const AdminOverview& o) {
         chipLayout->addStretch(1);
         chipLayout->addWidget(new ChangeChip(f.change.dir, f.change.text));
         auto* meter = new MeterRow(f.label, money ? 0 : f.now, scale, f.nowText,
-                                   money ? QColor(0x12, 0x62, 0x45) : QColor(0x1D, 0x47, 0xB0), chipBox);
+                                   money ? Brand::green : Brand::blue, chipBox);
         meter->setObjectName(u"feature-meter"_s);
         meter->setToolTip(f.note);
         meters << meter;

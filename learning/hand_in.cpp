@@ -109,7 +109,7 @@ HandInForm::HandInForm(Session* session, QString slug, Assignment assignment, Do
     send_ = new QPushButton(content);
     send_->setObjectName(u"hand-in"_s);
     send_->setProperty("primary", true);
-    send_->setIcon(Brand::icon(u"send"_s, Qt::white, 18));
+    send_->setIcon(Brand::icon(u"send"_s, Brand::onFill, 18));
     send_->setIconSize(QSize(18, 18));
     send_->setCursor(Qt::PointingHandCursor);
     connect(send_, &QPushButton::clicked, this, [this] { submit(); });

@@ -32,8 +32,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor paleBlue{0xE8, 0xED, 0xFB};
-
 constexpr int shortTextLimit = 300;
 constexpr int essayLimit = 20000;
 constexpr int essayMinLines = 8;
@@ -44,8 +42,8 @@ QFrame* _card() {
     card->setObjectName(u"answer-card"_s);
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(
-        u"QFrame#answer-card { background: white; border: 1px solid %1; border-radius: 12px; }"_s.arg(
-            Brand::css(Brand::cardBorder)));
+        u"QFrame#answer-card { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
+            Brand::css(Brand::surface), Brand::css(Brand::cardBorder)));
     return card;
 }
 
@@ -350,8 +348,8 @@ QWidget* TakeExamPage::_panel() {
     auto* panel = new QWidget;
     panel->setObjectName(u"question-panel"_s);
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(u"QWidget#question-panel { background: white; border-right: 1px solid %1; }"_s.arg(
-        Brand::css(Brand::cardBorder)));
+    panel->setStyleSheet(u"QWidget#question-panel { background: %1; border-right: 1px solid %2; }"_s.arg(
+        Brand::css(Brand::surface), Brand::css(Brand::cardBorder)));
     panel->setFixedWidth(200);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(10, 24, 10, 24);
@@ -502,13 +500,14 @@ void TakeExamPage::_sync() {
     for (int n = 0; n < panelButtons_.size(); ++n) {
         QString look;
         if (n == index_)
-            look = u"background: %1; color: white; border: none;"_s.arg(Brand::css(Brand::blue));
+            look = u"background: %1; color: %2; border: none;"_s.arg(Brand::css(Brand::blue),
+                                                                     Brand::css(Brand::onFill));
         else if (_has(questions_.at(n).id))
-            look = u"background: %1; color: %2; border: 1px solid %1;"_s.arg(Brand::css(paleBlue),
+            look = u"background: %1; color: %2; border: 1px solid %1;"_s.arg(Brand::css(Brand::blueSoft),
                                                                              Brand::css(Brand::ink));
         else
-            look = u"background: white; color: %1; border: 1px solid %2;"_s.arg(Brand::css(Brand::ink),
-                                                                                Brand::css(Brand::line));
+            look = u"background: %1; color: %2; border: 1px solid %3;"_s.arg(
+                Brand::css(Brand::surface), Brand::css(Brand::ink), Brand::css(Brand::line));
         const QString sheet = u"QPushButton { %1 border-radius: 8px; padding: 0; }"_s.arg(look);
         if (panelButtons_[n]->styleSheet() != sheet)
             panelButtons_[n]->setStyleSheet(sheet);
