@@ -225,27 +225,6 @@ void AuthFrame::_arrange() {
     narrowLogo_->parentWidget()->layout()->invalidate();
 }
 
-// ---------------------------------------------------------------- Banner
-
-AuthFrame::Banner::Banner(QWidget* parent)
-    : QLabel(parent) {
-    setObjectName(u"banner"_s);
-    setWordWrap(true);
-    setTextFormat(Qt::PlainText);
-    setFont(Brand::body(13.5, QFont::Medium));
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
-    hide();
-}
-
-void AuthFrame::Banner::setMessage(const QString& text, Tone tone) {
-    tone_ = tone == Tone::bad ? Tone::bad : Tone::info;
-    const Tone colors = tone_;
-    setStyleSheet(u"QLabel { color: %1; background: %2; border-radius: 10px; padding: 11px 14px; }"_s.arg(
-        Brand::css(colors.fg), Brand::css(colors.bg)));
-    setText(text);
-    setVisible(!text.isEmpty());
-}
-
 // ---------------------------------------------------------------- AuthField
 
 AuthField::AuthField(const QString& label, QWidget* editor, const QString& help, QWidget* parent)
@@ -269,15 +248,12 @@ AuthField::AuthField(const QString& label, QWidget* editor, const QString& help,
     if (!help.isEmpty())
         layout_->addWidget(AuthStyle::helpLine(help, this));
 
-    error_ = AuthStyle::errorLine(this);
+    error_ = fieldErrorLine(this);
     layout_->addWidget(error_);
 }
 
 void AuthField::setError(const QString& error) {
-    error_->setText(error);
-    error_->setVisible(!error.isEmpty());
-    if (editor_)
-        AuthStyle::setErrorOutline(editor_, !error.isEmpty());
+    showFieldError(error_, error, editor_);
 }
 
 QString AuthField::error() const {
@@ -288,7 +264,7 @@ QWidget* AuthField::takeEditor() {
     QWidget* editor = editor_;
     if (editor) {
         layout_->removeWidget(editor);
-        AuthStyle::setErrorOutline(editor, false);
+        setErrorOutline(editor, false);
         editor_ = nullptr;
     }
     return editor;
@@ -369,26 +345,10 @@ QPushButton* linkButton(const QString& text, QWidget* parent) {
     return button;
 }
 
-QLabel* errorLine(QWidget* parent) {
-    auto* label = textLabel({}, Brand::body(12.5), Brand::errorRed, true, parent);
-    label->setObjectName(u"field-error"_s);
-    label->hide();
-    return label;
-}
-
 QLabel* helpLine(const QString& text, QWidget* parent) {
     auto* label = textLabel(text, Brand::body(12.5), Brand::muted, true, parent);
     label->setObjectName(u"field-help"_s);
     return label;
-}
-
-void setErrorOutline(QWidget* editor, bool error) {
-    if (editor->property("error").toBool() == error)
-        return;
-    editor->setProperty("error", error);
-    editor->style()->unpolish(editor);
-    editor->style()->polish(editor);
-    editor->update();
 }
 
 QAction* addEye(QLineEdit* field) {

@@ -7,6 +7,7 @@
 #include "ui/dialogs.h"
 #include "ui/elided_label.h"
 #include "ui/error_panel.h"
+#include "ui/form_errors.h"
 #include "ui/format.h"
 #include "ui/loader.h"
 #include "ui/now.h"
