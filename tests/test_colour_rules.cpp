@@ -14,9 +14,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The layers that must take their colours from the theme.
-const QStringList themedLayers{u"app"_s,    u"shell"_s,      u"sign_in"_s, u"learning"_s,
-                               u"family"_s, u"dashboards"_s, u"console"_s, u"dash"_s};
+// The layers that must take their colours from the theme, and the building
+// blocks of ui/ beside it.
+const QStringList themedLayers{u"app"_s,        u"shell"_s,   u"sign_in"_s, u"learning"_s, u"family"_s,
+                               u"dashboards"_s, u"console"_s, u"dash"_s,    u"ui"_s};
+const QStringList theTheme{u"ui/theme.h"_s, u"ui/theme.cpp"_s};
 
 const QRegularExpression
     hexColour(uR"((?<![\w#-])#(?:[0-9A-Fa-f]{3,4}|[0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})(?![\w-]))"_s);
@@ -105,7 +107,7 @@ private slots:
         const QList<SourceFile> files = readSources(themedLayers);
         QStringList breaches;
         for (const SourceFile& file : files)
-            for (const QString& breach : _breaches(file.text))
+            for (const QString& breach : theTheme.contains(file.path) ? QStringList() : _breaches(file.text))
                 breaches << file.path + u':' + breach;
         QVERIFY2(files.size() > 50, "the sources were not found");
         QVERIFY2(breaches.isEmpty(), qPrintable(breaches.join(u'\n')));

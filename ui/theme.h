@@ -35,7 +35,8 @@ inline const QColor lightIcon{0xB4, 0xB9, 0xCC};  // the icon of an empty note
 inline const QColor track{0xED, 0xEF, 0xF6};      // the unfilled part of meters
 inline const QColor shade{0xF4, 0xF5, 0xFA};      // quiet fills: neutral pills and chips
 inline const QColor scrim{0x00, 0x00, 0x00, 82};  // behind a dialog
-inline const QColor onFill{0xFF, 0xFF, 0xFF}; // text and icons on a colour: filled buttons, the brand panel
+inline const QColor onFill{0xFF, 0xFF, 0xFF};     // text and icons on a colour (filled buttons)
+inline const QColor noticeLink{0xA9, 0xC1, 0xFF}; // the actions of a notice, on its ink fill
 
 // The tones' own colours: a strong one for text and icons, a soft one for fills.
 inline const QColor green{0x12, 0x62, 0x45};
@@ -46,6 +47,7 @@ inline const QColor orange{0xB9, 0x40, 0x0A};
 inline const QColor orangeSoft{0xFE, 0xF0, 0xE7};
 inline const QColor redSoft{0xFD, 0xEB, 0xEC};
 inline const QColor blueSoft{0xE8, 0xED, 0xFB};
+inline const QColor blueSoftHover{0xDC, 0xE4, 0xF8}; // a blue soft fill under the pointer
 inline const QColor sky{0x0E, 0x7F, 0xB8};
 inline const QColor skySoft{0xE3, 0xF2, 0xFA};
 inline const QColor purpleSoft{0xF2, 0xEB, 0xF7};
