@@ -202,16 +202,20 @@ void TakeExamPage::_showState(QWidget* content) {
 QCoro::Task<> TakeExamPage::_start() {
     QPointer<TakeExamPage> self = this;
     AttemptStart start;
+    // Noted in a local: the page may be gone by the time the answer comes.
+    std::optional<QString> failure;
     try {
         start = co_await startAttempt(&session_->api(), slug_, exam_.id);
     } catch (const ApiException& e) {
-        error_ = e.message();
+        failure = e.message();
     } catch (const std::exception&) {
         // An answer that cannot be read (a list key holding something else).
-        error_ = u"Something went wrong. Try again."_s;
+        failure = u"Something went wrong. Try again."_s;
     }
     if (!self)
         co_return;
+    if (failure)
+        error_ = failure;
     if (error_) {
         _showState(new ErrorPanel(*error_));
         co_return;
