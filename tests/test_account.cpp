@@ -11,7 +11,6 @@
 #include "platform/config.h"
 #include "session/session.h"
 #include "shell/shell.h"
-#include "support/demo_service.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/visible_text.h"
@@ -25,7 +24,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -34,7 +32,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -63,7 +60,7 @@ class TestAccount : public QObject, PageFixture {
 private:
     AccountPage* _open(const Json& me, const QByteArray& devices = dataAnswer(twoDevices),
                        const QByteArray& profiles = dataAnswer("[]")) {
-        QCoro::waitFor(session_->adopt(u"user-token"_s, Record(me)));
+        signIn(me);
         server_->on("GET", "/api/v1/sessions", 200, devices);
         server_->on("GET", "/api/v1/profiles", 200, profiles);
         auto* page = new AccountPage(session_, window_);
@@ -212,7 +209,7 @@ private slots:
     }
 
     void profilesFailureShowsItsPanelWithRetry() {
-        QCoro::waitFor(session_->adopt(u"user-token"_s, Record(_parent())));
+        signIn(_parent());
         server_->on("GET", "/api/v1/sessions", 200, dataAnswer(twoDevices));
         server_->once("GET", "/api/v1/profiles", 403,
                       R"({"error": {"code": "forbidden", "message": "Not yours."}})");
@@ -285,7 +282,7 @@ private slots:
     }
 
     void devicesFailureHidesTheWholePage() {
-        QCoro::waitFor(session_->adopt(u"user-token"_s, Record(_parent())));
+        signIn(_parent());
         server_->once("GET", "/api/v1/sessions", 400,
                       R"({"error": {"code": "x", "message": "Devices are resting."}})");
         server_->on("GET", "/api/v1/sessions", 200, dataAnswer(twoDevices));
@@ -414,11 +411,9 @@ private slots:
     // --- end to end against orlavi-demo ---
 
     void parentSignsAnotherDeviceOutAgainstTheDemo() {
-        DemoService demo;
-        QVERIFY2(!demo.site().isEmpty(), "orlavi-demo did not start");
-        Session session(new Api(new QNetworkAccessManager, demo.site(), 20s));
-        TestWait::done(session.signIn(u"ngozi@orlavi.test"_s, u"parent-2025"_s));
-        auto* page = new AccountPage(&session, window_);
+        QVERIFY2(!startDemo().isEmpty(), "orlavi-demo did not start");
+        TestWait::done(session_->signIn(u"ngozi@orlavi.test"_s, u"parent-2025"_s));
+        auto* page = new AccountPage(session_, window_);
         page->resize(window_->size());
         page->show();
         QVERIFY(_settled(page));
@@ -453,15 +448,13 @@ private slots:
 
     // The parent hands the computer to a child and gets it back with the password.
     void childProfileAndBackAgainstTheDemo() {
-        DemoService demo;
-        QVERIFY2(!demo.site().isEmpty(), "orlavi-demo did not start");
-        Session session(new Api(new QNetworkAccessManager, demo.site(), 20s));
-        TestWait::done(session.restore()); // nothing stored yet: ready, signed out
-        TestWait::done(session.signIn(u"ngozi@orlavi.test"_s, u"parent-2025"_s));
-        QVERIFY(session.me() && session.isParent());
-        const QVariant parentId = QString::fromStdString(session.me()->value("id")->dump());
+        QVERIFY2(!startDemo().isEmpty(), "orlavi-demo did not start");
+        TestWait::done(session_->restore()); // nothing stored yet: ready, signed out
+        TestWait::done(session_->signIn(u"ngozi@orlavi.test"_s, u"parent-2025"_s));
+        QVERIFY(session_->me() && session_->isParent());
+        const QVariant parentId = QString::fromStdString(session_->me()->value("id")->dump());
 
-        OrlaviApp app(&session);
+        OrlaviApp app(session_);
         app.resize(1280, 820);
         app.show();
         QPointer<Shell> parentShell = app.findChild<Shell*>();
@@ -476,8 +469,8 @@ private slots:
         children->findChild<QPushButton*>(u"open-profile"_s)->click();
         QTRY_COMPARE(dialogTexts(&app).value(0), u"Open Tolu Bello's profile"_s);
         _type(&app, u"2468"_s);
-        QTRY_VERIFY(session.childProfile());
-        QCOMPARE(session.me()->s("name"), u"Tolu Bello"_s);
+        QTRY_VERIFY(session_->childProfile());
+        QCOMPARE(session_->me()->s("name"), u"Tolu Bello"_s);
         QVERIFY(platform_->store().values.contains(u"parent_token"_s));
 
         // A fresh shell for the child: the purple banner, no sign-out.
@@ -497,16 +490,16 @@ private slots:
         QTRY_VERIFY(Dialog::current(&app));
         _type(&app, u"not-the-password"_s);
         QTRY_COMPARE(noticeTexts(&app), QStringList{u"That password is not right."_s});
-        QVERIFY(session.childProfile());
+        QVERIFY(session_->childProfile());
         QCOMPARE(app.findChild<Shell*>(), childShell.data());
 
         // The right one brings back the parent's own home.
         childShell->findChild<QPushButton*>(u"back-to-parent"_s)->click();
         QTRY_VERIFY(Dialog::current(&app));
         _type(&app, u"parent-2025"_s);
-        QTRY_VERIFY(session.me() && !session.childProfile());
-        QCOMPARE(session.me()->s("name"), u"Ngozi Bello"_s);
-        QCOMPARE(QVariant(QString::fromStdString(session.me()->value("id")->dump())), parentId);
+        QTRY_VERIFY(session_->me() && !session_->childProfile());
+        QCOMPARE(session_->me()->s("name"), u"Ngozi Bello"_s);
+        QCOMPARE(QVariant(QString::fromStdString(session_->me()->value("id")->dump())), parentId);
         QTRY_VERIFY(!childShell);
         auto* backShell = app.findChild<Shell*>();
         QVERIFY(backShell);

@@ -465,7 +465,7 @@ private slots:
     }
 
     void pinOpensTheChildsProfile() {
-        QCoro::waitFor(session_->adopt(u"parent-token"_s, Record(Json{{"id", 1}, {"name", "Pat Obi"}})));
+        signIn(Json{{"id", 1}, {"name", "Pat Obi"}}, u"parent-token"_s);
         server_->on("POST", "/api/v1/profiles/7/open", 200, dataAnswer(R"({"token": "child-token"})"));
         server_->on(
             "GET", "/api/v1/me", 200,
@@ -501,7 +501,7 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(int, status);
         QFETCH(QString, notice);
-        QCoro::waitFor(session_->adopt(u"parent-token"_s, Record(Json{{"id", 1}, {"name", "Pat Obi"}})));
+        signIn(Json{{"id", 1}, {"name", "Pat Obi"}}, u"parent-token"_s);
         server_->on("POST", "/api/v1/profiles/7/open", status, answer);
         openChildProfile(stack_->root(), session_, ChildProfile{7, u"Ada"_s});
         QTRY_VERIFY(Dialog::current(window_));

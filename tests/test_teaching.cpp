@@ -1,29 +1,22 @@
 #include "dashboards/teaching.h"
 
-#include "api/api.h"
 #include "dash/dash_body.h"
 #include "dash/kpi.h"
 #include "dash/meter.h"
 #include "dash/panel.h"
 #include "learning/live.h"
-#include "platform/config.h"
 #include "session/session.h"
-#include "support/clock.h"
-#include "support/fake_platform.h"
 #include "support/harness.h"
-#include "support/scripted_server.h"
+#include "support/page_fixture.h"
 #include "support/visible_text.h"
 #include "ui/loader.h"
 #include "ui/pill.h"
 #include "ui/row_list.h"
 
-#include <QCoro/QCoroTask>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -35,15 +28,10 @@ QByteArray _teachingAnswer(const QByteArray& keys) {
 
 } // namespace
 
-class TestTeaching : public QObject {
+class TestTeaching : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    TestClock* clock_ = nullptr;
-    FakePlatform* platform_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
-
     std::unique_ptr<TeachingPage> _open(const QByteArray& answer) {
         server_->on("GET", teachingPath, 200, answer);
         auto page = std::make_unique<TeachingPage>(session_);
@@ -60,19 +48,10 @@ private:
 
 private slots:
     void init() {
-        clock_ = new TestClock(QDateTime(QDate(2025, 4, 9), QTime(15, 0)));
-        platform_ = new FakePlatform;
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
-        QCoro::waitFor(session_->adopt(u"t1"_s, Record(Json{{"id", 9}, {"name", "Daniel Eze"}})));
-        Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
+        setUp({.now = QDateTime(QDate(2025, 4, 9), QTime(15, 0)), .window = {}});
+        signIn(Json{{"id", 9}, {"name", "Daniel Eze"}}, u"t1"_s);
     }
-    void cleanup() {
-        delete session_;
-        delete server_;
-        delete platform_;
-        delete clock_;
-    }
+    void cleanup() { tearDown(); }
 
     void header_data() {
         QTest::addColumn<QByteArray>("answer");
