@@ -326,19 +326,26 @@ private slots:
         QCOMPARE(server_->requestsTo(u"/api/v1/profiles"_s).size(), 2);
     }
 
+    // Cancelled, or agreed to after the page went (the window moved on meanwhile).
     void cancelledConfirmationsSendNothing_data() {
         QTest::addColumn<QString>("button");
-        QTest::newRow("another device") << u"device-sign-out"_s;
-        QTest::newRow("this PC") << u"sign-out-pc"_s;
+        QTest::addColumn<bool>("pageGoes");
+        QTest::newRow("another device") << u"device-sign-out"_s << false;
+        QTest::newRow("this PC") << u"sign-out-pc"_s << false;
+        QTest::newRow("another device, agreed after the page went") << u"device-sign-out"_s << true;
+        QTest::newRow("this PC, agreed after the page went") << u"sign-out-pc"_s << true;
     }
     void cancelledConfirmationsSendNothing() {
         QFETCH(QString, button);
+        QFETCH(bool, pageGoes);
         AccountPage* page = _open(_parent());
         QVERIFY(page);
         const qsizetype before = server_->requests().size();
         page->findChild<QPushButton*>(button)->click();
         QTRY_VERIFY(Dialog::current(window_));
-        _answer(u"cancel"_s);
+        if (pageGoes)
+            delete page;
+        _answer(pageGoes ? u"action"_s : u"cancel"_s);
         QTest::qWait(100);
         QCOMPARE(server_->requests().size(), before);
         QVERIFY(session_->me());

@@ -49,7 +49,7 @@ class TestSignIn : public QObject, PageFixture {
     }
     QLineEdit* field(const QString& name) { return child<QLineEdit>(name); }
     QPushButton* button(const QString& name) { return child<QPushButton>(name); }
-    AuthFrame::Banner* banner() { return page->findChild<AuthFrame::Banner*>(u"banner"_s); }
+    FormErrors* banner() { return page->findChild<FormErrors*>(u"banner"_s); }
     int timesShown(const QString& text) { return int(visibleTexts(page.get()).count(text)); }
 
     void show(QWidget* widget, QSize size = {1280, 820}) {

@@ -369,7 +369,7 @@ private slots:
         QCOMPARE(value(fields, u"bio"_s), QString()); // shown, so sent, empty
 
         // Field errors under their fields, the sentence in the red box.
-        QCOMPARE(child<QLabel>(u"form-error"_s)->text(), u"Please check the highlighted fields."_s);
+        QCOMPARE(child<FormErrors>(u"form-error"_s)->text(), u"Please check the highlighted fields."_s);
         QVERIFY(shows(u"Attach a supporting document."_s));
         QVERIFY(shows(u"This email is already registered."_s));
         QVERIFY(!shows(u"Some fields need attention."_s));
@@ -445,7 +445,7 @@ private slots:
         open();
         choose(u"learner"_s);
         button(u"create-account"_s)->click();
-        QTRY_COMPARE(child<QLabel>(u"form-error"_s)->text(), u"Too many attempts. Wait a minute."_s);
+        QTRY_COMPARE(child<FormErrors>(u"form-error"_s)->text(), u"Too many attempts. Wait a minute."_s);
         QVERIFY(button(u"create-account"_s)->isEnabled());
     }
 

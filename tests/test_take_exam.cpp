@@ -326,6 +326,22 @@ private slots:
         QVERIFY(!Dialog::current(window_));
     }
 
+    // The page goes while its start is on the way and the start then fails: the
+    // failure is not written into the page that went (valgrind or ASan see it).
+    void startFailingAfterThePageWentTouchesNothing() {
+        server_->on(
+            "POST", base + u"/start"_s,
+            ScriptedServer::Answer::of(403, errorAnswer("closed", "This test is closed.")).after(300ms));
+        page_ = new TakeExamPage(session_, u"north-high"_s,
+                                 Exam::read(Record(Json{{"id", 5}, {"title", "Fractions quiz"}})));
+        stack_->push(page_, u"Test"_s);
+        QTRY_COMPARE(server_->requestsTo(base + u"/start"_s).size(), 1);
+        stack_->back(); // no question while nothing is answered
+        QTRY_VERIFY(!page_);
+        QTest::qWait(600);
+        QVERIFY(noticeTexts(window_).isEmpty());
+    }
+
     // --- answers as controls show them ---
 
     void storedSingleAnswer_data() {

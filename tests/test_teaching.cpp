@@ -1,7 +1,6 @@
 #include "dashboards/teaching.h"
 
 #include "dash/dash_body.h"
-#include "dash/dash_row.h"
 #include "dash/kpi.h"
 #include "dash/meter.h"
 #include "dash/panel.h"
@@ -12,6 +11,7 @@
 #include "support/visible_text.h"
 #include "ui/loader.h"
 #include "ui/pill.h"
+#include "ui/row_list.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -92,7 +92,7 @@ private slots:
                  (QStringList{u"WORK TO MARK"_s, u"Assignments with work handed in and not yet marked."_s,
                               u"Essay"_s, u"5 to mark"_s, u"7B · 12 of 30 handed in"_s, u"Lab"_s,
                               u"2 to mark"_s, u"8A · 3 of 0 handed in"_s}));
-        const auto rows = page->findChildren<DashRow*>(u"to-mark-row"_s);
+        const auto rows = page->findChildren<RowWidget*>(u"to-mark-row"_s);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.first()->findChild<Pill*>()->tone(), Tone::warn);
         QTest::mouseClick(rows.at(0), Qt::LeftButton);
@@ -156,7 +156,7 @@ private slots:
     void draftOpensItsPage() {
         auto page = _open(_teachingAnswer(
             R"( "ai": {"available": true, "recent": [{"id": 7, "title": "Plan", "kind": "notes"}]})"));
-        QTest::mouseClick(page->findChild<DashRow*>(u"draft-row"_s), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<RowWidget*>(u"draft-row"_s), Qt::LeftButton);
         QTRY_COMPARE(platform_->opener().opened,
                      QList<QUrl>{QUrl(u"https://learn.example.org/teach/materials/7"_s)});
     }
