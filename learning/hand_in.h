@@ -30,10 +30,10 @@
 #include <optional>
 
 class FileChips;
+class FormErrors;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QVBoxLayout;
 class Section;
 class Session;
 
@@ -104,8 +104,7 @@ private:
     bool restored_ = false;
 
     Section* section_ = nullptr;
-    QWidget* errorBox_ = nullptr;
-    QVBoxLayout* errorLines_ = nullptr;
+    FormErrors* messages_ = nullptr;
     QPlainTextEdit* body_ = nullptr;
     QLabel* bodyError_ = nullptr;
     FileChips* handedIn_ = nullptr;

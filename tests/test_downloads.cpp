@@ -4,8 +4,10 @@
 #include "ui/downloads.h"
 
 #include "api/api.h"
+#include "session/session.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
+#include "support/page_fixture.h"
 #include "support/scripted_server.h"
 #include "support/wait.h"
 #include "ui/dialogs.h"
@@ -42,15 +44,11 @@ ServiceFile _file(const char* name, const char* url) {
 
 } // namespace
 
-class TestDownloads : public QObject {
+class TestDownloads : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    FakePlatform* platform_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Api* api_ = nullptr;
-    QWidget* window_ = nullptr;
-
+    Api* _api() const { return &session_->api(); }
     QString _downloads() const { return platform_->folders().downloads(); }
     QStringList _saved() const {
         return QDir(_downloads()).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
@@ -58,22 +56,10 @@ private:
 
 private slots:
     void init() {
-        platform_ = new FakePlatform;
-        server_ = new ScriptedServer;
-        api_ = new Api(new QNetworkAccessManager, server_->url(), 10s);
-        api_->setToken(u"t1"_s);
-        setNoticeDuration(60'000);
-        window_ = new QWidget;
-        window_->resize(800, 600);
-        window_->show();
+        setUp({.now = std::nullopt, .window = {800, 600}, .stack = false, .deadline = 10s});
+        session_->api().setToken(u"t1"_s);
     }
-    void cleanup() {
-        delete window_;
-        delete api_;
-        delete server_;
-        delete platform_;
-        setNoticeDuration(0);
-    }
+    void cleanup() { tearDown(); }
 
     // --- names ---
 
@@ -212,7 +198,7 @@ private slots:
     void downloadSavesTellsAndOpens() {
         server_->on("GET", "/api/v1/files/9",
                     ScriptedServer::Answer::of(200, "%PDF bytes").with("Content-Type", "application/pdf"));
-        TestWait::done(downloadFile(window_, api_, _file("a/b:c.txt", "/api/v1/files/9")));
+        TestWait::done(downloadFile(window_, _api(), _file("a/b:c.txt", "/api/v1/files/9")));
         const QString path = QDir(_downloads()).filePath(u"a_b_c.txt"_s);
         QCOMPARE(_read(path), QByteArray("%PDF bytes"));
         QCOMPARE(server_->last().path, u"/api/v1/files/9"_s);
@@ -226,8 +212,8 @@ private slots:
                     ScriptedServer::Answer::of(200, "one").with("Content-Type", "text/plain"));
         _write(QDir(_downloads()).filePath(u"report.pdf"_s), "mine");
         _write(QDir(_downloads()).filePath(u"report (1).pdf"_s), "mine too");
-        TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9")));
-        TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/files/9")));
+        TestWait::done(downloadFile(window_, _api(), _file("report.pdf", "/api/v1/files/9")));
+        TestWait::done(downloadFile(window_, _api(), _file("report.pdf", "/files/9")));
         QCOMPARE(_saved(), (QStringList{u"report (1).pdf"_s, u"report (2).pdf"_s, u"report (3).pdf"_s,
                                         u"report.pdf"_s}));
         QCOMPARE(_read(QDir(_downloads()).filePath(u"report.pdf"_s)), QByteArray("mine"));
@@ -241,7 +227,7 @@ private slots:
             big[k] = char(k * 7 % 251);
         server_->on("GET", "/api/v1/files/big",
                     ScriptedServer::Answer::of(200, big).with("Content-Type", "application/octet-stream"));
-        TestWait::done(downloadFile(window_, api_, _file("big.bin", "/api/v1/files/big")));
+        TestWait::done(downloadFile(window_, _api(), _file("big.bin", "/api/v1/files/big")));
         QCOMPARE(_read(QDir(_downloads()).filePath(u"big.bin"_s)) == big, true);
     }
 
@@ -278,7 +264,7 @@ private slots:
         QVERIFY(QDir(_downloads()).removeRecursively());
         server_->on("GET", "/api/v1/files/9",
                     ScriptedServer::Answer::of(200, "x").with("Content-Type", "text/plain"));
-        TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9")));
+        TestWait::done(downloadFile(window_, _api(), _file("report.pdf", "/api/v1/files/9")));
         QCOMPARE(_read(QDir(_downloads()).filePath(u"report.pdf"_s)), QByteArray("x"));
     }
 
@@ -299,7 +285,7 @@ private slots:
         }
         server_->on("GET", "/api/v1/files/9",
                     ScriptedServer::Answer::of(200, "x").with("Content-Type", "text/plain"));
-        QVERIFY(TestWait::result(downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9"))));
+        QVERIFY(TestWait::result(downloadFile(window_, _api(), _file("report.pdf", "/api/v1/files/9"))));
         const QString own =
             platform_->folders().temp() + u"/orlavi-downloads-"_s + QString::number(::getuid());
         const QString path = own + u"/report.pdf"_s;
@@ -317,7 +303,7 @@ private slots:
         _write(platform_->folders().temp(), "and one where the temporary folder should be");
         server_->on("GET", "/api/v1/files/9",
                     ScriptedServer::Answer::of(200, "x").with("Content-Type", "text/plain"));
-        QVERIFY(!TestWait::result(downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9"))));
+        QVERIFY(!TestWait::result(downloadFile(window_, _api(), _file("report.pdf", "/api/v1/files/9"))));
         QCOMPARE(noticeTexts(window_), QStringList{u"Could not save the file to your Downloads folder."_s});
         QVERIFY(platform_->opener().opened.isEmpty());
         QVERIFY(server_->requests().isEmpty()); // nothing fetched for a file that cannot be saved
@@ -328,7 +314,7 @@ private slots:
     void writtenUnderAPartialNameUntilComplete() {
         server_->on("GET", "/api/v1/files/9",
                     ScriptedServer::Answer::of(200, "slow").with("Content-Type", "text/plain").after(300ms));
-        auto task = downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9"));
+        auto task = downloadFile(window_, _api(), _file("report.pdf", "/api/v1/files/9"));
         QTRY_COMPARE(_saved(), QStringList{u"report.pdf.part"_s});
         TestWait::done(std::move(task));
         QCOMPARE(_saved(), QStringList{u"report.pdf"_s});
@@ -349,7 +335,7 @@ private slots:
         server_->on(
             "GET", "/api/v1/files/9",
             ScriptedServer::Answer::of(200, "downloaded").with("Content-Type", "text/plain").after(300ms));
-        auto task = downloadFile(window_, api_, _file("notes.txt", "/api/v1/files/9"));
+        auto task = downloadFile(window_, _api(), _file("notes.txt", "/api/v1/files/9"));
         QTRY_COMPARE(_saved(), QStringList{u"notes.txt.part"_s});
         const QString taken = QDir(_downloads()).filePath(u"notes.txt"_s);
         if (link)
@@ -376,7 +362,7 @@ private slots:
         DownloadProgress progress = [&seen](qint64 received, qint64 total) {
             seen.append({received, total});
         };
-        TestWait::done(downloadFile(window_, api_, _file("whole.pdf", "/api/v1/files/9"), progress));
+        TestWait::done(downloadFile(window_, _api(), _file("whole.pdf", "/api/v1/files/9"), progress));
         QVERIFY(seen.size() > 2);
         QCOMPARE(seen.last(), qMakePair(body.size(), body.size()));
         QVERIFY(seen.first().first < body.size());
@@ -388,7 +374,7 @@ private slots:
             if (received >= 16 * 1024 && !cancel.isCancelled())
                 QTimer::singleShot(0, &cancel, &ApiCancel::cancel);
         };
-        auto task = downloadFile(window_, api_, _file("stopped.pdf", "/api/v1/files/9"), stopHalfWay,
+        auto task = downloadFile(window_, _api(), _file("stopped.pdf", "/api/v1/files/9"), stopHalfWay,
                                  QPointer<ApiCancel>(&cancel));
         QTRY_VERIFY(_saved().contains(u"stopped.pdf.part"_s));
         QVERIFY(!TestWait::result(std::move(task)));
@@ -439,7 +425,7 @@ private slots:
         QFETCH(QString, notice);
         server_->on("GET", "/api/v1/files/9",
                     ScriptedServer::Answer::of(200, "x").with("Content-Type", "text/plain"));
-        TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9")));
+        TestWait::done(downloadFile(window_, _api(), _file("report.pdf", "/api/v1/files/9")));
         const QString path = QDir(_downloads()).filePath(u"report.pdf"_s);
         auto* open = window_->findChild<QPushButton*>(u"toast-open"_s);
         auto* show = window_->findChild<QPushButton*>(u"toast-show-in-folder"_s);
@@ -461,7 +447,7 @@ private slots:
         server_->on("GET", "/api/v1/files/9",
                     ScriptedServer::Answer::of(200, "late").with("Content-Type", "text/plain").after(200ms));
         auto* context = new QWidget(window_);
-        auto task = downloadFile(context, api_, _file("late.txt", "/api/v1/files/9"));
+        auto task = downloadFile(context, _api(), _file("late.txt", "/api/v1/files/9"));
         delete context;
         TestWait::done(std::move(task));
         QCOMPARE(_read(QDir(_downloads()).filePath(u"late.txt"_s)), QByteArray("late"));

@@ -94,6 +94,7 @@ QCoro::Task<bool> downloadFile(QWidget* context, Api* api, ServiceFile file, Dow
 
 // Saves what `make` gives (run off the interface thread) into the download
 // folder as `name` (cleaned here), then tells and opens it as downloadFile does.
+// Nothing from `make` means it failed: no file is left, and that is told.
 QCoro::Task<> saveFile(QWidget* context, QString name, std::function<QByteArray()> make);
 
 // Fetches a document into documentFolder() (replacing an older copy of the
