@@ -5,6 +5,7 @@
 #include "learning/take_exam.h"
 
 #include "api/api.h"
+#include "learning/exam_parts.h"
 #include "session/session.h"
 #include "support/clock.h"
 #include "support/demo_service.h"
@@ -18,6 +19,7 @@
 #include "ui/page_stack.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -149,6 +151,20 @@ private:
                 if (widget->isVisible())
                     return widget;
         return nullptr;
+    }
+
+    // Presses the square of question `number` (from 1) in the panel, as a learner would.
+    void _pick(int number) {
+        ExamParts::QuestionGrid* grid = page_ ? page_->questionGrid() : nullptr;
+        QVERIFY(grid);
+        grid->scrollTo(grid->model()->index(number - 1, 0));
+        const QRect square = grid->squareOf(number - 1);
+        QVERIFY(grid->viewport()->rect().contains(square.center()));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, square.center());
+    }
+    QString _banner(const QString& name = u"save-banner"_s) const {
+        auto* banner = page_ ? page_->findChild<QLabel*>(name) : nullptr;
+        return banner && banner->isVisible() ? banner->text() : QString();
     }
 
     void _type(const QString& text) {
@@ -295,11 +311,11 @@ private slots:
         QVERIFY(!_find<QPushButton>(u"previous"_s));
         QVERIFY(_find<QPushButton>(u"hand-in-now"_s));
         QCOMPARE(_find<QPushButton>(u"hand-in-now"_s)->text(), u"Hand in now"_s);
-        _find<QPushButton>(u"question-2"_s)->click();
+        _pick(2);
         QTRY_COMPARE(page_->index(), 1);
         QTRY_VERIFY(_find<QPushButton>(u"previous"_s));
         QVERIFY(_find<QPushButton>(u"hand-in-now"_s));
-        _find<QPushButton>(u"question-3"_s)->click();
+        _pick(3);
         QTRY_VERIFY(_find<QPushButton>(u"hand-in"_s));
         QVERIFY(!_find<QPushButton>(u"hand-in-now"_s));
         QVERIFY(!_find<QPushButton>(u"next"_s));
@@ -335,16 +351,58 @@ private slots:
     }
 
     void startFails() {
-        server_->on("POST", base + u"/start"_s, 403, errorAnswer("closed", "This test is closed."));
+        server_->once("POST", base + u"/start"_s, 403, errorAnswer("closed", "This test is closed."));
         page_ = new TakeExamPage(session_, u"north-high"_s,
                                  Exam::read(Record(Json{{"id", 5}, {"title", "Fractions quiz"}})));
         stack_->push(page_, u"Test"_s);
         QTRY_VERIFY(showsText(page_, u"This test is closed."_s));
         QVERIFY(showsText(stack_, u"Test"_s));
-        QVERIFY(!showsText(page_, u"Try again"_s));
         stack_->back(); // no confirmation
         QTRY_COMPARE(stack_->depth(), 0);
         QVERIFY(!Dialog::current(window_));
+    }
+
+    // A start answer that gives no time to count down from is a failed start,
+    // never a hand-in; "Try again" starts again.
+    void unreadableStartIsAFailedStart_data() {
+        QTest::addColumn<Json>("data");
+        QTest::newRow("null") << Json();
+        QTest::newRow("a text") << Json("start");
+        QTest::newRow("a number") << Json(600);
+        QTest::newRow("a list") << Json::array({_start(Json::array({_single(1)}))});
+        QTest::newRow("no seconds_left") << Json({{"questions", Json::array({_single(1)})}});
+        QTest::newRow("1e300") << Json({{"questions", Json::array({_single(1)})}, {"seconds_left", 1e300}});
+        QTest::newRow("-5") << Json({{"questions", Json::array({_single(1)})}, {"seconds_left", -5}});
+        QTest::newRow("59.9") << Json({{"questions", Json::array({_single(1)})}, {"seconds_left", 59.9}});
+        QTest::newRow("2^64") << Json({{"questions", Json::array({_single(1)})},
+                                       {"seconds_left", Json::parse("18446744073709551616")}});
+    }
+    void unreadableStartIsAFailedStart() {
+        QFETCH(Json, data);
+        server_->once("POST", base + u"/start"_s, 200,
+                      "{\"data\": " + QByteArray::fromStdString(data.dump()) + "}");
+        server_->on("POST", base + u"/start"_s, 200, dataAnswer(_start(Json::array({_single(1)}), 600)));
+        page_ = new TakeExamPage(session_, u"north-high"_s,
+                                 Exam::read(Record(Json{{"id", 5}, {"title", "Fractions quiz"}})));
+        stack_->push(page_, u"Test"_s);
+        QTRY_VERIFY(
+            showsText(page_, u"ORLAVI sent an answer this app does not understand. Try again shortly."_s));
+        QTest::qWait(1500);
+        QCOMPARE(_submits().size(), 0);
+        QVERIFY(page_);
+        auto* retry = page_->findChild<QPushButton*>(u"retry"_s);
+        QVERIFY(retry);
+        retry->click();
+        QTRY_VERIFY(page_->findChild<QWidget*>(u"exam-questions"_s));
+        QVERIFY(page_->secondsLeft() >= 598);
+    }
+
+    // The largest integer there is counts as far in the future, not as over.
+    void hugeTimeLeftIsFarAway() {
+        QVERIFY(_open(_start(Json::array({_single(1)}), std::numeric_limits<qint64>::max())));
+        QVERIFY(page_->secondsLeft() > 50ll * 365 * 24 * 3600);
+        QTest::qWait(1500);
+        QCOMPARE(_submits().size(), 0);
     }
 
     // --- answers as controls show them ---
@@ -404,15 +462,38 @@ private slots:
         QCOMPARE(_saves().size(), 1); // once per pause
     }
 
-    void nextSendsPendingTextAtOnce() {
-        QVERIFY(_open(_start(Json::array({_text(1, "short_text"), _single(2)}))));
+    // "Next" sends the text waiting for its pause and moves on at once, even
+    // with a slow service; the save ends in the background and its outcome
+    // reaches the question's square and line.
+    void nextSendsPendingTextAndMovesOnAtOnce() {
+        QVERIFY(_open(_start(Json::array({_text(1, "short_text"), _single(2)}), 600, true)));
+        server_->on("POST", base + u"/answer"_s,
+                    ScriptedServer::Answer::of(200, dataAnswer({{"seconds_left", 600}})).after(2500ms));
         _type(u"forty"_s);
+        QElapsedTimer pressed;
+        pressed.start();
         _find<QPushButton>(u"next"_s)->click();
-        // "Next" waits for the save, then moves on.
-        QTRY_COMPARE(page_->index(), 1);
-        QCOMPARE(_saves().size(), 1);
+        QCOMPARE(page_->index(), 1);
+        QVERIFY(pressed.elapsed() < 500);
+        QTRY_COMPARE(_saves().size(), 1);
         JSON_COMPARE(_saves().first().json()["answer"], Json("forty"));
+        QCOMPARE(page_->saver()->status(1), AnswerSaver::Status::saving);
+        QTRY_COMPARE_WITH_TIMEOUT(page_->saver()->status(1), AnswerSaver::Status::saved, 5000);
         QTest::qWait(1200); // the pause's own save was cancelled
+        QCOMPARE(_saves().size(), 1);
+        _find<QPushButton>(u"previous"_s)->click();
+        QTRY_COMPARE(_status(), u"Saved"_s);
+    }
+
+    // A save already under way when "Next" is pressed is not waited for either.
+    void nextDoesNotWaitForASaveUnderWay() {
+        QVERIFY(_open(_start(Json::array({_single(1), _single(2)}))));
+        server_->on("POST", base + u"/answer"_s,
+                    ScriptedServer::Answer::of(200, dataAnswer({{"seconds_left", 600}})).after(4000ms));
+        _find<QRadioButton>(u"option-7"_s)->click();
+        QTRY_COMPARE(_saves().size(), 1);
+        _find<QPushButton>(u"next"_s)->click();
+        QCOMPARE(page_->index(), 1);
         QCOMPARE(_saves().size(), 1);
     }
 
@@ -429,6 +510,7 @@ private slots:
         QTest::keyClicks(field, u"forty"_s);
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_COMPARE(page_->index(), 1);
+        QTRY_COMPARE(_saves().size(), 1);
         JSON_COMPARE(_saves().first().json()["answer"], Json("forty"));
         QTRY_VERIFY(qobject_cast<QRadioButton*>(QApplication::focusWidget()));
         auto* option = _find<QRadioButton>(u"option-7"_s);
@@ -447,9 +529,16 @@ private slots:
         QTRY_COMPARE(_status(), u"Not saved"_s);
         QCOMPARE(_find<QLabel>(u"save-status"_s)->palette().color(QPalette::WindowText),
                  QColor(0xB4, 0x23, 0x18));
-        QCOMPARE(noticeTexts(window_), QStringList{u"Not saved: The service had a problem."_s});
+        // One line says so while it lasts, not a notice per try.
+        QCOMPARE(_banner(), u"Some answers are not saved yet. Trying again…"_s);
+        QCOMPARE(noticeTexts(window_), QStringList());
         // The answer stays on the page and counts as answered.
         QVERIFY(_find<QRadioButton>(u"option-7"_s)->isChecked());
+        // Sent again by itself: then saved, and the banner goes.
+        QTRY_COMPARE_WITH_TIMEOUT(_status(), u"Saved"_s, 5000);
+        QCOMPARE(_saves().size(), 2);
+        QCOMPARE(_banner(), QString());
+        QCOMPARE(noticeTexts(window_), QStringList());
     }
 
     void failedSavesSentAgainBeforeHandIn() {
@@ -478,8 +567,13 @@ private slots:
         QTRY_COMPARE(_status(), u"Not saved"_s);
         _find<QPushButton>(u"hand-in"_s)->click();
         _answerDialog(u"action"_s);
-        QTRY_COMPARE(_saves().size(), 1 + AnswerSaver::flushTries);
-        QTRY_VERIFY(!page_->isFinishing());
+        // Sent once more at once, refused again: not handed in, and one notice says why, at once.
+        QTRY_COMPARE(
+            noticeTexts(window_),
+            QStringList{
+                u"The answer to question 1 is not saved yet. Check your connection and hand in again."_s});
+        QVERIFY(!page_->isFinishing());
+        QCOMPARE(_saves().size(), 2);
         QCOMPARE(_submits().size(), 0);
         QVERIFY(_find<QPushButton>(u"hand-in"_s)->isEnabled());
     }
@@ -524,17 +618,53 @@ private slots:
         QCOMPARE(_submits().size(), 0);
     }
 
-    void handInFailureKeepsTheClockStopped() {
-        QVERIFY(_open(_start(Json::array({_single(1, 7)}))));
-        server_->on("POST", base + u"/submit"_s, 500, errorAnswer("server", "Could not hand in."));
+    // A refused hand-in leaves the countdown going and the automatic hand-in armed.
+    void refusedHandInKeepsTheClockGoing() {
+        QVERIFY(_open(_start(Json::array({_single(1, 7)}), 3)));
+        server_->once("POST", base + u"/submit"_s, 500, errorAnswer("server", "Could not hand in."));
         _find<QPushButton>(u"hand-in"_s)->click();
         _answerDialog(u"action"_s);
         QTRY_COMPARE(noticeTexts(window_), QStringList{u"Could not hand in."_s});
         QTRY_VERIFY(!page_->isFinishing());
         QCOMPARE(_find<QPushButton>(u"hand-in"_s)->text(), u"Hand in"_s);
         const QString shown = page_->clockWidget()->text();
-        QTest::qWait(2200);
-        QCOMPARE(page_->clockWidget()->text(), shown);
+        QTRY_VERIFY_WITH_TIMEOUT(page_->clockWidget()->text() != shown, 3000);
+        // Time up: handed in by itself.
+        QTRY_COMPARE_WITH_TIMEOUT(_submits().size(), 2, 10000);
+        JSON_COMPARE(_submits().last().json(), Json({{"auto", true}}));
+        QTRY_VERIFY(!page_);
+    }
+
+    // The automatic hand-in refused tries again by itself after a pause, with
+    // one notice, not one a second.
+    void refusedAutomaticHandInTriesAgain() {
+        server_->once("POST", base + u"/submit"_s, 503, errorAnswer("busy", "The service is busy."));
+        server_->once("POST", base + u"/submit"_s, 503, errorAnswer("busy", "The service is busy."));
+        QVERIFY(_open(_start(Json::array({_single(1, 7)}), 0)));
+        QTRY_COMPARE_WITH_TIMEOUT(_submits().size(), 1, 5000);
+        QTest::qWait(1500);
+        QCOMPARE(_submits().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(_submits().size(), 3, 15000);
+        QTRY_VERIFY(!page_);
+        QCOMPARE(noticeTexts(window_), QStringList({u"The service is busy."_s,
+                                                    u"Time is up. Your answers have been handed in."_s}));
+    }
+
+    // When the time runs out with an answer the service would not take, the
+    // hand-in goes ahead and says which question did not reach it.
+    void automaticHandInNamesWhatDidNotArrive() {
+        QVERIFY(_open(_start(Json::array({_single(1), _single(2), _single(3)}), 4, true)));
+        server_->on("POST", base + u"/answer"_s, 503, errorAnswer("busy", "The service is busy."));
+        _pick(2);
+        QTRY_VERIFY(_find<QRadioButton>(u"option-8"_s));
+        _find<QRadioButton>(u"option-8"_s)->click();
+        QTRY_COMPARE(_status(), u"Not saved"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(_submits().size(), 1, 10000);
+        QTRY_VERIFY(!page_);
+        QCOMPARE(
+            noticeTexts(window_),
+            QStringList{u"Time is up. Your answers have been handed in. The answer to question 2 did not "
+                        u"reach ORLAVI."_s});
     }
 
     // --- leaving ---
@@ -600,13 +730,18 @@ private slots:
         stack_->push(page_, u"Test"_s);
         QTRY_VERIFY_WITH_TIMEOUT(page_ && page_->findChild<QWidget*>(u"exam-questions"_s), 20000);
         QCOMPARE(page_->secondsLeft() > 14 * 60, true);
+        bool refusedOnTheWay = false;
+        connect(page_->saver(), &AnswerSaver::statusChanged, this, [&](qint64 id) {
+            if (page_ && page_->saver()->status(id) == AnswerSaver::Status::notSaved)
+                refusedOnTheWay = true;
+        });
 
         // 1: a short answer, saved after its pause.
         _type(u"library"_s);
         QTRY_VERIFY_WITH_TIMEOUT(_status() != u"Saving..."_s, 20000);
         // 2: a choice, given again until the service's clock, moved on to a few
         // seconds before the end, comes back with a save.
-        _find<QPushButton>(u"question-2"_s)->click();
+        _pick(2);
         QTRY_VERIFY(_radio(page_, u"Receive"_s));
         QVERIFY(demo.shiftClock(15 * 60 - 8));
         for (int n = 0; n < 6 && page_->secondsLeft() > 60; ++n) {
@@ -615,14 +750,13 @@ private slots:
         }
         QVERIFY(page_->secondsLeft() <= 10);
         // 3: typed in the last seconds; the hand-in comes before or during its pause.
-        _find<QPushButton>(u"question-3"_s)->click();
+        _pick(3);
         QTRY_VERIFY(_find<QLineEdit>(u"answer-text"_s));
         _type(u"children"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!page_, 30000);
         QVERIFY2(noticeTexts(window_).contains(u"Time is up. Your answers have been handed in."_s),
                  qPrintable(noticeTexts(window_).join(u" | "_s)));
-        QVERIFY2(noticeTexts(window_).contains(u"Not saved: The service is busy. Try again in a moment."_s),
-                 "no answer was refused on the way");
+        QVERIFY2(refusedOnTheWay, "no answer was refused on the way");
 
         // What the service holds.
         const Record after =
