@@ -5,8 +5,10 @@
 #include "learning/take_exam.h"
 
 #include "api/api.h"
+#include "app/orlavi_app.h"
 #include "learning/exam_parts.h"
 #include "session/session.h"
+#include "shell/shell.h"
 #include "support/clock.h"
 #include "support/demo_service.h"
 #include "support/fake_platform.h"
@@ -17,7 +19,9 @@
 #include "support/wait.h"
 #include "ui/dialogs.h"
 #include "ui/page_stack.h"
+#include "ui/row_list.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -669,6 +673,75 @@ private slots:
 
     // --- leaving ---
 
+    // Escape, Alt+Left and the platform's Back key ask as the back arrow does,
+    // from the answer that holds the keyboard.
+    void backKeysAsk_data() {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape);
+        QTest::newRow("Alt+Left") << QKeySequence(Qt::ALT | Qt::Key_Left);
+    }
+    void backKeysAsk() {
+        QFETCH(QKeySequence, key);
+        QVERIFY(_open(_start(Json::array({_text(1, "short_text"), _single(2)}))));
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+        auto* field = _find<QLineEdit>(u"answer-text"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, u"draft"_s);
+        QTest::keySequence(field, key);
+        QCOMPARE(_answerDialog(u"action"_s).section(u'\n', 0, 0), u"Leave the test?"_s);
+        QTRY_COMPARE(stack_->depth(), 0);
+        JSON_COMPARE(_saves().first().json()["answer"], Json("draft"));
+    }
+
+    // The mouse's back button asks too.
+    void mouseBackAsks() {
+        QVERIFY(_open(_start(Json::array({_single(1)}))));
+        QTest::mouseClick(_find<QLabel>(u"question-prompt"_s), Qt::BackButton);
+        QCOMPARE(_answerDialog(u"cancel"_s).section(u'\n', 0, 0), u"Leave the test?"_s);
+        QTest::qWait(100);
+        QCOMPARE(stack_->depth(), 1);
+    }
+
+    // While an answer reads "Not saved" the question says so and names it;
+    // after "Leave" the page closes only once it has been sent.
+    void leavingWithUnsavedAnswers() {
+        QVERIFY(_open(_start(Json::array({_single(1), _text(2, "short_text")}), 600, true)));
+        server_->on("POST", base + u"/answer"_s, ScriptedServer::Answer::dropped());
+        _find<QRadioButton>(u"option-7"_s)->click();
+        QTRY_COMPARE(_status(), u"Not saved"_s);
+        _pick(2);
+        QTRY_VERIFY(_find<QLineEdit>(u"answer-text"_s));
+        _type(u"librar"_s);
+        stack_->back();
+        QCOMPARE(
+            _answerDialog(u"action"_s),
+            u"Leave the test?\nThe answer to question 1 is not saved yet. They are sent before you leave, "
+            u"and the timer keeps running.\nCancel\nLeave"_s);
+        // Still unreachable: the learner stays, and is told which did not go.
+        QTRY_VERIFY_WITH_TIMEOUT(!noticeTexts(window_).isEmpty(), 10000);
+        QCOMPARE(
+            noticeTexts(window_),
+            QStringList{u"The answers to questions 1 and 2 could not be sent, so you are still in the test. "
+                        u"They are sent again by themselves; check your connection."_s});
+        QCOMPARE(stack_->depth(), 1);
+        QVERIFY(page_);
+        // The service back: leaving sends both, then closes.
+        server_->on("POST", base + u"/answer"_s, 200, dataAnswer({{"seconds_left", 600}}));
+        clearNotices(window_);
+        stack_->back();
+        _answerDialog(u"action"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(stack_->depth(), 0, 10000);
+        QList<Json> stored;
+        for (const auto& save : _saves())
+            stored.append(save.json());
+        QVERIFY(stored.contains(Json({{"question_id", 1}, {"answer", 7}})));
+        bool wholeText = false;
+        for (const Json& body : stored)
+            wholeText = wholeText || body == Json({{"question_id", 2}, {"answer", "librar"}});
+        QVERIFY(wholeText);
+    }
+
     void backAsksAndSendsPendingText() {
         QVERIFY(_open(_start(Json::array({_text(1, "short_text")}))));
         _type(u"draft"_s);
@@ -708,6 +781,101 @@ private slots:
     }
 
     // --- end to end ---
+
+    // In the signed-in shell, every way off a running test asks the same
+    // question first: Escape, Alt+Left, the sidebar, Ctrl+1, the top bar's
+    // alerts, account, refresh and sign-out. Leaving by the sidebar sends the
+    // text typed a moment before, and the service holds it.
+    void everyWayOutOfTheShellAsksFirst() {
+        ExamDemo demo;
+        QVERIFY2(!demo.site().isEmpty(), "orlavi-demo did not start");
+        FakePlatform platform;
+        delete window_;
+        window_ = new QWidget;
+        window_->resize(1280, 820);
+        auto* layout = new QVBoxLayout(window_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* session = new Session(new Api(new QNetworkAccessManager, demo.site(), 20s), window_);
+        TestWait::done(session->restore());
+        TestWait::done(session->signIn(u"ada@orlavi.test"_s, u"learner-2025"_s));
+        layout->addWidget(new OrlaviApp(session, window_));
+        window_->show();
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+        QTRY_VERIFY_WITH_TIMEOUT(window_->findChild<Shell*>(), 20000);
+        auto* shell = window_->findChild<Shell*>();
+        shell->state()->go(u"exams"_s);
+        const auto openTest = [&](const QString& title, bool confirmStart) {
+            RowWidget* row = nullptr;
+            if (!QTest::qWaitFor(
+                    [&] {
+                        for (auto* r : window_->findChildren<RowWidget*>(u"exam-row"_s))
+                            if (r->isVisible() && r->row().title == title)
+                                row = r;
+                        return row != nullptr;
+                    },
+                    20000))
+                return false;
+            emit row->clicked();
+            QPushButton* start = nullptr;
+            if (!QTest::qWaitFor([&] { return (start = window_->findChild<QPushButton*>(u"start-exam"_s)); },
+                                 20000))
+                return false;
+            start->click();
+            if (confirmStart)
+                _answerDialog(u"action"_s);
+            return QTest::qWaitFor(
+                [&] {
+                    page_ = window_->findChild<TakeExamPage*>();
+                    return page_ && page_->findChild<QWidget*>(u"exam-questions"_s);
+                },
+                20000);
+        };
+        QVERIFY(openTest(u"Fractions and decimals check"_s, true));
+        QTest::qWait(300);
+
+        const auto asks = [&](const QString& how, const std::function<void()>& leave) {
+            leave();
+            const QString asked = _answerDialog(u"cancel"_s);
+            QVERIFY2(asked.startsWith(u"Leave the test?"_s), qPrintable(how + u": "_s + asked));
+            QTest::qWait(150);
+            QVERIFY2(page_ && page_->isVisible(), qPrintable(how));
+            QCOMPARE(shell->state()->page(), u"exams"_s);
+        };
+        const auto key = [&](QKeyCombination combination) {
+            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window_;
+            QTest::keyClick(focus, combination.key(), combination.keyboardModifiers());
+        };
+        const auto press = [&](const QString& name) {
+            auto* button = window_->findChild<QAbstractButton*>(name);
+            QVERIFY2(button && button->isVisible(), qPrintable(name));
+            button->click();
+        };
+        asks(u"Escape"_s, [&] { key(Qt::Key_Escape); });
+        asks(u"Alt+Left"_s, [&] { key(Qt::ALT | Qt::Key_Left); });
+        asks(u"the sidebar"_s, [&] { press(u"nav:home"_s); });
+        asks(u"Ctrl+1"_s, [&] { key(Qt::CTRL | Qt::Key_1); });
+        asks(u"alerts"_s, [&] { press(u"alerts"_s); });
+        asks(u"the account chip"_s, [&] { press(u"account-chip"_s); });
+        asks(u"refresh"_s, [&] { press(u"refresh"_s); });
+        asks(u"sign out"_s, [&] { press(u"sign-out"_s); });
+
+        // Typed, then straight to the sidebar: asked, and sent before leaving.
+        _pick(4);
+        QTRY_VERIFY(_find<QLineEdit>(u"answer-text"_s));
+        _type(u"0.2"_s);
+        press(u"nav:home"_s);
+        _answerDialog(u"action"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(shell->state()->page(), u"home"_s, 20000);
+        QTRY_VERIFY(!window_->findChild<TakeExamPage*>());
+
+        // Carrying on shows what the service holds.
+        shell->state()->go(u"exams"_s);
+        QVERIFY(openTest(u"Fractions and decimals check"_s, false));
+        _pick(4);
+        QTRY_VERIFY(_find<QLineEdit>(u"answer-text"_s));
+        QCOMPARE(_find<QLineEdit>(u"answer-text"_s)->text(), u"0.2"_s);
+    }
 
     // A learner takes a test whose answers the service refuses now and then,
     // and the clock runs out with a text answer still waiting for its pause:
