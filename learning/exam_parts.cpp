@@ -272,7 +272,6 @@ QuestionGrid::QuestionGrid(int count, std::function<QuestionMark(int)> markOf, Q
     setWrapping(true);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(true); // the layout never asks each square its size
-    setLayoutMode(QListView::Batched);
     setSpacing(0);
     setMovement(QListView::Static);
     setSelectionMode(QAbstractItemView::NoSelection);

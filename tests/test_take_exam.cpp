@@ -6,6 +6,7 @@
 
 #include "api/api.h"
 #include "app/orlavi_app.h"
+#include "host/main_window.h"
 #include "learning/exam_parts.h"
 #include "session/session.h"
 #include "shell/shell.h"
@@ -22,6 +23,7 @@
 #include "ui/row_list.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -33,6 +35,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -82,6 +87,20 @@ Json _multiple(int id) {
 Json _start(const Json& questions, qint64 secondsLeft = 600, bool free = false) {
     return {{"questions", questions}, {"seconds_left", secondsLeft}, {"free_navigation", free}};
 }
+
+// The countdown's clock, moved by hand while it lives: a computer asleep is
+// time passing with no tick.
+class ExamClockHand {
+public:
+    ExamClockHand() {
+        setExamClockSource([this] { return now_; });
+    }
+    ~ExamClockHand() { setExamClockSource({}); }
+    void advance(qint64 seconds) { now_ += seconds * 1000; }
+
+private:
+    qint64 now_ = 1'000'000;
+};
 
 // orlavi-demo on a free loopback port with a fresh database and its test
 // controls on, for as long as it lives.
@@ -277,6 +296,151 @@ private slots:
         // Once: the clock keeps no ticking after the hand-in.
         QTest::qWait(1500);
         QCOMPARE(_submits().size(), 1);
+    }
+
+    // The computer asleep: the countdown shows the time really left when it wakes.
+    void clockCountsTheTimeAsleep() {
+        ExamClockHand hand;
+        QVERIFY(_open(_start(Json::array({_single(1)}), 600)));
+        QCOMPARE(page_->secondsLeft(), 600);
+        hand.advance(300); // asleep: no tick came
+        QTRY_COMPARE_WITH_TIMEOUT(page_->clockWidget()->text(), u"05:00"_s, 3000);
+        hand.advance(300);
+        QTRY_COMPARE_WITH_TIMEOUT(_submits().size(), 1, 3000); // over while asleep: handed in on waking
+    }
+
+    // The clock's figures keep their places as they change: every digit is as
+    // wide as the widest.
+    void clockFiguresAreTabular() {
+        ExamParts::ClockFigures figures;
+        figures.setColour(Qt::black);
+        const auto picture = [&](const QString& text) {
+            figures.setText(text);
+            figures.resize(figures.sizeHint());
+            return figures.grab().toImage();
+        };
+        const QImage ones = picture(u"11:11"_s), zeros = picture(u"00:00"_s);
+        QCOMPARE(ones.size(), zeros.size());
+        const QImage a = picture(u"10:00"_s), b = picture(u"00:00"_s);
+        const int half = a.width() / 2;
+        QCOMPARE(a.copy(half, 0, a.width() - half, a.height()),
+                 b.copy(half, 0, b.width() - half, b.height()));
+    }
+
+    // A warning at 5 minutes and at 1 minute left, on the page and to screen
+    // readers, with a signal for a desktop notification.
+    void timeWarnings() {
+        ExamClockHand hand;
+        QVERIFY(_open(_start(Json::array({_single(1)}), 302)));
+        QSignalSpy warned(page_, &TakeExamPage::timeWarning);
+        QCOMPARE(_banner(u"time-banner"_s), QString());
+        hand.advance(2);
+        QTRY_COMPARE(warned.size(), 1);
+        QCOMPARE(warned.first().first().toInt(), 5);
+        const QString five =
+            u"5 minutes left. When the time is up, your answers are handed in by themselves."_s;
+        QCOMPARE(_banner(u"time-banner"_s), five);
+        // Screen readers present it as a notification as it appears.
+        QAccessibleInterface* spoken =
+            QAccessible::queryAccessibleInterface(page_->findChild<QLabel*>(u"time-banner"_s));
+        QVERIFY(spoken);
+        QCOMPARE(spoken->role(), QAccessible::Notification);
+        QCOMPARE(spoken->text(QAccessible::Name), five);
+        hand.advance(200);
+        QTest::qWait(1200);
+        QCOMPARE(warned.size(), 1); // once
+        hand.advance(40);
+        QTRY_COMPARE(warned.size(), 2);
+        QCOMPARE(warned.last().first().toInt(), 1);
+        const QString one =
+            u"1 minute left. When the time is up, your answers are handed in by themselves."_s;
+        QCOMPARE(_banner(u"time-banner"_s), one);
+        QCOMPARE(spoken->text(QAccessible::Name), one);
+    }
+
+    // Opened with less than 5 minutes left, only the 1-minute warning comes.
+    void timeWarningsAlreadyPast() {
+        ExamClockHand hand;
+        QVERIFY(_open(_start(Json::array({_single(1)}), 200)));
+        QSignalSpy warned(page_, &TakeExamPage::timeWarning);
+        hand.advance(1);
+        QTest::qWait(1200);
+        QCOMPARE(warned.size(), 0);
+        hand.advance(140);
+        QTRY_COMPARE(warned.size(), 1);
+        QCOMPARE(warned.first().first().toInt(), 1);
+    }
+
+    // --- the question panel ---
+
+    // Fewer than four questions: the squares start at the left, 6 apart.
+    void panelSquaresKeepTheirGap() {
+        QVERIFY(_open(_start(Json::array({_single(1), _single(2)}), 600, true)));
+        ExamParts::QuestionGrid* grid = page_->questionGrid();
+        QVERIFY(grid);
+        const QRect first = grid->squareOf(0), second = grid->squareOf(1);
+        QCOMPARE(first.size(), QSize(40, 40));
+        QCOMPARE(first.left(), 0);
+        QCOMPARE(second.left() - first.right() - 1, 6);
+        QCOMPARE(second.top(), first.top());
+        const QRect heading = page_->findChild<QWidget*>(u"question-panel"_s)->rect();
+        QVERIFY(grid->mapTo(page_->findChild<QWidget*>(u"question-panel"_s), QPoint(0, 0)).x() < 12);
+        Q_UNUSED(heading);
+    }
+
+    // An unsaved answer is marked on its square, unlike a saved one; the panel
+    // scrolls when the questions do not fit.
+    void panelMarksUnsavedAnswersAndScrolls() {
+        Json questions = Json::array();
+        for (int n = 1; n <= 80; ++n)
+            questions.push_back(_single(n));
+        QVERIFY(_open(_start(questions, 600, true)));
+        ExamParts::QuestionGrid* grid = page_->questionGrid();
+        _find<QRadioButton>(u"option-7"_s)->click(); // question 1: saved
+        QTRY_COMPARE(_status(), u"Saved"_s);
+        _pick(2);
+        QTRY_COMPARE(page_->index(), 1);
+        server_->on("POST", base + u"/answer"_s, 503, errorAnswer("busy", "The service is busy."));
+        _find<QRadioButton>(u"option-7"_s)->click(); // question 2: not saved
+        QTRY_COMPARE(_status(), u"Not saved"_s);
+        _pick(3);
+        QTRY_COMPARE(page_->index(), 2);
+        grid->scrollToTop();
+        QTest::qWait(50);
+        const QImage shown = grid->viewport()->grab().toImage();
+        const auto fill = [&](int row) {
+            return shown.pixelColor(grid->squareOf(row).center() + QPoint(-12, 10));
+        };
+        QCOMPARE(fill(0), QColor(0xE8, 0xED, 0xFB));
+        QCOMPARE(fill(1), Tone::warn.bg);
+        QCOMPARE(fill(3), QColor(Qt::white));
+        const QModelIndex second = grid->model()->index(1, 0);
+        QCOMPARE(grid->model()->data(second, Qt::AccessibleTextRole).toString(), u"Question 2, not saved"_s);
+        // Scrolls: the last question is out of view until it is shown.
+        QVERIFY(grid->verticalScrollBar()->maximum() > 0);
+        QVERIFY(!grid->viewport()->rect().intersects(grid->squareOf(79)));
+        _pick(80);
+        QTRY_COMPARE(page_->index(), 79);
+        QVERIFY(grid->viewport()->rect().contains(grid->squareOf(79)));
+    }
+
+    // However many questions come, the panel costs only the squares in view.
+    void aVeryLongTestStaysUsable() {
+        Json questions = Json::array();
+        for (int n = 1; n <= 30000; ++n)
+            questions.push_back(
+                {{"id", n},
+                 {"type", "true_false"},
+                 {"prompt", "Yes?"},
+                 {"marks", 1},
+                 {"options", {{{"id", 1}, {"label", "True"}}, {{"id", 2}, {"label", "False"}}}}});
+        QVERIFY(_open(_start(questions, 6000, true)));
+        QVERIFY(page_->findChildren<QPushButton*>().size() < 20);
+        window_->grab(); // painted whole
+        _pick(30000);
+        QTRY_COMPARE(page_->index(), 29999);
+        QCOMPARE(_line(), u"Question 30000 of 30000 · 1 mark"_s);
+        window_->grab();
     }
 
     // --- where an attempt opens ---
@@ -778,6 +942,143 @@ private slots:
         QTRY_VERIFY(!window_->isVisible());
         QCOMPARE(_saves().size(), 1);
         JSON_COMPARE(_saves().first().json()["answer"], Json("last words"));
+    }
+
+    // The program's own window: closing it while an answer reads "Not saved"
+    // sends it first; while it still cannot go, the learner is asked, "Keep
+    // trying" being the safe choice, and a second close asks the same.
+    void closingTheRealWindowKeepsUnsavedAnswers() {
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath(u"orlavi.ini"_s), QSettings::IniFormat);
+        MainWindow window(&settings);
+        auto* stack = new PageStack;
+        stack->setRoot(new QWidget);
+        window.setCentralWidget(stack);
+        window.show();
+        server_->on("POST", base + u"/start"_s, 200,
+                    dataAnswer(_start(Json::array({_single(1), _single(2)}))));
+        page_ = new TakeExamPage(session_, u"north-high"_s,
+                                 Exam::read(Record(Json{{"id", 5}, {"title", "Fractions quiz"}})));
+        stack->push(page_, u"Test"_s);
+        QTRY_VERIFY(page_->findChild<QWidget*>(u"exam-questions"_s));
+        server_->on("POST", base + u"/answer"_s, ScriptedServer::Answer::dropped());
+        _find<QRadioButton>(u"option-8"_s)->click();
+        QTRY_COMPARE(_status(), u"Not saved"_s);
+
+        window.close();
+        QVERIFY(window.isVisible());
+        QCOMPARE(_banner(), u"Saving your answers… The window closes once they have reached ORLAVI."_s);
+        const auto question = [&] {
+            Dialog* dialog = nullptr;
+            if (!QTest::qWaitFor([&] { return (dialog = Dialog::current(&window)) != nullptr; }, 10000))
+                return QString();
+            return visibleTexts(dialog->card()).join(u"\n"_s);
+        };
+        QCOMPARE(question(),
+                 u"Close without your answers?\n1 answer has not reached ORLAVI. If you close now, "
+                 u"it will be lost.\nClose anyway\nKeep trying"_s);
+        // The safe choice holds the keyboard: Enter keeps trying.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!Dialog::current(&window));
+        QVERIFY(window.isVisible());
+        window.close(); // once more while it waits: the same question
+        QCOMPARE(question().section(u'\n', 0, 0), u"Close without your answers?"_s);
+        Dialog::current(&window)->findChild<QPushButton*>(u"keep-trying"_s)->click();
+        QTRY_VERIFY(!Dialog::current(&window));
+        QVERIFY(window.isVisible());
+        // The service is back: the answer goes by itself, and the window closes.
+        server_->on("POST", base + u"/answer"_s, 200, dataAnswer({{"seconds_left", 600}}));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 15000);
+        JSON_COMPARE(_saves().last().json(), Json({{"question_id", 1}, {"answer", 8}}));
+    }
+
+    void closingAnywayLosesOnlyWhatTheLearnerChose() {
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath(u"orlavi.ini"_s), QSettings::IniFormat);
+        MainWindow window(&settings);
+        auto* stack = new PageStack;
+        stack->setRoot(new QWidget);
+        window.setCentralWidget(stack);
+        window.show();
+        server_->on("POST", base + u"/start"_s, 200, dataAnswer(_start(Json::array({_single(1)}))));
+        page_ = new TakeExamPage(session_, u"north-high"_s,
+                                 Exam::read(Record(Json{{"id", 5}, {"title", "Fractions quiz"}})));
+        stack->push(page_, u"Test"_s);
+        QTRY_VERIFY(page_->findChild<QWidget*>(u"exam-questions"_s));
+        server_->on("POST", base + u"/answer"_s, ScriptedServer::Answer::dropped());
+        _find<QRadioButton>(u"option-8"_s)->click();
+        QTRY_COMPARE(_status(), u"Not saved"_s);
+        window.close();
+        Dialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = Dialog::current(&window)) != nullptr, 10000);
+        dialog->findChild<QPushButton*>(u"close-anyway"_s)->click();
+        QTRY_VERIFY(!window.isVisible());
+    }
+
+    // --- whose answers ---
+
+    // After a 401 the answer is not sent again by anyone: not without a token,
+    // and in a child's profile not with the parent's token that comes back.
+    // Kept for the run, it goes first when the same learner carries on.
+    void expiredSignInSendsNothingAndKeepsTheAnswer_data() {
+        QTest::addColumn<bool>("childProfile");
+        QTest::newRow("signed out") << false;
+        QTest::newRow("a child's profile: the parent comes back") << true;
+    }
+    void expiredSignInSendsNothingAndKeepsTheAnswer() {
+        QFETCH(bool, childProfile);
+        FakePlatform platform;
+        const Record learner(Json{{"id", 21}, {"name", "Tunde"}, {"acting_child_profile", childProfile}});
+        TestWait::done(session_->adopt(u"learner-1"_s, learner));
+        if (childProfile)
+            TestWait::done(session_->store().write(u"parent_token"_s, u"parent"_s));
+        server_->on("GET", u"/api/v1/me"_s, 200, dataAnswer({{"id", 3}, {"name", "Parent"}}));
+        QVERIFY(_open(_start(Json::array({_single(1), _text(2, "short_text")}), 600, true)));
+        server_->on("POST", base + u"/answer"_s, 401, errorAnswer("unauthenticated", "Please sign in."));
+        _find<QRadioButton>(u"option-8"_s)->click();
+        QTRY_VERIFY(page_->saver()->isExpired());
+        QTRY_COMPARE(session_->api().token(), childProfile ? std::optional(u"parent"_s) : std::nullopt);
+        _pick(2);
+        QTRY_VERIFY(_find<QLineEdit>(u"answer-text"_s));
+        _type(u"typed after"_s);
+        delete page_; // the shell goes with the sign-in
+        QTest::qWait(2500);
+        const auto saves = _saves();
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(saves.first().header("Authorization"), QByteArray("Bearer learner-1"));
+
+        // The same learner signs in again and carries on.
+        server_->clearRequests();
+        server_->on("POST", base + u"/answer"_s, 200, dataAnswer({{"seconds_left", 500}}));
+        TestWait::done(session_->adopt(u"learner-2"_s, learner));
+        QVERIFY(_open(_start(Json::array({_single(1), _text(2, "short_text")}), 600, true)));
+        const auto& all = server_->requests();
+        QCOMPARE(all.size(), 3);
+        JSON_COMPARE(all.at(0).json(), Json({{"question_id", 1}, {"answer", 8}}));
+        JSON_COMPARE(all.at(1).json(), Json({{"question_id", 2}, {"answer", "typed after"}}));
+        QCOMPARE(all.at(2).path, base + u"/start"_s);
+        for (const auto& request : all)
+            QCOMPARE(request.header("Authorization"), QByteArray("Bearer learner-2"));
+        // The service's answers, which do not hold them yet, do not hide them.
+        QVERIFY(_find<QRadioButton>(u"option-8"_s)->isChecked());
+        QCOMPARE(_status(), u"Saved"_s);
+    }
+
+    // Someone else signing in on this computer gets none of them.
+    void anotherLearnerGetsNoneOfThem() {
+        FakePlatform platform;
+        TestWait::done(session_->adopt(u"learner-1"_s, Record(Json{{"id", 21}})));
+        QVERIFY(_open(_start(Json::array({_single(1)}))));
+        server_->on("POST", base + u"/answer"_s, 401, errorAnswer("unauthenticated", "Please sign in."));
+        _find<QRadioButton>(u"option-8"_s)->click();
+        QTRY_VERIFY(page_->saver()->isExpired());
+        delete page_;
+        server_->clearRequests();
+        TestWait::done(session_->adopt(u"other"_s, Record(Json{{"id", 22}})));
+        QVERIFY(_open(_start(Json::array({_single(1)}))));
+        QCOMPARE(server_->requests().size(), 1); // the start alone
+        QCOMPARE(server_->last().header("Authorization"), QByteArray("Bearer other"));
+        QVERIFY(!_find<QRadioButton>(u"option-8"_s)->isChecked());
     }
 
     // --- end to end ---
