@@ -291,6 +291,10 @@ QCoro::Task<ExamReview> fetchExamReview(Api* api, QString slug, qint64 examId, q
 
 // --- the clock ---
 
+QString examMinutes(qint64 minutes) {
+    return QString::number(minutes) + (minutes == 1 ? u" minute"_s : u" minutes"_s);
+}
+
 QString examClockText(qint64 seconds) {
     const auto two = [](qint64 n) { return QString::number(n).rightJustified(2, u'0'); };
     seconds = std::max<qint64>(0, seconds);

@@ -191,6 +191,9 @@ QCoro::Task<> submitAttempt(Api* api, std::optional<QString> bearer, QString slu
                             bool autoHandIn);
 QCoro::Task<ExamReview> fetchExamReview(Api* api, QString slug, qint64 examId, qint64 attemptId);
 
+// "30 minutes", "1 minute": the time an attempt is given.
+QString examMinutes(qint64 minutes);
+
 // The attempt's clock: h:mm:ss from one hour on, else mm:ss ("1:02:05",
 // "59:59", "01:01", "00:00"); red below two minutes.
 QString examClockText(qint64 seconds);
