@@ -121,15 +121,17 @@ TakeExamPage::TakeExamPage(Session* session, QString slug, Exam exam, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* bannerHolder = new QWidget;
-    banners_ = new QVBoxLayout(bannerHolder);
-    banners_->setContentsMargins(24, 0, 24, 0);
+    bannerHolder_ = new QWidget;
+    bannerHolder_->setObjectName(u"exam-banners"_s);
+    banners_ = new QVBoxLayout(bannerHolder_);
+    banners_->setContentsMargins(24, 12, 24, 0);
     banners_->setSpacing(8);
     saveBanner_ = new ExamParts::Banner(u"save-banner"_s);
     timeBanner_ = new ExamParts::Banner(u"time-banner"_s);
     banners_->addWidget(timeBanner_);
     banners_->addWidget(saveBanner_);
-    layout->addWidget(bannerHolder);
+    layout->addWidget(bannerHolder_);
+    bannerHolder_->hide();
     auto* spinner = new Spinner;
     auto* holder = new QWidget;
     auto* centre = new QVBoxLayout(holder);
@@ -607,6 +609,7 @@ void TakeExamPage::_sync() {
 void TakeExamPage::_syncBanner() {
     if (!loaded_ || over_) {
         saveBanner_->clear();
+        _showBanners();
         return;
     }
     const bool unsent = saver_ && saver_->hasUnsent();
@@ -619,6 +622,11 @@ void TakeExamPage::_syncBanner() {
         saveBanner_->say(u"Some answers are not saved yet. Trying again…"_s, Tone::warn);
     else
         saveBanner_->clear();
+    _showBanners();
+}
+
+void TakeExamPage::_showBanners() {
+    bannerHolder_->setVisible(!saveBanner_->text().isEmpty() || !timeBanner_->text().isEmpty());
 }
 
 void TakeExamPage::_tick() {
@@ -645,6 +653,7 @@ void TakeExamPage::_warnIfDue(qint64 left, bool announce) {
             minutes == 1 ? u"1 minute left."_s : QString::number(minutes) + u" minutes left."_s;
         timeBanner_->say(time + u" When the time is up, your answers are handed in by themselves."_s,
                          Tone::warn);
+        _showBanners();
         emit timeWarning(minutes);
         return;
     }

@@ -88,6 +88,7 @@ private:
     ExamParts::QuestionMark _markOf(int row) const;
     void _sync();
     void _syncBanner();
+    void _showBanners();
     void _tick();
     void _warnIfDue(qint64 left, bool announce);
     void _next();
@@ -134,6 +135,7 @@ private:
     bool closeAnyway_ = false; // the learner chose to close without them
     QPointer<QWidget> window_;
 
+    QWidget* bannerHolder_ = nullptr;
     QVBoxLayout* banners_ = nullptr;
     ExamParts::Banner* saveBanner_ = nullptr;
     ExamParts::Banner* timeBanner_ = nullptr;
