@@ -206,8 +206,6 @@ void QuestionGridModel::refresh() {
 
 namespace {
 
-const QColor paleBlue{0xE8, 0xED, 0xFB};
-
 // A 40 by 40 square at the top left of each 46 by 46 cell: the cells' right and
 // bottom edges make the gap of 6 between squares.
 class SquareDelegate : public QStyledItemDelegate {
@@ -224,16 +222,16 @@ public:
                          QuestionGrid::square - 1);
         const bool current = index.data(QuestionGridModel::currentRole).toBool();
         const auto mark = QuestionMark(index.data(QuestionGridModel::markRole).toInt());
-        QColor fill = Qt::white, border = Brand::line, number = Brand::ink;
+        QColor fill = Brand::surface, border = Brand::line, number = Brand::ink;
         if (current) {
             fill = border = Brand::blue;
-            number = Qt::white;
+            number = Brand::onFill;
         } else if (mark == QuestionMark::unsaved) {
             fill = Tone::warn.bg;
             border = Tone::warn.fg;
             number = Tone::warn.fg;
         } else if (mark == QuestionMark::answered) {
-            fill = border = paleBlue;
+            fill = border = Brand::blueSoft;
         }
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -243,7 +241,7 @@ public:
         if (mark == QuestionMark::unsaved) {
             // A dot in the corner says "not saved" without colour alone.
             painter->setPen(Qt::NoPen);
-            painter->setBrush(current ? QColor(Qt::white) : Tone::warn.fg);
+            painter->setBrush(current ? Brand::onFill : Tone::warn.fg);
             painter->drawEllipse(QPointF(box.right() - 7, box.top() + 7), 3, 3);
         }
         if (option.state & QStyle::State_HasFocus && option.state & QStyle::State_KeyboardFocusChange) {

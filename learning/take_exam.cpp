@@ -1,5 +1,7 @@
 #include "learning/take_exam.h"
 
+#include "notify/watch.h"
+
 #include "api/api_exception.h"
 #include "records/shell.h"
 #include "session/session.h"
@@ -40,8 +42,8 @@ QFrame* _card() {
     card->setObjectName(u"answer-card"_s);
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(
-        u"QFrame#answer-card { background: white; border: 1px solid %1; border-radius: 12px; }"_s.arg(
-            Brand::css(Brand::cardBorder)));
+        u"QFrame#answer-card { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
+            Brand::css(Brand::surface), Brand::css(Brand::cardBorder)));
     return card;
 }
 
@@ -117,6 +119,12 @@ TakeExamPage::TakeExamPage(Session* session, QString slug, Exam exam, QWidget* p
     connect(&ticker_, &QTimer::timeout, this, [this] { _tick(); });
     autoRetry_.setSingleShot(true);
     connect(&autoRetry_, &QTimer::timeout, this, [this] { _tick(); });
+    // Told on the desktop too while the learner is in another window.
+    if (QPointer<NotificationWatch> watch = NotificationWatch::of(session_))
+        connect(this, &TakeExamPage::timeRunningOut, watch, [this, watch](int minutes) {
+            if (!window()->isActiveWindow())
+                watch->testTimeRunningOut(exam_.title, minutes);
+        });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -260,16 +268,20 @@ QCoro::Task<> TakeExamPage::_start() {
             co_return;
     }
     AttemptStart start;
+    // Noted in a local: the page may be gone by the time the answer comes.
+    std::optional<QString> failure;
     try {
         start = co_await startAttempt(&session_->api(), bearer_, slug_, exam_.id);
     } catch (const ApiException& e) {
-        error_ = e.message();
+        failure = e.message();
     } catch (const std::exception&) {
         // An answer that cannot be read (a list key holding something else).
-        error_ = u"Something went wrong. Try again."_s;
+        failure = u"Something went wrong. Try again."_s;
     }
     if (!self || over_)
         co_return;
+    if (failure)
+        error_ = failure;
     if (error_) {
         auto* panel = new ErrorPanel(*error_, [this]() -> QCoro::Task<> { return _start(); });
         _showState(panel);
@@ -331,9 +343,8 @@ void TakeExamPage::_buildQuestions() {
         auto* panel = new QWidget;
         panel->setObjectName(u"question-panel"_s);
         panel->setAttribute(Qt::WA_StyledBackground);
-        panel->setStyleSheet(
-            u"QWidget#question-panel { background: white; border-right: 1px solid %1; }"_s.arg(
-                Brand::css(Brand::cardBorder)));
+        panel->setStyleSheet(u"QWidget#question-panel { background: %1; border-right: 1px solid %2; }"_s.arg(
+            Brand::css(Brand::surface), Brand::css(Brand::cardBorder)));
         panel->setFixedWidth(200);
         auto* column = new QVBoxLayout(panel);
         // The grid takes the panel's width to its right edge, its scroll bar there.
@@ -436,11 +447,7 @@ void TakeExamPage::_showQuestion() {
         handIn_ = new QPushButton;
         handIn_->setObjectName(u"hand-in"_s);
         handIn_->setCursor(Qt::PointingHandCursor);
-        handIn_->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; }"
-                               u"QPushButton:hover { background: %2; }"
-                               u"QPushButton:disabled { background: %3; color: white; }"_s.arg(
-                                   Brand::css(Brand::green), Brand::css(Brand::green.darker(115)),
-                                   Brand::css(Brand::green.lighter(170))));
+        Brand::fillButton(handIn_, Brand::Accent::green);
         connect(handIn_, &QPushButton::clicked, this, [this] { _finish(); });
         navRow->addWidget(handIn_);
     }
@@ -654,7 +661,7 @@ void TakeExamPage::_warnIfDue(qint64 left, bool announce) {
         timeBanner_->say(time + u" When the time is up, your answers are handed in by themselves."_s,
                          Tone::warn);
         _showBanners();
-        emit timeWarning(minutes);
+        emit timeRunningOut(minutes);
         return;
     }
 }

@@ -72,7 +72,7 @@ public:
 signals:
     // 5 minutes and 1 minute before the end (once each): the banner on the page
     // says so, and a desktop notification may follow when the window is not active.
-    void timeWarning(int minutesLeft);
+    void timeRunningOut(int minutesLeft);
 
 protected:
     void showEvent(QShowEvent* event) override;

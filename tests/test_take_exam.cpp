@@ -12,7 +12,6 @@
 #include "shell/shell.h"
 #include "support/clock.h"
 #include "support/demo_service.h"
-#include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/scripted_server.h"
@@ -41,7 +40,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -134,14 +132,10 @@ QRadioButton* _radio(QWidget* page, const QString& label) {
 
 } // namespace
 
-class TestTakeExam : public QObject {
+class TestTakeExam : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
-    QWidget* window_ = nullptr;
-    PageStack* stack_ = nullptr;
     QPointer<TakeExamPage> page_;
 
     // Pushes the page for a start answer and waits for it to show the questions.
@@ -211,27 +205,13 @@ private:
 
 private slots:
     void init() {
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
+        setUp({.now = std::nullopt, .window = {1280, 820}});
         session_->api().setToken(u"t1"_s);
         server_->on("POST", base + u"/answer"_s, 200, dataAnswer({{"seconds_left", 600}}));
         server_->on("POST", base + u"/submit"_s, 200, dataAnswer(Json::object()));
-        window_ = new QWidget;
-        window_->resize(1280, 820);
-        auto* layout = new QVBoxLayout(window_);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack_ = new PageStack(window_);
-        layout->addWidget(stack_);
         stack_->setRoot(new QWidget);
-        window_->show();
-        setNoticeDuration(60'000);
     }
-    void cleanup() {
-        delete window_;
-        delete session_;
-        delete server_;
-        setNoticeDuration(0);
-    }
+    void cleanup() { tearDown(); }
 
     // --- the clock ---
 
@@ -332,7 +312,7 @@ private slots:
     void timeWarnings() {
         ExamClockHand hand;
         QVERIFY(_open(_start(Json::array({_single(1)}), 302)));
-        QSignalSpy warned(page_, &TakeExamPage::timeWarning);
+        QSignalSpy warned(page_, &TakeExamPage::timeRunningOut);
         QCOMPARE(_banner(u"time-banner"_s), QString());
         hand.advance(2);
         QTRY_COMPARE(warned.size(), 1);
@@ -362,7 +342,7 @@ private slots:
     void timeWarningsAlreadyPast() {
         ExamClockHand hand;
         QVERIFY(_open(_start(Json::array({_single(1)}), 200)));
-        QSignalSpy warned(page_, &TakeExamPage::timeWarning);
+        QSignalSpy warned(page_, &TakeExamPage::timeRunningOut);
         hand.advance(1);
         QTest::qWait(1200);
         QCOMPARE(warned.size(), 0);
@@ -571,6 +551,22 @@ private slots:
         QVERIFY(page_->secondsLeft() > 50ll * 365 * 24 * 3600);
         QTest::qWait(1500);
         QCOMPARE(_submits().size(), 0);
+    }
+
+    // The page goes while its start is on the way and the start then fails: the
+    // failure is not written into the page that went (valgrind or ASan see it).
+    void startFailingAfterThePageWentTouchesNothing() {
+        server_->on(
+            "POST", base + u"/start"_s,
+            ScriptedServer::Answer::of(403, errorAnswer("closed", "This test is closed.")).after(300ms));
+        page_ = new TakeExamPage(session_, u"north-high"_s,
+                                 Exam::read(Record(Json{{"id", 5}, {"title", "Fractions quiz"}})));
+        stack_->push(page_, u"Test"_s);
+        QTRY_COMPARE(server_->requestsTo(base + u"/start"_s).size(), 1);
+        stack_->back(); // no question while nothing is answered
+        QTRY_VERIFY(!page_);
+        QTest::qWait(600);
+        QVERIFY(noticeTexts(window_).isEmpty());
     }
 
     // --- answers as controls show them ---
@@ -1027,7 +1023,6 @@ private slots:
     }
     void expiredSignInSendsNothingAndKeepsTheAnswer() {
         QFETCH(bool, childProfile);
-        FakePlatform platform;
         const Record learner(Json{{"id", 21}, {"name", "Tunde"}, {"acting_child_profile", childProfile}});
         TestWait::done(session_->adopt(u"learner-1"_s, learner));
         if (childProfile)
@@ -1066,7 +1061,6 @@ private slots:
 
     // Someone else signing in on this computer gets none of them.
     void anotherLearnerGetsNoneOfThem() {
-        FakePlatform platform;
         TestWait::done(session_->adopt(u"learner-1"_s, Record(Json{{"id", 21}})));
         QVERIFY(_open(_start(Json::array({_single(1)}))));
         server_->on("POST", base + u"/answer"_s, 401, errorAnswer("unauthenticated", "Please sign in."));
@@ -1090,7 +1084,6 @@ private slots:
     void everyWayOutOfTheShellAsksFirst() {
         ExamDemo demo;
         QVERIFY2(!demo.site().isEmpty(), "orlavi-demo did not start");
-        FakePlatform platform;
         delete window_;
         window_ = new QWidget;
         window_->resize(1280, 820);
@@ -1184,9 +1177,7 @@ private slots:
     void endToEndEveryAnswerStored() {
         ExamDemo demo;
         QVERIFY2(!demo.site().isEmpty(), "orlavi-demo did not start");
-        FakePlatform platform;
-        delete session_;
-        session_ = new Session(new Api(new QNetworkAccessManager, demo.site(), 20s));
+        useService(demo.site());
         TestWait::done(session_->signIn(u"ada@orlavi.test"_s, u"learner-2025"_s));
         const QString school = u"/schools/greenfield-academy/exams"_s;
         std::optional<Record> exam;
