@@ -288,7 +288,8 @@ QuestionGrid::QuestionGrid(int count, std::function<QuestionMark(int)> markOf, Q
 }
 
 int QuestionGrid::fullWidth() {
-    return perRow * (square + gap) + 10; // the theme's scroll bar is 10 wide
+    // The theme's scroll bar is 10 wide; the view wraps a row that fills its width exactly.
+    return perRow * (square + gap) + 10 + 2;
 }
 
 void QuestionGrid::setCurrent(int row) {

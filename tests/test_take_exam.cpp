@@ -355,9 +355,14 @@ private slots:
 
     // Fewer than four questions: the squares start at the left, 6 apart.
     void panelSquaresKeepTheirGap() {
-        QVERIFY(_open(_start(Json::array({_single(1), _single(2)}), 600, true)));
+        QVERIFY(_open(
+            _start(Json::array({_single(1), _single(2), _single(3), _single(4), _single(5)}), 600, true)));
         ExamParts::QuestionGrid* grid = page_->questionGrid();
         QVERIFY(grid);
+        // Four to a row.
+        QCOMPARE(grid->squareOf(3).top(), grid->squareOf(0).top());
+        QCOMPARE(grid->squareOf(4).top(), grid->squareOf(0).top() + 46);
+        QCOMPARE(grid->squareOf(4).left(), 0);
         const QRect first = grid->squareOf(0), second = grid->squareOf(1);
         QCOMPARE(first.size(), QSize(40, 40));
         QCOMPARE(first.left(), 0);
