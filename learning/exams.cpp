@@ -195,7 +195,8 @@ QWidget* ExamPage::_build(const Exam& exam, Loader::Reload reload) {
                 see->setObjectName(u"see-marked"_s);
                 see->setCursor(Qt::PointingHandCursor);
                 const qint64 attemptId = result->attemptId;
-                connect(see, &QPushButton::clicked, this, [this, attemptId] { _review(attemptId); });
+                connect(see, &QPushButton::clicked, this,
+                        [this, attemptId, exam] { _review(attemptId, exam.title, exam.className); });
                 column->addWidget(see, 0, Qt::AlignLeft);
             }
         } else {
@@ -245,11 +246,13 @@ QCoro::Task<> ExamPage::_attempt(Exam exam, Loader::Reload reload) {
     co_await reload();
 }
 
-QCoro::Task<> ExamPage::_review(qint64 attemptId) {
+QCoro::Task<> ExamPage::_review(qint64 attemptId, QString title, QString className) {
     PageStack* stack = PageStack::of(this);
     if (!stack)
         co_return;
-    co_await stack->push(new Exams::ReviewPage(session_, slug_, id_, attemptId), u"Marked answers"_s);
+    auto* review = new Exams::ReviewPage(session_, slug_, id_, attemptId);
+    review->setTest(title, className);
+    co_await stack->push(review, u"Marked answers"_s);
 }
 
 QCoro::Task<bool> openExamPage(QWidget* from, Session* session, QString slug, qint64 id) {

@@ -70,6 +70,8 @@ QCoro::Task<> Tour::_exams(QString prefix) {
     if (_click(u"see-marked"_s)) {
         co_await _settle();
         co_await _shoot(prefix + u"-exam-review"_s, u"learner: the marked answers"_s, examTall);
+        co_await _shootPdf(prefix + u"-exam-review-pdf"_s, u"learner: the marked answers as PDF"_s,
+                           u"exam-review-save-pdf"_s);
     } else {
         _fail(u"learner: no \"See the marked answers\""_s);
     }
