@@ -134,9 +134,11 @@ QWidget* ExamPage::_row(const QString& label, const QString& value) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(18, 10, 18, 10);
     line->setSpacing(16);
-    line->addWidget(ExamParts::label(label, Brand::body(14), Brand::muted), 0, Qt::AlignVCenter);
-    line->addStretch(1);
+    // The label gives way; the value keeps to one line ("Wed 23 Dec 2026, 4:15 pm" whole).
+    line->addWidget(ExamParts::label(label, Brand::body(14), Brand::muted), 1, Qt::AlignVCenter);
     auto* text = ExamParts::label(value, Brand::body(14, QFont::DemiBold), Brand::ink);
+    text->setObjectName(u"exam-fact-value"_s);
+    text->setWordWrap(false);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(text, 0, Qt::AlignVCenter);
     return row;
@@ -153,7 +155,7 @@ QWidget* ExamPage::_build(const Exam& exam, Loader::Reload reload) {
     offerExamWindow(this, session_, slug_, exam);
 
     QList<QWidget*> facts{
-        _row(u"Time allowed"_s, QString::number(exam.durationMinutes) + u" minutes"_s),
+        _row(u"Time allowed"_s, examMinutes(exam.durationMinutes)),
         _row(u"Opens"_s, when(exam.opensAt)),
         _row(u"Closes"_s, when(exam.closesAt)),
         _row(u"Attempts"_s,
@@ -229,7 +231,7 @@ QCoro::Task<> ExamPage::_attempt(Exam exam, Loader::Reload reload) {
         const ConfirmText text{
             .title = u"Start the "_s + kind + u"?"_s,
             .body = u"The timer starts now and keeps running even if you close the app. You have "_s +
-                    QString::number(exam.durationMinutes) + u" minutes."_s,
+                    examMinutes(exam.durationMinutes) + u"."_s,
             .action = u"Start"_s};
         const bool sure = co_await confirm(this, text);
         if (!self || !sure)

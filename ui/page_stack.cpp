@@ -239,6 +239,10 @@ QCoro::Task<bool> PageStack::confirmLeave() {
     co_return ok;
 }
 
+bool PageStack::asksBeforeLeaving() const {
+    return !d->entries.empty() && dynamic_cast<BackGuard*>(d->entries.back().page.data());
+}
+
 std::optional<AppLink> PageStack::link() const {
     for (auto e = d->entries.rbegin(); e != d->entries.rend(); ++e)
         if (e->link)

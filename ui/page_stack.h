@@ -53,6 +53,8 @@ public:
     // BackGuard asks as for its back action (and gets ready to be left), but
     // nothing closes. True when there is nothing to ask.
     QCoro::Task<bool> confirmLeave();
+    // Whether confirmLeave would ask: the top page guards its back action.
+    bool asksBeforeLeaving() const;
     // The address of the topmost pushed page that has one (a page without one,
     // such as a test being taken, shows under the address of the page it was
     // opened from); nullopt when none has.
