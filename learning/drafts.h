@@ -2,8 +2,9 @@
 // Work typed or picked and not yet sent, kept for the run only (in memory,
 // never on disk: the program keeps nothing of its own beyond the token), so
 // that opening the same assignment or missed class again brings it back until
-// it is sent or discarded. One store per session; what it holds belongs to the
-// account that was signed in, and goes when that account signs out.
+// it is sent or discarded. One store per session; each draft belongs to the
+// account that made it, and only that account (signed in again, or back from
+// a child's profile) is given it back.
 //
 //   Drafts* drafts = Drafts::of(session);
 //   drafts->keepHandIn(slug, id, draft);
@@ -58,10 +59,10 @@ public:
 
 private:
     explicit Drafts(Session* session);
-    void _followUser();
+    // The key of the signed-in account's draft (its id, then `key`).
+    QString _own(const QString& key) const;
 
     Session* session_;
-    QString userId_; // whose drafts these are; "" while nobody is signed in
     QHash<QString, HandInDraft> handIns_;
     QHash<QString, ReasonDraft> reasons_;
     QStringList order_; // keys in the order kept, for the question before closing

@@ -17,6 +17,7 @@
 #include "ui/loader.h"
 #include "ui/page_stack.h"
 #include "ui/section.h"
+#include "ui/unsent_work.h"
 
 #include <QApplication>
 #include <QDir>
@@ -343,19 +344,26 @@ private slots:
         QVERIFY(!Drafts::of(session_)->handIn(u"north"_s, 5));
     }
 
-    // Drafts belong to the account: another sign-in (or none) finds none.
-    void draftsGoWithTheAccount() {
+    // Drafts belong to the account that made them: another account finds
+    // none, the same one signed in again (or back from a child's profile)
+    // finds its own; the question before closing names another's by no title.
+    void draftsBelongToTheirAccount() {
         signIn(Json{{"id", 1}, {"name", "Ada"}, {"roles", Json::array({"learner"})}});
         Drafts* drafts = Drafts::of(session_);
         HandInDraft draft;
+        draft.title = u"Fractions worksheet"_s;
         draft.body = u"Ada's"_s;
         drafts->keepHandIn(u"north"_s, 5, draft);
-        drafts->keepReason(31, ReasonDraft{u"Maths"_s, u"sick"_s, u"Flu"_s});
-        signIn(Json{{"id", 1}, {"name", "Ada Obi"}, {"roles", Json::array({"learner"})}}); // the same account
-        QVERIFY(drafts->handIn(u"north"_s, 5));
+        drafts->keepReason(31, ReasonDraft{u"Year 9 Maths"_s, u"sick"_s, u"Flu"_s});
+        QCOMPARE(UnsentWork::lines(), (QStringList{u"Your work for “Fractions worksheet”"_s,
+                                                   u"Your reason for missing “Year 9 Maths”"_s}));
         signIn(Json{{"id", 2}, {"name", "Bola"}, {"roles", Json::array({"learner"})}});
         QVERIFY(!drafts->handIn(u"north"_s, 5));
         QVERIFY(!drafts->reason(31));
+        QCOMPARE(UnsentWork::lines(), QStringList{u"Work of another account signed in earlier"_s});
+        signIn(Json{{"id", 1}, {"name", "Ada"}, {"roles", Json::array({"learner"})}});
+        QCOMPARE(drafts->handIn(u"north"_s, 5)->body, u"Ada's"_s);
+        QCOMPARE(drafts->reason(31)->note, u"Flu"_s);
     }
 
     // --- files from the file manager ---

@@ -21,6 +21,8 @@
 // ("cancel", "action" / "continue"), typing into its field ("secret"), pressing
 // Escape, or clicking its scrim (Dialog::dismiss()).
 
+#include "orlavi_export.h"
+
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
@@ -112,7 +114,7 @@ struct AskText {
 // Asks for one of several answers; yields the objectName of the button
 // pressed, or "" on Escape or a click outside (which callers take as the safe
 // choice). objectName "ask".
-QCoro::Task<QString> ask(QWidget* context, AskText text);
+ORLAVI_EXPORT QCoro::Task<QString> ask(QWidget* context, AskText text);
 
 struct SecretText {
     QString title;

@@ -6,6 +6,8 @@
 //   UnsentWork::add(this, [this] { return hasDraft() ? Lines{{key, u"Your work for “…”"_s}} : Lines{}; });
 //   const QStringList lost = UnsentWork::lines();   // each kind of work once, in the order added
 
+#include "orlavi_export.h"
+
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -22,7 +24,7 @@ using Lines = QList<QPair<QString, QString>>;
 using Describe = std::function<Lines()>;
 
 // `describe` is asked each time; it goes when `owner` is destroyed.
-void add(QObject* owner, Describe describe);
-QStringList lines();
+ORLAVI_EXPORT void add(QObject* owner, Describe describe);
+ORLAVI_EXPORT QStringList lines();
 
 } // namespace UnsentWork
