@@ -667,6 +667,9 @@ private slots:
             QVERIFY2(card->rect().contains(inCard), qPrintable(chip->text()));
             QVERIFY2(chip->isVisible(), qPrintable(chip->text()));
             QVERIFY2(chip->width() <= chips->width(), qPrintable(chip->text()));
+            // A name that fits is shown whole.
+            if (chip != chips->chips().first())
+                QCOMPARE(chip->textLabel()->shownText(), chip->text());
         }
         FileChip* first = chips->chips().first();
         QCOMPARE(first->toolTip(), QString::fromStdString(longName) + u" (10 B)"_s);
