@@ -571,7 +571,16 @@ void HandInForm::_sync() {
     for (QPushButton* button : draftNote_->findChildren<QPushButton*>())
         button->setEnabled(!busy_);
     send_->setText(busy_ ? u"Sending..."_s : submission() ? u"Hand in changes"_s : u"Hand in"_s);
-    send_->setEnabled(!busy_);
-    percent_->setVisible(busy_ && !percent_->text().isEmpty());
+    // The keyboard stays on the form: a send button that is disabled under it
+    // would hand the focus on to the top bar (where Escape no longer leaves
+    // the page), so it moves to "Cancel" while the work is sent, and back.
+    const bool sendFocused = send_->hasFocus();
+    const bool cancelFocused = cancelButton_->hasFocus();
     cancelButton_->setVisible(busy_);
+    if (busy_ && sendFocused)
+        cancelButton_->setFocus(Qt::OtherFocusReason);
+    send_->setEnabled(!busy_);
+    if (!busy_ && cancelFocused)
+        send_->setFocus(Qt::OtherFocusReason);
+    percent_->setVisible(busy_ && !percent_->text().isEmpty());
 }

@@ -231,6 +231,27 @@ private slots:
         QCOMPARE(kept->picked.size(), 1);
     }
 
+    // Pressing "Hand in" disables it: the keyboard goes to "Cancel", not on to
+    // the top bar, so Escape still asks before leaving; and back afterwards.
+    void focusStaysOnTheFormWhileSending() {
+        server_->on("GET", assignmentPath, 200, dataAnswer(_assignment()));
+        QVERIFY(_open());
+        _answer()->setPlainText(u"Mine"_s);
+        server_->on("POST", submitPath, 422, errorAnswer("invalid", "Not yet."));
+        server_->readSlowly(0, 20ms); // the post stays on its way until the service reads again
+        QPushButton* send = _button(u"hand-in"_s);
+        send->setFocus();
+        QTest::keyClick(send, Qt::Key_Space);
+        QVERIFY(_form()->isBusy());
+        QCOMPARE(QApplication::focusWidget(), _button(u"cancel-hand-in"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(Dialog::current(window_));
+        _answerDialog(u"stay"_s);
+        server_->readSlowly(-1, 0ms);
+        QTRY_VERIFY(!_form()->isBusy());
+        QCOMPARE(QApplication::focusWidget(), send);
+    }
+
     // --- drafts for the run ---
 
     // Leaving with something typed asks: keep it for the run, let it go, or stay.
