@@ -6,6 +6,7 @@
 #include "ui/painted_text.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -41,12 +42,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _paintEmpty(QPainter& p);
+    void _hoverFromPointer();
+    void _watchAncestors(bool watch);
 
     QList<ChartPoint> points_;
     QColor colour_;
     QString unit_;
     std::optional<int> hovered_;
+    QList<QPointer<QWidget>> watched_;
 };
