@@ -6,6 +6,7 @@
 #include "dash/dash_text.h"
 #include "dash/kpi.h"
 #include "dash/labels.h"
+#include "dash/layouts.h"
 #include "dash/meter.h"
 #include "dash/panel.h"
 #include "dash/tone.h"
@@ -102,12 +103,15 @@ QWidget* _fees(const FeeCollection& fees) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* figures = new QHBoxLayout;
-    figures->setSpacing(12);
-    figures->addWidget(_fig(u"Billed"_s, fees.billed.text, Brand::ink), 1);
-    figures->addWidget(_fig(u"Collected"_s, fees.paid.text, feeGreen), 1);
-    figures->addWidget(_fig(u"Still owed"_s, fees.outstanding.text, feeOrange), 1);
-    column->addLayout(figures);
+    // Side by side in equal thirds while every amount fits its third, else
+    // fewer to a line: an amount is never cut.
+    auto* figures = new QWidget;
+    figures->setObjectName(u"fee-figures"_s);
+    auto* flow = new DashKit::FittingColumnsLayout(12, 12, figures);
+    flow->addWidget(_fig(u"Billed"_s, fees.billed.text, Brand::ink));
+    flow->addWidget(_fig(u"Collected"_s, fees.paid.text, feeGreen));
+    flow->addWidget(_fig(u"Still owed"_s, fees.outstanding.text, feeOrange));
+    column->addWidget(figures);
 
     const std::optional<CollectedShare>& collected = fees.collected;
     column->addSpacing(16);

@@ -1,0 +1,105 @@
+// Pages in the real signed-in frame at every window width from the smallest
+// (980) to a wide screen's (1920), the common laptop widths 1366 and 1440
+// among them: what the user must read is shown whole, or, where its room is
+// fixed, cut with the whole text a tooltip away.
+
+#include "session/session.h"
+#include "shell/shell.h"
+#include "support/harness.h"
+#include "support/page_fixture.h"
+#include "ui/loader.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every width from 980 to 1920 in steps of `step`, with 1366 and 1440.
+QList<int> _widths(int step) {
+    QList<int> widths;
+    for (int width = 980; width <= 1920; width += step)
+        widths << width;
+    for (int common : {1366, 1440})
+        if (!widths.contains(common))
+            widths << common;
+    return widths;
+}
+
+// `widget`'s place in `window`'s coordinates.
+QRect _inWindow(const QWidget* widget, const QWidget* window) {
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+const char* schoolStaff = R"({"id": 5, "name": "Funmi Adeyemi", "roles": ["inst_owner"],
+    "institutions": [{"type": "school", "status": "approved", "slug": "greenfield",
+                      "name": "Greenfield Academy", "permissions": ["inst.dashboard"]}]})";
+
+} // namespace
+
+class TestWindowWidths : public QObject, PageFixture {
+    Q_OBJECT
+
+    Shell* shell_ = nullptr;
+
+    // The signed-in frame of `user` filling the window.
+    void _frame(const char* user) {
+        signIn(Json::parse(user));
+        auto* layout = new QVBoxLayout(window_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        shell_ = new Shell(session_, window_);
+        layout->addWidget(shell_);
+    }
+
+    // The window `width` wide, laid out as it is shown.
+    void _resize(int width) {
+        window_->resize(width, 820);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void init() { setUp({.window = {1280, 820}, .stack = false}); }
+    void cleanup() {
+        shell_ = nullptr;
+        tearDown();
+    }
+
+    // The three fee figures side by side while they fit, else wrapped: at no
+    // width is an amount cut or laid over its neighbour.
+    void feeFiguresAreNeverCut() {
+        server_->on("GET", "/api/v1/schools/greenfield/dashboard", 200, dataAnswer(R"({
+            "school": {"name": "Greenfield Academy", "status": "approved", "session": "2026/27", "term": "Second term"},
+            "kpis": [{"key": "students", "value": 237, "label": "Students"}],
+            "fees": {"term": "Second term 2026/27", "percent_collected": 66,
+                     "billed": {"text": "₦48,720,000.00"}, "paid": {"text": "₦25,740,000.00"},
+                     "outstanding": {"text": "₦22,980,000.00"}, "paid_in_full": 130, "invoices": 236, "overdue": 42},
+            "classes": [{"name": "JSS 2 Gold", "students": 80}]})"));
+        _frame(schoolStaff);
+        QVERIFY(waitLoaded(shell_));
+        for (int width : _widths(2)) {
+            _resize(width);
+            auto* fees = shell_->findChild<QWidget*>(u"school-fees"_s);
+            QVERIFY(fees && fees->isVisible());
+            const QRect panel = _inWindow(fees, window_);
+            const QList<QLabel*> values = fees->findChildren<QLabel*>(u"fee-value"_s);
+            QCOMPARE(values.size(), 3);
+            QList<QRect> placed;
+            for (QLabel* value : values) {
+                const QString where = u"%1 at %2 wide"_s.arg(value->text()).arg(width);
+                QVERIFY2(value->width() >= value->sizeHint().width(), qPrintable(where + u": cut"_s));
+                const QRect rect = _inWindow(value, window_);
+                QVERIFY2(panel.contains(rect), qPrintable(where + u": outside its panel"_s));
+                for (const QRect& other : std::as_const(placed))
+                    QVERIFY2(!rect.intersects(other), qPrintable(where + u": over another figure"_s));
+                placed << rect;
+            }
+        }
+    }
+};
+
+ORLAVI_TEST_MAIN(TestWindowWidths)
+#include "test_window_widths.moc"
