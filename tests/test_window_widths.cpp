@@ -8,6 +8,8 @@
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "ui/loader.h"
+#include "ui/page_stack.h"
+#include "ui/row_list.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -36,6 +38,10 @@ QRect _inWindow(const QWidget* widget, const QWidget* window) {
 const char* schoolStaff = R"({"id": 5, "name": "Funmi Adeyemi", "roles": ["inst_owner"],
     "institutions": [{"type": "school", "status": "approved", "slug": "greenfield",
                       "name": "Greenfield Academy", "permissions": ["inst.dashboard"]}]})";
+
+const char* learner = R"({"id": 7, "name": "Ada Okafor", "roles": ["learner"],
+    "institutions": [{"type": "school", "status": "approved", "slug": "north",
+                      "name": "North High", "permissions": ["inst.learning"]}]})";
 
 } // namespace
 
@@ -97,6 +103,62 @@ private slots:
                     QVERIFY2(!rect.intersects(other), qPrintable(where + u": over another figure"_s));
                 placed << rect;
             }
+        }
+    }
+
+    // A calendar entry's description wraps under its title on up to three
+    // lines, the last cut with an ellipsis, in a row that grows to hold them
+    // and is at least three lines high.
+    void calendarDescriptionsWrap() {
+        // Two lines at any of these widths, longer than one at the widest.
+        const QString longer =
+            u"Bring your PE kit, a packed lunch and a water bottle; the coach leaves the "
+            u"school gate at half past seven and comes back by four, in good time for the buses home."_s;
+        const QString longest = longer + u" "_s + longer + u" "_s + longer;
+        server_->on("GET", "/api/v1/schools/north/calendar", 200,
+                    dataAnswer(Json::array({
+                        {{"date", "2025-03-10"}, {"cat", "trip"}, {"title", "Zoo trip"}, {"label", "Trip"}},
+                        {{"date", "2025-03-10"},
+                         {"cat", "trip"},
+                         {"title", "Sports day"},
+                         {"label", "Event"},
+                         {"desc", longer.toStdString()}},
+                        {{"date", "2025-03-10"},
+                         {"cat", "trip"},
+                         {"title", "Camp"},
+                         {"label", "Trip"},
+                         {"desc", longest.toStdString()}},
+                    })));
+        _frame(learner);
+        shell_->state()->select(u"calendar"_s);
+        QVERIFY(waitLoaded(shell_->state()->pageArea()->root()));
+        for (int width : _widths(20)) {
+            _resize(width);
+            auto* list = shell_->findChild<RowList*>();
+            QVERIFY(list && list->isVisible());
+            const auto* delegate = dynamic_cast<const PaintsItemText*>(list->itemDelegate());
+            const QStringList plain = delegate->paintedTexts(list->model()->index(0, 0));
+            const QStringList wrapped = delegate->paintedTexts(list->model()->index(1, 0));
+            const QStringList cut = delegate->paintedTexts(list->model()->index(2, 0));
+            const QString where = u" at %1 wide"_s.arg(width);
+            QCOMPARE(plain, (QStringList{u"Zoo trip"_s, u"Trip"_s}));
+            // The title, the label, then the description whole on the two lines left.
+            QVERIFY2(wrapped.size() == 4, qPrintable(wrapped.join(u" | "_s) + where));
+            QCOMPARE(wrapped.mid(2).join(u' '), longer);
+            // The title and three lines, the last one cut.
+            QCOMPARE(cut.size(), 4);
+            QVERIFY2(cut.last().endsWith(u"…"_s), qPrintable(cut.join(u" | "_s) + where));
+            QVERIFY(longest.startsWith(cut.mid(2).join(u' ').chopped(1).trimmed()));
+            // Each row is as tall as what it shows; one with a description at least three lines.
+            const int rowsHigh[] = {list->visualRect(list->model()->index(0, 0)).height(),
+                                    list->visualRect(list->model()->index(1, 0)).height(),
+                                    list->visualRect(list->model()->index(2, 0)).height()};
+            QCOMPARE(rowsHigh[0], RowMetrics::heightFor(1));
+            QCOMPARE(rowsHigh[1],
+                     std::max(RowMetrics::threeLines, RowMetrics::heightFor(int(wrapped.size()) - 1)));
+            QCOMPARE(rowsHigh[2], RowMetrics::heightFor(3));
+            // The list shows every row whole.
+            QCOMPARE(list->height(), rowsHigh[0] + rowsHigh[1] + rowsHigh[2] + 2 * list->frameWidth());
         }
     }
 };
