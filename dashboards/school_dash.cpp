@@ -21,6 +21,7 @@
 #include "ui/ui.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -175,7 +176,81 @@ QWidget* _classMeters(const QList<std::pair<QString, qint64>>& classes, const QC
     return _stack(meters, 0);
 }
 
+// A text of ours with one part a link, the rest (the service's reason among
+// it) shown as it is, never read as markup.
+QString _linkedHtml(const ApplicationNotice& notice) {
+    const qsizetype at = notice.next.lastIndexOf(notice.link);
+    const auto plain = [](const QString& text) { return text.toHtmlEscaped().replace(u'\n', u"<br>"_s); };
+    return plain(notice.next.left(at)) +
+           u"<a href=\"%1\">%2</a>"_s.arg(notice.target.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                          plain(notice.link)) +
+           plain(notice.next.mid(at + notice.link.size()));
+}
+
+// The support address as a bare mail link: nothing that would add headers or a body.
+void _mailSupport(const QUrl& address) {
+    const QString to = address.path();
+    if (address.scheme() != u"mailto"_s || to != Config::current().supportEmail.trimmed() ||
+        !to.contains(u'@') || to.contains(u'?') || to.contains(u'&'))
+        return;
+    if (UrlOpener* opener = Platform::urlOpener())
+        opener->open(address);
+}
+
+QLabel* _linkedText(const ApplicationNotice& notice) {
+    auto* text = new QLabel;
+    text->setTextFormat(Qt::RichText);
+    text->setText(_linkedHtml(notice));
+    text->setFont(Brand::body(14));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    text->setAccessibleName(notice.next);
+    QObject::connect(text, &QLabel::linkActivated, text, [target = notice.target] {
+        if (target.scheme() == u"mailto"_s)
+            _mailSupport(target);
+        else
+            openWebPage(target);
+    });
+    return text;
+}
+
 } // namespace
+
+ApplicationNotice applicationNotice(const QString& status, const QString& reason) {
+    const QString checking =
+        u"ORLAVI is checking your documents. We will email you as soon as there is a decision."_s;
+    // The decision with its reason, or a full stop where none was given.
+    const auto decided = [&reason](const QString& what) {
+        return reason.isEmpty() ? what + u"."_s : what + u": "_s + reason;
+    };
+    const QString site = Config::current().site;
+    const QString support = Config::current().supportEmail.trimmed();
+    QUrl mail;
+    mail.setScheme(u"mailto"_s);
+    mail.setPath(support);
+    const QString ask = support.isEmpty() ? QString() : u"\nFor questions, write to "_s + support + u"."_s;
+    const QString askLink = support.isEmpty() ? QString() : support;
+
+    if (status == u"info_requested"_s)
+        return {u"Your application needs more information."_s,
+                decided(u"ORLAVI asked for more information"_s) + u"\nAdd it on "_s + site +
+                    u" and we will review again."_s,
+                site, QUrl(site)};
+    if (status == u"rejected"_s)
+        return {u"Your application was not approved."_s,
+                decided(u"ORLAVI did not approve this application"_s) + ask, askLink, mail};
+    if (status == u"suspended"_s)
+        return {u"Your school is suspended."_s, decided(u"ORLAVI suspended this school"_s) + ask, askLink,
+                mail};
+    if (status == u"approved"_s)
+        return {u"Your application is approved."_s,
+                u"Your school is ready. Refresh to open its dashboard."_s,
+                {},
+                {}};
+    if (status.isEmpty() || status == u"pending"_s)
+        return {u"Your application is waiting for review."_s, checking, {}, {}};
+    return {u"Your application is "_s + QString(status).replace(u'_', u' ') + u"."_s, checking, {}, {}};
+}
 
 KpiCard* kpiCardFor(const KpiItem& item) {
     struct Look {
@@ -239,16 +314,11 @@ QWidget* SchoolDashboardPage::_build(const SchoolDashboard& a, Loader::Reload re
 }
 
 QWidget* SchoolDashboardPage::_application(const SchoolDashboard& a) {
-    const QString status = a.school.status;
-    auto* header = new DashHeader(a.school.name,
-                                  u"Your application is "_s + QString(status).replace(u'_', u' ') + u"."_s);
+    const ApplicationNotice notice = applicationNotice(a.school.status, a.school.decisionReason);
+    auto* header = new DashHeader(a.school.name, notice.subtitle);
     header->setObjectName(u"school-header"_s);
-    const QString next =
-        status == u"info_requested"_s
-            ? u"ORLAVI asked for more information: "_s + a.school.decisionReason + u"\nAdd it on "_s +
-                  Config::siteHost() + u" and we will review again."_s
-            : u"ORLAVI is checking your documents. We will email you as soon as there is a decision."_s;
-    auto* text = _dashText(next, Brand::body(14), Brand::text, true);
+    QLabel* text = notice.link.isEmpty() ? _dashText(notice.next, Brand::body(14), Brand::text, true)
+                                         : _linkedText(notice);
     text->setObjectName(u"application-next"_s);
     auto* panel = new Panel(u"What happens next"_s, {}, text, nullptr, true);
     panel->setObjectName(u"application-panel"_s);
