@@ -15,6 +15,7 @@
 // Name braced lists, JSON bodies and lambdas before the co_await: g++ 12
 // mishandles such temporaries inside a co_await expression.
 
+#include "api/api_cancel.h"
 #include "api/api_exception.h"
 #include "api/json.h"
 #include "api/upload_file.h"
@@ -37,24 +38,6 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-
-// Lets whoever started a request call it off (a hand-in's "Cancel").
-class ApiCancel : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    void cancel() {
-        cancelled_ = true;
-        emit cancelled();
-    }
-    bool isCancelled() const { return cancelled_; }
-
-signals:
-    void cancelled();
-
-private:
-    bool cancelled_ = false;
-};
 
 class Api : public QObject {
     Q_OBJECT

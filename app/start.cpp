@@ -1,10 +1,8 @@
 #include "app/start.h"
 
-#include "api/api.h"
 #include "session/session.h"
 
 #include <QHostAddress>
-#include <QNetworkAccessManager>
 #include <QSslCertificate>
 #include <QUrl>
 
@@ -82,10 +80,10 @@ QString siteProblem(const QString& site) {
 }
 
 Session* makeSession(QObject* parent) {
-    auto* api = new Api(new QNetworkAccessManager, Config::current().site);
+    QList<QSslCertificate> authorities;
     if (!Config::current().caFile.isEmpty())
-        api->trustAuthorities(_authoritiesIn(Config::current().caFile));
-    auto* session = new Session(api, parent);
+        authorities = _authoritiesIn(Config::current().caFile);
+    auto* session = Session::forSite(Config::current().site, authorities, parent);
     session->restore();
     return session;
 }

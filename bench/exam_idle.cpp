@@ -130,8 +130,8 @@ int main(int argc, char** argv) {
         stack->resize(kWindow);
         stack->setRoot(new QLabel(u"Tests"_s));
         window.show();
-        QPointer<TakeExamPage> page =
-            new TakeExamPage(&session, u"north-high"_s, Record(Json{{"id", 5}, {"title", "Fractions quiz"}}));
+        QPointer<TakeExamPage> page = new TakeExamPage(
+            &session, u"north-high"_s, Exam::read(Record(Json{{"id", 5}, {"title", "Fractions quiz"}})));
         stack->push(page, u"Test"_s);
         QElapsedTimer waited;
         waited.start();

@@ -8,6 +8,7 @@
 //
 //   long_use <orlavi-demo>
 
+#include "api/api.h"
 #include "page_walk.h"
 
 #include "app/orlavi_app.h"

@@ -13,6 +13,7 @@
 // one run (not counted) that prints the app's start step by step with the
 // service's requests beside it.
 
+#include "api/api.h"
 #include "child_run.h"
 #include "host/platform_services.h"
 #include "page_walk.h"

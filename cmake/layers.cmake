@@ -69,11 +69,17 @@ endfunction()
 # must fail, the controls beside them must build (so a failure means the include,
 # not a broken probe). CTest runs them, so the layering cannot quietly stop being
 # enforced.
+# orlavi_layer_probe(<probe> <layer> builds|refuses [NAME <test name>]): NAME lets one probe run for several layers.
 function(orlavi_layer_probe name layer expect)
+  cmake_parse_arguments(P "" "NAME" "" ${ARGN})
+  set(source ${name})
+  if(P_NAME)
+    set(name ${P_NAME})
+  endif()
   add_test(NAME layering_${expect}_${name}
            COMMAND ${CMAKE_CXX_COMPILER} -std=gnu++20 -fsyntax-only
                    "-I$<JOIN:$<TARGET_PROPERTY:orlavi_${layer},INCLUDE_DIRECTORIES>,;-I>"
-                   ${CMAKE_SOURCE_DIR}/cmake/probes/${name}.cpp
+                   ${CMAKE_SOURCE_DIR}/cmake/probes/${source}.cpp
            COMMAND_EXPAND_LISTS)
   set_tests_properties(layering_${expect}_${name} PROPERTIES TIMEOUT 120)
   if(expect STREQUAL "refuses")

@@ -1,6 +1,8 @@
 #include "console/admin_activity.h"
 
+#include "console/admin_common.h"
 #include "dash/dash_body.h"
+#include "session/session.h"
 
 #include <QLineEdit>
 
@@ -15,7 +17,7 @@ AdminListPage::Look _activityLook() {
 } // namespace
 
 ActivityPage::ActivityPage(Session* session, QWidget* parent)
-    : AdminListPage(session, _activityLook(), parent) {
+    : AdminListOf(session, _activityLook(), parent) {
     setObjectName(u"activity-page"_s);
     auto* search = searchField(u"Search action or person"_s, 280);
     auto* header = new DashHeader(
@@ -25,17 +27,10 @@ ActivityPage::ActivityPage(Session* session, QWidget* parent)
     load();
 }
 
-QString ActivityPage::_path() const {
-    return u"/admin/audit"_s;
+QCoro::Task<AuditLog> ActivityPage::_fetch() const {
+    return fetchAuditLog(&session()->api(), page_, _searchText());
 }
 
-Api::Query ActivityPage::_query() const {
-    Api::Query query{{u"page"_s, QString::number(page_)}};
-    if (const QString q = _searchText(); !q.isEmpty())
-        query.append({u"q"_s, q});
-    return query;
-}
-
-Row ActivityPage::_row(const Record& item) const {
+Row ActivityPage::_row(const AuditEntry& item) const {
     return activityRow(item);
 }

@@ -4,15 +4,14 @@
 //
 // Shell root for "admin.audit": new ActivityPage(a.session)
 
-#include "console/admin_common.h"
+#include "console/admin_list_page.h"
 
-class ActivityPage : public AdminListPage {
+class ActivityPage : public AdminListOf<AuditLog> {
     Q_OBJECT
 public:
     explicit ActivityPage(Session* session, QWidget* parent = nullptr);
 
 protected:
-    QString _path() const override;
-    Api::Query _query() const override;
-    Row _row(const Record& item) const override;
+    QCoro::Task<AuditLog> _fetch() const override;
+    Row _row(const AuditEntry& item) const override;
 };

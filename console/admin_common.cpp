@@ -1,17 +1,10 @@
 #include "console/admin_common.h"
 
-#include "api/api_exception.h"
 #include "dash/card.h"
-#include "dash/dash_body.h"
-#include "dash/dash_text.h"
-#include "dash/labels.h"
 #include "dash/layouts.h"
-#include "dash/panel.h"
-#include "session/session.h"
+#include "records/console.h"
 #include "ui/dialogs.h"
-#include "ui/error_panel.h"
 #include "ui/format.h"
-#include "ui/spinner.h"
 #include "ui/text_role.h"
 #include "ui/theme.h"
 
@@ -49,36 +42,34 @@ QString spacedWords(const QString& key) {
     return text.replace(u'_', u' ');
 }
 
-QCoro::Task<Record> fetchRecord(Api* api, QString path) {
-    const JsonRef data = co_await api->get(path);
-    co_return asMap(data);
+QString reviewKind(const QString& kind) {
+    return kind == u"institutions"_s ? kind : u"professionals"_s;
 }
 
 // --- activity ---
 
-QString activitySubtitle(const Record& entry) {
-    QString text = entry.sn("actor").value_or(u"System"_s);
-    const QString target = entry.s("target_type");
-    if (!target.isEmpty())
-        text += u" · "_s + spacedWords(target) + u" #"_s + entry.s("target_id");
+QString activitySubtitle(const AuditEntry& entry) {
+    QString text = entry.actor.value_or(u"System"_s);
+    if (!entry.targetType.isEmpty())
+        text += u" · "_s + spacedWords(entry.targetType) + u" #"_s + entry.targetId;
     return text;
 }
 
-Row activityRow(const Record& entry) {
+Row activityRow(const AuditEntry& entry) {
     Row row;
     row.icon = u"history"_s;
-    row.title = entry.s("label");
+    row.title = entry.label;
     row.subtitles = {activitySubtitle(entry)};
-    row.trailingText = when(entry.sn("created_at"));
+    row.trailingText = when(entry.createdAt);
     return row;
 }
 
-RowList* activityList(const QList<Record>& entries, QWidget* parent) {
+RowList* activityList(const QList<AuditEntry>& entries, QWidget* parent) {
     auto* list = new RowList(nullptr, parent);
     list->setObjectName(u"activity-list"_s);
     QList<Row> rows;
     rows.reserve(entries.size());
-    for (const Record& entry : entries)
+    for (const AuditEntry& entry : entries)
         rows.append(activityRow(entry));
     list->rowModel()->setRows(std::move(rows));
     return list;
@@ -212,188 +203,6 @@ QWidget* filterCard(const QList<QWidget*>& items, QWidget* parent) {
     for (QWidget* item : items)
         flow->addWidget(item);
     return card;
-}
-
-// --- AdminListPage ---
-
-namespace {
-// Empties a holder. Its widget may be the one whose click brought us here, so it
-// goes later.
-void _clear(QWidget* holder) {
-    while (QLayoutItem* item = holder->layout()->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-} // namespace
-
-AdminListPage::AdminListPage(Session* session, Look look, QWidget* parent)
-    : QWidget(parent)
-    , session_(session)
-    , look_(std::move(look)) {
-    debounce_.setSingleShot(true);
-    debounce_.setInterval(400);
-    connect(&debounce_, &QTimer::timeout, this, [this] { _restart(); });
-}
-
-AdminListPage::~AdminListPage() = default;
-
-void AdminListPage::_build(QWidget* header, QWidget* filters, QLineEdit* search) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    QList<QWidget*> children{header};
-    if (filters)
-        children << filters;
-
-    errorHolder_ = new QWidget;
-    errorHolder_->setObjectName(u"error-holder"_s);
-    auto* errorLayout = new QVBoxLayout(errorHolder_);
-    errorLayout->setContentsMargins(0, 0, 0, 0);
-    errorHolder_->hide();
-
-    spinner_ = new QWidget;
-    auto* spinnerLayout = new QHBoxLayout(spinner_);
-    spinnerLayout->setContentsMargins(0, 40, 0, 40);
-    spinnerLayout->addWidget(new Spinner, 0, Qt::AlignCenter);
-
-    auto* card = new DashKit::Card;
-    card->setObjectName(u"rows"_s);
-    auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(0, 0, 0, 0);
-    cardLayout->setSpacing(0);
-    if (look_.avatar) {
-        list_ = new RowList(new AvatarRowModel(this), card);
-        list_->setItemDelegate(new AvatarRowDelegate(*look_.avatar, list_));
-    } else {
-        list_ = new RowList(nullptr, card);
-    }
-    list_->setObjectName(u"rows-list"_s);
-    list_->setClickable(look_.clickable);
-    connect(list_, &RowList::rowActivated, this, &AdminListPage::_activated);
-    cardLayout->addWidget(list_);
-    if (!look_.emptyText.isEmpty()) {
-        empty_ = new EmptyNote(look_.emptyText, look_.emptyIcon, card);
-        empty_->setObjectName(u"empty-note"_s);
-        empty_->hide();
-        cardLayout->addWidget(empty_);
-    }
-    listCard_ = card;
-    listCard_->hide();
-
-    pagerHolder_ = new QWidget;
-    auto* pagerLayout = new QVBoxLayout(pagerHolder_);
-    pagerLayout->setContentsMargins(0, 0, 0, 0);
-    pagerHolder_->hide();
-
-    children << errorHolder_ << spinner_ << listCard_ << pagerHolder_;
-    body_ = new DashBody(children, [this] { return load(); });
-    layout->addWidget(body_);
-
-    search_ = search;
-    if (search_)
-        connect(search_, &QLineEdit::textChanged, this, [this] { debounce_.start(); });
-    _sync();
-}
-
-QString AdminListPage::_searchText() const {
-    return search_ ? search_->text().trimmed() : QString();
-}
-
-void AdminListPage::_restart() {
-    debounce_.stop();
-    page_ = 1;
-    load();
-}
-
-QCoro::Task<> AdminListPage::load() {
-    const quint64 mine = ++generation_;
-    if (look_.clearErrorOnLoad && error_) {
-        error_.reset();
-        _sync();
-    }
-    QPointer<AdminListPage> self = this;
-    Api* api = &session_->api();
-    const QString path = _path();
-    const Api::Query query = _query();
-    try {
-        const Record answer = co_await api->getFull(path, query);
-        if (!self || mine != generation_)
-            co_return;
-        rows_ = asList(answer.value("data"));
-        result_ = answer;
-        error_.reset();
-    } catch (const ApiException& failure) {
-        if (!self || mine != generation_)
-            co_return;
-        error_ = failure.message();
-    }
-    _answered();
-    _sync();
-}
-
-void AdminListPage::_sync() {
-    if (error_) {
-        if (errorShown_ != *error_ || errorHolder_->layout()->count() == 0) {
-            _clear(errorHolder_);
-            auto* panel = new ErrorPanel(
-                *error_, [this] { return load(); }, errorHolder_);
-            panel->setObjectName(u"error-panel"_s);
-            errorHolder_->layout()->addWidget(panel);
-            errorShown_ = *error_;
-        }
-        errorHolder_->show();
-    } else {
-        errorHolder_->hide();
-    }
-    spinner_->setVisible(!result_ && !error_);
-    listCard_->setVisible(result_.has_value());
-
-    if (!result_) {
-        pagerHolder_->hide();
-        return;
-    }
-    auto* avatars = qobject_cast<AvatarRowModel*>(list_->model());
-    QList<Row> rows;
-    QStringList initials;
-    rows.reserve(rows_.size());
-    for (const Record& item : rows_) {
-        rows.append(_row(item));
-        if (avatars)
-            initials.append(initialOf(item.s("name")).toUpper());
-    }
-    const bool empty = rows.isEmpty();
-    if (avatars)
-        avatars->setRows(std::move(rows), std::move(initials));
-    else
-        list_->rowModel()->setRows(std::move(rows));
-    list_->setVisible(!empty || !empty_);
-    if (empty_)
-        empty_->setVisible(empty);
-
-    _clear(pagerHolder_);
-    const Record meta = asMap(result_->value("meta"));
-    if (meta.i("pages") > 1) {
-        auto* pager = new Pager(
-            meta.i("page"), meta.i("pages"), meta.i("total"),
-            [this](qint64 page) {
-                page_ = page;
-                load();
-            },
-            pagerHolder_);
-        pagerHolder_->layout()->addWidget(pager);
-        pagerHolder_->show();
-    } else {
-        pagerHolder_->hide();
-    }
-}
-
-void AdminListPage::_activated(int row) {
-    if (row >= 0 && row < rows_.size())
-        _open(rows_.at(row));
 }
 
 // --- buttons and the reason dialog ---

@@ -1,10 +1,9 @@
 #include "console/admin_overview.h"
 #include "ui/spoken_name.h"
 
-#include "api/api.h"
 #include "api/api_exception.h"
 #include "console/admin_common.h"
-#include "console/admin_review.h"
+#include "console/review_page.h"
 #include "dash/bar_chart.h"
 #include "dash/dash_body.h"
 #include "dash/dash_text.h"
@@ -34,16 +33,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A list of the overview; a value of another type reads as no items, like an
-// absent one, so that a mistyped key never stops the page.
-QList<Record> _items(const Record& o, std::string_view key) {
-    try {
-        return o.list(key);
-    } catch (const JsonTypeError&) {
-        return {};
-    }
-}
 
 struct KpiLook {
     QString icon;
@@ -170,13 +159,11 @@ QCoro::Task<> AdminOverviewPage::load() {
     error_.reset();
     _sync();
     QPointer<AdminOverviewPage> self = this;
-    Api* api = &session_->api();
-    const Api::Query query{{u"range"_s, range_}};
     try {
-        const JsonRef answer = co_await api->get(u"/admin/overview"_s, query);
+        AdminOverview answer = co_await fetchAdminOverview(&session_->api(), range_);
         if (!self || mine != generation_)
             co_return;
-        overview_ = asMap(answer);
+        overview_ = std::move(answer);
     } catch (const ApiException& failure) {
         if (!self || mine != generation_)
             co_return;
@@ -220,9 +207,9 @@ void AdminOverviewPage::_sync() {
         body->verticalScrollBar()->setValue(scroll);
 }
 
-QWidget* AdminOverviewPage::_dashboard(const Record& o) {
+QWidget* AdminOverviewPage::_dashboard(const AdminOverview& o) {
     QList<QWidget*> children{_header(o), _kpis(o), _charts(o), _featuresAndQueue(o)};
-    if (!_items(o, "recent").isEmpty())
+    if (!o.recent.isEmpty())
         children << _recent(o);
     auto* body = new DashBody(children, [this] { return load(); });
     body->setObjectName(u"overview-body"_s);
@@ -230,16 +217,15 @@ QWidget* AdminOverviewPage::_dashboard(const Record& o) {
 }
 
 namespace {
-QString _periodWords(const Record& o) {
-    const Record range = o.obj("range").value_or(Record());
-    if (range.s("key") == u"today"_s)
+QString _periodWords(const AdminOverview& o) {
+    if (o.rangeKey == u"today"_s)
         return u"today"_s;
-    return u"in the last "_s + range.s("label").toLower();
+    return u"in the last "_s + o.rangeLabel.toLower();
 }
 } // namespace
 
-QWidget* AdminOverviewPage::_header(const Record& o) {
-    const QString title = greeting() + u", "_s + firstName(session_->me());
+QWidget* AdminOverviewPage::_header(const AdminOverview& o) {
+    const QString title = greeting() + u", "_s + staffFirstName(*session_);
     const QString subtitle = u"Here's what's happening on ORLAVI "_s + _periodWords(o) + u"."_s;
     QList<QWidget*> actions;
     if (loading_) {
@@ -247,12 +233,7 @@ QWidget* AdminOverviewPage::_header(const Record& o) {
         spinner->setObjectName(u"overview-loading"_s);
         actions << spinner;
     }
-    QStringList keys;
-    const JsonRef ranges = o.value("ranges");
-    if (ranges->is_object())
-        for (const auto& [key, value] : ranges->items())
-            keys << qs(key);
-    auto* chips = new RangeChips(keys, range_, [this](QString key) { _choose(key); });
+    auto* chips = new RangeChips(o.rangeKeys, range_, [this](QString key) { _choose(key); });
     chips->setObjectName(u"overview-ranges"_s);
     actions << chips;
     auto* header = new DashHeader(title, subtitle, actions);
@@ -265,50 +246,41 @@ void AdminOverviewPage::_choose(const QString& range) {
     load();
 }
 
-QWidget* AdminOverviewPage::_kpis(const Record& o) {
+QWidget* AdminOverviewPage::_kpis(const AdminOverview& o) {
     QList<QWidget*> cards;
-    for (const Record& kpi : _items(o, "kpis")) {
-        const KpiLook look = _kpiLook(kpi.s("key"));
-        const bool hasTotal = kpi.contains("total") && !kpi.value("total").isNull();
-        const QString figure = hasTotal ? compact(kpi.i("total")) : compact(kpi.i("new"));
+    for (const OverviewFigure& kpi : o.figures) {
+        const KpiLook look = _kpiLook(kpi.key);
+        const QString figure = kpi.total ? compact(*kpi.total) : compact(kpi.added);
         const QString first =
-            hasTotal ? u"+"_s + compact(kpi.i("new")) + u" new in this period"_s : u"In this period"_s;
-        std::optional<FigureChange> change;
-        if (kpi.value("change")->is_object())
-            change = FigureChange::read(*kpi.obj("change"));
-        auto* card = new KpiCard(look.icon, look.tone, figure, kpi.s("label"),
-                                 {first, u"vs the period before"_s}, change);
-        card->setObjectName(u"kpi-"_s + kpi.s("key"));
+            kpi.total ? u"+"_s + compact(kpi.added) + u" new in this period"_s : u"In this period"_s;
+        auto* card = new KpiCard(look.icon, look.tone, figure, kpi.label, {first, u"vs the period before"_s},
+                                 kpi.change);
+        card->setObjectName(u"kpi-"_s + kpi.key);
         cards << card;
     }
-    const Record attendance = o.obj("attendance").value_or(Record());
-    const bool hasPercent = attendance.contains("percent") && !attendance.value("percent").isNull();
-    auto* live = new KpiCard(u"how_to_reg"_s, Tone::green,
-                             hasPercent ? textOf(attendance.value("percent").json()) + u"%"_s : u"–"_s,
-                             u"Live class attendance"_s,
-                             {compact(attendance.i("marked")) + u" places marked"_s, u"present or late"_s});
+    auto* live =
+        new KpiCard(u"how_to_reg"_s, Tone::green,
+                    o.attendancePercent ? *o.attendancePercent + u"%"_s : u"–"_s, u"Live class attendance"_s,
+                    {compact(o.attendanceMarked) + u" places marked"_s, u"present or late"_s});
     live->setObjectName(u"kpi-attendance"_s);
     cards << live;
 
-    const Record queue = o.obj("queue").value_or(Record());
-    const Record can = o.obj("can").value_or(Record());
     std::function<void()> toQueue;
-    if (can.b("institutions"))
+    if (o.canInstitutions)
         toQueue = [this] { _go(u"admin.institutions"_s); };
     auto* waiting =
         new KpiCard(u"pending_actions"_s, Tone::amber,
-                    compact(queue.i("institutions") + queue.i("professionals")), u"Waiting for review"_s,
-                    {QString::number(queue.i("institutions")) + u" schools and organisations"_s,
-                     QString::number(queue.i("professionals")) + u" educators"_s},
+                    compact(o.waitingInstitutions + o.waitingProfessionals), u"Waiting for review"_s,
+                    {QString::number(o.waitingInstitutions) + u" schools and organisations"_s,
+                     QString::number(o.waitingProfessionals) + u" educators"_s},
                     std::nullopt, toQueue);
     waiting->setObjectName(u"kpi-waiting"_s);
     cards << waiting;
     std::function<void()> toUsers;
-    if (can.b("users"))
+    if (o.canUsers)
         toUsers = [this] { _go(u"admin.users"_s); };
-    auto* suspended =
-        new KpiCard(u"block"_s, Tone::red, compact(queue.i("suspended")), u"Suspended accounts"_s,
-                    {u"Signed out and blocked"_s}, std::nullopt, toUsers);
+    auto* suspended = new KpiCard(u"block"_s, Tone::red, compact(o.suspended), u"Suspended accounts"_s,
+                                  {u"Signed out and blocked"_s}, std::nullopt, toUsers);
     suspended->setObjectName(u"kpi-suspended"_s);
     cards << suspended;
 
@@ -317,10 +289,10 @@ QWidget* AdminOverviewPage::_kpis(const Record& o) {
     return grid;
 }
 
-QWidget* AdminOverviewPage::_charts(const Record& o) {
+QWidget* AdminOverviewPage::_charts(const AdminOverview& o) {
     QList<ChartPoint> points;
-    for (const Record& bar : _items(o, "signups"))
-        points.append({bar.s("label"), bar.i("n"), bar.s("long")});
+    for (const OverviewBar& bar : o.signups)
+        points.append({bar.label, bar.n, bar.longLabel});
     auto* bars = new BarChart(points, QColor(0x1D, 0x47, 0xB0), 240, u" new"_s);
     auto* signups =
         new Panel(u"New accounts over time"_s,
@@ -329,34 +301,32 @@ QWidget* AdminOverviewPage::_charts(const Record& o) {
 
     QList<Slice> slices;
     int position = 0;
-    for (const Record& item : _items(o, "mix"))
-        slices.append({item.s("label"), item.i("n"), sliceColour(position++)});
+    for (const OverviewShare& item : o.mix)
+        slices.append({item.label, item.n, sliceColour(position++)});
     auto* mix = new Panel(u"Accounts by type"_s, u"Who uses ORLAVI today (active accounts)."_s,
                           new Donut(slices, u"accounts"_s), nullptr, true);
     mix->setObjectName(u"overview-mix"_s);
     return new Cols({signups, mix}, {3, 2});
 }
 
-QWidget* AdminOverviewPage::_featuresAndQueue(const Record& o) {
-    const QList<Record> features = _items(o, "features");
+QWidget* AdminOverviewPage::_featuresAndQueue(const AdminOverview& o) {
     qint64 scale = 1;
-    for (const Record& f : features)
-        if (!f.b("money"))
-            scale = std::max(scale, f.i("now"));
+    for (const FeatureUse& f : o.features)
+        if (!f.money)
+            scale = std::max(scale, f.now);
     QList<QWidget*> meters;
-    for (const Record& f : features) {
-        const bool money = f.b("money");
-        const Record change = f.obj("change").value_or(Record());
+    for (const FeatureUse& f : o.features) {
+        const bool money = f.money;
         auto* chipBox = new QWidget;
         chipBox->setFixedWidth(84);
         auto* chipLayout = new QHBoxLayout(chipBox);
         chipLayout->setContentsMargins(0, 0, 0, 0);
         chipLayout->addStretch(1);
-        chipLayout->addWidget(new ChangeChip(change.s("dir"), change.s("text")));
-        auto* meter = new MeterRow(f.s("label"), money ? 0 : f.i("now"), scale, f.s("now_text"),
+        chipLayout->addWidget(new ChangeChip(f.change.dir, f.change.text));
+        auto* meter = new MeterRow(f.label, money ? 0 : f.now, scale, f.nowText,
                                    money ? QColor(0x12, 0x62, 0x45) : QColor(0x1D, 0x47, 0xB0), chipBox);
         meter->setObjectName(u"feature-meter"_s);
-        meter->setToolTip(f.s("note"));
+        meter->setToolTip(f.note);
         meters << meter;
     }
     auto* meterColumn = new QWidget;
@@ -371,25 +341,24 @@ QWidget* AdminOverviewPage::_featuresAndQueue(const Record& o) {
                                    meterColumn, nullptr, true);
     featurePanel->setObjectName(u"overview-features"_s);
 
-    const QList<Record> queue = _items(o, "review_queue");
     QWidget* queueBody = nullptr;
-    if (queue.isEmpty()) {
+    if (o.reviewQueue.isEmpty()) {
         queueBody = new EmptyNote(u"Nothing is waiting. Every application has a decision."_s, u"task_alt"_s);
     } else {
         QList<QWidget*> rows;
-        for (const Record& item : queue) {
-            const bool professional = item.s("kind") == u"professional"_s;
-            const QString subtitle = (professional ? u"Independent educator"_s : typeLabel(item.s("sub"))) +
-                                     u" · "_s + relative(item.sn("created_at"));
+        for (const WaitingApplication& item : o.reviewQueue) {
+            const bool professional = item.isProfessional();
+            const QString subtitle = (professional ? u"Independent educator"_s : typeLabel(item.sub)) +
+                                     u" · "_s + relative(item.createdAt);
             const QString kind = professional ? u"professionals"_s : u"institutions"_s;
-            const qint64 id = item.i("id");
+            const qint64 id = item.id;
             rows << new QueueRow(professional ? u"workspace_premium"_s : u"apartment"_s,
-                                 professional ? Tone::amber : Tone::purple, item.s("name"), subtitle,
-                                 item.s("status"), [this, kind, id] { _openReview(kind, id); });
+                                 professional ? Tone::amber : Tone::purple, item.name, subtitle, item.status,
+                                 [this, kind, id] { _openReview(kind, id); });
         }
         queueBody = _column(rows, 8);
     }
-    const bool canQueue = o.obj("can").value_or(Record()).b("institutions");
+    const bool canQueue = o.canInstitutions;
     auto* queuePanel =
         new Panel(u"Waiting for review"_s, u"Oldest applications first."_s, queueBody,
                   canQueue ? _viewAll(u"queue-view-all"_s, u"admin.institutions"_s) : nullptr, false);
@@ -397,10 +366,9 @@ QWidget* AdminOverviewPage::_featuresAndQueue(const Record& o) {
     return new Cols({featurePanel, queuePanel}, {3, 2});
 }
 
-QWidget* AdminOverviewPage::_recent(const Record& o) {
-    auto* panel =
-        new Panel(u"Recent activity"_s, u"The latest actions across ORLAVI, newest first."_s,
-                  activityList(_items(o, "recent")), _viewAll(u"recent-view-all"_s, u"admin.audit"_s), false);
+QWidget* AdminOverviewPage::_recent(const AdminOverview& o) {
+    auto* panel = new Panel(u"Recent activity"_s, u"The latest actions across ORLAVI, newest first."_s,
+                            activityList(o.recent), _viewAll(u"recent-view-all"_s, u"admin.audit"_s), false);
     panel->setObjectName(u"overview-recent"_s);
     return panel;
 }

@@ -5,7 +5,7 @@
 //
 // Shell root for "admin.overview": new AdminOverviewPage(a.session, a.shell)
 
-#include "api/json.h"
+#include "records/console.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -23,7 +23,7 @@ public:
     AdminOverviewPage(Session* session, Navigator* navigator, QWidget* parent = nullptr);
 
     QString range() const { return range_; }
-    const std::optional<Record>& overview() const { return overview_; }
+    const std::optional<AdminOverview>& overview() const { return overview_; }
     bool isLoading() const { return loading_; }
 
     QCoro::Task<> load();
@@ -33,12 +33,12 @@ public:
 
 private:
     void _sync();
-    QWidget* _dashboard(const Record& o);
-    QWidget* _header(const Record& o);
-    QWidget* _kpis(const Record& o);
-    QWidget* _charts(const Record& o);
-    QWidget* _featuresAndQueue(const Record& o);
-    QWidget* _recent(const Record& o);
+    QWidget* _dashboard(const AdminOverview& o);
+    QWidget* _header(const AdminOverview& o);
+    QWidget* _kpis(const AdminOverview& o);
+    QWidget* _charts(const AdminOverview& o);
+    QWidget* _featuresAndQueue(const AdminOverview& o);
+    QWidget* _recent(const AdminOverview& o);
     QWidget* _viewAll(const QString& name, const QString& key);
     void _go(const QString& key);
     void _choose(const QString& range);
@@ -49,7 +49,7 @@ private:
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
     QString range_ = QStringLiteral("30d");
-    std::optional<Record> overview_;
+    std::optional<AdminOverview> overview_;
     std::optional<QString> error_;
     bool loading_ = false;
     quint64 generation_ = 0;

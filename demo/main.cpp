@@ -1,7 +1,7 @@
 // orlavi-demo: the demo platform service.
 //
 //   orlavi-demo --port N --db FILE [--reset] [--host ADDRESS] [--allow-faults]
-//               [--tls-cert FILE --tls-key FILE]
+//               [--tls-cert FILE --tls-key FILE] [--now TIME]
 //   orlavi-demo totp EMAIL --db FILE
 
 #include "database.h"
@@ -34,7 +34,7 @@ namespace {
 
 const char* const kUsage =
     "usage: orlavi-demo --port N --db FILE [--reset] [--host ADDRESS] [--allow-faults]\n"
-    "                   [--tls-cert FILE --tls-key FILE]\n"
+    "                   [--tls-cert FILE --tls-key FILE] [--now TIME]\n"
     "       orlavi-demo totp EMAIL --db FILE\n"
     "\n"
     "  --port N         port to listen on; 0 picks a free one (default 8080)\n"
@@ -45,6 +45,8 @@ const char* const kUsage =
     "  --allow-faults   accept the test controls under /_demo/ from this computer\n"
     "  --tls-cert FILE  serve HTTPS with this certificate (PEM, with its chain)\n"
     "  --tls-key FILE   and this private key (PEM)\n"
+    "  --now TIME       run the service's clock from this moment, in universal time\n"
+    "                   (2025-03-08T15:56:00Z); new demo data is made around it\n"
     "  totp EMAIL       print the current two-step code of an account\n";
 
 struct Options {
@@ -54,6 +56,7 @@ struct Options {
     std::string host = "127.0.0.1";
     std::string tlsCert, tlsKey;
     int port = 8080;
+    std::optional<demo::TimePoint> now;
     bool reset = false;
     bool allowFaults = false;
 };
@@ -100,6 +103,15 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
             if (!v)
                 return std::nullopt;
             (arg == "--tls-cert" ? options.tlsCert : options.tlsKey) = *v;
+        } else if (arg == "--now") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            options.now = demo::parseIsoTime(*v);
+            if (!options.now) {
+                error = "Give --now as a time in universal time, such as 2025-03-08T15:56:00Z.";
+                return std::nullopt;
+            }
         } else if (arg == "--reset") {
             options.reset = true;
         } else if (arg == "--allow-faults") {
@@ -318,6 +330,8 @@ int main(int argc, char** argv) {
         return fail(error);
 
     demo::ServiceClock clock;
+    if (options->now)
+        clock.shift((*options->now - clock.now()).count());
     std::optional<demo::Database> db;
     try {
         db.emplace(options->db);
@@ -347,7 +361,7 @@ int main(int argc, char** argv) {
         server = std::make_unique<demo::GuardedServer>();
     }
     demo::Service service(*db, clock, *secrets,
-                          demo::ServiceOptions{options->allowFaults, filesFolder(options->db)});
+                          demo::ServiceOptions{options->allowFaults, tls, filesFolder(options->db)});
     configure(*server);
     service.install(*server);
 

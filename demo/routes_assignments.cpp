@@ -3,6 +3,7 @@
 // files' bytes.
 
 #include "activity_words.h"
+#include "alerts.h"
 #include "records.h"
 #include "secrets.h"
 #include "service.h"
@@ -240,6 +241,21 @@ std::vector<int64_t> removalsOf(const Call& call) {
     return ids;
 }
 
+// Each teacher of the class hears of the work, with a link to it on the site.
+void tellTeachers(Service& service, const Assignment& a, int64_t learnerId, bool late) {
+    Statement st = service.db.prepare(R"(
+        SELECT t.user_id, u.name FROM assignments a JOIN teaching t ON t.class_id = a.class_id
+        JOIN users u ON u.id = ?2 WHERE a.id = ?1 ORDER BY t.user_id)");
+    st.bind(a.id, learnerId);
+    std::vector<std::pair<int64_t, std::string>> teachers;
+    while (st.step())
+        teachers.emplace_back(st.integer(0), st.text(1));
+    st.reset();
+    for (const auto& [teacherId, learner] : teachers)
+        writeAlert(service.db, {teacherId, handedInTitle(late, a.title), learner + ", " + a.className,
+                                assignmentLink(a.slug, a.id), service.clock.now(), std::nullopt});
+}
+
 // A name of the service's own for the bytes on disk: never the sender's name.
 std::string storedName() {
     return newToken().substr(0, 32) + ".bin";
@@ -341,6 +357,7 @@ Reply handIn(Service& service, Call& call) {
             service.db.run(R"(INSERT INTO work_files (assignment_id, user_id, name, size, stored, added_at)
                               VALUES (?, ?, ?, ?, ?, ?))",
                            a.id, me, fileNameOf(*upload), int64_t(upload->content.size()), stored, now);
+        tellTeachers(service, a, me, late);
         transaction.commit();
     } catch (...) {
         discardWritten();

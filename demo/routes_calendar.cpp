@@ -165,7 +165,10 @@ Reply calendar(Service& service, Call& call) {
     Json list = Json::array();
     for (Entry& e : entries)
         list.push_back(std::move(e.item));
-    return list;
+    Reply reply(std::move(list));
+    // The zone that the entries' clock times are on.
+    reply.meta = {{"timezone", "Africa/Lagos"}};
+    return reply;
 }
 
 } // namespace

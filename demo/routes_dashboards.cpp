@@ -1,6 +1,7 @@
 // The school dashboard of a school's staff (or the state of its application)
 // and the teaching page of teachers and independent educators.
 
+#include "alerts.h"
 #include "records.h"
 #include "seed_dashboards.h"
 #include "service.h"
@@ -51,17 +52,6 @@ Json series(Service& service, const std::vector<Day>& span, const std::string& s
     for (const Day& d : span)
         points.push_back({{"label", d.label}, {"n", byDay[d.date]}, {"long", d.longLabel}});
     return points;
-}
-
-// A Host header fit to put in a link back to the site; anything else gives "localhost".
-std::string siteHost(const Call& call) {
-    const std::string host = call.http.get_header_value("Host");
-    const bool plain =
-        !host.empty() && host.size() < 100 && std::all_of(host.begin(), host.end(), [](char c) {
-            return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' ||
-                   c == '[' || c == ']';
-        });
-    return plain ? host : "localhost";
 }
 
 // What the reviewers said when they last decided on the school's application.
@@ -290,7 +280,7 @@ Reply schoolDashboard(Service& service, Call& call) {
 
     Json data;
     data["school"] = {{"name", name}, {"status", status}, {"session", session}, {"term", term}};
-    data["web_url"] = "http://" + siteHost(call) + "/i/" + slug + "/manage";
+    data["web_url"] = siteAddress(service, call) + "/i/" + slug + "/manage";
     data["kpis"] = std::move(kpis);
     data["open_alerts"] = openAlerts;
     data["staff_attendance"] = {{"clocked_in_today", std::min(onSite, staff)}, {"total", staff}};

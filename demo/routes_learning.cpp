@@ -2,6 +2,7 @@
 // reasons for missed classes.
 
 #include "activity_words.h"
+#include "alerts.h"
 #include "records.h"
 #include "service.h"
 #include "sign_ins.h"
@@ -41,9 +42,9 @@ Json dueWork(Service& service, int64_t learnerId) {
     return list;
 }
 
-Json latestAlerts(Service& service, int64_t userId, int count) {
+Json latestAlerts(Service& service, const Call& call, int64_t userId, int count) {
     Statement st = service.db.prepare(R"(
-        SELECT id, title, body, read_at IS NOT NULL, created_at, link FROM notifications
+        SELECT id, title, body, read_at IS NOT NULL, created_at, link, link_whole FROM notifications
         WHERE user_id = ? ORDER BY created_at DESC, id DESC LIMIT ?)");
     st.bind(userId, count);
     Json list = Json::array();
@@ -53,8 +54,9 @@ Json latestAlerts(Service& service, int64_t userId, int count) {
                      {"body", st.text(2)},
                      {"read", st.integer(3) != 0},
                      {"created_at", st.text(4)}};
-        if (!st.isNull(5))
-            item["link"] = st.text(5);
+        const Json link = linkOf(service, call, st.optText(5), st.integer(6) != 0);
+        if (!link.is_null())
+            item["link"] = link;
         list.push_back(std::move(item));
     }
     return list;
@@ -88,7 +90,7 @@ Reply home(Service& service, Call& call) {
     data["due"] = dueWork(service, me.userId);
     data["missed_classes"] = std::move(missed);
     data["children"] = std::move(children);
-    data["notifications"] = latestAlerts(service, me.userId, 5);
+    data["notifications"] = latestAlerts(service, call, me.userId, 5);
     return data;
 }
 

@@ -1,6 +1,7 @@
 // The account's alerts, newest first, a page at a time with a `before` cursor,
 // and marking them read.
 
+#include "alerts.h"
 #include "service.h"
 
 #include <algorithm>
@@ -32,7 +33,8 @@ Reply listAlerts(Service& service, Call& call) {
     bool more = false;
     {
         Statement st = service.db.prepare(R"(
-            SELECT n.id, n.title, n.body, n.read_at IS NOT NULL, n.created_at, n.link FROM notifications n
+            SELECT n.id, n.title, n.body, n.read_at IS NOT NULL, n.created_at, n.link, n.link_whole
+            FROM notifications n
             WHERE n.user_id = ?1
               AND (?2 IS NULL OR (n.created_at, n.id) < (SELECT c.created_at, c.id FROM notifications c
                                                          WHERE c.id = ?2 AND c.user_id = ?1))
@@ -48,7 +50,7 @@ Reply listAlerts(Service& service, Call& call) {
                          {"body", st.text(2)},
                          {"read", st.integer(3) != 0},
                          {"created_at", st.text(4)}};
-            item["link"] = st.isNull(5) ? Json(nullptr) : Json(st.text(5));
+            item["link"] = linkOf(service, call, st.optText(5), st.integer(6) != 0);
             list.push_back(std::move(item));
         }
     }

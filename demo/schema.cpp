@@ -190,7 +190,8 @@ CREATE TABLE notifications (
     user_id INTEGER NOT NULL REFERENCES users(id),
     title TEXT NOT NULL,
     body TEXT NOT NULL DEFAULT '',
-    link TEXT,
+    link TEXT,                              -- a path on the site
+    link_whole INTEGER NOT NULL DEFAULT 0,  -- sent as a whole web address on the site
     created_at TEXT NOT NULL,
     read_at TEXT
 );

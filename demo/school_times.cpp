@@ -14,6 +14,29 @@ sys_days lagosDay(TimePoint t) {
 TimePoint atLagosTime(sys_days day, minutes sinceMidnight) {
     return TimePoint(day) + duration_cast<seconds>(sinceMidnight) - SchoolTimes::kLagosOffset;
 }
+
+// The first of `times` (after midnight, Lagos) on a school day at or after `from`.
+TimePoint nextOf(TimePoint from, const std::vector<minutes>& times) {
+    for (sys_days day = lagosDay(from);; day += days(1)) {
+        if (!SchoolTimes::isSchoolDay(atLagosTime(day, 12h)))
+            continue;
+        for (minutes time : times)
+            if (atLagosTime(day, time) >= from)
+                return atLagosTime(day, time);
+    }
+}
+
+// The last of `times` on a school day at or before `from`.
+TimePoint previousOf(TimePoint from, const std::vector<minutes>& times) {
+    for (sys_days day = lagosDay(from);; day -= days(1)) {
+        if (!SchoolTimes::isSchoolDay(atLagosTime(day, 12h)))
+            continue;
+        for (auto time = times.rbegin(); time != times.rend(); ++time)
+            if (atLagosTime(day, *time) <= from)
+                return atLagosTime(day, *time);
+    }
+}
+
 } // namespace
 
 ClassHours hoursOfClass(const std::string& classYear) {
@@ -50,24 +73,25 @@ bool SchoolTimes::withinHours(TimePoint t, ClassHours hours) {
 }
 
 TimePoint SchoolTimes::nextPeriod(TimePoint from, ClassHours hours) {
-    for (sys_days day = lagosDay(from);; day += days(1)) {
-        if (!isSchoolDay(TimePoint(day) + 12h))
-            continue;
-        for (minutes start : periodStarts(hours))
-            if (atLagosTime(day, start) >= from)
-                return atLagosTime(day, start);
-    }
+    return nextOf(from, periodStarts(hours));
 }
 
 TimePoint SchoolTimes::previousPeriod(TimePoint from, ClassHours hours) {
-    for (sys_days day = lagosDay(from);; day -= days(1)) {
-        if (!isSchoolDay(TimePoint(day) + 12h))
-            continue;
-        const auto& starts = periodStarts(hours);
-        for (auto start = starts.rbegin(); start != starts.rend(); ++start)
-            if (atLagosTime(day, *start) <= from)
-                return atLagosTime(day, *start);
-    }
+    return previousOf(from, periodStarts(hours));
+}
+
+minutes SchoolTimes::deadlineTime(ClassHours hours) {
+    return hours == ClassHours::Day ? minutes(16h) : 23h + 59min;
+}
+
+TimePoint SchoolTimes::deadline(TimePoint now, seconds fromNow, minutes timeOfDay) {
+    const TimePoint target = now + fromNow;
+    return fromNow >= seconds(0) ? nextOf(target, {timeOfDay}) : previousOf(target, {timeOfDay});
+}
+
+TimePoint SchoolTimes::periodAbout(TimePoint now, seconds fromNow, ClassHours hours) {
+    const TimePoint target = now + fromNow;
+    return fromNow >= seconds(0) ? nextPeriod(target, hours) : previousPeriod(target, hours);
 }
 
 std::vector<SchoolTimes::Occurrence> SchoolTimes::occurrences(const std::vector<WeeklyLesson>& week,

@@ -41,6 +41,16 @@ public:
     static TimePoint nextPeriod(TimePoint from, ClassHours hours);
     static TimePoint previousPeriod(TimePoint from, ClassHours hours);
 
+    // The time of day at which teachers set deadlines: after school for day
+    // classes, just before midnight for evening classes.
+    static std::chrono::minutes deadlineTime(ClassHours hours);
+    // A deadline about `fromNow` away from `now`: on a school day at `timeOfDay`,
+    // the first such time after the moment asked for or the last one before it,
+    // so that it stays on the side of `now` asked for.
+    static TimePoint deadline(TimePoint now, std::chrono::seconds fromNow, std::chrono::minutes timeOfDay);
+    // A start at a period of the class's hours about `fromNow` away, on the side of `now` asked for.
+    static TimePoint periodAbout(TimePoint now, std::chrono::seconds fromNow, ClassHours hours);
+
     // Every lesson of the week that starts in [from, to), oldest first.
     struct Occurrence {
         TimePoint start;

@@ -150,7 +150,8 @@ private:
         int64_t id;
         std::optional<TimePoint> due;
     };
-    // Due `dueIn` from now, moved to the start of a period of the class.
+    // Due about `dueIn` from now, on a school day at the hour the class's deadlines fall;
+    // set in a lesson some days before.
     Work work(int64_t classId, const std::string& title, std::optional<seconds> dueIn, int maxScore = 100);
     // Handed in `fromDue` before (negative) or after the deadline.
     void handIn(const Work& work, int64_t userId, seconds fromDue, std::optional<int> score);
@@ -300,9 +301,7 @@ Seeder::Work Seeder::work(int64_t classId, const std::string& title, std::option
     std::optional<TimePoint> due;
     TimePoint set = SchoolTimes::previousPeriod(now_ - days(10), hours);
     if (dueIn) {
-        const TimePoint target = now_ + *dueIn;
-        due = *dueIn >= seconds(0) ? SchoolTimes::nextPeriod(target, hours)
-                                   : SchoolTimes::previousPeriod(target, hours);
+        due = SchoolTimes::deadline(now_, *dueIn, SchoolTimes::deadlineTime(hours));
         set = SchoolTimes::previousPeriod(std::min(*due - days(5), now_ - days(3)), hours);
     }
     std::optional<std::string> dueText;
@@ -335,7 +334,8 @@ int64_t Seeder::absence(int64_t userId, int64_t classId, const std::string& subj
         throw std::logic_error("The demo timetable has no " + subject + " lesson to miss.");
     std::optional<std::string> replyBy;
     if (replyIn)
-        replyBy = at(*replyIn);
+        replyBy =
+            isoTime(SchoolTimes::deadline(now_, *replyIn, SchoolTimes::deadlineTime(hoursOf_.at(classId))));
     std::optional<std::string> reasonAt;
     if (reason)
         reasonAt = isoTime(std::min(*missed + hours(20), now_ - hours(1)));

@@ -1,5 +1,6 @@
 #include "seed_alerts.h"
 
+#include "alerts.h"
 #include "records.h"
 #include "school_times.h"
 
@@ -19,6 +20,7 @@ struct Alert {
     TimePoint at;
     std::string title;
     std::string body;
+    std::optional<AlertLink> link;
 };
 
 std::string firstName(const std::string& name) {
@@ -56,9 +58,10 @@ public:
     }
 
 private:
-    void add(TimePoint at, std::string title, std::string body) {
+    void add(TimePoint at, std::string title, std::string body,
+             std::optional<AlertLink> link = std::nullopt) {
         if (at < now_) // nothing is told before it happens
-            alerts_.push_back({at, std::move(title), std::move(body)});
+            alerts_.push_back({at, std::move(title), std::move(body), std::move(link)});
     }
 
     TimePoint time(const std::string& iso) const { return parseIsoTime(iso).value_or(now_); }
@@ -74,29 +77,33 @@ private:
         return marked < now_ ? marked : from + (now_ - from) / 2;
     }
 
+    // Alerts about lessons and work lead to their pages on the site; marks and
+    // results, which are sent by e-mail too, carry the page's whole address.
     void asLearner(int64_t learnerId) {
         Statement lessons = db_.prepare(R"(
-            SELECT l.title, l.starts_at, l.cancelled, c.name, c.institution_id FROM live_classes l
+            SELECT l.title, l.starts_at, l.cancelled, c.name, c.institution_id, l.id, i.slug FROM live_classes l
             JOIN enrolments e ON e.class_id = l.class_id AND e.user_id = ?
-            JOIN classes c ON c.id = l.class_id ORDER BY l.starts_at)");
+            JOIN classes c ON c.id = l.class_id JOIN institutions i ON i.id = c.institution_id
+            ORDER BY l.starts_at)");
         lessons.bind(learnerId);
         while (lessons.step()) {
             const TimePoint start = time(lessons.text(1));
+            const AlertLink room = liveClassLink(lessons.text(6), lessons.integer(5));
             schools_.insert(lessons.integer(4));
             if (lessons.integer(2) != 0)
                 add(std::min(start - days(2), now_ - hours(3)), "Class called off: " + lessons.text(0),
-                    lessons.text(3) + ": this live class will not take place.");
+                    lessons.text(3) + ": this live class will not take place.", room);
             else
                 add(start - minutes(15), "Live class soon: " + lessons.text(0),
-                    "The class starts in 15 minutes. Join from the Live classes page.");
+                    "The class starts in 15 minutes. Join from the Live classes page.", room);
         }
 
         Statement work = db_.prepare(R"(
             SELECT a.title, a.due_at, a.set_at, COALESCE(a.max_score, 0), c.name, s.handed_in_at,
-                   CASE WHEN s.marked AND s.released THEN s.score END, c.institution_id
+                   CASE WHEN s.marked AND s.released THEN s.score END, c.institution_id, a.id, i.slug
             FROM assignments a
             JOIN enrolments e ON e.class_id = a.class_id AND e.user_id = ?1
-            JOIN classes c ON c.id = a.class_id
+            JOIN classes c ON c.id = a.class_id JOIN institutions i ON i.id = c.institution_id
             LEFT JOIN submissions s ON s.assignment_id = a.id AND s.user_id = ?1
             ORDER BY a.id)");
         work.bind(learnerId);
@@ -105,16 +112,35 @@ private:
             const bool hasDue = !work.isNull(1), handedIn = !work.isNull(5), marked = !work.isNull(6);
             const TimePoint due = hasDue ? time(work.text(1)) : now_;
             const TimePoint handedInAt = handedIn ? time(work.text(5)) : now_;
+            const AlertLink page = assignmentLink(work.text(9), work.integer(8));
             schools_.insert(work.integer(7));
             add(time(work.text(2)), "New work set: " + title,
-                work.text(4) + (hasDue ? ": hand it in before the deadline." : ": there is no deadline."));
+                work.text(4) + (hasDue ? ": hand it in before the deadline." : ": there is no deadline."),
+                page);
             if (hasDue && (!handedIn || handedInAt > due - days(1)))
-                add(due - days(1), "Reminder: " + title + " is due tomorrow", work.text(4));
+                add(due - days(1), "Reminder: " + title + " is due tomorrow", work.text(4), page);
             if (hasDue && due < now_ && handedIn && marked)
                 add(markedAt(due, handedInAt), "Marked: " + title,
                     "You scored " + std::to_string(work.integer(6)) + " out of " +
-                        std::to_string(work.integer(3)) + ". Open it to see the teacher's comments.");
+                        std::to_string(work.integer(3)) + ". Open it to see the teacher's comments.",
+                    asWholeAddress(page));
         }
+
+        // Results of tests handed in, once released with every answer marked.
+        Statement results = db_.prepare(R"(
+            SELECT x.title, x.closes_at, MAX(t.submitted_at), x.answers_visible, x.id, i.slug FROM exams x
+            JOIN exam_attempts t ON t.exam_id = x.id AND t.user_id = ?1 AND t.submitted_at IS NOT NULL
+            JOIN classes c ON c.id = x.class_id JOIN institutions i ON i.id = c.institution_id
+            WHERE x.released = 1 AND x.closes_at IS NOT NULL AND NOT EXISTS (
+                SELECT 1 FROM exam_answers a JOIN exam_attempts o ON o.id = a.attempt_id
+                WHERE o.exam_id = x.id AND o.user_id = ?1 AND a.marks_awarded IS NULL)
+            GROUP BY x.id ORDER BY x.id)");
+        results.bind(learnerId);
+        while (results.step())
+            add(markedAt(time(results.text(1)), time(results.text(2))), "Result ready: " + results.text(0),
+                results.integer(3) != 0 ? "Open it to see your result and the marked answers."
+                                        : "Open it to see your result.",
+                asWholeAddress(examLink(results.text(5), results.integer(4))));
 
         Statement missed = db_.prepare("SELECT class_title, missed_at, reason_at, decision FROM absences "
                                        "WHERE user_id = ? ORDER BY missed_at");
@@ -200,30 +226,33 @@ private:
 
     void asTeacher(int64_t teacherId) {
         Statement lessons = db_.prepare(R"(
-            SELECT l.title, l.starts_at, l.cancelled, c.name, c.institution_id FROM live_classes l
-            JOIN classes c ON c.id = l.class_id WHERE l.host_id = ? ORDER BY l.starts_at)");
+            SELECT l.title, l.starts_at, l.cancelled, c.name, c.institution_id, l.id, i.slug FROM live_classes l
+            JOIN classes c ON c.id = l.class_id JOIN institutions i ON i.id = c.institution_id
+            WHERE l.host_id = ? ORDER BY l.starts_at)");
         lessons.bind(teacherId);
         while (lessons.step()) {
             const TimePoint start = time(lessons.text(1));
+            const AlertLink room = liveClassLink(lessons.text(6), lessons.integer(5));
             schools_.insert(lessons.integer(4));
             if (lessons.integer(2) != 0)
                 add(std::min(start - days(2), now_ - hours(3)), "Class called off: " + lessons.text(0),
-                    lessons.text(3) + ": the learners have been told.");
+                    lessons.text(3) + ": the learners have been told.", room);
             else
                 add(start - minutes(15), "Live class soon: " + lessons.text(0),
-                    "Your class " + lessons.text(3) + " starts in 15 minutes.");
+                    "Your class " + lessons.text(3) + " starts in 15 minutes.", room);
         }
 
         Statement handedIn = db_.prepare(R"(
-            SELECT a.title, u.name, s.handed_in_at, s.late, c.name FROM submissions s
+            SELECT a.title, u.name, s.handed_in_at, s.late, c.name, a.id, i.slug FROM submissions s
             JOIN assignments a ON a.id = s.assignment_id
             JOIN teaching t ON t.class_id = a.class_id AND t.user_id = ?
-            JOIN classes c ON c.id = a.class_id JOIN users u ON u.id = s.user_id ORDER BY s.handed_in_at)");
+            JOIN classes c ON c.id = a.class_id JOIN institutions i ON i.id = c.institution_id
+            JOIN users u ON u.id = s.user_id ORDER BY s.handed_in_at)");
         handedIn.bind(teacherId);
         while (handedIn.step())
-            add(time(handedIn.text(2)),
-                (handedIn.integer(3) ? "Handed in late: " : "Handed in: ") + handedIn.text(0),
-                handedIn.text(1) + ", " + handedIn.text(4));
+            add(time(handedIn.text(2)), handedInTitle(handedIn.integer(3) != 0, handedIn.text(0)),
+                handedIn.text(1) + ", " + handedIn.text(4),
+                assignmentLink(handedIn.text(6), handedIn.integer(5)));
 
         Statement reasons = db_.prepare(R"(
             SELECT a.class_title, u.name, a.reason_at FROM absences a
@@ -397,8 +426,6 @@ void seedAlerts(Database& db, TimePoint now) {
         {"tunde@orlavi.test", 8, 2},  {"zainab@orlavi.test", 8, 2},
     };
     AlertMaker maker(db, now);
-    Statement insert = db.prepare("INSERT INTO notifications (user_id, title, body, link, created_at, "
-                                  "read_at) VALUES (?, ?, ?, NULL, ?, ?)");
     for (const Quota& quota : quotas) {
         const int64_t userId = db.scalar("SELECT id FROM users WHERE COALESCE(email, name) = ?", quota.who);
         if (userId == 0)
@@ -408,12 +435,10 @@ void seedAlerts(Database& db, TimePoint now) {
             alerts.erase(alerts.begin(), alerts.end() - quota.kept);
         const size_t firstUnread = alerts.size() - std::min(alerts.size(), size_t(quota.unread));
         for (size_t i = 0; i < alerts.size(); ++i) {
-            std::optional<std::string> readAt;
+            std::optional<TimePoint> readAt;
             if (i < firstUnread)
-                readAt = isoTime(std::min(alerts[i].at + minutes(30), now - minutes(1)));
-            insert.reset();
-            insert.bind(userId, alerts[i].title, alerts[i].body, isoTime(alerts[i].at), readAt);
-            insert.run();
+                readAt = std::min(alerts[i].at + minutes(30), now - minutes(1));
+            writeAlert(db, {userId, alerts[i].title, alerts[i].body, alerts[i].link, alerts[i].at, readAt});
         }
     }
 }

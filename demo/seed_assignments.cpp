@@ -6,6 +6,8 @@
 
 #include "seed_assignments.h"
 
+#include "school_times.h"
+
 #include <map>
 #include <string>
 
@@ -22,10 +24,13 @@ public:
     void run();
 
 private:
-    std::string at(std::chrono::seconds offset) const { return isoTime(now_ + offset); }
-
     int64_t classId(const std::string& name) {
         return db_.scalar("SELECT id FROM classes WHERE name = ?", name);
+    }
+    ClassHours hoursOf(int64_t classId) {
+        Statement st = db_.prepare("SELECT class_year FROM classes WHERE id = ?");
+        st.bind(classId);
+        return hoursOfClass(st.step() ? st.text(0) : std::string());
     }
     int64_t userId(const std::string& email) {
         return db_.scalar("SELECT id FROM users WHERE email = ?", email);
@@ -34,66 +39,83 @@ private:
     struct Work {
         std::string title;
         std::string subject;
-        std::optional<std::chrono::seconds> dueIn;
+        std::optional<std::chrono::seconds> dueIn; // about; on a school day at the class's deadline hour
         std::optional<int64_t> maxScore = 100;
         std::string type = "both";
         bool allowLate = false;
         bool closed = false;
         std::string instructions;
     };
-    int64_t work(int64_t classId, const Work& w);
-    void teacherFile(int64_t assignmentId, const std::string& name, const std::string& bytes);
+    struct Made {
+        int64_t id;
+        std::optional<TimePoint> due;
+        TimePoint set;
+    };
+    Made work(int64_t classId, const Work& w);
+    void teacherFile(const Made& work, const std::string& name, const std::string& bytes);
 
+    // Handed in `ago` before now, or `fromDue` before (negative) or after the deadline;
+    // late when after the deadline.
     struct HandIn {
-        std::chrono::seconds ago;
+        std::optional<std::chrono::seconds> ago, fromDue;
         std::string body;
-        bool late = false;
         int64_t revision = 1;
         bool marked = false;
         bool released = true;
         std::optional<int64_t> score;
         std::string feedback;
     };
-    void handIn(int64_t assignmentId, int64_t learnerId, const HandIn& h);
-    void handedInFile(int64_t assignmentId, int64_t learnerId, const std::string& name,
+    // When the work was handed in.
+    TimePoint handIn(const Made& work, int64_t learnerId, const HandIn& h);
+    void handedInFile(const Made& work, int64_t learnerId, TimePoint handedIn, const std::string& name,
                       const std::string& bytes);
 
     Database& db_;
     TimePoint now_;
 };
 
-int64_t WorkSeeder::work(int64_t classId, const Work& w) {
-    std::optional<std::string> due;
+// Set in a lesson at least six days ago and five days before the deadline.
+WorkSeeder::Made WorkSeeder::work(int64_t classId, const Work& w) {
+    using namespace std::chrono;
+    const ClassHours hours = hoursOf(classId);
+    std::optional<TimePoint> due;
     if (w.dueIn)
-        due = at(*w.dueIn);
+        due = SchoolTimes::deadline(now_, *w.dueIn, SchoolTimes::deadlineTime(hours));
+    const TimePoint set =
+        SchoolTimes::previousPeriod(std::min(due.value_or(now_) - days(5), now_ - days(6)), hours);
+    std::optional<std::string> dueText;
+    if (due)
+        dueText = isoTime(*due);
     db_.run(R"(INSERT INTO assignments (class_id, title, instructions, due_at, max_score, set_at, subject,
                                         allow_late, submission_type, closed)
                VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))",
-            classId, w.title, w.instructions, due, w.maxScore, at(-std::chrono::days(6)), w.subject,
-            w.allowLate, w.type, w.closed);
-    return db_.lastId();
+            classId, w.title, w.instructions, dueText, w.maxScore, isoTime(set), w.subject, w.allowLate,
+            w.type, w.closed);
+    return {db_.lastId(), due, set};
 }
 
-void WorkSeeder::teacherFile(int64_t assignmentId, const std::string& name, const std::string& bytes) {
+void WorkSeeder::teacherFile(const Made& work, const std::string& name, const std::string& bytes) {
     db_.run("INSERT INTO work_files (assignment_id, user_id, name, size, bytes, added_at) VALUES (?, NULL, "
             "?, ?, ?, ?)",
-            assignmentId, name, int64_t(bytes.size()), Blob{bytes}, at(-std::chrono::days(6)));
+            work.id, name, int64_t(bytes.size()), Blob{bytes}, isoTime(work.set));
 }
 
-void WorkSeeder::handIn(int64_t assignmentId, int64_t learnerId, const HandIn& h) {
+TimePoint WorkSeeder::handIn(const Made& work, int64_t learnerId, const HandIn& h) {
+    const TimePoint at = h.fromDue ? *work.due + *h.fromDue : now_ - h.ago.value_or(std::chrono::seconds(0));
+    const bool late = work.due && at > *work.due;
     db_.run(
         R"(INSERT INTO submissions (assignment_id, user_id, body, handed_in_at, late, score, revision, marked,
                                         released, feedback)
                VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))",
-        assignmentId, learnerId, h.body, at(-h.ago), h.late, h.score, h.revision, h.marked, h.released,
-        h.feedback);
+        work.id, learnerId, h.body, isoTime(at), late, h.score, h.revision, h.marked, h.released, h.feedback);
+    return at;
 }
 
-void WorkSeeder::handedInFile(int64_t assignmentId, int64_t learnerId, const std::string& name,
-                              const std::string& bytes) {
+void WorkSeeder::handedInFile(const Made& work, int64_t learnerId, TimePoint handedIn,
+                              const std::string& name, const std::string& bytes) {
     db_.run("INSERT INTO work_files (assignment_id, user_id, name, size, bytes, added_at) VALUES (?, ?, ?, "
             "?, ?, ?)",
-            assignmentId, learnerId, name, int64_t(bytes.size()), Blob{bytes}, at(-std::chrono::days(1)));
+            work.id, learnerId, name, int64_t(bytes.size()), Blob{bytes}, isoTime(handedIn));
 }
 
 // A plain-text stand-in for a document of `size` bytes.
@@ -146,46 +168,44 @@ void WorkSeeder::run() {
         "WHERE score IS NOT NULL");
 
     // Ada at Greenfield Academy: one of each kind still to hand in.
-    const int64_t review =
-        work(gold, {.title = "Book review: Things Fall Apart",
-                    .subject = "English Language",
-                    .dueIn = days(3),
-                    .maxScore = 20,
-                    .type = "text",
-                    .allowLate = true,
-                    .instructions = "Write 300 to 500 words about the first part of the novel.\n\n"
-                                    "Say what you think of Okonkwo, and give two examples from the book."});
-    (void)review;
+    work(gold, {.title = "Book review: Things Fall Apart",
+                .subject = "English Language",
+                .dueIn = days(3),
+                .maxScore = 20,
+                .type = "text",
+                .allowLate = true,
+                .instructions = "Write 300 to 500 words about the first part of the novel.\n\n"
+                                "Say what you think of Okonkwo, and give two examples from the book."});
 
-    const int64_t maps = work(gold, {.title = "Map skills: Lagos",
-                                     .subject = "Social Studies",
-                                     .dueIn = days(2),
-                                     .maxScore = 30,
-                                     .type = "file",
-                                     .instructions = "Label the map and hand in a photo or a scan of it."});
+    const Made maps = work(gold, {.title = "Map skills: Lagos",
+                                  .subject = "Social Studies",
+                                  .dueIn = days(2),
+                                  .maxScore = 30,
+                                  .type = "file",
+                                  .instructions = "Label the map and hand in a photo or a scan of it."});
     teacherFile(maps, "lagos-map.pdf", document("%PDF-1.4 Lagos map (demo)", 148 * 1024));
     // A name that no file system takes as it is: the app cleans it before saving.
     teacherFile(maps, "Week 3 <draft>: \"notes\" / answers?*|\\.txt", document("Notes for week 3", 2048));
 
-    const int64_t fair = work(gold, {.title = "Science fair plan",
-                                     .subject = "Basic Science",
-                                     .dueIn = days(5),
-                                     .maxScore = 40,
-                                     .instructions = "Describe your experiment and attach your drawings."});
+    const Made fair = work(gold, {.title = "Science fair plan",
+                                  .subject = "Basic Science",
+                                  .dueIn = days(5),
+                                  .maxScore = 40,
+                                  .instructions = "Describe your experiment and attach your drawings."});
     teacherFile(fair, "science-fair-guide.pdf", document("%PDF-1.4 Science fair guide", 64 * 1024));
-    handIn(fair, ada,
-           {.ago = hours(20), .body = "I will test how light changes the growth of beans.", .revision = 2});
-    handedInFile(fair, ada, "bean-drawing.png", document("PNG stand-in: bean drawing", 90 * 1024));
-    handedInFile(fair, ada, "materials-list.txt", "Beans, cups, soil, a ruler, a lamp.\n");
+    const TimePoint fairIn = handIn(
+        fair, ada,
+        {.ago = hours(20), .body = "I will test how light changes the growth of beans.", .revision = 2});
+    handedInFile(fair, ada, fairIn, "bean-drawing.png", document("PNG stand-in: bean drawing", 90 * 1024));
+    handedInFile(fair, ada, fairIn, "materials-list.txt", "Beans, cups, soil, a ruler, a lamp.\n");
 
-    const int64_t reading = work(gold, {.title = "Comprehension passage",
-                                        .subject = "English Language",
-                                        .dueIn = -days(1),
-                                        .maxScore = 10,
-                                        .type = "text",
-                                        .allowLate = true,
-                                        .instructions = "Answer questions 1 to 8 in full sentences."});
-    (void)reading;
+    work(gold, {.title = "Comprehension passage",
+                .subject = "English Language",
+                .dueIn = -days(1),
+                .maxScore = 10,
+                .type = "text",
+                .allowLate = true,
+                .instructions = "Answer questions 1 to 8 in full sentences."});
 
     work(gold, {.title = "Class discussion notes",
                 .subject = "Civic Education",
@@ -194,29 +214,29 @@ void WorkSeeder::run() {
                 .instructions = "Notes from the class discussion; they are not marked."});
 
     // Marked: the mark released with feedback, and marked but not yet released.
-    const int64_t timeline = work(gold, {.title = "History timeline",
-                                         .subject = "History",
-                                         .dueIn = -days(4),
-                                         .maxScore = 50,
-                                         .instructions = "Put the ten events in order and explain each."});
-    handIn(timeline, ada,
-           {.ago = days(5),
-            .body = "1960: Independence. 1963: Republic. ...",
-            .revision = 3,
-            .marked = true,
-            .score = 44,
-            .feedback = "A clear timeline. Explain the causes a little more next time."});
-    handedInFile(timeline, ada, "timeline.pdf", document("%PDF-1.4 timeline", 30 * 1024));
+    const Made timeline = work(gold, {.title = "History timeline",
+                                      .subject = "History",
+                                      .dueIn = -days(4),
+                                      .maxScore = 50,
+                                      .instructions = "Put the ten events in order and explain each."});
+    const TimePoint timelineIn =
+        handIn(timeline, ada,
+               {.fromDue = -days(1),
+                .body = "1960: Independence. 1963: Republic. ...",
+                .revision = 3,
+                .marked = true,
+                .score = 44,
+                .feedback = "A clear timeline. Explain the causes a little more next time."});
+    handedInFile(timeline, ada, timelineIn, "timeline.pdf", document("%PDF-1.4 timeline", 30 * 1024));
 
-    const int64_t spelling = work(gold, {.title = "Spelling test corrections",
-                                         .subject = "English Language",
-                                         .dueIn = -days(2),
-                                         .maxScore = 20,
-                                         .type = "text"});
+    const Made spelling = work(gold, {.title = "Spelling test corrections",
+                                      .subject = "English Language",
+                                      .dueIn = -days(2),
+                                      .maxScore = 20,
+                                      .type = "text"});
     handIn(spelling, ada,
-           {.ago = days(2) - hours(3),
+           {.fromDue = hours(3), // late
             .body = "necessary, separate, definitely",
-            .late = true,
             .marked = true,
             .released = false,
             .score = 17});
@@ -230,14 +250,16 @@ void WorkSeeder::run() {
                 .instructions = "Collect your three best drawings of the term."});
 
     // Ada at Riverside College: work handed in late and still open to change.
-    const int64_t vectors = work(maths, {.title = "Vectors exercise",
-                                         .subject = "Further Mathematics",
-                                         .dueIn = -days(1),
-                                         .maxScore = 20,
-                                         .allowLate = true,
-                                         .instructions = "Questions 1 to 12 on page 88."});
-    handIn(vectors, ada, {.ago = hours(5), .body = "Answers in the attached file.", .late = true});
-    handedInFile(vectors, ada, "vectors.pdf", document("%PDF-1.4 vectors", 20 * 1024));
+    const Made vectors = work(maths, {.title = "Vectors exercise",
+                                      .subject = "Further Mathematics",
+                                      .dueIn = -days(1),
+                                      .maxScore = 20,
+                                      .allowLate = true,
+                                      .instructions = "Questions 1 to 12 on page 88."});
+    // Late: the deadline was a day or more ago.
+    const TimePoint vectorsIn =
+        handIn(vectors, ada, {.ago = hours(5), .body = "Answers in the attached file."});
+    handedInFile(vectors, ada, vectorsIn, "vectors.pdf", document("%PDF-1.4 vectors", 20 * 1024));
 }
 
 } // namespace

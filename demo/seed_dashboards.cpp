@@ -1,5 +1,7 @@
 #include "seed_dashboards.h"
 
+#include "school_times.h"
+
 #include <map>
 #include <random>
 #include <string>
@@ -75,8 +77,15 @@ private:
         return db_.scalar("SELECT id FROM institutions WHERE slug = ?", slug);
     }
     int64_t person(const char* email) { return db_.scalar("SELECT id FROM users WHERE email = ?", email); }
-    // A school day as text, counted from today in the schools' zone.
+    // A day as text, counted from today in the schools' zone.
     std::string day(int offset) const { return isoDate(now_ + kSchoolOffset + days(offset)); }
+    // The school day `offset` days from today, or the first one after it (the
+    // last one before it, for a day gone by).
+    int schoolDay(int offset) const {
+        while (!SchoolTimes::isSchoolDay(now_ + days(offset)))
+            offset += offset >= 0 ? 1 : -1;
+        return offset;
+    }
 
     // The school year starts in September, in three terms.
     void terms() {
@@ -112,9 +121,20 @@ private:
         }
     }
 
+    // Holidays keep their days; everything else the school holds is on school days,
+    // ending on one too.
     void event(int64_t school, int on, std::optional<int> until, const char* cat, const std::string& title,
                const char* label, std::optional<const char*> starts = std::nullopt,
                std::optional<const char*> ends = std::nullopt, const char* description = "") {
+        if (std::string(cat) != "holiday") {
+            const int length = until ? *until - on : 0;
+            on = schoolDay(on);
+            if (until) {
+                until = on + length;
+                while (!SchoolTimes::isSchoolDay(now_ + days(*until)))
+                    --*until;
+            }
+        }
         db_.run("INSERT INTO school_events (institution_id, day, end_day, cat, title, label, starts, ends, "
                 "description) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                 school, day(on), until ? std::optional<std::string>(day(*until)) : std::nullopt, cat, title,

@@ -5,10 +5,12 @@
 // waiting, released and released with their marked answers.
 
 #include "database.h"
+#include "school_times.h"
 #include "seed.h"
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,10 @@ struct NewExam {
     std::string kind = "test";
     std::string subject;
     int minutes = 20;
-    std::optional<seconds> opens, closes; // from now
+    // About this far from now: a window opens at a period of the class and closes
+    // at the class's deadline hour on a school day; one shorter than a day lasts
+    // as long as asked.
+    std::optional<seconds> opens, closes;
     int maxAttempts = 1;
     std::optional<int> passMark;
     bool freeNavigation = true;
@@ -55,7 +60,6 @@ public:
     void run();
 
 private:
-    std::string at(seconds offset) const { return isoTime(now_ + offset); }
     int64_t classId(const std::string& name) {
         return db_.scalar("SELECT id FROM classes WHERE name = ?", name);
     }
@@ -63,36 +67,58 @@ private:
         return db_.scalar("SELECT id FROM users WHERE email = ?", email);
     }
 
-    // The exam and its questions; gives the question ids, and the option ids per question.
+    ClassHours hoursOf(const std::string& className) {
+        Statement st = db_.prepare("SELECT class_year FROM classes WHERE name = ?");
+        st.bind(className);
+        return hoursOfClass(st.step() ? st.text(0) : std::string());
+    }
+
+    // The exam and its questions; gives the question ids, the option ids per
+    // question, and the class period in the middle of its window.
     struct Made {
         int64_t id;
         std::vector<int64_t> questions;
         std::vector<std::vector<int64_t>> options;
+        std::optional<TimePoint> midWindow;
     };
     Made exam(const NewExam& x);
-    int64_t attempt(int64_t examId, int64_t userId, seconds startedAgo, int minutes, bool handedIn);
+    int64_t attempt(int64_t examId, int64_t userId, TimePoint started, int minutes, bool handedIn);
     void answer(int64_t attemptId, int64_t questionId, const Json& value, std::optional<int> marks,
                 const std::string& feedback = "") {
+        const TimePoint saved = std::min(startedAt_.at(attemptId) + std::chrono::minutes(2), now_);
         db_.run(
             "INSERT INTO exam_answers (attempt_id, question_id, answer, saved_at, marks_awarded, feedback) "
             "VALUES (?, ?, ?, ?, ?, ?)",
-            attemptId, questionId, value.dump(), isoTime(now_), marks, feedback);
+            attemptId, questionId, value.dump(), isoTime(saved), marks, feedback);
     }
 
     Database& db_;
     TimePoint now_;
+    std::map<int64_t, TimePoint> startedAt_; // by attempt
 };
 
 ExamSeeder::Made ExamSeeder::exam(const NewExam& x) {
+    const ClassHours hours = hoursOf(x.className);
+    std::optional<TimePoint> opens, closes;
+    if (x.opens)
+        opens = SchoolTimes::periodAbout(now_, *x.opens, hours);
+    if (x.closes)
+        closes = opens && x.opens && *x.closes - *x.opens < days(1)
+                     ? *opens + (*x.closes - *x.opens)
+                     : SchoolTimes::deadline(now_, *x.closes, SchoolTimes::deadlineTime(hours));
+    auto text = [](const std::optional<TimePoint>& t) {
+        return t ? std::optional<std::string>(isoTime(*t)) : std::nullopt;
+    };
     db_.run("INSERT INTO exams (class_id, title, kind, subject, duration_minutes, opens_at, closes_at, "
             "max_attempts, "
             "pass_mark, free_navigation, instructions, released, answers_visible, flaky) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            classId(x.className), x.title, x.kind, x.subject, x.minutes,
-            x.opens ? std::optional<std::string>(at(*x.opens)) : std::nullopt,
-            x.closes ? std::optional<std::string>(at(*x.closes)) : std::nullopt, x.maxAttempts, x.passMark,
-            x.freeNavigation, x.instructions, x.released, x.answersVisible, x.flaky);
-    Made made{db_.lastId(), {}, {}};
+            classId(x.className), x.title, x.kind, x.subject, x.minutes, text(opens), text(closes),
+            x.maxAttempts, x.passMark, x.freeNavigation, x.instructions, x.released, x.answersVisible,
+            x.flaky);
+    Made made{db_.lastId(), {}, {}, std::nullopt};
+    if (opens && closes)
+        made.midWindow = SchoolTimes::previousPeriod(*opens + (*closes - *opens) / 2, hours);
     int position = 0;
     for (const NewQuestion& q : x.questions) {
         db_.run("INSERT INTO exam_questions (exam_id, position, type, prompt, marks, accepted, explanation) "
@@ -115,13 +141,13 @@ ExamSeeder::Made ExamSeeder::exam(const NewExam& x) {
     return made;
 }
 
-int64_t ExamSeeder::attempt(int64_t examId, int64_t userId, seconds startedAgo, int minutes, bool handedIn) {
-    const TimePoint started = now_ - startedAgo;
+int64_t ExamSeeder::attempt(int64_t examId, int64_t userId, TimePoint started, int minutes, bool handedIn) {
     const TimePoint ends = started + std::chrono::minutes(minutes);
     db_.run("INSERT INTO exam_attempts (exam_id, user_id, started_at, ends_at, submitted_at) VALUES (?, ?, "
             "?, ?, ?)",
             examId, userId, isoTime(started), isoTime(ends),
             handedIn ? std::optional<std::string>(isoTime(ends - std::chrono::minutes(2))) : std::nullopt);
+    startedAt_[db_.lastId()] = started;
     return db_.lastId();
 }
 
@@ -241,7 +267,8 @@ void ExamSeeder::run() {
                        {.type = "true_false",
                         .prompt = "3(x + 2) = 3x + 6",
                         .options = {{"True", true}, {"False", false}}}}});
-    const int64_t running = attempt(algebra.id, ada, minutes(4), 30, false);
+    // Started a few minutes ago, whatever the hour: it is running now.
+    const int64_t running = attempt(algebra.id, ada, now_ - minutes(4), 30, false);
     answer(running, algebra.questions[0], algebra.options[0][1], std::nullopt);
     answer(running, algebra.questions[1], "5x", std::nullopt);
 
@@ -271,7 +298,7 @@ void ExamSeeder::run() {
                    .prompt = "Give one word that means \"to save\".",
                    .accepted = Json::array({"conserve", "keep"})},
                   {.type = "essay", .prompt = "Summarise the passage in your own words.", .marks = 3}}});
-    const int64_t done = attempt(english.id, ada, days(9), 30, true);
+    const int64_t done = attempt(english.id, ada, *english.midWindow, 30, true);
     answer(done, english.questions[0], english.options[0][0], 1);
     answer(done, english.questions[1], Json::array({english.options[1][0], english.options[1][1]}), 0,
            "\"reuse\" is a verb too.");
@@ -290,7 +317,7 @@ void ExamSeeder::run() {
               .closes = -days(3),
               .questions = {
                   {.type = "essay", .prompt = "Name two rights of a citizen and explain one.", .marks = 5}}});
-    const int64_t civicAttempt = attempt(civic.id, ada, days(4), 15, true);
+    const int64_t civicAttempt = attempt(civic.id, ada, *civic.midWindow, 15, true);
     answer(civicAttempt, civic.questions[0], "The right to vote and the right to education.", std::nullopt);
 
     // To come.

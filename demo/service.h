@@ -23,6 +23,8 @@ namespace demo {
 
 struct ServiceOptions {
     bool allowFaults = false;
+    // Served over HTTPS: links back to the site are https addresses.
+    bool secure = false;
     // Where handed-in files are kept (created when missing); "" keeps none.
     std::string filesFolder;
 };

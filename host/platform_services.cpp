@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
@@ -176,8 +178,25 @@ QCoro::Task<QList<UploadFile>> DialogFileChooser::choose(QWidget* parent, QStrin
     co_return files;
 }
 
+DesktopUrlOpener::DesktopUrlOpener(QDBusConnection bus)
+    : bus_(std::move(bus)) {}
+
 QCoro::Task<bool> DesktopUrlOpener::open(QUrl url) {
     co_return QDesktopServices::openUrl(url);
+}
+
+QCoro::Task<bool> DesktopUrlOpener::reveal(QString path) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
+    // Answered on a later turn of the event loop, also when there is no bus.
+    auto watcher = std::make_unique<QDBusPendingCallWatcher>(bus_.asyncCall(call, 5000));
+    co_await qCoro(watcher.get(), &QDBusPendingCallWatcher::finished);
+    if (!watcher->isError())
+        co_return true;
+    const bool opened = co_await UrlOpener::reveal(path);
+    co_return opened;
 }
 
 void registerPlatformServices() {

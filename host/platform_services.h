@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 
+#include <QDBusConnection>
 #include <QFuture>
 #include <QThread>
 
@@ -45,9 +46,17 @@ public:
     QCoro::Task<QList<UploadFile>> choose(QWidget* parent, QStringList extensions, bool multiple) override;
 };
 
+// Saved files are shown in the file manager through its freedesktop service
+// (org.freedesktop.FileManager1, which picks the file out); where there is
+// none, the folder that holds the file is opened.
 class DesktopUrlOpener : public UrlOpener {
 public:
+    explicit DesktopUrlOpener(QDBusConnection bus = QDBusConnection::sessionBus());
     QCoro::Task<bool> open(QUrl url) override;
+    QCoro::Task<bool> reveal(QString path) override;
+
+private:
+    QDBusConnection bus_;
 };
 
 // Registers the three services; one that cannot be made is reported on the

@@ -1,9 +1,9 @@
 #include "learning/assignments.h"
-#include "records/paths.h"
 
 #include "learning/file_chips.h"
 #include "learning/hand_in.h"
 #include "session/session.h"
+#include "ui/calendar_export.h"
 #include "ui/page_stack.h"
 #include "ui/text_color.h"
 #include "ui/theme.h"
@@ -12,22 +12,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString _schoolPath(const QString& slug) {
-    // The slug stays one path segment, whatever the service sent.
-    return schoolPath(slug) + u"/assignments"_s;
-}
-
-QCoro::Task<QList<Record>> _fetchWork(Api* api, QString slug) {
-    const JsonRef data = co_await api->get(_schoolPath(slug));
-    co_return asList(data);
-}
 
 QLabel* _text(const QString& text, const QColor& colour, QWidget* parent = nullptr) {
     auto* label = new QLabel(text, parent);
@@ -73,21 +62,20 @@ Tone stateTone(const QString& state) {
     return Tone::neutral;
 }
 
-AssignmentGroups splitAssignments(const QList<Record>& items) {
+AssignmentGroups splitAssignments(const AssignmentList& items) {
     AssignmentGroups groups;
-    for (const Record& item : items) {
-        const QString state = item.s("state");
-        const bool toDo =
-            state == u"due"_s || (state == u"missing"_s && item.s("state_label") == u"Overdue"_s);
+    for (const AssignmentSummary& item : items) {
+        const QString& state = item.state;
+        const bool toDo = state == u"due"_s || (state == u"missing"_s && item.stateLabel == u"Overdue"_s);
         (toDo ? groups.toDo : groups.past).append(item);
     }
     return groups;
 }
 
-QString assignmentSubtitle(const Record& item) {
-    QStringList parts{item.s("class"), item.s("subject")};
-    if (const auto due = item.sn("due_at"))
-        parts << u"Due "_s + when(due);
+QString assignmentSubtitle(const AssignmentSummary& item) {
+    QStringList parts{item.className, item.subject};
+    if (item.dueAt)
+        parts << u"Due "_s + when(item.dueAt);
     parts.removeAll(QString());
     return parts.join(u" · "_s);
 }
@@ -99,19 +87,20 @@ AssignmentsPage::AssignmentsPage(Session* session, QString slug, QWidget* parent
     setObjectName(u"assignments-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Loader([api = &session_->api(), slug = slug_] { return _fetchWork(api, slug); },
-                                 [this](const QList<Record>& items, Loader::Reload reload) -> QWidget* {
-                                     return _build(items, std::move(reload));
-                                 },
-                                 this));
+    layout->addWidget(
+        new Loader([api = &session_->api(), slug = slug_] { return fetchAssignments(api, slug); },
+                   [this](const AssignmentList& items, Loader::Reload reload) -> QWidget* {
+                       return _build(items, std::move(reload));
+                   },
+                   this));
 }
 
-QWidget* AssignmentsPage::_build(const QList<Record>& items, Loader::Reload reload) {
+QWidget* AssignmentsPage::_build(const AssignmentList& items, Loader::Reload reload) {
     const AssignmentGroups groups = splitAssignments(items);
     QList<QWidget*> toDo, past;
-    for (const Record& item : groups.toDo)
+    for (const AssignmentSummary& item : groups.toDo)
         toDo.append(_row(item, reload));
-    for (const Record& item : groups.past)
+    for (const AssignmentSummary& item : groups.past)
         past.append(_row(item, reload));
     auto* title = new PageTitle(u"Assignments"_s, u"Work set by your teachers."_s);
     auto* toDoSection = new Section(u"To do"_s, toDo, u"Nothing to do right now."_s);
@@ -121,33 +110,33 @@ QWidget* AssignmentsPage::_build(const QList<Record>& items, Loader::Reload relo
     return new PageBody({title, toDoSection, pastSection}, 980, std::move(reload));
 }
 
-QWidget* AssignmentsPage::_row(const Record& item, Loader::Reload reload) {
+QWidget* AssignmentsPage::_row(const AssignmentSummary& item, Loader::Reload reload) {
     Row row;
     row.icon = u"assignment"_s;
     row.iconColor = Brand::blue;
-    row.title = item.s("title");
+    row.title = item.title;
     row.subtitles = {assignmentSubtitle(item)};
-    row.key = item.i("id");
+    row.key = item.id;
 
     auto* trailing = new QWidget;
     auto* line = new QHBoxLayout(trailing);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    if (const auto score = item.sn("score")) {
-        auto* scoreLabel = _text(*score, Brand::ink);
+    if (item.score) {
+        auto* scoreLabel = _text(*item.score, Brand::ink);
         scoreLabel->setObjectName(u"assignment-score"_s);
         scoreLabel->setWordWrap(false);
         scoreLabel->setFont(Brand::body(14, QFont::Bold));
         line->addWidget(scoreLabel);
     }
-    auto* pill = new Pill(item.s("state_label"), stateTone(item.s("state")));
+    auto* pill = new Pill(item.stateLabel, stateTone(item.state));
     pill->setObjectName(u"assignment-state"_s);
     line->addWidget(pill);
 
     auto* widget = new RowWidget(row, trailing);
     widget->setObjectName(u"assignment-row"_s);
     widget->setClickable(true);
-    const qint64 id = item.i("id");
+    const qint64 id = item.id;
     connect(widget, &RowWidget::clicked, this, [this, id, reload] { _open(id, reload); });
     return widget;
 }
@@ -162,13 +151,12 @@ QCoro::Task<> AssignmentsPage::_open(qint64 id, Loader::Reload reload) {
 
 // ---- one assignment ----
 
-QString assignmentPageSubtitle(const Record& assignment) {
+QString assignmentPageSubtitle(const Assignment& assignment) {
     QStringList parts;
-    const auto due = assignment.sn("due_at");
-    parts << (due ? u"Due "_s + when(due) : u"No deadline"_s);
-    if (!assignment.value("max_score").isNull())
-        parts << u"Out of "_s + QString::number(assignment.i("max_score"));
-    if (assignment.b("allow_late"))
+    parts << (assignment.dueAt ? u"Due "_s + when(assignment.dueAt) : u"No deadline"_s);
+    if (assignment.maxScore)
+        parts << u"Out of "_s + QString::number(*assignment.maxScore);
+    if (assignment.allowLate)
         parts << u"Late work accepted"_s;
     return parts.join(u" · "_s);
 }
@@ -181,49 +169,44 @@ AssignmentPage::AssignmentPage(Session* session, QString slug, qint64 id, QWidge
     setObjectName(u"assignment-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(
-        new Loader([api = &session_->api(),
-                    path = _schoolPath(slug_) + u'/' + QString::number(id_)] { return api->get(path); },
-                   [this](const JsonRef& data, Loader::Reload reload) -> QWidget* {
-                       return _build(asMap(data), std::move(reload));
-                   },
-                   this));
+    layout->addWidget(new Loader(
+        [api = &session_->api(), slug = slug_, id = id_] { return fetchAssignment(api, slug, id); },
+        [this](const Assignment& assignment, Loader::Reload reload) -> QWidget* {
+            return _build(assignment, std::move(reload));
+        },
+        this));
 }
 
 QString AssignmentPage::title() {
     return u"Assignment"_s;
 }
 
-QWidget* AssignmentPage::_build(const Record& assignment, Loader::Reload reload) {
-    // Read everything that can fail before building, so a bad answer is a failed load.
-    const QList<Record> files = assignment.list("files");
-    const std::optional<Record> submission = assignment.obj("submission");
-    if (submission)
-        (void)submission->list("files");
+QWidget* AssignmentPage::_build(const Assignment& assignment, Loader::Reload reload) {
+    auto* title = new PageTitle(assignment.title, assignmentPageSubtitle(assignment));
 
-    auto* title = new PageTitle(assignment.s("title"), assignmentPageSubtitle(assignment));
+    offerDeadline(this, session_, slug_, assignment);
 
-    const QString instructions = assignment.s("instructions");
+    const QString& instructions = assignment.instructions;
     QList<QWidget*> parts;
     if (instructions.isEmpty())
         parts << _text(u"No written instructions."_s, Brand::muted);
     else
         parts << _selectable(instructions);
     parts.first()->setObjectName(u"instructions"_s);
-    if (!files.isEmpty())
-        parts << new FileChips(&session_->api(), files);
+    if (!assignment.files.isEmpty())
+        parts << new FileChips(&session_->api(), assignment.files);
     auto* instructionsSection = new Section(u"Instructions"_s, {_block(parts, u"instructions-block"_s)});
     instructionsSection->setObjectName(u"assignment-instructions"_s);
 
     QList<QWidget*> column{title, instructionsSection};
-    if (submission)
-        column << _yourWork(*submission);
+    if (assignment.submission)
+        column << _yourWork(*assignment.submission);
     if (QWidget* handIn = _handInPart(assignment, reload))
         column << handIn;
     return new PageBody(column, 820, std::move(reload));
 }
 
-QWidget* AssignmentPage::_yourWork(const Record& submission) {
+QWidget* AssignmentPage::_yourWork(const Submission& submission) {
     QList<QWidget*> parts;
 
     auto* status = new QWidget;
@@ -231,37 +214,36 @@ QWidget* AssignmentPage::_yourWork(const Record& submission) {
     auto* line = new QHBoxLayout(status);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    auto* handedIn = _text(u"Handed in "_s + when(submission.sn("submitted_at")), Brand::text);
+    auto* handedIn = _text(u"Handed in "_s + when(submission.submittedAt), Brand::text);
     handedIn->setWordWrap(false);
     handedIn->setFont(Brand::body(14, QFont::DemiBold));
     line->addWidget(handedIn);
-    if (submission.b("late"))
+    if (submission.late)
         line->addWidget(new Pill(u"Late"_s, Tone::warn));
-    if (submission.i("revision") > 1)
-        line->addWidget(new Pill(u"Version "_s + QString::number(submission.i("revision")), Tone::neutral));
-    if (submission.b("marked"))
+    if (submission.revision > 1)
+        line->addWidget(new Pill(u"Version "_s + QString::number(submission.revision), Tone::neutral));
+    if (submission.marked)
         line->addWidget(new Pill(u"Marked"_s, Tone::good));
     line->addStretch(1);
     parts << status;
 
-    const QString body = submission.s("body");
+    const QString& body = submission.body;
     if (!body.isEmpty()) {
         QLabel* text = _selectable(body);
         text->setObjectName(u"work-body"_s);
         parts << text;
     }
-    const QList<Record> files = submission.list("files");
-    if (!files.isEmpty())
-        parts << new FileChips(&session_->api(), files);
+    if (!submission.files.isEmpty())
+        parts << new FileChips(&session_->api(), submission.files);
 
-    const std::optional<QString> score = submission.sn("score");
+    const std::optional<QString>& score = submission.score;
     if (score) {
         auto* mark = _text(u"Mark: "_s + *score, Tone::good.fg);
         mark->setObjectName(u"work-mark"_s);
         mark->setFont(Brand::body(20, QFont::Bold));
         parts << mark;
     }
-    const QString feedback = submission.s("feedback");
+    const QString& feedback = submission.feedback;
     if (!feedback.isEmpty()) {
         auto* label = _text(u"Teacher feedback"_s, Brand::text);
         label->setFont(Brand::body(14, QFont::Bold));
@@ -275,7 +257,7 @@ QWidget* AssignmentPage::_yourWork(const Record& submission) {
         column->addWidget(text);
         parts << block;
     }
-    if (submission.b("marked") && !score) {
+    if (submission.marked && !score) {
         auto* note =
             _text(u"Your teacher has marked this. The mark will show when it is released."_s, Brand::muted);
         note->setObjectName(u"mark-pending"_s);
@@ -286,14 +268,14 @@ QWidget* AssignmentPage::_yourWork(const Record& submission) {
     return section;
 }
 
-QWidget* AssignmentPage::_handInPart(const Record& assignment, Loader::Reload reload) {
-    const std::optional<Record> submission = assignment.obj("submission");
-    const bool allowed = assignment.b("open") && (!submission || submission->b("can_change"));
+QWidget* AssignmentPage::_handInPart(const Assignment& assignment, Loader::Reload reload) {
+    const std::optional<Submission>& submission = assignment.submission;
+    const bool allowed = assignment.open && (!submission || submission->canChange);
     if (allowed)
         return new HandInForm(session_, slug_, assignment, std::move(reload));
     if (submission)
         return nullptr;
-    const QString why = assignment.s("status") == u"closed"_s
+    const QString why = assignment.status == u"closed"_s
                             ? u"Your teacher has closed this assignment."_s
                             : u"The deadline has passed and late work is not accepted."_s;
     auto* note = _text(why, Brand::muted);

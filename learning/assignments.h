@@ -6,7 +6,7 @@
 //   new AssignmentsPage(session, slug);                          // a root page
 //   const bool back = co_await openAssignmentPage(this, session, slug, id); // on top; reload when back
 
-#include "api/json.h"
+#include "records/work.h"
 #include "ui/pill.h"
 
 #include <QCoro/QCoroTask>
@@ -25,13 +25,13 @@ Tone stateTone(const QString& state);
 // The list's two groups, each in the service's order: "To do" holds what is
 // due, and what is missing with the label "Overdue"; the rest is past.
 struct AssignmentGroups {
-    QList<Record> toDo;
-    QList<Record> past;
+    AssignmentList toDo;
+    AssignmentList past;
 };
-AssignmentGroups splitAssignments(const QList<Record>& items);
+AssignmentGroups splitAssignments(const AssignmentList& items);
 
 // A row's subtitle: class, subject and "Due <when>", the empty ones left out.
-QString assignmentSubtitle(const Record& item);
+QString assignmentSubtitle(const AssignmentSummary& item);
 
 class AssignmentsPage : public QWidget {
     Q_OBJECT
@@ -39,8 +39,8 @@ public:
     AssignmentsPage(Session* session, QString slug, QWidget* parent = nullptr);
 
 private:
-    QWidget* _build(const QList<Record>& items, std::function<QCoro::Task<>()> reload);
-    QWidget* _row(const Record& item, std::function<QCoro::Task<>()> reload);
+    QWidget* _build(const AssignmentList& items, std::function<QCoro::Task<>()> reload);
+    QWidget* _row(const AssignmentSummary& item, std::function<QCoro::Task<>()> reload);
     QCoro::Task<> _open(qint64 id, std::function<QCoro::Task<>()> reload);
 
     Session* session_;
@@ -49,7 +49,7 @@ private:
 
 // The title line of an assignment's page: "Due <when>" or "No deadline",
 // "Out of N" when `max_score` is given, "Late work accepted".
-QString assignmentPageSubtitle(const Record& assignment);
+QString assignmentPageSubtitle(const Assignment& assignment);
 
 class AssignmentPage : public QWidget {
     Q_OBJECT
@@ -60,9 +60,9 @@ public:
     static QString title();
 
 private:
-    QWidget* _build(const Record& assignment, std::function<QCoro::Task<>()> reload);
-    QWidget* _yourWork(const Record& submission);
-    QWidget* _handInPart(const Record& assignment, std::function<QCoro::Task<>()> reload);
+    QWidget* _build(const Assignment& assignment, std::function<QCoro::Task<>()> reload);
+    QWidget* _yourWork(const Submission& submission);
+    QWidget* _handInPart(const Assignment& assignment, std::function<QCoro::Task<>()> reload);
 
     Session* session_;
     QString slug_;

@@ -1,6 +1,7 @@
 #include "learning/calendar.h"
 
 #include "session/session.h"
+#include "ui/calendar_export.h"
 #include "ui/exact_font.h"
 #include "ui/text_role.h"
 #include "ui/theme.h"
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
@@ -286,14 +288,15 @@ void CalendarPage::_load() {
     }
     loader_ = new Loader([api = &session_->api(), slug = slug_,
                           first = month_] { return fetchCalendarMonth(api, slug, first); },
-                         [this](const QList<CalendarEntry>& entries, Loader::Reload reload) {
-                             return _build(entries, std::move(reload));
+                         [this](const CalendarMonth& month, Loader::Reload reload) {
+                             timeZone_ = month.timeZone;
+                             return _build(month.entries, std::move(reload));
                          },
                          this);
     layout()->addWidget(loader_);
 }
 
-QWidget* CalendarPage::_title() {
+QWidget* CalendarPage::_title(const QList<CalendarEntry>& entries) {
     auto* buttons = new QWidget;
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
@@ -304,6 +307,11 @@ QWidget* CalendarPage::_title() {
     row->addWidget(previous);
     row->addWidget(today);
     row->addWidget(next);
+    row->addSpacing(8);
+    auto* exportMonth = exportMonthButton(!entries.isEmpty());
+    row->addWidget(exportMonth);
+    connect(exportMonth, &QPushButton::clicked, this,
+            [this, entries] { exportCalendarMonth(this, session_, slug_, month_, entries, timeZone_); });
     connect(previous, &QToolButton::clicked, this, [this] { showMonth(month_.addMonths(-1)); });
     connect(today, &QToolButton::clicked, this, [this] { showMonth(currentTime().date()); });
     connect(next, &QToolButton::clicked, this, [this] { showMonth(month_.addMonths(1)); });
@@ -316,7 +324,7 @@ QWidget* CalendarPage::_build(const QList<CalendarEntry>& entries, Loader::Reloa
     // moving a month of built sections to another parent restyles every widget again.
     auto* body = new PageBody(980, std::move(reload), loader_);
     body->setObjectName(u"calendar-body"_s);
-    body->add(_title());
+    body->add(_title(entries));
     if (entries.isEmpty()) {
         auto* none =
             new Section(u"This month"_s, QList<QWidget*>{}, u"Nothing on the calendar this month."_s);

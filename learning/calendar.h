@@ -36,10 +36,11 @@ public:
 private:
     void _load();
     QWidget* _build(const QList<CalendarEntry>& entries, std::function<QCoro::Task<>()> reload);
-    QWidget* _title();
+    QWidget* _title(const QList<CalendarEntry>& entries);
 
     Session* session_;
     QString slug_;
     QDate month_;
     Loader* loader_ = nullptr;
+    QString timeZone_; // the month's, when the service names the school's zone
 };

@@ -5,7 +5,7 @@
 //
 //   co_await stack->push(new Exams::ReviewPage(session, slug, examId, attemptId), u"Marked answers"_s);
 
-#include "api/json.h"
+#include "records/exams.h"
 
 #include <QWidget>
 
@@ -19,14 +19,14 @@ public:
     ReviewPage(Session* session, QString slug, qint64 examId, qint64 attemptId, QWidget* parent = nullptr);
 
 private:
-    QWidget* _build(const Record& data);
+    QWidget* _build(const ExamReview& review);
 };
 
 // One marked question; `number` counts from 1.
 class ReviewCard : public QWidget {
     Q_OBJECT
 public:
-    ReviewCard(int number, const Record& question, QWidget* parent = nullptr);
+    ReviewCard(int number, const ReviewQuestion& question, QWidget* parent = nullptr);
 };
 
 } // namespace Exams

@@ -1,11 +1,10 @@
 #include "learning/exams.h"
-#include "records/paths.h"
 
-#include "api/api.h"
 #include "learning/exam_parts.h"
 #include "learning/exam_review.h"
 #include "learning/take_exam.h"
 #include "session/session.h"
+#include "ui/calendar_export.h"
 #include "ui/page_stack.h"
 #include "ui/text_color.h"
 #include "ui/theme.h"
@@ -15,45 +14,28 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QString _slugPath(const QString& slug) {
-    return schoolPath(slug) + u"/exams"_s;
-}
-
-bool _present(const Record& record, std::string_view key) {
-    return !record.value(key).isNull();
-}
-
 QString _joinedPresent(QStringList items) {
     items.removeAll(QString());
     return items.join(u" · "_s);
 }
 
-// The list read before anything is built, so that a value of the wrong shape
-// shows as a failed load.
-QCoro::Task<QList<Record>> _fetchExams(Api* api, QString path) {
-    const JsonRef data = co_await api->get(path);
-    co_return asList(data);
-}
-
-Row _rowFor(const Record& exam, const QDateTime& now) {
+Row _rowFor(const Exam& exam, const QDateTime& now) {
     Row row;
-    const QString kind = exam.s("kind");
-    row.icon = kind == u"exam"_s ? u"school"_s : u"quiz"_s;
+    row.icon = exam.kind == u"exam"_s ? u"school"_s : u"quiz"_s;
     row.iconColor = Brand::purple;
-    row.title = exam.s("title");
-    row.subtitles = {_joinedPresent({examKind(kind), exam.s("class"), exam.s("subject"),
-                                     QString::number(exam.i("duration_minutes")) + u" min"_s})};
+    row.title = exam.title;
+    row.subtitles = {_joinedPresent({examKind(exam.kind), exam.className, exam.subject,
+                                     QString::number(exam.durationMinutes) + u" min"_s})};
     const ExamStatus::Look look = ExamStatus::lookFor(exam, now);
     row.pillLabel = look.label;
     row.pillTone = look.tone;
-    row.key = exam.i("id");
+    row.key = exam.id;
     return row;
 }
 
@@ -65,23 +47,23 @@ QString examKind(const QString& kind) {
 
 // --- ExamStatus ---
 
-ExamStatus::ExamStatus(const Record& exam, QWidget* parent)
+ExamStatus::ExamStatus(const Exam& exam, QWidget* parent)
     : Pill(lookFor(exam, currentTime()).label, lookFor(exam, currentTime()).tone, parent) {
     setObjectName(u"exam-status"_s);
 }
 
-ExamStatus::Look ExamStatus::lookFor(const Record& exam, const QDateTime& now) {
-    const std::optional<Record> result = exam.obj("result");
-    if (result && _present(*result, "percent"))
-        return {ExamParts::asSent(result->value("percent")) + u"%"_s, Tone::good};
-    if (result && _present(*result, "waiting"))
+ExamStatus::Look ExamStatus::lookFor(const Exam& exam, const QDateTime& now) {
+    const std::optional<ExamResult>& result = exam.result;
+    if (result && result->percent)
+        return {*result->percent + u"%"_s, Tone::good};
+    if (result && result->waiting)
         return {u"Waiting for result"_s, Tone::info};
-    if (exam.b("in_progress"))
+    if (exam.inProgress)
         return {u"In progress"_s, Tone::warn};
-    if (exam.b("window_open") && exam.i("attempts_used") < exam.i("max_attempts"))
+    if (exam.windowOpen && exam.attemptsUsed < exam.maxAttempts)
         return {u"Open now"_s, Tone::warn};
-    if (const auto opens = parseTime(exam.sn("opens_at")); opens && *opens > now)
-        return {u"Opens "_s + when(exam.sn("opens_at")), Tone::neutral};
+    if (const auto opens = parseTime(exam.opensAt); opens && *opens > now)
+        return {u"Opens "_s + when(exam.opensAt), Tone::neutral};
     return {u"Closed"_s, Tone::neutral};
 }
 
@@ -94,24 +76,23 @@ ExamsPage::ExamsPage(Session* session, QString slug, QWidget* parent)
     setObjectName(u"exams-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    loader_ = new Loader([api = &session_->api(), path = _slugPath(slug_)] { return _fetchExams(api, path); },
-                         [this](const QList<Record>& exams, Loader::Reload reload) {
-                             return _build(exams, std::move(reload));
-                         },
-                         this);
+    loader_ = new Loader(
+        [api = &session_->api(), slug = slug_] { return fetchExams(api, slug); },
+        [this](const ExamList& exams, Loader::Reload reload) { return _build(exams, std::move(reload)); },
+        this);
     layout->addWidget(loader_);
 }
 
-QWidget* ExamsPage::_build(const QList<Record>& exams, Loader::Reload reload) {
+QWidget* ExamsPage::_build(const ExamList& exams, Loader::Reload reload) {
     const QDateTime now = currentTime();
     QList<QWidget*> open;
     QList<QWidget*> closed;
-    for (const Record& exam : exams) {
-        const auto closes = parseTime(exam.sn("closes_at"));
+    for (const Exam& exam : exams) {
+        const auto closes = parseTime(exam.closesAt);
         auto* row = new RowWidget(_rowFor(exam, now));
         row->setObjectName(u"exam-row"_s);
         row->setClickable(true);
-        const qint64 id = exam.i("id");
+        const qint64 id = exam.id;
         connect(row, &RowWidget::clicked, this, [this, id, reload] { _open(id, reload); });
         (closes && *closes < now ? closed : open).append(row);
     }
@@ -142,11 +123,8 @@ ExamPage::ExamPage(Session* session, QString slug, qint64 id, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     loader_ = new Loader(
-        [api = &session_->api(), path = _slugPath(slug_) + u"/"_s + QString::number(id_)] {
-            return api->get(path);
-        },
-        [this](const JsonRef& data, Loader::Reload reload) { return _build(asMap(data), std::move(reload)); },
-        this);
+        [api = &session_->api(), slug = slug_, id = id_] { return fetchExam(api, slug, id); },
+        [this](const Exam& exam, Loader::Reload reload) { return _build(exam, std::move(reload)); }, this);
     layout->addWidget(loader_);
 }
 
@@ -164,34 +142,34 @@ QWidget* ExamPage::_row(const QString& label, const QString& value) {
     return row;
 }
 
-bool ExamPage::mayAttempt(const Record& exam) {
-    return exam.b("window_open") &&
-           (exam.b("in_progress") || exam.i("attempts_used") < exam.i("max_attempts"));
+bool ExamPage::mayAttempt(const Exam& exam) {
+    return exam.windowOpen && (exam.inProgress || exam.attemptsUsed < exam.maxAttempts);
 }
 
-QWidget* ExamPage::_build(const Record& exam, Loader::Reload reload) {
-    const QString kind = examKind(exam.s("kind"));
+QWidget* ExamPage::_build(const Exam& exam, Loader::Reload reload) {
+    const QString kind = examKind(exam.kind);
     auto* body = new PageBody(760, reload);
-    body->add(new PageTitle(exam.s("title"), _joinedPresent({kind, exam.s("class"), exam.s("subject")})));
+    body->add(new PageTitle(exam.title, _joinedPresent({kind, exam.className, exam.subject})));
+    offerExamWindow(this, session_, slug_, exam);
 
     QList<QWidget*> facts{
-        _row(u"Time allowed"_s, QString::number(exam.i("duration_minutes")) + u" minutes"_s),
-        _row(u"Opens"_s, when(exam.sn("opens_at"))),
-        _row(u"Closes"_s, when(exam.sn("closes_at"))),
-        _row(u"Attempts"_s, QString::number(exam.i("attempts_used")) + u" of "_s +
-                                QString::number(exam.i("max_attempts")) + u" used"_s),
+        _row(u"Time allowed"_s, QString::number(exam.durationMinutes) + u" minutes"_s),
+        _row(u"Opens"_s, when(exam.opensAt)),
+        _row(u"Closes"_s, when(exam.closesAt)),
+        _row(u"Attempts"_s,
+             QString::number(exam.attemptsUsed) + u" of "_s + QString::number(exam.maxAttempts) + u" used"_s),
     };
-    if (_present(exam, "pass_mark"))
-        facts.append(_row(u"Pass mark"_s, QString::number(exam.i("pass_mark")) + u"%"_s));
-    facts.append(_row(u"Moving between questions"_s, exam.b("free_navigation")
+    if (exam.passMark)
+        facts.append(_row(u"Pass mark"_s, QString::number(*exam.passMark) + u"%"_s));
+    facts.append(_row(u"Moving between questions"_s, exam.freeNavigation
                                                          ? u"You can go back and change answers"_s
                                                          : u"One question at a time, no going back"_s));
     auto* about = new Section(u"About this "_s + kind.toLower(), facts);
     about->setObjectName(u"exam-about"_s);
     body->add(about);
 
-    if (const QString instructions = exam.s("instructions"); !instructions.isEmpty()) {
-        auto* text = ExamParts::label(instructions, Brand::body(14), Brand::text);
+    if (!exam.instructions.isEmpty()) {
+        auto* text = ExamParts::label(exam.instructions, Brand::body(14), Brand::text);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         text->setContentsMargins(18, 14, 18, 14);
         auto* section = new Section(u"Instructions"_s, {text});
@@ -199,29 +177,27 @@ QWidget* ExamPage::_build(const Record& exam, Loader::Reload reload) {
         body->add(section);
     }
 
-    if (const std::optional<Record> result = exam.obj("result")) {
+    if (const std::optional<ExamResult>& result = exam.result) {
         auto* box = new QWidget;
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(18, 16, 18, 16);
         column->setSpacing(12);
-        if (!_present(*result, "waiting")) {
-            auto* score = ExamParts::label(ExamParts::asSent(result->value("score")) + u" out of "_s +
-                                               ExamParts::asSent(result->value("max_score")) + u" ("_s +
-                                               ExamParts::asSent(result->value("percent")) + u"%)"_s,
+        if (!result->waiting) {
+            auto* score = ExamParts::label(result->score + u" out of "_s + result->maxScore + u" ("_s +
+                                               result->percent.value_or(QString()) + u"%)"_s,
                                            Brand::heading(24, QFont::Bold), Brand::green);
             score->setObjectName(u"exam-score"_s);
             column->addWidget(score);
-            if (result->value("answers_available").json() == Json(true)) {
+            if (result->answersAvailable) {
                 auto* see = new QPushButton(u"See the marked answers"_s);
                 see->setObjectName(u"see-marked"_s);
                 see->setCursor(Qt::PointingHandCursor);
-                const qint64 attemptId = result->i("attempt_id");
+                const qint64 attemptId = result->attemptId;
                 connect(see, &QPushButton::clicked, this, [this, attemptId] { _review(attemptId); });
                 column->addWidget(see, 0, Qt::AlignLeft);
             }
         } else {
-            auto* waiting =
-                ExamParts::label(ExamParts::asSent(result->value("waiting")), Brand::body(14), Brand::text);
+            auto* waiting = ExamParts::label(*result->waiting, Brand::body(14), Brand::text);
             waiting->setObjectName(u"exam-waiting"_s);
             column->addWidget(waiting);
         }
@@ -231,7 +207,7 @@ QWidget* ExamPage::_build(const Record& exam, Loader::Reload reload) {
     }
 
     if (mayAttempt(exam)) {
-        auto* start = new QPushButton(exam.b("in_progress") ? u"Carry on"_s : u"Start now"_s);
+        auto* start = new QPushButton(exam.inProgress ? u"Carry on"_s : u"Start now"_s);
         start->setObjectName(u"start-exam"_s);
         start->setProperty("primary", true);
         start->setCursor(Qt::PointingHandCursor);
@@ -245,14 +221,14 @@ QWidget* ExamPage::_build(const Record& exam, Loader::Reload reload) {
     return body;
 }
 
-QCoro::Task<> ExamPage::_attempt(Record exam, Loader::Reload reload) {
+QCoro::Task<> ExamPage::_attempt(Exam exam, Loader::Reload reload) {
     QPointer<ExamPage> self = this;
-    if (!exam.b("in_progress")) {
-        const QString kind = examKind(exam.s("kind")).toLower();
+    if (!exam.inProgress) {
+        const QString kind = examKind(exam.kind).toLower();
         const ConfirmText text{
             .title = u"Start the "_s + kind + u"?"_s,
             .body = u"The timer starts now and keeps running even if you close the app. You have "_s +
-                    QString::number(exam.i("duration_minutes")) + u" minutes."_s,
+                    QString::number(exam.durationMinutes) + u" minutes."_s,
             .action = u"Start"_s};
         const bool sure = co_await confirm(this, text);
         if (!self || !sure)

@@ -6,7 +6,7 @@
 //   shell root:  new ExamsPage(session, slug)
 //   on top:      const bool back = co_await openExamPage(this, session, slug, id);   // reload when back
 
-#include "api/json.h"
+#include "records/exams.h"
 #include "ui/pill.h"
 
 #include <QCoro/QCoroTask>
@@ -27,14 +27,14 @@ QString examKind(const QString& kind);
 class ExamStatus : public Pill {
     Q_OBJECT
 public:
-    explicit ExamStatus(const Record& exam, QWidget* parent = nullptr);
+    explicit ExamStatus(const Exam& exam, QWidget* parent = nullptr);
 
     struct Look {
         QString label;
         Tone tone;
     };
     // Read against `now` (an opening time after it reads "Opens ...").
-    static Look lookFor(const Record& exam, const QDateTime& now);
+    static Look lookFor(const Exam& exam, const QDateTime& now);
 };
 
 class ExamsPage : public QWidget {
@@ -44,7 +44,7 @@ public:
     Loader* loader() const { return loader_; }
 
 private:
-    QWidget* _build(const QList<Record>& exams, std::function<QCoro::Task<>()> reload);
+    QWidget* _build(const ExamList& exams, std::function<QCoro::Task<>()> reload);
     QCoro::Task<> _open(qint64 id, std::function<QCoro::Task<>()> reload);
 
     Session* session_;
@@ -62,11 +62,11 @@ public:
     // One fact: the label muted on the left, the value semi-bold on the right.
     static QWidget* _row(const QString& label, const QString& value);
     // Whether an attempt may be made now.
-    static bool mayAttempt(const Record& exam);
+    static bool mayAttempt(const Exam& exam);
 
 private:
-    QWidget* _build(const Record& exam, std::function<QCoro::Task<>()> reload);
-    QCoro::Task<> _attempt(Record exam, std::function<QCoro::Task<>()> reload);
+    QWidget* _build(const Exam& exam, std::function<QCoro::Task<>()> reload);
+    QCoro::Task<> _attempt(Exam exam, std::function<QCoro::Task<>()> reload);
     QCoro::Task<> _review(qint64 attemptId);
 
     Session* session_;

@@ -106,33 +106,26 @@ void FileChip::_restyle() {
     setLabelColour(text_, struck_ ? Brand::muted : Brand::text);
 }
 
-// ---- reading ----
-
-qint64 fileId(const Record& file) {
-    return intOf(file.json().contains("id") ? file.json()["id"] : Json());
-}
-
-QString fileChipText(const Record& file) {
-    const qint64 size = file.contains("size") ? intOf(file.json()["size"]) : 0;
-    return file.s("name") + u" ("_s + fileSize(size) + u')';
+QString fileChipText(const Attachment& file) {
+    return file.file.name + u" ("_s + fileSize(file.size) + u')';
 }
 
 // ---- FileChips ----
 
-FileChips::FileChips(Api* api, QList<Record> files, Toggle onToggle, QSet<qint64> removed, QWidget* parent)
+FileChips::FileChips(Api* api, QList<Attachment> files, Toggle onToggle, QSet<qint64> removed,
+                     QWidget* parent)
     : QWidget(parent)
     , api_(api)
     , files_(std::move(files)) {
     setObjectName(u"file-chips"_s);
     auto* flow = new DashKit::FlowLayout(8, 8, this);
     flow->setContentsMargins(0, 0, 0, 0);
-    for (const Record& file : std::as_const(files_)) {
+    for (const Attachment& file : std::as_const(files_)) {
         auto* chip = new FileChip(u"attach_file"_s, fileChipText(file), this);
         chip->setPressable(true);
-        connect(chip, &FileChip::pressed, this,
-                [this, file] { downloadFile(this, api_, ServiceFile::read(file)); });
+        connect(chip, &FileChip::pressed, this, [this, file = file.file] { downloadFile(this, api_, file); });
         if (onToggle) {
-            const qint64 id = fileId(file);
+            const qint64 id = file.id;
             chip->setProperty("fileId", id);
             chip->setAction(u"close"_s, u"Remove this file"_s);
             connect(chip->action(), &QToolButton::clicked, this, [onToggle, id] { onToggle(id); });

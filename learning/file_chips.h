@@ -4,10 +4,10 @@
 // chip also has a small action at its end that marks the handed-in file for
 // removal ("Remove this file") or takes the mark off again ("Keep this file").
 //
-//   new FileChips(&session->api(), assignment.list("files"));
+//   new FileChips(&session->api(), assignment.files);
 //   new FileChips(&api, files, [this](qint64 id) { _toggle(id); }, removed);
 
-#include "api/json.h"
+#include "records/work.h"
 
 #include <QFrame>
 #include <QList>
@@ -55,17 +55,15 @@ private:
     bool hover_ = false;
 };
 
-// "name (size)" of an attachment record; its `id` and `size` read as integers
-// (a number, or its text parsed), its `name` as the value's text form.
-QString fileChipText(const Record& file);
-qint64 fileId(const Record& file);
+// "name (size)" of an attachment: "report.pdf (2 KB)".
+QString fileChipText(const Attachment& file);
 
 class FileChips : public QWidget {
     Q_OBJECT
 public:
     using Toggle = std::function<void(qint64 id)>;
 
-    FileChips(Api* api, QList<Record> files, Toggle onToggle = {}, QSet<qint64> removed = {},
+    FileChips(Api* api, QList<Attachment> files, Toggle onToggle = {}, QSet<qint64> removed = {},
               QWidget* parent = nullptr);
 
     QList<FileChip*> chips() const { return chips_; }
@@ -74,6 +72,6 @@ public:
 
 private:
     Api* api_;
-    QList<Record> files_;
+    QList<Attachment> files_;
     QList<FileChip*> chips_;
 };

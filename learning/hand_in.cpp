@@ -1,5 +1,4 @@
 #include "learning/hand_in.h"
-#include "records/paths.h"
 
 #include "ui/enter_key.h"
 #include "ui/growing_text_edit.h"
@@ -18,7 +17,6 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -33,21 +31,17 @@ QLabel* _line(const QString& text, const QColor& colour, QWidget* parent) {
     return label;
 }
 
-QString _submitPath(const QString& slug, qint64 id) {
-    return schoolPath(slug) + u"/assignments/"_s + QString::number(id) + u"/submit"_s;
-}
-
 } // namespace
 
-HandInForm::HandInForm(Session* session, QString slug, Record assignment, Done onDone, QWidget* parent)
+HandInForm::HandInForm(Session* session, QString slug, Assignment assignment, Done onDone, QWidget* parent)
     : QWidget(parent)
     , session_(session)
     , slug_(std::move(slug))
     , assignment_(std::move(assignment))
     , onDone_(std::move(onDone)) {
     setObjectName(u"hand-in-form"_s);
-    const std::optional<Record> sub = submission();
-    const QString type = submissionType();
+    const std::optional<Submission>& sub = submission();
+    const QString& type = submissionType();
 
     auto* content = new QWidget;
     content->setObjectName(u"hand-in-content"_s);
@@ -74,7 +68,7 @@ HandInForm::HandInForm(Session* session, QString slug, Record assignment, Done o
     // The answer box: at least 6 and at most 18 lines high, growing with its text.
     body_ = new GrowingTextEdit(6, 18, answerBlock);
     body_->setObjectName(u"answer"_s);
-    body_->setPlainText(sub ? sub->s("body") : QString());
+    body_->setPlainText(sub ? sub->body : QString());
     answerLabel->setBuddy(body_);
     answerColumn->addWidget(body_);
     bodyError_ = textLabel({}, Brand::body(12.5), Brand::errorRed, true, answerBlock);
@@ -84,7 +78,7 @@ HandInForm::HandInForm(Session* session, QString slug, Record assignment, Done o
     column->addWidget(answerBlock);
 
     if (type != u"text"_s) {
-        const QList<Record> files = sub ? sub->list("files") : QList<Record>();
+        const QList<Attachment> files = sub ? sub->files : QList<Attachment>();
         if (!files.isEmpty()) {
             auto* label = _line(u"Files already handed in"_s, Brand::text, content);
             label->setFont(Brand::body(13, QFont::Bold));
@@ -148,13 +142,6 @@ HandInForm::~HandInForm() {
         QTimer::singleShot(0, cancel_.data(), &ApiCancel::cancel);
 }
 
-Api::Fields HandInForm::fieldsFor(const QString& body, const QList<qint64>& removed) {
-    Api::Fields fields{{u"body"_s, body}};
-    for (qsizetype k = 0; k < removed.size(); ++k)
-        fields.append({u"remove_file["_s + QString::number(k) + u']', QString::number(removed[k])});
-    return fields;
-}
-
 void HandInForm::toggleRemoved(qint64 id) {
     if (busy_)
         return;
@@ -204,12 +191,11 @@ QCoro::Task<> HandInForm::submit() {
     percent_->clear();
     _sync();
 
-    Api& api = session_->api();
-    const QString path = _submitPath(slug_, assignment_.i("id"));
-    const Api::Fields fields = fieldsFor(body_->toPlainText(), removed_);
-    const QString fileField = u"work[]"_s;
-    const QList<UploadFile> files = picked_;
-    Api::Progress progress = [self](qint64 sent, qint64 total) {
+    Api* api = &session_->api();
+    const QString slug = slug_;
+    const qint64 id = assignment_.id;
+    HandInPost post{body_->toPlainText(), removed_, picked_};
+    HandInProgress progress = [self](qint64 sent, qint64 total) {
         if (self)
             self->_progress(sent, total);
     };
@@ -218,11 +204,10 @@ QCoro::Task<> HandInForm::submit() {
     cancel_ = canceller.get();
     QPointer<ApiCancel> cancel = cancel_;
 
-    std::optional<Record> answer;
+    std::optional<HandInAnswer> answer;
     bool cancelled = false;
     try {
-        const JsonRef data = co_await api.postFiles(path, fields, fileField, files, progress, cancel);
-        answer = asMap(data);
+        answer = co_await handIn(api, slug, id, std::move(post), progress, cancel);
     } catch (const ApiException& e) {
         if (!self)
             co_return;
@@ -236,9 +221,9 @@ QCoro::Task<> HandInForm::submit() {
     cancel_ = nullptr;
 
     if (answer) {
-        const QString notice = answer->b("late")          ? u"Handed in (late)."_s
-                               : answer->b("resubmitted") ? u"Your changes have been handed in."_s
-                                                          : u"Handed in. Well done."_s;
+        const QString notice = answer->late          ? u"Handed in (late)."_s
+                               : answer->resubmitted ? u"Your changes have been handed in."_s
+                                                     : u"Handed in. Well done."_s;
         toast(this, notice);
         picked_.clear();
         removed_.clear();

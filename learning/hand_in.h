@@ -7,9 +7,10 @@
 //
 //   new HandInForm(session, slug, assignment, loader->reloader());
 
-#include "api/api.h"
-#include "api/json.h"
+#include "api/api_cancel.h"
+#include "api/api_exception.h"
 #include "api/upload_file.h"
+#include "records/work.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -33,13 +34,13 @@ class HandInForm : public QWidget {
 public:
     using Done = std::function<QCoro::Task<>()>;
 
-    HandInForm(Session* session, QString slug, Record assignment, Done onDone, QWidget* parent = nullptr);
+    HandInForm(Session* session, QString slug, Assignment assignment, Done onDone, QWidget* parent = nullptr);
     ~HandInForm() override;
 
     // The current hand-in (null when nothing is handed in) and the kind of work
     // accepted: "text", "file", anything else both.
-    std::optional<Record> submission() const { return assignment_.obj("submission"); }
-    QString submissionType() const { return assignment_.s("submission_type"); }
+    const std::optional<Submission>& submission() const { return assignment_.submission; }
+    const QString& submissionType() const { return assignment_.submissionType; }
 
     // What the form holds now.
     const QList<UploadFile>& picked() const { return picked_; }
@@ -55,10 +56,6 @@ public:
     // Calls off a hand-in that is being sent.
     void cancel();
 
-    // The form fields of a hand-in: "body" always, then remove_file[k] in the
-    // order the files were marked.
-    static Api::Fields fieldsFor(const QString& body, const QList<qint64>& removed);
-
 private:
     void _sync();
     void _syncPicked();
@@ -66,7 +63,7 @@ private:
 
     Session* session_;
     QString slug_;
-    Record assignment_;
+    Assignment assignment_;
     Done onDone_;
 
     QList<UploadFile> picked_;

@@ -237,7 +237,7 @@ QWidget* HomePage::_workAndLive(const HomeAnswer& a) {
 
     QList<QWidget*> tiles;
     for (const LiveClass& item : a.live.mid(0, maxLiveTiles))
-        tiles << new LiveTile(item);
+        tiles << new LiveTile(item, LiveTile::Calendar::offered);
     auto* livePanel = new Panel(u"Upcoming live classes"_s, {},
                                 _rowList(tiles, u"No live classes booked yet."_s, u"videocam_off"_s),
                                 _viewAll(u"View all"_s, u"live-view-all"_s, u"live"_s), false);

@@ -4,11 +4,14 @@
 #include "platform/platform.h"
 #include "records/learning.h"
 #include "session/session.h"
+#include "ui/calendar_export.h"
 #include "ui/theme.h"
 #include "ui/ui.h"
 
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -56,11 +59,29 @@ QPushButton* _joinButton(const LiveClass& live) {
     return button;
 }
 
+// The join button, and "Add to calendar" at the far right where it is offered
+// and the class can be placed in a calendar.
+QWidget* _trailing(const LiveClass& live, LiveTile::Calendar calendar) {
+    QPushButton* join = _joinButton(live);
+    const bool addable =
+        calendar == LiveTile::Calendar::offered && live.status != ended && parseTime(live.startsAt);
+    if (!addable)
+        return join;
+    auto* both = new QWidget;
+    auto* row = new QHBoxLayout(both);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    if (join)
+        row->addWidget(join);
+    row->addWidget(addToCalendarIconButton(u"live-add-to-calendar"_s));
+    return both;
+}
+
 QList<QWidget*> _tiles(const QList<LiveClass>& classes) {
     QList<QWidget*> tiles;
     tiles.reserve(classes.size());
     for (const LiveClass& live : classes)
-        tiles.append(new LiveTile(live));
+        tiles.append(new LiveTile(live, LiveTile::Calendar::offered));
     return tiles;
 }
 
@@ -68,12 +89,15 @@ QList<QWidget*> _tiles(const QList<LiveClass>& classes) {
 
 // --- LiveTile ---
 
-LiveTile::LiveTile(LiveClass live, QWidget* parent)
-    : RowWidget(_rowFor(live), _joinButton(live), parent)
+LiveTile::LiveTile(LiveClass live, Calendar calendar, QWidget* parent)
+    : RowWidget(_rowFor(live), _trailing(live, calendar), parent)
     , live_(std::move(live)) {
     setObjectName(u"live-tile"_s);
-    if (auto* button = qobject_cast<QPushButton*>(trailingWidget()))
+    if (auto* button = findChild<QPushButton*>(u"join-live"_s))
         connect(button, &QPushButton::clicked, this, [this] { joinLive(this, live_); });
+    if (auto* button = findChild<QToolButton*>(u"live-add-to-calendar"_s))
+        connect(button, &QToolButton::clicked, this,
+                [this] { addLiveClassToCalendar(this, live_, liveRoomUrl(live_)); });
 }
 
 QString LiveTile::subtitleOf(const LiveClass& live) {

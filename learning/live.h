@@ -21,10 +21,14 @@ class Session;
 // One live class as a list row: icon, title, subtitle (start, duration, class,
 // host) and a trailing join button, pill or relative start time. Holds the one
 // class it shows and nothing else. objectName "live-tile"; its button "join-live".
+// Where the calendar is offered, a class still to come (or on, or cancelled)
+// also has "Add to calendar" at the far right ("live-add-to-calendar").
 class LiveTile : public RowWidget {
     Q_OBJECT
 public:
-    explicit LiveTile(LiveClass live, QWidget* parent = nullptr);
+    enum class Calendar { none, offered };
+
+    explicit LiveTile(LiveClass live, Calendar calendar = Calendar::none, QWidget* parent = nullptr);
 
     const LiveClass& live() const { return live_; }
 

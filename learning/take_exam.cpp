@@ -1,11 +1,10 @@
 #include "learning/take_exam.h"
-#include "records/paths.h"
 
 #include "ui/enter_key.h"
 #include "ui/growing_text_edit.h"
 #include "ui/tab_order.h"
 
-#include "api/api.h"
+#include "api/api_exception.h"
 #include "learning/exam_parts.h"
 #include "session/session.h"
 #include "ui/text_color.h"
@@ -15,7 +14,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoro/QCoroSignal>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,7 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextDocument>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -42,38 +39,6 @@ constexpr int essayLimit = 20000;
 constexpr int essayMinLines = 8;
 constexpr int essayMaxLines = 24;
 
-// The text form of a value, "" when absent or null.
-QString _textOrEmpty(const Json& value) {
-    return value.is_null() ? QString() : textOf(value);
-}
-
-// The option chosen in a single-choice answer: the value, or the first item of
-// a list, read as an integer; nothing when it does not read as one.
-std::optional<qint64> _chosen(const Json& answer) {
-    const Json* value = &answer;
-    if (answer.is_array()) {
-        if (answer.empty())
-            return std::nullopt;
-        value = &answer.front();
-    }
-    if (value->is_number_integer())
-        return value->get<qint64>();
-    bool ok = false;
-    const qint64 n = textOf(*value).trimmed().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return n;
-}
-
-// The ticked options of a multiple-choice answer.
-std::set<qint64> _ticked(const Json& answer) {
-    std::set<qint64> ids;
-    if (answer.is_array())
-        for (const Json& item : answer)
-            ids.insert(ExamParts::idOf(item));
-    return ids;
-}
-
 QFrame* _card() {
     auto* card = new QFrame;
     card->setObjectName(u"answer-card"_s);
@@ -85,200 +50,6 @@ QFrame* _card() {
 }
 
 } // namespace
-
-// --- AnswerSaver ---
-
-AnswerSaver::AnswerSaver(Api* api, QString base)
-    : QObject(api)
-    , api_(api)
-    , base_(std::move(base)) {}
-
-AnswerSaver::Slot& AnswerSaver::_slot(qint64 id) {
-    return slots_[id];
-}
-
-void AnswerSaver::restore(qint64 id, Json stored) {
-    Slot& slot = _slot(id);
-    slot.answer = stored;
-    slot.accepted = std::move(stored);
-}
-
-void AnswerSaver::save(qint64 id, Json answer) {
-    Slot& slot = _slot(id);
-    slot.answer = std::move(answer);
-    if (slot.pause)
-        slot.pause->stop();
-    if (stopped_)
-        return;
-    slot.queued = true;
-    emit statusChanged(id);
-    _send(id);
-}
-
-void AnswerSaver::saveLater(qint64 id, QString text) {
-    Slot& slot = _slot(id);
-    slot.answer = utf8(text);
-    if (stopped_)
-        return;
-    if (!slot.pause) {
-        slot.pause = new QTimer(this);
-        slot.pause->setSingleShot(true);
-        slot.pause->setInterval(textPauseMs);
-        connect(slot.pause, &QTimer::timeout, this, [this, id] { save(id, _slot(id).answer); });
-        pauseOrder_.append(id);
-    }
-    slot.pause->start();
-    emit statusChanged(id);
-}
-
-// One save loop per question: while the question's answer is queued, send it;
-// a change made while a save is under way is sent after it, so the service
-// always ends with the last answer given.
-QCoro::Task<> AnswerSaver::_send(qint64 id) {
-    QPointer<AnswerSaver> self = this;
-    Slot* slot = &_slot(id);
-    if (slot->sending)
-        co_return;
-    slot->sending = true;
-    while (slot->queued && !stopped_ && api_) {
-        slot->queued = false;
-        const Json sent = slot->answer;
-        Json body{{"question_id", id}, {"answer", sent}};
-        emit statusChanged(id);
-        std::optional<ApiException> error;
-        qint64 secondsLeft = 0;
-        try {
-            const JsonRef data = co_await api_->post(base_ + u"/answer"_s, std::move(body));
-            secondsLeft = asMap(data).i("seconds_left");
-        } catch (const ApiException& e) {
-            error = e;
-        }
-        if (!self)
-            co_return;
-        if (!error) {
-            slot->accepted = sent;
-            slot->failed = false;
-            emit accepted(secondsLeft);
-        } else if (error->code() == u"done"_s) {
-            slot->sending = false;
-            stop();
-            emit over(error->message());
-            _ended();
-            co_return;
-        } else {
-            slot->failed = true;
-            emit failed(error->message());
-        }
-    }
-    slot->sending = false;
-    emit statusChanged(id);
-    _ended();
-}
-
-void AnswerSaver::_ended() {
-    if (isBusy())
-        return;
-    emit settled();
-    if (released_)
-        deleteLater();
-}
-
-QCoro::Task<> AnswerSaver::flush() {
-    QPointer<AnswerSaver> self = this;
-    // A refused answer gets a few tries here: a flush before a hand-in is its last chance.
-    for (int pass = 0; pass < flushTries && !stopped_; ++pass) {
-        QList<qint64> ids;
-        for (qint64 id : std::as_const(pauseOrder_)) {
-            Slot& slot = _slot(id);
-            if (slot.pause->isActive()) {
-                slot.pause->stop();
-                slot.queued = true;
-                ids.append(id);
-            }
-        }
-        for (auto& [id, slot] : slots_)
-            if (slot.failed && !slot.sending && !ids.contains(id)) {
-                slot.queued = true;
-                ids.append(id);
-            }
-        for (qint64 id : std::as_const(ids)) {
-            if (stopped_)
-                break;
-            if (!_slot(id).sending) {
-                co_await _send(id);
-                if (!self)
-                    co_return;
-            }
-        }
-        while (isBusy()) {
-            co_await qCoro(this, &AnswerSaver::settled);
-            if (!self)
-                co_return;
-        }
-        if (!hasFailed())
-            break;
-    }
-}
-
-void AnswerSaver::stop() {
-    stopped_ = true;
-    for (auto& [id, slot] : slots_) {
-        if (slot.pause)
-            slot.pause->stop();
-        slot.queued = false;
-    }
-}
-
-void AnswerSaver::release() {
-    released_ = true;
-    if (!stopped_)
-        for (auto& [id, slot] : slots_) {
-            if (slot.pause && slot.pause->isActive()) {
-                slot.pause->stop();
-                slot.queued = true;
-            }
-            if (slot.failed)
-                slot.queued = true;
-            if (slot.queued && !slot.sending)
-                _send(id);
-        }
-    if (!isBusy())
-        deleteLater();
-}
-
-Json AnswerSaver::answer(qint64 id) const {
-    const auto found = slots_.find(id);
-    return found == slots_.end() ? Json() : found->second.answer;
-}
-
-AnswerSaver::Status AnswerSaver::status(qint64 id) const {
-    const auto found = slots_.find(id);
-    if (found == slots_.end())
-        return Status::none;
-    const Slot& slot = found->second;
-    if (slot.sending || slot.queued || (slot.pause && slot.pause->isActive()))
-        return Status::saving;
-    if (slot.failed)
-        return Status::notSaved;
-    if (slot.accepted && *slot.accepted == slot.answer)
-        return Status::saved;
-    return Status::none;
-}
-
-bool AnswerSaver::isBusy() const {
-    return std::any_of(slots_.begin(), slots_.end(), [](const auto& entry) { return entry.second.sending; });
-}
-
-bool AnswerSaver::hasUnsent() const {
-    return std::any_of(slots_.begin(), slots_.end(), [](const auto& entry) {
-        const Slot& slot = entry.second;
-        return slot.sending || slot.queued || (slot.pause && slot.pause->isActive());
-    });
-}
-
-bool AnswerSaver::hasFailed() const {
-    return std::any_of(slots_.begin(), slots_.end(), [](const auto& entry) { return entry.second.failed; });
-}
 
 // --- ExamClock ---
 
@@ -306,7 +77,7 @@ ExamClock::ExamClock(QWidget* parent)
 }
 
 void ExamClock::setSecondsLeft(qint64 seconds) {
-    const QString text = TakeExamPage::clockText(seconds);
+    const QString text = examClockText(seconds);
     if (figures_->text() != text) {
         if (figures_->text().size() != text.size()) {
             // Room for the widest figures: the chip keeps its size as the seconds change.
@@ -318,7 +89,7 @@ void ExamClock::setSecondsLeft(qint64 seconds) {
         }
         figures_->setText(text);
     }
-    const bool red = seconds < TakeExamPage::redBelow;
+    const bool red = examClockIsRed(seconds);
     if (red == red_)
         return;
     red_ = red;
@@ -333,13 +104,13 @@ QString ExamClock::text() const {
 
 // --- TakeExamPage ---
 
-TakeExamPage::TakeExamPage(Session* session, QString slug, Record exam, QWidget* parent)
+TakeExamPage::TakeExamPage(Session* session, QString slug, Exam exam, QWidget* parent)
     : QWidget(parent)
     , session_(session)
     , slug_(std::move(slug))
     , exam_(std::move(exam)) {
     setObjectName(u"take-exam-page"_s);
-    saver_ = new AnswerSaver(&session_->api(), _base());
+    saver_ = new AnswerSaver(&session_->api(), slug_, exam_.id);
     connect(saver_, &AnswerSaver::statusChanged, this, [this] { _sync(); });
     connect(saver_, &AnswerSaver::accepted, this,
             [this](qint64 seconds) { endsAtMs_ = monotonic_.elapsed() + seconds * 1000; });
@@ -373,35 +144,14 @@ TakeExamPage::~TakeExamPage() {
         saver_->release();
 }
 
-QString TakeExamPage::_base() const {
-    return schoolPath(slug_) + u"/exams/"_s + QString::number(exam_.i("id"));
-}
-
 qint64 TakeExamPage::_left() const {
     if (!loaded_)
         return 0;
     return std::max<qint64>(0, endsAtMs_ - monotonic_.elapsed()) / 1000;
 }
 
-QString TakeExamPage::clockText(qint64 seconds) {
-    seconds = std::max<qint64>(0, seconds);
-    const qint64 h = seconds / 3600;
-    const qint64 m = seconds / 60 % 60;
-    const qint64 s = seconds % 60;
-    if (h >= 1)
-        return QString::number(h) + u":"_s + two(m) + u":"_s + two(s);
-    return two(m) + u":"_s + two(s);
-}
-
 bool TakeExamPage::_has(qint64 id) const {
-    const Json answer = saver_ ? saver_->answer(id) : Json();
-    if (answer.is_null())
-        return false;
-    if (answer.is_array())
-        return !answer.empty();
-    if (answer.is_string())
-        return !qs(answer.get<std::string>()).trimmed().isEmpty();
-    return true;
+    return saver_ && saver_->answer(id).isAnswered();
 }
 
 void TakeExamPage::showEvent(QShowEvent* event) {
@@ -453,49 +203,33 @@ void TakeExamPage::_showState(QWidget* content) {
 
 QCoro::Task<> TakeExamPage::_start() {
     QPointer<TakeExamPage> self = this;
-    Record data;
+    AttemptStart start;
     try {
-        const JsonRef answer = co_await session_->api().post(_base() + u"/start"_s);
-        data = asMap(answer);
-        const QList<Record> questions = data.list("questions");
-        if (!self)
-            co_return;
-        for (const Record& q : questions) {
-            Question question{ExamParts::idOf(q.value("id").json()),
-                              _textOrEmpty(q.value("type").json()),
-                              q.s("prompt"),
-                              q.value("marks").json(),
-                              {}};
-            for (const Record& o : q.list("options"))
-                question.options.append(
-                    {ExamParts::idOf(o.value("id").json()), _textOrEmpty(o.value("label").json())});
-            questions_.append(question);
-            const Json stored = q.value("answer").json();
-            if (!stored.is_null())
-                saver_->restore(question.id, stored);
-        }
+        start = co_await startAttempt(&session_->api(), slug_, exam_.id);
     } catch (const ApiException& e) {
-        if (!self)
-            co_return;
         error_ = e.message();
-    } catch (const JsonTypeError&) {
-        if (!self)
-            co_return;
+    } catch (const std::exception&) {
+        // An answer that cannot be read (a list key holding something else).
         error_ = u"Something went wrong. Try again."_s;
     }
+    if (!self)
+        co_return;
     if (error_) {
-        questions_.clear();
         _showState(new ErrorPanel(*error_));
         co_return;
     }
+    questions_ = start.questions;
+    for (const ExamQuestion& q : std::as_const(questions_))
+        if (!q.stored.isNone())
+            saver_->restore(q.id, q.stored);
     loaded_ = true;
-    free_ = data.value("free_navigation").json() == Json(true);
-    endsAtMs_ = monotonic_.elapsed() + data.i("seconds_left") * 1000;
+    free_ = start.freeNavigation;
+    endsAtMs_ = monotonic_.elapsed() + start.secondsLeft * 1000;
     index_ = 0;
     if (!free_ && !questions_.isEmpty()) {
         index_ = int(questions_.size()) - 1;
         for (int n = 0; n < questions_.size(); ++n)
-            if (saver_->answer(questions_[n].id).is_null()) {
+            if (saver_->answer(questions_[n].id).isNone()) {
                 index_ = n;
                 break;
             }
@@ -503,7 +237,7 @@ QCoro::Task<> TakeExamPage::_start() {
     clock_ = new ExamClock;
     clock_->setSecondsLeft(_left());
     if (PageStack* stack = PageStack::of(this)) {
-        stack->setTitle(this, exam_.s("title"));
+        stack->setTitle(this, exam_.title);
         stack->setTrailing(this, clock_);
     } else {
         clock_->setParent(this); // no title bar to show it in
@@ -534,12 +268,11 @@ void TakeExamPage::_showQuestion() {
     if (_free())
         row->addWidget(_panel());
 
-    const Question& q = questions_.at(index_);
+    const ExamQuestion& q = questions_.at(index_);
     auto* body = new PageBody(760);
-    const bool oneMark = q.marks.is_number() && q.marks.get<double>() == 1.0;
     auto* line = ExamParts::label(u"Question "_s + QString::number(index_ + 1) + u" of "_s +
-                                      QString::number(questions_.size()) + u" · "_s + textOf(q.marks) +
-                                      u" mark"_s + (oneMark ? u""_s : u"s"_s),
+                                      QString::number(questions_.size()) + u" · "_s + q.marks + u" mark"_s +
+                                      (q.oneMark ? u""_s : u"s"_s),
                                   Brand::body(13), Brand::muted);
     line->setObjectName(u"question-line"_s);
     body->add(line);
@@ -650,16 +383,16 @@ QWidget* TakeExamPage::_panel() {
     return panel;
 }
 
-QWidget* TakeExamPage::_answerFor(const Question& q) {
+QWidget* TakeExamPage::_answerFor(const ExamQuestion& q) {
     const qint64 id = q.id;
-    const Json current = saver_->answer(id);
+    const ExamAnswer current = saver_->answer(id);
     if (q.type == u"multiple"_s) {
         auto* card = _card();
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(16, 10, 16, 12);
         column->setSpacing(2);
-        const std::set<qint64> ticked = _ticked(current);
-        for (const Option& option : q.options) {
+        const std::set<qint64> ticked = current.ticked();
+        for (const ExamOption& option : q.options) {
             auto* box = new QCheckBox(option.label);
             box->setObjectName(u"option-"_s + QString::number(option.id));
             box->setMinimumHeight(36);
@@ -667,15 +400,12 @@ QWidget* TakeExamPage::_answerFor(const Question& q) {
             box->setChecked(ticked.count(option.id) > 0);
             const qint64 optionId = option.id;
             connect(box, &QCheckBox::clicked, this, [this, id, optionId](bool on) {
-                std::set<qint64> ids = _ticked(saver_->answer(id));
+                std::set<qint64> ids = saver_->answer(id).ticked();
                 if (on)
                     ids.insert(optionId);
                 else
                     ids.erase(optionId);
-                Json list = Json::array();
-                for (qint64 n : ids)
-                    list.push_back(n);
-                saver_->save(id, std::move(list));
+                saver_->save(id, ExamAnswer::options(ids));
             });
             column->addWidget(box);
         }
@@ -689,8 +419,8 @@ QWidget* TakeExamPage::_answerFor(const Question& q) {
         column->setContentsMargins(16, 10, 16, 10);
         column->setSpacing(2);
         auto* group = new QButtonGroup(card);
-        const std::optional<qint64> chosen = _chosen(current);
-        for (const Option& option : q.options) {
+        const std::optional<qint64> chosen = current.chosen();
+        for (const ExamOption& option : q.options) {
             auto* radio = new QRadioButton(option.label);
             radio->setObjectName(u"option-"_s + QString::number(option.id));
             radio->setMinimumHeight(36);
@@ -699,7 +429,7 @@ QWidget* TakeExamPage::_answerFor(const Question& q) {
             radio->setChecked(chosen && *chosen == option.id);
             const qint64 optionId = option.id;
             connect(radio, &QRadioButton::clicked, this,
-                    [this, id, optionId] { saver_->save(id, optionId); });
+                    [this, id, optionId] { saver_->save(id, ExamAnswer::option(optionId)); });
             column->addWidget(radio);
         }
         return card;
@@ -708,7 +438,7 @@ QWidget* TakeExamPage::_answerFor(const Question& q) {
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    const QString text = current.is_string() ? qs(current.get<std::string>()) : QString();
+    const QString text = current.written();
     if (q.type == u"essay"_s) {
         auto* label = ExamParts::label(u"Your answer"_s, Brand::body(13, QFont::Medium), Brand::text);
         column->addWidget(label);
@@ -841,7 +571,7 @@ QCoro::Task<> TakeExamPage::_finish(bool autoHandIn) {
     QPointer<TakeExamPage> self = this;
     if (!autoHandIn) {
         int unanswered = 0;
-        for (const Question& q : std::as_const(questions_))
+        for (const ExamQuestion& q : std::as_const(questions_))
             if (!_has(q.id))
                 ++unanswered;
         const QString keep = u"You cannot change your answers after handing in."_s;
@@ -877,10 +607,9 @@ QCoro::Task<> TakeExamPage::_finish(bool autoHandIn) {
         toast(this, u"Some answers are not saved yet. Check your connection and hand in again."_s);
         co_return;
     }
-    Json body{{"auto", autoHandIn}};
     std::optional<ApiException> error;
     try {
-        co_await session_->api().post(_base() + u"/submit"_s, std::move(body));
+        co_await submitAttempt(&session_->api(), slug_, exam_.id, autoHandIn);
     } catch (const ApiException& e) {
         error = e;
     }

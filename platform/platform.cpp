@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <memory>
@@ -32,6 +33,12 @@ Registry& _registry() {
 }
 
 } // namespace
+
+QCoro::Task<bool> UrlOpener::reveal(QString path) {
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    const bool opened = co_await open(folder);
+    co_return opened;
+}
 
 CredentialStore* Platform::credentialStore() {
     return _registry().store.get();

@@ -46,6 +46,9 @@ public:
     virtual ~UrlOpener() = default;
     // Web pages, mail links and saved files; false when the computer refused.
     virtual QCoro::Task<bool> open(QUrl url) = 0;
+    // Shows a saved file in the system's file manager, picked out where it can
+    // be; this default opens the folder that holds it.
+    virtual QCoro::Task<bool> reveal(QString path);
 };
 
 class StandardFolders {

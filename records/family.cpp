@@ -81,7 +81,7 @@ AccountHolder AccountHolder::read(const Record& r) {
 }
 
 AccountHolder AccountHolder::of(const Session& session) {
-    return read(session.me().value_or(Record()));
+    return read(session.me() ? *session.me() : Record());
 }
 
 DeviceSignIn DeviceSignIn::read(const Record& r) {

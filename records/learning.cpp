@@ -19,7 +19,7 @@ Alert Alert::read(const Record& r) {
 HomeAnswer HomeAnswer::read(const Record& data) {
     const Record user = data.obj("user").value_or(Record());
     HomeAnswer a;
-    a.firstName = ::firstName(user);
+    a.firstName = ::firstName(&user);
     a.unreadNotifications = user.i("unread_notifications");
     a.enrolments = readAll<Enrolment>(data.list("enrolments"));
     a.live = readAll<LiveClass>(data.list("live"));
@@ -62,17 +62,21 @@ QString _ymd(const QDate& date) {
 
 CalendarEntry CalendarEntry::read(const Record& r) {
     const std::optional<QString> time = r.sn("time");
-    return {r.s("date"),  r.s("cat"),   r.s("title"),
-            r.s("label"), time,         time ? r.sn("endTime") : std::nullopt,
-            r.s("end"),   r.s("class"), r.s("desc")};
+    return {
+        r.s("date"), r.s("cat"),   r.s("title"), r.s("label"), time, time ? r.sn("endTime") : std::nullopt,
+        r.s("end"),  r.s("class"), r.s("desc"),  r.s("id")};
 }
 
-QCoro::Task<QList<CalendarEntry>> fetchCalendarMonth(Api* api, QString slug, QDate first) {
+CalendarMonth CalendarMonth::read(const Record& answer) {
+    return {readAll<CalendarEntry>(asList(answer.value("data"))), Record(answer.value("meta")).s("timezone")};
+}
+
+QCoro::Task<CalendarMonth> fetchCalendarMonth(Api* api, QString slug, QDate first) {
     const QDate last = first.addMonths(1).addDays(-1);
     const QString path = schoolPath(slug) + u"/calendar"_s;
     const Api::Query query{{u"from"_s, _ymd(first)}, {u"to"_s, _ymd(last)}};
-    const JsonRef data = co_await api->get(path, query);
-    co_return readAll<CalendarEntry>(asList(data));
+    const Record answer = co_await api->getFull(path, query);
+    co_return CalendarMonth::read(answer);
 }
 
 // --- Absence reasons ---

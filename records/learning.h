@@ -90,12 +90,22 @@ struct CalendarEntry {
     QString end;                    // the last day of an entry over several days
     QString className;              // "class"
     QString desc;
+    QString id; // the entry's own number, where the service gives one
 
     static CalendarEntry read(const Record& record);
 };
 
+struct CalendarMonth {
+    QList<CalendarEntry> entries; // "data"
+    // "meta.timezone": the IANA zone ("Africa/Lagos") that the entries' clock
+    // times are on, "" when the answer names none.
+    QString timeZone;
+
+    static CalendarMonth read(const Record& answer); // the whole answer: "data" and "meta"
+};
+
 // The entries of the month that begins on `first`, from its first to its last day.
-QCoro::Task<QList<CalendarEntry>> fetchCalendarMonth(Api* api, QString slug, QDate first);
+QCoro::Task<CalendarMonth> fetchCalendarMonth(Api* api, QString slug, QDate first);
 
 // --- Absence reasons: GET /absences/{id}, POST /absences/{id}/reason ---
 

@@ -19,7 +19,7 @@ WorkItem WorkItem::read(const Record& r) {
 
 LiveClass LiveClass::read(const Record& r) {
     return {r.i("id"),    r.s("title"), r.s("status"),      r.sn("starts_at"), r.i("duration_minutes"),
-            r.s("class"), r.s("host"),  r.s("school_slug"), r.b("can_join")};
+            r.s("class"), r.s("host"),  r.s("school_slug"), r.b("can_join"),   r.s("school")};
 }
 
 Enrolment Enrolment::read(const Record& r) {
@@ -34,7 +34,7 @@ ChartPoint ChartPoint::read(const Record& r) {
     return {r.s("label"), r.i("n"), r.s("long")};
 }
 
-QString firstName(const std::optional<Record>& user) {
+QString firstName(const Record* user) {
     if (!user)
         return QString();
     return user->s("name").split(u' ').first();

@@ -58,6 +58,7 @@ struct LiveClass {
     QString host;
     QString schoolSlug;   // "school_slug"
     bool canJoin = false; // "can_join"
+    QString school;       // the school's name, where the service gives it
 
     bool isLive() const { return status == QStringLiteral("live"); }
 
@@ -91,7 +92,7 @@ struct ChartPoint {
 };
 
 // The first word of a user record's "name"; "" without a record.
-QString firstName(const std::optional<Record>& user);
+QString firstName(const Record* user);
 
 // Every record of a list read as one shape.
 template <typename Shape, typename Records> QList<Shape> readAll(const Records& records) {

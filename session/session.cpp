@@ -1,6 +1,10 @@
 #include "session/session.h"
+
+#include "api/api.h"
+#include "api/json.h"
 #include "session/log.h"
 
+#include <QNetworkAccessManager>
 #include <QPointer>
 
 #include <algorithm>
@@ -8,6 +12,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The user record as the session keeps it: a copy of its own, or none.
+std::unique_ptr<const Record> _recordOf(std::optional<Record> user) {
+    return user ? std::make_unique<const Record>(std::move(*user)) : nullptr;
+}
 
 const QString _tokenKey = u"token"_s;
 const QString _parentTokenKey = u"parent_token"_s;
@@ -37,6 +46,13 @@ Session::Session(Api* api, QObject* parent, std::chrono::milliseconds storeWait)
     Q_ASSERT(api_);
     api_->setParent(this);
     api_->onExpired = [this] { _expired(); };
+}
+
+Session* Session::forSite(const QString& site, const QList<QSslCertificate>& authorities, QObject* parent) {
+    auto* api = new Api(new QNetworkAccessManager, site);
+    if (!authorities.isEmpty())
+        api->trustAuthorities(authorities);
+    return new Session(api, parent);
 }
 
 Session::~Session() {
@@ -92,7 +108,7 @@ QCoro::Task<> Session::restore() {
             const JsonRef data = co_await api_->get(u"/me"_s);
             if (!self)
                 co_return;
-            me_ = asMap(data);
+            me_ = _recordOf(asMap(data));
         } catch (const ApiException& error) {
             failure = error;
         }
@@ -134,7 +150,7 @@ QCoro::Task<> Session::signIn(QString email, QString password) {
     if (!self)
         co_return;
     needsCode_ = answer.b("mfa_required");
-    me_ = needsCode_ ? std::nullopt : answer.obj("user");
+    me_ = needsCode_ ? nullptr : _recordOf(answer.obj("user"));
     qCDebug(lcSession) << "signed in" << (needsCode_ ? "and waiting for the two-step code" : "");
     notice_.reset();
     emit changed();
@@ -147,7 +163,7 @@ QCoro::Task<> Session::verify(QString code) {
     const Record answer = asMap(co_await api_->post(u"/auth/verify"_s, body));
     if (!self)
         co_return;
-    me_ = answer.obj("user");
+    me_ = _recordOf(answer.obj("user"));
     needsCode_ = false;
     emit changed();
 }
@@ -179,7 +195,7 @@ QCoro::Task<> Session::refresh() {
     const JsonRef data = co_await api_->get(u"/me"_s);
     if (!self)
         co_return;
-    me_ = asMap(data);
+    me_ = _recordOf(asMap(data));
     emit changed();
 }
 
@@ -198,7 +214,7 @@ QCoro::Task<> Session::openChild(qint64 id, QString pin) {
     const JsonRef data = co_await api_->get(u"/me"_s);
     if (!self)
         co_return;
-    me_ = asMap(data);
+    me_ = _recordOf(asMap(data));
     emit changed();
 }
 
@@ -235,7 +251,7 @@ QCoro::Task<> Session::returnToParent(QString password) {
             co_return; // the Api has already run _expired, which signs out with the notice
         throw *failure;
     }
-    me_ = asMap(data);
+    me_ = _recordOf(asMap(data));
     emit changed();
 }
 
@@ -245,7 +261,7 @@ QCoro::Task<> Session::adopt(QString token, Record user) {
     if (!self)
         co_return;
     needsCode_ = false;
-    me_ = std::move(user);
+    me_ = _recordOf(std::move(user));
     notice_.reset();
     emit changed();
 }
@@ -253,7 +269,7 @@ QCoro::Task<> Session::adopt(QString token, Record user) {
 void Session::setUnread(qint64 count) {
     if (!me_)
         return;
-    me_ = me_->with("unread_notifications", count);
+    me_ = _recordOf(me_->with("unread_notifications", count));
     emit changed();
 }
 
@@ -306,7 +322,7 @@ QCoro::Task<> Session::_expiredLater() {
         co_await _clear(); // signed out, with the notice
         co_return done();
     }
-    me_ = asMap(data);
+    me_ = _recordOf(asMap(data));
     notice_.reset();
     done();
     emit changed();

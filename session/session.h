@@ -8,16 +8,19 @@
 // States, as the gate reads them: !ready() starting; offline(); needsCode();
 // !me() signed out; me() signed in (keyed by me's `id`).
 
-#include "api/api.h"
-#include "api/json.h"
 #include "session/secure_token_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QSslCertificate>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class Api;
+class Record;
 
 class Session : public QObject {
     Q_OBJECT
@@ -26,6 +29,9 @@ public:
     // bounds each wait on the credential store.
     explicit Session(Api* api, QObject* parent = nullptr,
                      std::chrono::milliseconds storeWait = SecureTokenStore::defaultWait);
+    // A session on a network client of its own for `site`, trusting the system's
+    // certificate authorities and `authorities` besides.
+    static Session* forSite(const QString& site, const QList<QSslCertificate>& authorities, QObject* parent);
     ~Session() override;
 
     Api& api() const { return *api_; }
@@ -36,8 +42,8 @@ public:
     bool needsCode() const { return needsCode_; }
     // One sentence for the next offline panel or sign-in page.
     const std::optional<QString>& notice() const { return notice_; }
-    // The signed-in user's record; nullopt when nobody is signed in or a code is awaited.
-    const std::optional<Record>& me() const { return me_; }
+    // The signed-in user's record; null when nobody is signed in or a code is awaited.
+    const Record* me() const { return me_.get(); }
 
     // Derived from `me` on each call.
     bool childProfile() const;
@@ -81,7 +87,7 @@ private:
     bool ready_ = false;
     bool needsCode_ = false;
     bool offline_ = false;
-    std::optional<Record> me_;
+    std::unique_ptr<const Record> me_;
     std::optional<QString> notice_;
     bool signingOut_ = false; // a sign-out is under way
     bool expiring_ = false;   // an expiry is under way

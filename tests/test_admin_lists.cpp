@@ -121,7 +121,7 @@ private slots:
     void activityEntries() {
         QFETCH(QByteArray, entry);
         QFETCH(QString, subtitle);
-        QCOMPARE(activitySubtitle(Record(Json::parse(entry.toStdString()))), subtitle);
+        QCOMPARE(activitySubtitle(AuditEntry::read(Record(Json::parse(entry.toStdString())))), subtitle);
     }
 
     void pager_data() {

@@ -240,6 +240,24 @@ private slots:
         QVERIFY(noticeTexts(window_).contains(u"Account reactivated."_s));
     }
 
+    void statusAnswerThatCannotBeReadFetchesTheAccount() {
+        AccountDetailPage* page = _accountPage(_account());
+        QVERIFY(page);
+        server_->on("POST", "/api/v1/admin/users/15/status", 200,
+                    dataAnswer(_account({{"status", "suspended"}, {"roles", "none"}})));
+        server_->on("GET", "/api/v1/admin/users/15", 200,
+                    dataAnswer(_account({{"status", "suspended"}, {"suspended_reason", "Spam sent"}})));
+        page->findChild<QPushButton*>(u"suspend"_s)->click();
+        Dialog* dialog = _dialog();
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton*>(u"action"_s)->click();
+        QTRY_VERIFY(noticeTexts(window_).contains(u"Account suspended. They have been signed out."_s));
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/admin/users/15"_s).size(), 2);
+        QTRY_COMPARE(page->loader()->state(), Loader::State::ready);
+        QCOMPARE(_buttons(page), QStringList{u"Reactivate"_s});
+        QVERIFY(showsText(page, u"Suspended: Spam sent"_s));
+    }
+
     // --- one application ---
 
     void decisionChoices_data() {
@@ -335,6 +353,24 @@ private slots:
         dialog->findChild<QPushButton*>(u"action"_s)->click();
         QTRY_VERIFY(noticeTexts(window_).contains(u"Write a reason of at least 10 characters."_s));
         QCOMPARE(_buttons(page), (QStringList{u"Approve"_s, u"Reject"_s}));
+    }
+
+    void decisionAnswerThatCannotBeReadFetchesTheApplication() {
+        ReviewPage* page = _reviewPage(_application());
+        QVERIFY(page);
+        server_->on("POST", "/api/v1/admin/institutions/4/decide", 200,
+                    dataAnswer(_application({{"status", "approved"}, {"documents", "none"}})));
+        server_->on("GET", "/api/v1/admin/institutions/4", 200,
+                    dataAnswer(_application({{"status", "approved"}, {"choices", Json::array()}})));
+        page->findChild<QPushButton*>(u"decide-approve"_s)->click();
+        Dialog* dialog = _dialog();
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton*>(u"action"_s)->click();
+        QTRY_VERIFY(noticeTexts(window_).contains(u"Decision saved. Sunrise has been told."_s));
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/admin/institutions/4"_s).size(), 2);
+        QTRY_COMPARE(page->loader()->state(), Loader::State::ready);
+        QVERIFY(showsText(page, u"No decisions apply in this state."_s));
+        QVERIFY(showsText(page, u"Approved"_s));
     }
 
     void documentOpensFromAPrivateFolder() {

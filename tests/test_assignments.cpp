@@ -7,6 +7,7 @@
 #include "learning/file_chips.h"
 #include "learning/hand_in.h"
 #include "platform/config.h"
+#include "records/shapes.h"
 #include "session/session.h"
 #include "support/clock.h"
 #include "support/demo_service.h"
@@ -189,12 +190,13 @@ private slots:
         QFETCH(QByteArray, items);
         QFETCH(QStringList, toDo);
         QFETCH(QStringList, past);
-        const AssignmentGroups groups = splitAssignments(asList(JsonRef(Json::parse(items.toStdString()))));
+        const AssignmentGroups groups =
+            splitAssignments(readAll<AssignmentSummary>(asList(JsonRef(Json::parse(items.toStdString())))));
         QStringList gotToDo, gotPast;
-        for (const Record& r : groups.toDo)
-            gotToDo << r.s("title");
-        for (const Record& r : groups.past)
-            gotPast << r.s("title");
+        for (const AssignmentSummary& r : groups.toDo)
+            gotToDo << r.title;
+        for (const AssignmentSummary& r : groups.past)
+            gotPast << r.title;
         QCOMPARE(gotToDo, toDo);
         QCOMPARE(gotPast, past);
     }
@@ -300,7 +302,9 @@ private slots:
     void titleLine() {
         QFETCH(QByteArray, more);
         QFETCH(QString, subtitle);
-        QCOMPARE(assignmentPageSubtitle(Record(_assignment(Json::parse(more.toStdString())))), subtitle);
+        QCOMPARE(
+            assignmentPageSubtitle(Assignment::read(Record(_assignment(Json::parse(more.toStdString()))))),
+            subtitle);
     }
 
     void instructionsAndFiles() {
@@ -653,8 +657,8 @@ private slots:
     }
 
     void fieldsForAHandIn() {
-        QCOMPARE(HandInForm::fieldsFor(u"x"_s, {}), (Api::Fields{{u"body"_s, u"x"_s}}));
-        QCOMPARE(HandInForm::fieldsFor({}, {7, 3}),
+        QCOMPARE((HandInPost{u"x"_s, {}, {}}.fields()), (Api::Fields{{u"body"_s, u"x"_s}}));
+        QCOMPARE((HandInPost{{}, {7, 3}, {}}.fields()),
                  (Api::Fields{
                      {u"body"_s, QString()}, {u"remove_file[0]"_s, u"7"_s}, {u"remove_file[1]"_s, u"3"_s}}));
     }

@@ -161,7 +161,7 @@ void TestDashText::firstName_data() {
 void TestDashText::firstName() {
     QFETCH(std::optional<Record>, user);
     QFETCH(QString, name);
-    QCOMPARE(::firstName(user), name);
+    QCOMPARE(::firstName(user ? &*user : nullptr), name);
 }
 
 ORLAVI_TEST_MAIN(TestDashText)

@@ -6,6 +6,7 @@
 
 #include "ui/dialogs.h"
 #include "ui/page_body.h"
+#include "ui/tab_order.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -218,6 +219,31 @@ private slots:
         toast(page_, u"Account reactivated."_s);
         auto* notice = window_->findChild<QLabel*>(u"toast"_s);
         QCOMPARE(notice->width(), 400 - 32);
+    }
+
+    // A notice with actions: its buttons at its right, reached with Tab; it
+    // stays while the keyboard is on it, and an action closes it.
+    void noticeWithActions() {
+        setNoticeDuration(300);
+        int opened = 0;
+        QList<NoticeAction> actions;
+        actions.append({u"Open"_s, u"toast-open"_s, [&opened] { ++opened; }});
+        actions.append({u"Show in folder"_s, u"toast-show-in-folder"_s, {}});
+        toast(page_, u"Saved to /home/ada/Downloads/a.ics"_s, std::move(actions));
+        auto* open = window_->findChild<QPushButton*>(u"toast-open"_s);
+        QVERIFY(open && open->isVisible());
+        QVERIFY(TabOrder::chain(window_).contains(open));
+        auto* notice = open->parentWidget();
+        QCOMPARE(notice->width(), 480);
+        QCOMPARE(notice->geometry().bottom(), window_->height() - 24 - 1);
+        QVERIFY(showsText(window_, u"Saved to /home/ada/Downloads/a.ics"_s));
+
+        open->setFocus();
+        QTest::qWait(900); // well past its time, yet the keyboard is on it
+        QCOMPARE(noticeTexts(window_), QStringList{u"Saved to /home/ada/Downloads/a.ics"_s});
+        QTest::keyClick(open, Qt::Key_Space);
+        QCOMPARE(opened, 1);
+        QTRY_COMPARE(noticeTexts(window_), QStringList());
     }
 
     void noticeStaysAboutFourSeconds() {

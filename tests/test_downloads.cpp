@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -139,6 +140,19 @@ private slots:
         QTest::newRow("long extension")
             << u"notes."_s + QString(250, u'x') << 9999 << u"notes."_s + QString(242, u'x') + u" (9999)"_s;
     }
+    void partialName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("partial");
+        QTest::newRow("ending added") << u"report.pdf"_s << u"report.pdf.part"_s;
+        QTest::newRow("no extension") << u"notes"_s << u"notes.part"_s;
+        QTest::newRow("kept within 255 bytes") << QString(255, u'a') << QString(250, u'a') + u".part"_s;
+    }
+    void partialName() {
+        QFETCH(QString, name);
+        QFETCH(QString, partial);
+        QCOMPARE(partialFileName(name), partial);
+    }
+
     void numbered() {
         QFETCH(QString, name);
         QFETCH(int, n);
@@ -249,6 +263,14 @@ private slots:
         QVERIFY(platform_->opener().opened.isEmpty());
     }
 
+    void missingDownloadsFolderIsMade() {
+        QVERIFY(QDir(_downloads()).removeRecursively());
+        server_->on("GET", "/api/v1/files/9",
+                    ScriptedServer::Answer::of(200, "x").with("Content-Type", "text/plain"));
+        TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9")));
+        QCOMPARE(_read(QDir(_downloads()).filePath(u"report.pdf"_s)), QByteArray("x"));
+    }
+
     void unwritableDownloadsFolderSaysSo() {
         QVERIFY(QDir(_downloads()).removeRecursively());
         _write(_downloads(), "a file where the folder should be");
@@ -258,6 +280,104 @@ private slots:
         QCOMPARE(noticeTexts(window_), QStringList{u"Could not save the file to your Downloads folder."_s});
         QVERIFY(platform_->opener().opened.isEmpty());
         QVERIFY(server_->requests().isEmpty()); // nothing fetched for a file that cannot be saved
+    }
+
+    // --- the partial file ---
+
+    void writtenUnderAPartialNameUntilComplete() {
+        server_->on("GET", "/api/v1/files/9",
+                    ScriptedServer::Answer::of(200, "slow").with("Content-Type", "text/plain").after(300ms));
+        auto task = downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9"));
+        QTRY_COMPARE(_saved(), QStringList{u"report.pdf.part"_s});
+        TestWait::done(std::move(task));
+        QCOMPARE(_saved(), QStringList{u"report.pdf"_s});
+        QCOMPARE(_read(QDir(_downloads()).filePath(u"report.pdf"_s)), QByteArray("slow"));
+    }
+
+    // Whatever appears under the name while the file is written stays as it
+    // is, a link (even one to nothing) included: the file takes the next name.
+    void nameTakenMeanwhileIsNeverReplaced_data() {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a file") << false;
+        QTest::newRow("a link to nothing") << true;
+    }
+    void nameTakenMeanwhileIsNeverReplaced() {
+        QFETCH(bool, link);
+        QTemporaryDir elsewhere;
+        const QString victim = elsewhere.filePath(u"victim"_s);
+        server_->on(
+            "GET", "/api/v1/files/9",
+            ScriptedServer::Answer::of(200, "downloaded").with("Content-Type", "text/plain").after(300ms));
+        auto task = downloadFile(window_, api_, _file("notes.txt", "/api/v1/files/9"));
+        QTRY_COMPARE(_saved(), QStringList{u"notes.txt.part"_s});
+        const QString taken = QDir(_downloads()).filePath(u"notes.txt"_s);
+        if (link)
+            QVERIFY(QFile::link(victim, taken));
+        else
+            _write(taken, "mine");
+        TestWait::done(std::move(task));
+        QCOMPARE(_saved(), (QStringList{u"notes (1).txt"_s, u"notes.txt"_s}));
+        QCOMPARE(_read(QDir(_downloads()).filePath(u"notes (1).txt"_s)), QByteArray("downloaded"));
+        QVERIFY(!QFileInfo::exists(victim));
+        if (!link)
+            QCOMPARE(_read(taken), QByteArray("mine"));
+    }
+
+    // --- what the app makes ---
+
+    void madeFileIsSavedToldAndOpened() {
+        std::function<QByteArray()> make = [] { return QByteArray("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"); };
+        TestWait::done(saveFile(window_, u"Calendar: March/April.ics"_s, std::move(make)));
+        const QString path = QDir(_downloads()).filePath(u"Calendar_ March_April.ics"_s);
+        QCOMPARE(_saved(), QStringList{u"Calendar_ March_April.ics"_s});
+        QCOMPARE(_read(path), QByteArray("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
+        QCOMPARE(noticeTexts(window_), QStringList{u"Saved to "_s + QDir::toNativeSeparators(path)});
+        QCOMPARE(platform_->opener().opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+    }
+
+    void madeFileInAFolderThatRefusesSaysSo() {
+        QVERIFY(QDir(_downloads()).removeRecursively());
+        _write(_downloads(), "a file where the folder should be");
+        std::function<QByteArray()> make = [] { return QByteArray("x"); };
+        TestWait::done(saveFile(window_, u"a.ics"_s, std::move(make)));
+        QCOMPARE(noticeTexts(window_), QStringList{u"Could not save the file to your Downloads folder."_s});
+        QVERIFY(platform_->opener().opened.isEmpty());
+    }
+
+    // --- the notice's actions ---
+
+    void noticeOpensOrShowsTheFile_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("open") << u"toast-open"_s << false << QString();
+        QTest::newRow("show in folder") << u"toast-show-in-folder"_s << false << QString();
+        QTest::newRow("open refused") << u"toast-open"_s << true << u"Could not open the file."_s;
+        QTest::newRow("folder refused")
+            << u"toast-show-in-folder"_s << true << u"Could not open the folder."_s;
+    }
+    void noticeOpensOrShowsTheFile() {
+        QFETCH(QString, action);
+        QFETCH(bool, refuse);
+        QFETCH(QString, notice);
+        server_->on("GET", "/api/v1/files/9",
+                    ScriptedServer::Answer::of(200, "x").with("Content-Type", "text/plain"));
+        TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9")));
+        const QString path = QDir(_downloads()).filePath(u"report.pdf"_s);
+        auto* open = window_->findChild<QPushButton*>(u"toast-open"_s);
+        auto* show = window_->findChild<QPushButton*>(u"toast-show-in-folder"_s);
+        QVERIFY(open && show);
+        QCOMPARE(open->text(), u"Open"_s);
+        QCOMPARE(show->text(), u"Show in folder"_s);
+        platform_->opener().refuse = refuse;
+        QTest::mouseClick(action == u"toast-open"_s ? open : show, Qt::LeftButton);
+        if (action == u"toast-open"_s)
+            QTRY_COMPARE(platform_->opener().opened.size(), 2); // opened when saved, then again
+        else
+            QTRY_COMPARE(platform_->opener().revealed, QStringList{path});
+        QCOMPARE(platform_->opener().opened.last(), QUrl::fromLocalFile(path));
+        // The notice has gone; a refusal says so.
+        QTRY_COMPARE(noticeTexts(window_), notice.isEmpty() ? QStringList() : QStringList{notice});
     }
 
     void pageGoneSaysNothing() {

@@ -142,10 +142,10 @@ private slots:
         QFETCH(Json, more);
         QFETCH(QString, label);
         QFETCH(Tone, tone);
-        const ExamStatus::Look look = ExamStatus::lookFor(Record(_exam(more)), currentTime());
+        const ExamStatus::Look look = ExamStatus::lookFor(Exam::read(Record(_exam(more))), currentTime());
         QCOMPARE(look.label, label);
         QCOMPARE(look.tone.fg, tone.fg);
-        ExamStatus pill{Record(_exam(more))};
+        ExamStatus pill{Exam::read(Record(_exam(more)))};
         QCOMPARE(pill.text(), label);
     }
 

@@ -3,6 +3,7 @@
 // then applied. Every text after that is in the bundled faces, in every
 // weight, as when they are loaded in one go.
 
+#include "api/api.h"
 #include "app/orlavi_app.h"
 #include "runner/test_registry.h"
 #include "session/session.h"

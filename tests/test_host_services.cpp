@@ -11,14 +11,18 @@
 #include "support/harness.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
+#include "support/wait.h"
 
 #include <QAbstractButton>
+#include <QDBusConnection>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +61,27 @@ QCoro::Task<> _choose(FileChooser* chooser, QWidget* parent, QStringList extensi
 const QByteArray chooserOptions = R"({"data":{"open": true,
   "kinds": [{"kind":"professional","title":"Educator","summary":"Teach independently."}],
   "doc_types": {"certificate":"Teaching certificate"}}})";
+
+// A file manager on a private bus, as the desktop's answers ShowItems.
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList shown;
+public slots:
+    void ShowItems(const QStringList& uris, const QString&) { shown += uris; }
+};
+
+// The real opener with its browser and file-manager fallback recorded.
+class RecordingOpener : public DesktopUrlOpener {
+public:
+    using DesktopUrlOpener::DesktopUrlOpener;
+    QList<QUrl> opened;
+    QCoro::Task<bool> open(QUrl url) override {
+        opened.append(url);
+        co_return true;
+    }
+};
 
 } // namespace
 
@@ -177,6 +202,39 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(showsText(&window, u"Enter your name."_s), 20000);
         QVERIFY(server.last().header("Content-Type").startsWith("multipart/form-data"));
         Q_UNUSED(path);
+    }
+
+    // "Show in folder" asks the desktop's file manager to pick the file out;
+    // on a desktop without one, the folder is opened instead.
+    void revealShowsTheFileInTheFileManager() {
+        if (QStandardPaths::findExecutable(u"dbus-daemon"_s).isEmpty())
+            QSKIP("dbus-daemon is needed (Debian: dbus)");
+        QProcess daemon;
+        daemon.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
+        QVERIFY(daemon.waitForReadyRead(10'000));
+        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+        {
+            QDBusConnection desktop = QDBusConnection::connectToBus(address, u"desktop"_s);
+            QVERIFY(desktop.isConnected());
+            FakeFileManager manager;
+            QVERIFY(desktop.registerObject(u"/org/freedesktop/FileManager1"_s, &manager,
+                                           QDBusConnection::ExportAllSlots));
+            QVERIFY(desktop.registerService(u"org.freedesktop.FileManager1"_s));
+
+            RecordingOpener opener(QDBusConnection::connectToBus(address, u"app"_s));
+            const QString path = folder.filePath(u"Calendar March 2025.ics"_s);
+            QVERIFY(TestWait::result(opener.reveal(path)));
+            QCOMPARE(manager.shown, QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)});
+            QVERIFY(opener.opened.isEmpty());
+
+            QVERIFY(desktop.unregisterService(u"org.freedesktop.FileManager1"_s));
+            QVERIFY(TestWait::result(opener.reveal(path)));
+            QCOMPARE(opener.opened, QList<QUrl>{QUrl::fromLocalFile(folder.path())});
+        }
+        QDBusConnection::disconnectFromBus(u"desktop"_s);
+        QDBusConnection::disconnectFromBus(u"app"_s);
+        daemon.kill();
+        daemon.waitForFinished();
     }
 };
 

@@ -8,6 +8,7 @@
 // or absent (no session bus at all) leaves the app working with the token
 // kept in memory for the run, and nothing written anywhere.
 
+#include "api/api.h"
 #include "host/platform_services.h"
 #include "runner/test_registry.h"
 #include "session/session.h"

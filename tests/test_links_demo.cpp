@@ -76,7 +76,7 @@ QCoro::Task<bool> _signInTask(Session* session, QString email, QString password,
         qWarning("sign-in failed: %s", qPrintable(e.message()));
         co_return false;
     }
-    co_return session->me().has_value();
+    co_return session->me() != nullptr;
 }
 
 // The page of class `className` on show in the page area, or null.

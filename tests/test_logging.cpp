@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "session/session.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"

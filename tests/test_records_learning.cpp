@@ -320,6 +320,31 @@ private slots:
         QTEST(_opt(e.endTime), "endTime");
     }
 
+    // The month's entries with the zone their clock times are on, and each
+    // entry's own number where the service gives one.
+    void calendarMonth_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("zone named")
+            << QByteArray(R"({"data": [{"date": "2025-04-09", "id": 12}, {"date": "2025-04-10"}],
+                                                    "meta": {"timezone": "Africa/Lagos"}})")
+            << u"Africa/Lagos"_s << QStringList{u"12"_s, {}};
+        QTest::newRow("no meta") << QByteArray(R"({"data": []})") << QString() << QStringList{};
+        QTest::newRow("meta without a zone")
+            << QByteArray(R"({"data": [{"date": "2025-04-09"}], "meta": {"page": 1}})") << QString()
+            << QStringList{QString()};
+    }
+    void calendarMonth() {
+        QFETCH(QByteArray, json);
+        const CalendarMonth month = CalendarMonth::read(recordOf(json));
+        QTEST(month.timeZone, "zone");
+        QStringList ids;
+        for (const CalendarEntry& e : month.entries)
+            ids << e.id;
+        QTEST(ids, "ids");
+    }
+
     // --- absence reasons ---
 
     void absence_data() {

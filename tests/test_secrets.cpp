@@ -8,6 +8,7 @@
 // a request went to. A secret may travel only where it belongs: in the body
 // or header of a request to the site itself.
 
+#include "api/api.h"
 #include "runner/test_registry.h"
 #include "session/session.h"
 #include "support/fake_platform.h"

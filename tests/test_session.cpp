@@ -1,3 +1,4 @@
+#include "api/api.h"
 #include "runner/test_registry.h"
 #include "session/session.h"
 #include "support/fake_platform.h"

@@ -114,7 +114,7 @@ private slots:
         QTest::keyClick(field(enterIn), Qt::Key_Return);
 
         if (sends) {
-            QTRY_VERIFY(session->me().has_value());
+            QTRY_VERIFY((session->me() != nullptr));
             QCOMPARE(server->requests().size(), 1);
             const Json body = server->last().json();
             QCOMPARE(textOf(body["email"]), u"ada@example.org"_s);
@@ -197,11 +197,11 @@ private slots:
 
     void expiryNoticeIsReplacedByAnError() {
         adopt();
-        QTRY_VERIFY(session->me().has_value());
+        QTRY_VERIFY((session->me() != nullptr));
         server->on("GET", "/api/v1/me", 401, R"({"error":{"code":"unauthenticated","message":"Expired."}})");
         showSignIn();
         quietly(session->refresh());
-        QTRY_VERIFY(!session->me().has_value());
+        QTRY_VERIFY(!(session->me() != nullptr));
         QTRY_COMPARE(banner()->text(), u"You have been signed out. Please sign in again."_s);
         QCOMPARE(banner()->tone(), Tone::info);
 
@@ -222,7 +222,7 @@ private slots:
         button(u"sign-in"_s)->click();
         QTRY_COMPARE(banner()->text(),
                      u"Could not reach ORLAVI. Check your internet connection and try again."_s);
-        QVERIFY(!session->me().has_value());
+        QVERIFY(!(session->me() != nullptr));
     }
 
     void eyeShowsThePassword() {
@@ -292,7 +292,7 @@ private slots:
         QTest::keyClicks(field(u"code"_s), u"123 4567"_s);
         QCOMPARE(field(u"code"_s)->text(), u"123 456"_s); // 7 characters at most
         QTest::keyClick(field(u"code"_s), Qt::Key_Return);
-        QTRY_VERIFY(session->me().has_value());
+        QTRY_VERIFY((session->me() != nullptr));
         QCOMPARE(textOf(server->last().json()["code"]), u"123456"_s);
     }
 

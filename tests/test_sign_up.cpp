@@ -591,7 +591,7 @@ private slots:
         QVERIFY(showsText(dialog, u"We check every application."_s));
         QVERIFY(!session->me()); // not before "Continue"
         dialog->findChild<QPushButton*>(u"continue"_s)->click();
-        QTRY_VERIFY(session->me().has_value());
+        QTRY_VERIFY((session->me() != nullptr));
         QCOMPARE(closed.size(), 1);
         QCOMPARE(session->me()->i("id"), qint64(77));
         QCOMPARE(session->api().token(), std::optional<QString>(u"t-edu"_s));

@@ -122,8 +122,8 @@ private:
     // Pushes the page for a start answer and waits for it to show the questions.
     TakeExamPage* _open(const Json& start) {
         server_->on("POST", base + u"/start"_s, 200, dataAnswer(start));
-        page_ =
-            new TakeExamPage(session_, u"north-high"_s, Record(Json{{"id", 5}, {"title", "Fractions quiz"}}));
+        page_ = new TakeExamPage(session_, u"north-high"_s,
+                                 Exam::read(Record(Json{{"id", 5}, {"title", "Fractions quiz"}})));
         stack_->push(page_, u"Test"_s);
         if (!QTest::qWaitFor([this] { return page_ && page_->findChild<QWidget*>(u"exam-questions"_s); },
                              10000))
@@ -211,7 +211,7 @@ private slots:
     void clockText() {
         QFETCH(qint64, seconds);
         QFETCH(QString, text);
-        QCOMPARE(TakeExamPage::clockText(seconds), text);
+        QCOMPARE(examClockText(seconds), text);
     }
 
     void clockColour_data() {
@@ -243,7 +243,7 @@ private slots:
         wall.advance(-7200);
         QVERIFY(page_->secondsLeft() <= 600);
         // The clock moves on once a second.
-        QTRY_VERIFY_WITH_TIMEOUT(page_->clockWidget()->text() != TakeExamPage::clockText(before), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(page_->clockWidget()->text() != examClockText(before), 5000);
     }
 
     void firstTickHandsInAtZero() {
@@ -327,8 +327,8 @@ private slots:
 
     void noQuestions() {
         server_->on("POST", base + u"/start"_s, 200, dataAnswer(_start(Json::array())));
-        page_ =
-            new TakeExamPage(session_, u"north-high"_s, Record(Json{{"id", 5}, {"title", "Fractions quiz"}}));
+        page_ = new TakeExamPage(session_, u"north-high"_s,
+                                 Exam::read(Record(Json{{"id", 5}, {"title", "Fractions quiz"}})));
         stack_->push(page_, u"Test"_s);
         QTRY_VERIFY(showsText(page_, u"This test has no questions."_s));
         QVERIFY(page_->clockWidget());
@@ -336,8 +336,8 @@ private slots:
 
     void startFails() {
         server_->on("POST", base + u"/start"_s, 403, errorAnswer("closed", "This test is closed."));
-        page_ =
-            new TakeExamPage(session_, u"north-high"_s, Record(Json{{"id", 5}, {"title", "Fractions quiz"}}));
+        page_ = new TakeExamPage(session_, u"north-high"_s,
+                                 Exam::read(Record(Json{{"id", 5}, {"title", "Fractions quiz"}})));
         stack_->push(page_, u"Test"_s);
         QTRY_VERIFY(showsText(page_, u"This test is closed."_s));
         QVERIFY(showsText(stack_, u"Test"_s));
@@ -596,7 +596,7 @@ private slots:
                 exam = item;
         QVERIFY(exam);
 
-        page_ = new TakeExamPage(session_, u"greenfield-academy"_s, *exam);
+        page_ = new TakeExamPage(session_, u"greenfield-academy"_s, Exam::read(*exam));
         stack_->push(page_, u"Test"_s);
         QTRY_VERIFY_WITH_TIMEOUT(page_ && page_->findChild<QWidget*>(u"exam-questions"_s), 20000);
         QCOMPARE(page_->secondsLeft() > 14 * 60, true);

@@ -8,6 +8,7 @@
 #include "api/json.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "ui/dialogs.h"
 #include "ui/page_stack.h"
 #include "ui/refresh_area.h"
 #include "ui/row_list.h"
@@ -23,6 +24,11 @@
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
+
+namespace {
+// Pictures of a notice: the wide window only (a list outside the coroutines, see tour_steps.cpp).
+const QList<QSize> _noticeSize{QSize(1280, 820)};
+} // namespace
 
 namespace {
 
@@ -116,6 +122,19 @@ QCoro::Task<> Tour::_assignments(QString prefix) {
     // Each kind of work before handing in, marked work and closed work.
     co_await _openAssignment(u"Map skills: Lagos"_s, prefix + u"-assignment-file"_s,
                              u"learner: files only, teacher's files (one with a name to clean)"_s);
+    setNoticeDuration(60'000);
+    clearNotices(window_);
+    if (_click(u"assignment-add-to-calendar"_s)) {
+        co_await _settle();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+        co_await _shoot(prefix + u"-assignment-add-to-calendar"_s,
+                        u"learner: the deadline added to the calendar, with Open and Show in folder"_s,
+                        _noticeSize);
+        _click(u"toast-open"_s); // the notice closes
+    } else {
+        _fail(u"learner: no \"Add to calendar\" on the assignment page"_s);
+    }
+    setNoticeDuration(0);
     _backToList();
     co_await _settle();
     co_await _openAssignment(u"History timeline"_s, prefix + u"-assignment-marked"_s,

@@ -6,12 +6,19 @@
 #include "dash/dash_body.h"
 #include "session/session.h"
 #include "shell/shell.h"
+#include "ui/dialogs.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QPixmap>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// Pictures of a notice: the wide window only (a list outside the coroutines, see tour_steps.cpp).
+const QList<QSize> _exportedSize{QSize(1280, 820)};
+} // namespace
 
 namespace {
 
@@ -76,6 +83,40 @@ QCoro::Task<> Tour::_dashboards(QString email, QString prefix) {
             if (_click(u"calendar-previous"_s))
                 co_await _shoot(prefix + u"-calendar-previous"_s, prefix + u": the calendar of last month"_s);
         }
+        // The month into the user's own calendar, and a live class from the live page.
+        setNoticeDuration(60'000);
+        if (_click(u"calendar-today"_s)) {
+            co_await _settle();
+            clearNotices(window_);
+            if (_click(u"calendar-export-month"_s)) {
+                co_await _settle();
+                co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+                co_await _shoot(
+                    prefix + u"-calendar-exported"_s,
+                    prefix + u": this month exported as a calendar file, with Open and Show in folder"_s,
+                    _exportedSize);
+                _click(u"toast-open"_s); // the notice closes
+            } else {
+                _fail(prefix + u": no \"Export month\" on the calendar"_s);
+            }
+        }
+        if (state && email == u"ada@orlavi.test"_s) {
+            state->go(u"live"_s);
+            co_await _settle();
+            clearNotices(window_);
+            if (_click(u"live-add-to-calendar"_s)) {
+                co_await _settle();
+                co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+                co_await _shoot(prefix + u"-live-add-to-calendar"_s,
+                                prefix +
+                                    u": a live class added to the calendar, with Open and Show in folder"_s,
+                                _exportedSize);
+                _click(u"toast-open"_s); // the notice closes
+            } else {
+                _fail(prefix + u": no \"Add to calendar\" on the live classes"_s);
+            }
+        }
+        setNoticeDuration(0);
         if (state)
             state->go(u"home"_s);
     }

@@ -84,6 +84,20 @@ QCoro::Task<> Tour::_exams(QString prefix) {
     }
     co_await _settle();
     co_await _shoot(prefix + u"-exam-open"_s, u"learner: an exam page before any attempt"_s, examTall);
+    // Its window into the learner's own calendar: the file saved, the notice on show.
+    setNoticeDuration(60'000);
+    clearNotices(window_);
+    if (_click(u"exam-add-to-calendar"_s)) {
+        co_await _settle();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+        co_await _shoot(prefix + u"-exam-add-to-calendar"_s,
+                        u"learner: the test's window added to the calendar, with Open and Show in folder"_s,
+                        wideSize);
+        _click(u"toast-open"_s); // the notice closes
+    } else {
+        _fail(u"learner: no \"Add to calendar\" on the exam page"_s);
+    }
+    setNoticeDuration(0);
     _click(u"start-exam"_s);
     co_await _settle();
     co_await _shoot(prefix + u"-exam-start"_s, u"learner: the start confirmation"_s, wideSize);

@@ -30,6 +30,8 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -62,6 +64,20 @@ int _hiddenHeight(QWidget* window) {
     return hidden;
 }
 
+// Saved files (attachments, calendar files) go into a folder of the tour's
+// own, never the Downloads of whoever runs it.
+class TourFolders : public StandardFolders {
+public:
+    QString appSupport() const override {
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    }
+    QString downloads() const override { return downloads_.path(); }
+    QString temp() const override { return QDir::tempPath(); }
+
+private:
+    QTemporaryDir downloads_;
+};
+
 QString _slugName(QString text) {
     text.replace(QRegularExpression(u"[^A-Za-z0-9]+"_s), u"-"_s);
     return text.toLower();
@@ -78,6 +94,7 @@ Tour::Tour(QString site, QString demoBinary, QString db, QString outDir)
     _store = new PageWalk::MemoryStore;
     Platform::setCredentialStore(_store);
     Platform::setUrlOpener(new PageWalk::NoOpener);
+    Platform::setFolders(new TourFolders);
 }
 
 Tour::~Tour() {

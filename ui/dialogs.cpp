@@ -4,6 +4,7 @@
 #include "ui/text_color.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QEvent>
 #include <QFrame>
@@ -26,6 +27,8 @@ constexpr int defaultNoticeMs = 4000;
 int noticeMs = defaultNoticeMs;
 constexpr int noticeWidth = 480;
 constexpr int noticeBottom = 24;
+// The actions of a notice: a light blue that reads on the dark notice.
+const QColor noticeActionColour(0xA9, 0xC1, 0xFF);
 
 // Hears how a dialog ended, in the next turn of the event loop: after the click
 // that closed it has been handled, and also when the dialog was destroyed
@@ -54,7 +57,7 @@ public:
         , window_(window) {
         setObjectName(u"notices"_s);
         timer_.setSingleShot(true);
-        connect(&timer_, &QTimer::timeout, this, [this] { _next(); });
+        connect(&timer_, &QTimer::timeout, this, [this] { _expired(); });
         window->installEventFilter(this);
     }
 
@@ -63,17 +66,25 @@ public:
         return queue ? queue : new NoticeQueue(window);
     }
 
-    void add(const QString& text) {
-        waiting_.append(text);
+    void add(const QString& text, QList<NoticeAction> actions) {
+        waiting_.append({text, std::move(actions)});
         if (!current_)
             _next();
+    }
+
+    // Every notice gone at once, the one on show too.
+    void clear() {
+        waiting_.clear();
+        _next();
     }
 
     QStringList texts() const {
         QStringList all;
         if (current_)
-            all.append(current_->text());
-        return all + waiting_;
+            all.append(currentText_);
+        for (const Waiting& notice : waiting_)
+            all.append(notice.text);
+        return all;
     }
 
 protected:
@@ -84,6 +95,20 @@ protected:
     }
 
 private:
+    struct Waiting {
+        QString text;
+        QList<NoticeAction> actions;
+    };
+
+    // A notice with actions stays while the pointer or the keyboard is on it.
+    void _expired() {
+        if (current_ && (current_->underMouse() || current_->isAncestorOf(QApplication::focusWidget()))) {
+            timer_.start(1000);
+            return;
+        }
+        _next();
+    }
+
     void _next() {
         if (current_) {
             current_->hide();
@@ -92,19 +117,66 @@ private:
         }
         if (waiting_.isEmpty())
             return;
-        current_ = new QLabel(waiting_.takeFirst(), window_);
-        current_->setObjectName(u"toast"_s);
-        current_->setTextFormat(Qt::PlainText);
-        current_->setWordWrap(true);
-        current_->setFont(Brand::body(14));
-        current_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        current_->setStyleSheet(
-            u"QLabel#toast { background: %1; color: white; border-radius: 8px; padding: 14px 16px; }"_s.arg(
-                Brand::css(Brand::ink)));
+        Waiting notice = waiting_.takeFirst();
+        currentText_ = notice.text;
+        current_ = notice.actions.isEmpty() ? _plain(notice.text) : _withActions(notice.text, notice.actions);
         _place();
         current_->show();
         current_->raise();
-        timer_.start(noticeMs);
+        // Time to read the notice and reach its buttons.
+        timer_.start(notice.actions.isEmpty() ? noticeMs : noticeMs * 2);
+    }
+
+    QLabel* _text(const QString& text, QWidget* parent) {
+        auto* label = new QLabel(text, parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setFont(Brand::body(14));
+        return label;
+    }
+
+    QWidget* _plain(const QString& text) {
+        QLabel* label = _text(text, window_);
+        label->setObjectName(u"toast"_s);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setStyleSheet(
+            u"QLabel#toast { background: %1; color: white; border-radius: 8px; padding: 14px 16px; }"_s.arg(
+                Brand::css(Brand::ink)));
+        return label;
+    }
+
+    // The text at the left, the actions as text buttons at the right. An
+    // action closes the notice.
+    QWidget* _withActions(const QString& text, const QList<NoticeAction>& actions) {
+        auto* frame = new QFrame(window_);
+        frame->setObjectName(u"toast"_s);
+        frame->setStyleSheet(
+            u"QFrame#toast { background: %1; border-radius: 8px; }"
+            u"QLabel { color: white; background: transparent; }"
+            u"QPushButton { color: %2; background: transparent; border: none; padding: 6px 8px; }"
+            u"QPushButton:hover, QPushButton:focus { color: white; }"_s.arg(Brand::css(Brand::ink),
+                                                                            Brand::css(noticeActionColour)));
+        auto* row = new QHBoxLayout(frame);
+        row->setContentsMargins(16, 8, 8, 8);
+        row->setSpacing(4);
+        QLabel* label = _text(text, frame);
+        label->setObjectName(u"toast-text"_s);
+        row->addWidget(label, 1);
+        for (const NoticeAction& action : actions) {
+            auto* button = new QPushButton(action.text, frame);
+            button->setObjectName(action.objectName);
+            button->setFont(Brand::body(14, QFont::DemiBold));
+            button->setCursor(Qt::PointingHandCursor);
+            button->setFocusPolicy(Qt::StrongFocus);
+            row->addWidget(button, 0, Qt::AlignVCenter);
+            connect(button, &QPushButton::clicked, this, [this, run = action.run] {
+                // Closed first: the action may show a notice of its own.
+                _next();
+                if (run)
+                    run();
+            });
+        }
+        return frame;
     }
 
     void _place() {
@@ -112,14 +184,15 @@ private:
             return;
         const int width = std::min(noticeWidth, std::max(0, window_->width() - 32));
         current_->ensurePolished(); // the style sheet's padding counts in the height
-        const int height = current_->heightForWidth(width);
+        const int height = std::max(current_->heightForWidth(width), current_->minimumSizeHint().height());
         current_->setGeometry((window_->width() - width) / 2, window_->height() - noticeBottom - height,
                               width, height);
     }
 
     QWidget* window_;
-    QPointer<QLabel> current_;
-    QStringList waiting_;
+    QPointer<QWidget> current_;
+    QString currentText_;
+    QList<Waiting> waiting_;
     QTimer timer_;
 };
 
@@ -392,9 +465,13 @@ QCoro::Task<std::optional<QString>> askSecret(QWidget* context, SecretText text)
 // --- notices ---
 
 void toast(QWidget* context, const QString& text) {
+    toast(context, text, {});
+}
+
+void toast(QWidget* context, const QString& text, QList<NoticeAction> actions) {
     if (!context)
         return;
-    NoticeQueue::of(context->window())->add(text);
+    NoticeQueue::of(context->window())->add(text, std::move(actions));
 }
 
 QStringList noticeTexts(QWidget* window) {
@@ -402,6 +479,13 @@ QStringList noticeTexts(QWidget* window) {
         return {};
     auto* queue = window->window()->findChild<NoticeQueue*>(u"notices"_s, Qt::FindDirectChildrenOnly);
     return queue ? queue->texts() : QStringList();
+}
+
+void clearNotices(QWidget* window) {
+    if (!window)
+        return;
+    if (auto* queue = window->window()->findChild<NoticeQueue*>(u"notices"_s, Qt::FindDirectChildrenOnly))
+        queue->clear();
 }
 
 void setNoticeDuration(int milliseconds) {

@@ -23,6 +23,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QPushButton;
@@ -109,7 +110,20 @@ QCoro::Task<std::optional<QString>> askSecret(QWidget* context, SecretText text)
 // Returns at once.
 void toast(QWidget* context, const QString& text);
 
+// A button of a notice ("Open", "Show in folder"); pressing it closes the notice.
+struct NoticeAction {
+    QString text;
+    QString objectName;
+    std::function<void()> run;
+};
+
+// The same with buttons at its right, reached with Tab like any control. It
+// stays twice as long, and while the pointer or the keyboard is on it.
+void toast(QWidget* context, const QString& text, QList<NoticeAction> actions);
+
 // For tests: the notice on show and those waiting, in order, over `window`; and
 // how long each stays (restored by passing 0).
 QStringList noticeTexts(QWidget* window);
+// For tests and the tour: every notice over `window` gone at once.
+void clearNotices(QWidget* window);
 void setNoticeDuration(int milliseconds);

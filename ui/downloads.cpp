@@ -14,6 +14,13 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +28,36 @@ namespace {
 
 // Numbered names tried before giving up on a folder.
 constexpr int _maxNumber = 9999;
+
+enum class Moved { done, taken, failed };
+
+// Gives `from` the name `to` unless something (a link included) is there.
+Moved _moveNoReplace(const QString& from, const QString& to) {
+#ifdef Q_OS_UNIX
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+#ifdef Q_OS_LINUX
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return Moved::done;
+    if (errno == EEXIST)
+        return Moved::taken;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return Moved::failed;
+#endif
+    // Where the file system cannot rename without replacing: a second link,
+    // which is never made over anything, then the first one goes.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return Moved::done;
+    }
+    return errno == EEXIST ? Moved::taken : Moved::failed;
+#else
+    const QFileInfo there(to);
+    if (there.exists() || there.isSymLink())
+        return Moved::taken;
+    return QFile::rename(from, to) ? Moved::done : Moved::failed;
+#endif
+}
 
 } // namespace
 
@@ -39,19 +76,65 @@ std::unique_ptr<QFile> createNewFile(const QString& folder, const QString& name)
     return nullptr;
 }
 
+// --- PartialFile ---
+
+std::unique_ptr<PartialFile> PartialFile::create(const QString& folder, const QString& name) {
+    std::unique_ptr<QFile> file = createNewFile(folder, partialFileName(name));
+    if (!file)
+        return nullptr;
+    return std::unique_ptr<PartialFile>(new PartialFile(std::move(file), folder, name));
+}
+
+PartialFile::PartialFile(std::unique_ptr<QFile> file, QString folder, QString name)
+    : file_(std::move(file))
+    , folder_(std::move(folder))
+    , name_(std::move(name)) {}
+
+PartialFile::~PartialFile() {
+    if (completed_)
+        return;
+    file_->close();
+    QFile::remove(file_->fileName());
+}
+
+QString PartialFile::complete() {
+    completed_ = true;
+    const QString partial = file_->fileName();
+    const bool written = file_->flush();
+    file_->close();
+    if (written && file_->error() == QFileDevice::NoError) {
+        for (int n = 0; n <= _maxNumber; ++n) {
+            const QString path = QDir(folder_).filePath(n == 0 ? name_ : numberedFileName(name_, n));
+            const Moved moved = _moveNoReplace(partial, path);
+            if (moved == Moved::done)
+                return path;
+            if (moved == Moved::failed)
+                break;
+        }
+    }
+    QFile::remove(partial);
+    return {};
+}
+
+QString downloadFolder() {
+    StandardFolders* folders = Platform::folders();
+    const QString folder = folders->downloads();
+    return folder.isEmpty() ? folders->temp() : folder;
+}
+
 namespace {
 
-// Writes a download into a new file on a thread of its own, in the order the
-// pieces arrive. The owner calls finish() and awaits it before letting go.
+// Writes a file on a thread of its own, in the order the pieces arrive. The
+// owner calls finish() and awaits it before letting go.
 class FileWriter {
 public:
     FileWriter() { pool_.setMaxThreadCount(1); }
 
     QFuture<bool> create(QString folder, QString name) {
         return QtConcurrent::run(&pool_, [this, folder, name] {
-            file_ = createNewFile(folder, name);
-            if (file_)
-                path_ = file_->fileName();
+            // A Downloads folder that the desktop names but nobody has made yet is made now.
+            QDir().mkpath(folder);
+            file_ = PartialFile::create(folder, name);
             return file_ != nullptr;
         });
     }
@@ -59,49 +142,83 @@ public:
     bool write(QByteArray piece) {
         if (failed_)
             return false;
-        (void)QtConcurrent::run(&pool_, [this, piece] {
-            if (!failed_ && file_->write(piece) != piece.size())
-                failed_ = true;
-        });
+        (void)QtConcurrent::run(&pool_, [this, piece] { _write(piece); });
         return true;
     }
-    // Closes the file; removes it unless `keep` and every write went through.
+    // Makes the whole contents on the writer's thread, then writes them.
+    void writeMade(std::function<QByteArray()> make) {
+        (void)QtConcurrent::run(&pool_, [this, make] { _write(make()); });
+    }
+    // Completes the file when `keep` and every write went through, else drops it.
     QFuture<bool> finish(bool keep) {
         return QtConcurrent::run(&pool_, [this, keep] {
-            const bool ok = keep && !failed_ && file_->flush();
-            file_->close();
-            if (!ok)
-                QFile::remove(path_);
-            return ok && file_->error() == QFileDevice::NoError;
+            if (keep && !failed_)
+                path_ = file_->complete();
+            file_.reset();
+            return !path_.isEmpty();
         });
     }
     const QString& path() const { return path_; }
     bool failed() const { return failed_; }
 
 private:
+    void _write(const QByteArray& piece) {
+        if (!failed_ && file_->file().write(piece) != piece.size())
+            failed_ = true;
+    }
+
     QThreadPool pool_;
-    std::unique_ptr<QFile> file_;
+    std::unique_ptr<PartialFile> file_;
     QString path_;
     std::atomic<bool> failed_{false};
 };
+
+const QString couldNotSave = u"Could not save the file to your Downloads folder."_s;
 
 void _tell(const QPointer<QWidget>& page, const QString& text) {
     if (page)
         toast(page, text);
 }
 
+QCoro::Task<> _openSaved(QPointer<QWidget> window, QString path) {
+    bool opened = false;
+    if (UrlOpener* opener = Platform::urlOpener())
+        opened = co_await opener->open(QUrl::fromLocalFile(path));
+    if (!opened)
+        _tell(window, u"Could not open the file."_s);
+}
+
+QCoro::Task<> _showSaved(QPointer<QWidget> window, QString path) {
+    bool shown = false;
+    if (UrlOpener* opener = Platform::urlOpener())
+        shown = co_await opener->reveal(path);
+    if (!shown)
+        _tell(window, u"Could not open the folder."_s);
+}
+
+// "Saved to <path>" with its two actions, then the file opened with the
+// system's program for it (whose answer is not looked at: the notice says
+// where the file is either way).
+QCoro::Task<> _saved(QPointer<QWidget> page, QString path) {
+    if (page) {
+        // The actions outlive the page that saved: they belong to the window.
+        QPointer<QWidget> window = page->window();
+        QList<NoticeAction> actions;
+        actions.append({u"Open"_s, u"toast-open"_s, [window, path] { _openSaved(window, path); }});
+        actions.append(
+            {u"Show in folder"_s, u"toast-show-in-folder"_s, [window, path] { _showSaved(window, path); }});
+        toast(page, u"Saved to "_s + QDir::toNativeSeparators(path), std::move(actions));
+    }
+    if (UrlOpener* opener = Platform::urlOpener())
+        co_await opener->open(QUrl::fromLocalFile(path));
+}
+
 } // namespace
 
 QCoro::Task<> downloadFile(QWidget* context, Api* api, ServiceFile file) {
     QPointer<QWidget> page = context;
-    const QString couldNotSave = u"Could not save the file to your Downloads folder."_s;
-    StandardFolders* folders = Platform::folders();
-    QString folder = folders->downloads();
-    if (folder.isEmpty())
-        folder = folders->temp();
-
     auto writer = std::make_unique<FileWriter>();
-    QFuture<bool> creating = writer->create(folder, cleanFileName(file.name));
+    QFuture<bool> creating = writer->create(downloadFolder(), cleanFileName(file.name));
     const bool created = co_await creating;
     if (!created) {
         _tell(page, couldNotSave);
@@ -123,8 +240,24 @@ QCoro::Task<> downloadFile(QWidget* context, Api* api, ServiceFile file) {
         _tell(page, failure && !writer->failed() ? *failure : couldNotSave);
         co_return;
     }
-    const QString path = QDir::toNativeSeparators(writer->path());
-    _tell(page, u"Saved to "_s + path);
-    if (UrlOpener* opener = Platform::urlOpener())
-        co_await opener->open(QUrl::fromLocalFile(writer->path()));
+    co_await _saved(page, writer->path());
+}
+
+QCoro::Task<> saveFile(QWidget* context, QString name, std::function<QByteArray()> make) {
+    QPointer<QWidget> page = context;
+    auto writer = std::make_unique<FileWriter>();
+    QFuture<bool> creating = writer->create(downloadFolder(), cleanFileName(name));
+    const bool created = co_await creating;
+    if (!created) {
+        _tell(page, couldNotSave);
+        co_return;
+    }
+    writer->writeMade(std::move(make));
+    QFuture<bool> finishing = writer->finish(true);
+    const bool saved = co_await finishing;
+    if (!saved) {
+        _tell(page, couldNotSave);
+        co_return;
+    }
+    co_await _saved(page, writer->path());
 }

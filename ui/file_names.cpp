@@ -75,3 +75,7 @@ QString numberedFileName(const QString& name, int n) {
         return _fit(name, number);
     return _fit(name.left(dot), number + name.mid(dot));
 }
+
+QString partialFileName(const QString& name) {
+    return _fit(name, u".part"_s);
+}

@@ -17,5 +17,9 @@ QString cleanFileName(const QString& name);
 // earlier candidate.
 QString numberedFileName(const QString& name, int n);
 
+// The name a file is written under until it is complete: "report.pdf.part",
+// the start of `name` kept within 255 bytes with the ending.
+QString partialFileName(const QString& name);
+
 // The longest a file name may be, in bytes of UTF-8.
 inline constexpr qsizetype maxFileNameBytes = 255;

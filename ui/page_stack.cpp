@@ -252,6 +252,7 @@ void PageStack::setTitle(QWidget* page, const QString& title) {
 }
 
 void PageStack::setTrailing(QWidget* page, QWidget* trailing) {
+    bool taken = false;
     for (Entry& e : d->entries)
         if (e.page == page) {
             if (e.trailing)
@@ -259,7 +260,11 @@ void PageStack::setTrailing(QWidget* page, QWidget* trailing) {
             e.trailing = trailing;
             if (trailing)
                 d->bar->addWidget(trailing, 0, Qt::AlignVCenter);
+            taken = true;
         }
+    // A page that has no title bar here (the root) has nowhere to show it.
+    if (!taken)
+        delete trailing;
     _showTrailing();
 }
 

@@ -62,7 +62,8 @@ public:
 
     // A pushed page's title bar: a new title, and a widget at the right of the
     // title (a countdown), shown while the page is on top. Null removes the
-    // widget; the stack takes ownership.
+    // widget; the stack takes ownership (and deletes it for a page it does not
+    // show in its title bar, such as the root).
     void setTitle(QWidget* page, const QString& title);
     void setTrailing(QWidget* page, QWidget* trailing);
     QWidget* trailing(QWidget* page) const;

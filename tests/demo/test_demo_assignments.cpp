@@ -1,12 +1,16 @@
 // orlavi-demo's work and alerts over HTTP: the list's states, one assignment,
 // handing in text and files, changing the work, files with their names, and the
-// alerts' paging and marking.
+// alerts' paging, marking and links.
 
 #include "demo_fixture.h"
 #include "runner/test_registry.h"
 
+#include "database.h"
+
+#include <QRegularExpression>
 #include <QTest>
 
+#include <optional>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +27,66 @@ int64_t idOf(const Json& list, const std::string& title) {
 
 std::string work(int64_t id) {
     return "/schools/greenfield-academy/assignments/" + std::to_string(id);
+}
+
+// What the title of an alert about something on the site names, and which page
+// of the site it is: "live", "assignments" or "exams".
+struct Named {
+    std::string page;
+    std::string name;
+};
+std::optional<Named> namedBy(const std::string& title) {
+    static const std::vector<std::tuple<std::string, std::string, std::string>> kinds = {
+        {"Live class soon: ", "", "live"},       {"Class called off: ", "", "live"},
+        {"New work set: ", "", "assignments"},   {"Reminder: ", " is due tomorrow", "assignments"},
+        {"Marked: ", "", "assignments"},         {"Handed in: ", "", "assignments"},
+        {"Handed in late: ", "", "assignments"}, {"Result ready: ", "", "exams"}};
+    for (const auto& [prefix, suffix, page] : kinds)
+        if (title.rfind(prefix, 0) == 0 && title.size() >= prefix.size() + suffix.size() &&
+            title.compare(title.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return Named{page, title.substr(prefix.size(), title.size() - prefix.size() - suffix.size())};
+    return std::nullopt;
+}
+
+// Every alert of an account, newest first, through the pages the app asks for.
+Json allAlerts(DemoService& demo, const std::string& token) {
+    Json all = Json::array();
+    Json next = nullptr;
+    for (int guard = 0; guard < 100; ++guard) {
+        const Answer a =
+            demo.get(next.is_null() ? "/notifications"
+                                    : "/notifications?before=" + std::to_string(next.get<int64_t>()),
+                     token);
+        for (const Json& item : a.data())
+            all.push_back(item);
+        next = a.body["meta"]["next_before"];
+        if (next.is_null())
+            break;
+    }
+    return all;
+}
+
+// The first alert link that is a whole web address, through the pages as `client` asks for them.
+std::string firstWholeAddress(httplib::Client& client, const httplib::Headers& headers) {
+    Json next = nullptr;
+    for (int guard = 0; guard < 100; ++guard) {
+        const std::string path = next.is_null()
+                                     ? "/api/v1/notifications"
+                                     : "/api/v1/notifications?before=" + std::to_string(next.get<int64_t>());
+        const auto result = client.Get(path.c_str(), headers);
+        if (!result)
+            return "";
+        const Json answer = Json::parse(result->body, nullptr, false);
+        if (!answer.is_object())
+            return "";
+        for (const Json& item : answer["data"])
+            if (item["link"].is_string() && item["link"].get<std::string>().rfind("/", 0) != 0)
+                return item["link"];
+        next = answer["meta"]["next_before"];
+        if (next.is_null())
+            return "";
+    }
+    return "";
 }
 
 } // namespace
@@ -321,6 +385,143 @@ private slots:
                 break;
         }
         QCOMPARE(seen.size(), size_t(320));
+    }
+
+    // Alerts about a live class, a piece of work or a result lead to its page on
+    // the site: as a path, or, for marks and results, as the whole address of the
+    // site the caller reached. It is the page of what the title names, in one of
+    // the account's own classes; other alerts lead nowhere.
+    void alertLinksLeadToTheirPages_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("wholeAddresses");
+        QTest::newRow("learner in two schools") << u"ada@orlavi.test"_s << u"learner-2025"_s << true;
+        QTest::newRow("older child") << u"kemi@orlavi.test"_s << u"kemi-learns-2025"_s << false;
+        QTest::newRow("teacher") << u"daniel@orlavi.test"_s << u"teacher-2025"_s << false;
+        QTest::newRow("educator") << u"grace@orlavi.test"_s << u"educator-2025"_s << false;
+    }
+    void alertLinksLeadToTheirPages() {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(bool, wholeAddresses);
+        const std::string token = demo_.signIn(email.toStdString(), password.toStdString());
+        QVERIFY(!token.empty());
+        demo::Database db(demo_.databasePath().toStdString(), true);
+        const int64_t me = db.scalar("SELECT id FROM users WHERE email = ?", email.toStdString());
+        const std::string site = "http://127.0.0.1:" + std::to_string(demo_.port());
+        const QRegularExpression onSite(u"^/i/([a-z0-9-]+)/(live|assignments|exams)/([0-9]+)$"_s);
+        int paths = 0, whole = 0;
+        for (const Json& alert : allAlerts(demo_, token)) {
+            const std::string title = alert["title"];
+            const QByteArray where = QByteArray::fromStdString(title + " -> " + alert["link"].dump());
+            const std::optional<Named> named = namedBy(title);
+            if (!named) {
+                QVERIFY2(alert["link"].is_null(), where);
+                continue;
+            }
+            QVERIFY2(alert["link"].is_string(), where);
+            std::string link = alert["link"];
+            const bool isWhole = link.rfind(site + "/", 0) == 0;
+            QVERIFY2(isWhole || link.rfind("/", 0) == 0, where);
+            if (isWhole)
+                link = link.substr(site.size());
+            // Marks and results come as whole addresses, the rest as paths.
+            QCOMPARE(isWhole, title.rfind("Marked: ", 0) == 0 || title.rfind("Result ready: ", 0) == 0);
+            (isWhole ? whole : paths)++;
+            const auto match = onSite.match(QString::fromStdString(link));
+            QVERIFY2(match.hasMatch(), where);
+            QCOMPARE(match.captured(2).toStdString(), named->page);
+            const std::string slug = match.captured(1).toStdString();
+            const int64_t id = match.captured(3).toLongLong();
+            const char* sql = named->page == "live"
+                                  ? R"(SELECT COUNT(*) FROM live_classes r JOIN classes c ON c.id = r.class_id
+                         JOIN institutions i ON i.id = c.institution_id
+                         WHERE r.id = ?1 AND i.slug = ?2 AND r.title = ?3 AND (r.host_id = ?4
+                           OR r.class_id IN (SELECT class_id FROM enrolments WHERE user_id = ?4)))"
+                              : named->page == "assignments"
+                                  ? R"(SELECT COUNT(*) FROM assignments r JOIN classes c ON c.id = r.class_id
+                         JOIN institutions i ON i.id = c.institution_id
+                         WHERE r.id = ?1 AND i.slug = ?2 AND r.title = ?3
+                           AND r.class_id IN (SELECT class_id FROM enrolments WHERE user_id = ?4
+                                              UNION SELECT class_id FROM teaching WHERE user_id = ?4))"
+                                  : R"(SELECT COUNT(*) FROM exams r JOIN classes c ON c.id = r.class_id
+                         JOIN institutions i ON i.id = c.institution_id
+                         WHERE r.id = ?1 AND i.slug = ?2 AND r.title = ?3
+                           AND r.class_id IN (SELECT class_id FROM enrolments WHERE user_id = ?4))";
+            QVERIFY2(db.scalar(sql, id, slug, named->name, me) == 1, where);
+        }
+        QVERIFY(paths > 0);
+        if (wholeAddresses) // her marks and results, weeks of them
+            QVERIFY(whole > 0);
+    }
+
+    // The home page's latest alerts carry the same links as the alerts page.
+    void homeAlertsCarryTheirLinks() {
+        const Json home = demo_.get("/home", ada_).data()["notifications"];
+        const Json page = demo_.get("/notifications", ada_).data();
+        QVERIFY(home.size() == 5 && page.size() >= 5);
+        for (size_t i = 0; i < home.size(); ++i) {
+            JSON_COMPARE(home[i]["id"], page[i]["id"]);
+            JSON_COMPARE(home[i].value("link", Json()), page[i]["link"]);
+        }
+    }
+
+    // A whole address is on the site the caller reached, as its Host header names
+    // it; a Host that is not a plain host name and port gives localhost.
+    void wholeAddressesAreOnTheSiteReached_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("site");
+        QTest::newRow("a name and port") << u"school.example:8443"_s << u"http://school.example:8443/i/"_s;
+        QTest::newRow("an IPv6 address") << u"[::1]:8080"_s << u"http://[::1]:8080/i/"_s;
+        QTest::newRow("a path after the host") << u"evil.example/x"_s << u"http://localhost/i/"_s;
+        QTest::newRow("a user before the host") << u"me@evil.example"_s << u"http://localhost/i/"_s;
+    }
+    void wholeAddressesAreOnTheSiteReached() {
+        QFETCH(QString, host);
+        QFETCH(QString, site);
+        const auto client = demo_.newClient();
+        const std::string link =
+            firstWholeAddress(*client, {{"Authorization", "Bearer " + ada_}, {"Host", host.toStdString()}});
+        QVERIFY2(link.rfind(site.toStdString(), 0) == 0, link.c_str());
+    }
+
+    // Work handed in through the service is told to the class's teachers at once,
+    // with a link to it.
+    void handingInTellsTheTeachers_data() {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("teacher");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("before the deadline")
+            << u"greenfield-academy"_s << u"Class discussion notes"_s << u"daniel@orlavi.test"_s
+            << u"Handed in: Class discussion notes"_s << u"JSS 2 Gold"_s;
+        QTest::newRow("late, changing the work")
+            << u"riverside-college"_s << u"Vectors exercise"_s << u"halima@orlavi.test"_s
+            << u"Handed in late: Vectors exercise"_s << u"Further Maths Evening"_s;
+    }
+    void handingInTellsTheTeachers() {
+        QFETCH(QString, slug);
+        QFETCH(QString, title);
+        QFETCH(QString, teacher);
+        QFETCH(QString, told);
+        QFETCH(QString, className);
+        const std::string teacherToken = demo_.signIn(teacher.toStdString(), "teacher-2025");
+        QVERIFY(!teacherToken.empty());
+        const int64_t unread = demo_.get("/me", teacherToken).data()["unread_notifications"];
+        const std::string school = "/schools/" + slug.toStdString() + "/assignments";
+        const int64_t id = idOf(demo_.get(school, ada_).data(), title.toStdString());
+        QVERIFY(id);
+        const Answer handedIn = demo_.postForm(school + "/" + std::to_string(id) + "/submit",
+                                               {{"body", "My notes.", "", ""}}, ada_);
+        QVERIFY2(handedIn.status == 200, answerText(handedIn));
+
+        const Json newest = demo_.get("/notifications", teacherToken).data()[0];
+        JSON_COMPARE(newest["title"], told.toStdString());
+        JSON_COMPARE(newest["body"], "Ada Okafor, " + className.toStdString());
+        JSON_COMPARE(newest["read"], Json(false));
+        JSON_COMPARE(newest["link"], "/i/" + slug.toStdString() + "/assignments/" + std::to_string(id));
+        JSON_COMPARE(demo_.get("/me", teacherToken).data()["unread_notifications"], Json(unread + 1));
     }
 
     void markingAlertsRead() {

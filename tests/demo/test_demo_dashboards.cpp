@@ -67,6 +67,8 @@ private slots:
         }
         QVERIFY(cats.count("live") || cats.count("assignment") || cats.count("term") ||
                 cats.count("holiday"));
+        // The schools' clock, which the times are on.
+        QCOMPARE(answer.body["meta"]["timezone"].get<std::string>(), std::string("Africa/Lagos"));
     }
 
     void calendarMonthsAround_data() {

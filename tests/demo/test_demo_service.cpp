@@ -1142,6 +1142,23 @@ private slots:
         const std::string token = secure.signIn("ada@orlavi.test", "learner-2025");
         QVERIFY(!token.empty());
         JSON_COMPARE(secure.get("/me", token).data()["email"], Json("ada@orlavi.test"));
+        // Links back to the site are HTTPS addresses too.
+        const std::string site = "https://127.0.0.1:" + std::to_string(secure.port()) + "/i/";
+        int wholeLinks = 0;
+        std::string page = "/notifications";
+        while (!page.empty()) {
+            const Answer alerts = secure.get(page, token);
+            for (const Json& alert : alerts.data())
+                if (alert["link"].is_string() && alert["link"].get<std::string>().rfind("/", 0) != 0) {
+                    QVERIFY2(alert["link"].get<std::string>().rfind(site, 0) == 0,
+                             alert["link"].dump().c_str());
+                    ++wholeLinks;
+                }
+            const Json next = alerts.body["meta"]["next_before"];
+            page = next.is_number_integer() ? "/notifications?before=" + std::to_string(next.get<int64_t>())
+                                            : "";
+        }
+        QVERIFY(wholeLinks > 0);
 
         // Plain HTTP gets no answer, and a client that does not trust the
         // authority refuses the service.

@@ -71,6 +71,14 @@ QCoro::Task<bool> FakeUrlOpener::open(QUrl url) {
     co_return !refuse;
 }
 
+QCoro::Task<bool> FakeUrlOpener::reveal(QString path) {
+    revealed.append(path);
+    const bool alive = co_await _nextTurn(alive_);
+    if (!alive)
+        co_return false;
+    co_return !refuse;
+}
+
 FakeFolders::FakeFolders() {
     QDir root(root_.path());
     root.mkpath(u"support"_s);

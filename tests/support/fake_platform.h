@@ -9,6 +9,7 @@
 //   platform.chooser().answers.append({UploadFile{u"a.pdf"_s, "%PDF"}});  // next choose()
 //   platform.opener().refuse = true;                     // open() answers false
 //   platform.opener().opened                             // every URL asked to open, in order
+//   platform.opener().revealed                           // every file asked to show in its folder
 //   platform.folders().appSupport()                      // a fresh temporary folder per FakePlatform
 //
 // The credential store answers on a later turn of the event loop, as a real one does.
@@ -57,10 +58,12 @@ private:
 
 class FakeUrlOpener : public UrlOpener {
 public:
-    QList<QUrl> opened; // every URL asked for, refused ones too
+    QList<QUrl> opened;   // every URL asked for, refused ones too
+    QStringList revealed; // every file asked to be shown in its folder
     bool refuse = false;
 
     QCoro::Task<bool> open(QUrl url) override;
+    QCoro::Task<bool> reveal(QString path) override;
 
 private:
     std::shared_ptr<int> alive_ = std::make_shared<int>();

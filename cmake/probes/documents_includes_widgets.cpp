@@ -1,0 +1,3 @@
+// Must not build: the files the app writes are made without Qt Widgets.
+#include <QWidget>
+QWidget* probe();
