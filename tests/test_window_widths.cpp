@@ -5,6 +5,7 @@
 
 #include "session/session.h"
 #include "shell/shell.h"
+#include "shell/shell_chrome.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "ui/loader.h"
@@ -42,6 +43,10 @@ const char* schoolStaff = R"({"id": 5, "name": "Funmi Adeyemi", "roles": ["inst_
 const char* learner = R"({"id": 7, "name": "Ada Okafor", "roles": ["learner"],
     "institutions": [{"type": "school", "status": "approved", "slug": "north",
                       "name": "North High", "permissions": ["inst.learning"]}]})";
+
+const char* platformStaff = R"({"id": 10, "name": "Tunde Bakare", "roles": ["super_admin"],
+    "platform_permissions": ["admin.dashboard", "admin.institutions.review", "admin.professionals.review",
+                             "admin.users.view", "admin.audit.view"]})";
 
 } // namespace
 
@@ -160,6 +165,25 @@ private slots:
             // The list shows every row whole.
             QCOMPARE(list->height(), rowsHigh[0] + rowsHigh[1] + rowsHigh[2] + 2 * list->frameWidth());
         }
+    }
+
+    // The sidebar keeps its width: a label it cuts short is whole in the
+    // tile's tooltip; a label shown whole has none.
+    void sidebarLabelsCutShowWholeOnHover() {
+        _frame(platformStaff);
+        bool someCut = false;
+        for (int width : _widths(40)) {
+            _resize(width);
+            const auto tiles = shell_->findChildren<ShellChrome::NavTile*>();
+            QVERIFY(!tiles.isEmpty());
+            for (const ShellChrome::NavTile* tile : tiles) {
+                const QString label = tile->item().label;
+                const bool cut = tile->shownLabel() != label;
+                someCut |= cut;
+                QCOMPARE(tile->toolTip(), cut ? label : QString());
+            }
+        }
+        QVERIFY(someCut); // "Schools and organisations" does not fit
     }
 };
 
