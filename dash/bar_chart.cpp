@@ -1,9 +1,9 @@
 #include "dash/bar_chart.h"
 
 #include "dash/tone.h"
+#include "ui/pointer_watch.h"
 #include "ui/theme.h"
 
-#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -49,6 +49,7 @@ BarChart::BarChart(const QList<ChartPoint>& points, const QColor& colour, int he
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
+    pointer_ = new PointerWatch(this, [this] { _hoverFromPointer(); });
 }
 
 QFont BarChart::axisFont() {
@@ -98,55 +99,23 @@ BarGeometry::Layout BarChart::currentLayout() const {
 
 void BarChart::mouseMoveEvent(QMouseEvent* event) {
     setHovered(BarGeometry::hoverIndex(event->position().x(), width(), int(points_.size())));
-    _watchAncestors(hovered_.has_value());
+    pointer_->start();
     QWidget::mouseMoveEvent(event);
 }
 
 void BarChart::leaveEvent(QEvent* event) {
     setHovered(std::nullopt);
-    _watchAncestors(false);
+    pointer_->stop();
     QWidget::leaveEvent(event);
-}
-
-void BarChart::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    if (!watched_.isEmpty())
-        _hoverFromPointer();
-}
-
-bool BarChart::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Hide)
-        _hoverFromPointer();
-    return QWidget::eventFilter(watched, event);
 }
 
 // A page that scrolls under a still pointer moves the chart without a mouse
 // move: the bar under the pointer is found again from where the pointer is.
 void BarChart::_hoverFromPointer() {
-    const QPoint at = mapFromGlobal(QCursor::pos());
-    if (!isVisible() || !rect().contains(at))
+    if (!pointer_->isOver())
         setHovered(std::nullopt);
     else
-        setHovered(BarGeometry::hoverIndex(at.x(), width(), int(points_.size())));
-    if (!hovered_)
-        _watchAncestors(false);
-}
-
-// While the pointer is over a bar, the chart hears of every move of the
-// widgets around it (a scrolled page moves the one it scrolls, not the chart).
-void BarChart::_watchAncestors(bool watch) {
-    if (watch == !watched_.isEmpty())
-        return;
-    for (const QPointer<QWidget>& ancestor : std::as_const(watched_))
-        if (ancestor)
-            ancestor->removeEventFilter(this);
-    watched_.clear();
-    if (!watch)
-        return;
-    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        ancestor->installEventFilter(this);
-        watched_ << ancestor;
-    }
+        setHovered(BarGeometry::hoverIndex(pointer_->pointer().x(), width(), int(points_.size())));
 }
 
 QStringList BarChart::paintedTexts() const {

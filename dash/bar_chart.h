@@ -6,10 +6,11 @@
 #include "ui/painted_text.h"
 
 #include <QColor>
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
+
+class PointerWatch;
 
 class BarChart : public QWidget, public PaintsText {
     Q_OBJECT
@@ -42,17 +43,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _paintEmpty(QPainter& p);
     void _hoverFromPointer();
-    void _watchAncestors(bool watch);
 
     QList<ChartPoint> points_;
     QColor colour_;
     QString unit_;
     std::optional<int> hovered_;
-    QList<QPointer<QWidget>> watched_;
+    PointerWatch* pointer_;
 };

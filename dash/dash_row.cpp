@@ -4,6 +4,8 @@
 #include "dash/dash_text.h"
 #include "dash/labels.h"
 #include "ui/elided_label.h"
+#include "ui/focus_ring.h"
+#include "ui/pointer_watch.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -43,21 +45,37 @@ DashRow::DashRow(QWidget* leading, const QString& title, const QString& subtitle
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
+    // A page scrolled under a still pointer takes the shade away with it.
+    pointer_ = new PointerWatch(this, [this] {
+        if (hover_ && !pointer_->isOver()) {
+            hover_ = false;
+            update();
+        }
+    });
+}
+
+// Shaded under the pointer, and while it holds the focus from the keyboard:
+// a row that was clicked keeps the focus but not the shade once the pointer
+// has gone.
+bool DashRow::isShaded() const {
+    return onClick_ && (hover_ || (hasFocus() && FocusRing::isShownOn(this)));
 }
 
 void DashRow::paintEvent(QPaintEvent*) {
-    if (onClick_ && (hover_ || hasFocus()))
+    if (isShaded())
         QPainter(this).fillRect(rect(), Brand::background);
 }
 
 void DashRow::enterEvent(QEnterEvent* event) {
     hover_ = true;
+    pointer_->start();
     update();
     QWidget::enterEvent(event);
 }
 
 void DashRow::leaveEvent(QEvent* event) {
     hover_ = false;
+    pointer_->stop();
     update();
     QWidget::leaveEvent(event);
 }

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class PointerWatch;
+
 class DashRow : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +24,7 @@ public:
             std::function<void()> onClick = {}, bool compact = false, QWidget* parent = nullptr);
 
     bool isClickable() const { return bool(onClick_); }
+    bool isShaded() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,6 +38,7 @@ protected:
 private:
     std::function<void()> onClick_;
     bool hover_ = false;
+    PointerWatch* pointer_;
 };
 
 // A round 40-pixel badge in a tone's background holding an icon in its colour.

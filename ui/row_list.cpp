@@ -1,6 +1,8 @@
 #include "ui/row_list.h"
 #include "ui/spoken_name.h"
 
+#include "ui/focus_ring.h"
+#include "ui/pointer_watch.h"
 #include "ui/text_role.h"
 #include "ui/theme.h"
 
@@ -409,9 +411,16 @@ QStringList RowWidget::paintedTexts() const {
     return _painted() ? rowTexts(row_) : QStringList();
 }
 
+// Shaded under the pointer, and while it holds the focus from the keyboard:
+// a row that was clicked keeps the focus but not the shade once the pointer
+// has gone.
+bool RowWidget::isShaded() const {
+    return clickable_ && (hover_ || (hasFocus() && FocusRing::isShownOn(this)));
+}
+
 void RowWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (clickable_ && (hover_ || hasFocus()))
+    if (isShaded())
         p.fillRect(rect(), Brand::background);
     if (!_painted())
         return;
@@ -443,14 +452,29 @@ void RowWidget::keyPressEvent(QKeyEvent* event) {
 
 void RowWidget::enterEvent(QEnterEvent* event) {
     hover_ = true;
+    _pointer()->start();
     update();
     QWidget::enterEvent(event);
 }
 
 void RowWidget::leaveEvent(QEvent* event) {
     hover_ = false;
+    _pointer()->stop();
     update();
     QWidget::leaveEvent(event);
+}
+
+// Made when the pointer first comes: a page scrolled under a still pointer
+// takes the shade away with it.
+PointerWatch* RowWidget::_pointer() {
+    if (!pointer_)
+        pointer_ = new PointerWatch(this, [this] {
+            if (hover_ && !pointer_->isOver()) {
+                hover_ = false;
+                update();
+            }
+        });
+    return pointer_;
 }
 
 void RowWidget::focusInEvent(QFocusEvent* event) {

@@ -19,6 +19,8 @@
 #include <QVariant>
 #include <QWidget>
 
+class PointerWatch;
+
 struct Row {
     QString icon;     // Material icon name; empty: no leading icon
     QColor iconColor; // invalid: the muted grey
@@ -172,6 +174,8 @@ public:
     // panel take the panel's own padding so that they line up with its title.
     void setInset(int inset);
     QWidget* trailingWidget() const { return trailing_; }
+    // Shaded as under the pointer or the keyboard's focus.
+    bool isShaded() const;
 
     QSize sizeHint() const override;
     QStringList paintedTexts() const override;
@@ -190,6 +194,7 @@ protected:
 
 private:
     bool _painted() const { return !middle_; }
+    PointerWatch* _pointer();
 
     Row row_;
     QWidget* trailing_;
@@ -197,4 +202,5 @@ private:
     bool clickable_ = false;
     bool hover_ = false;
     int inset_ = RowMetrics::paddingX;
+    PointerWatch* pointer_ = nullptr;
 };
