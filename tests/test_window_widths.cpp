@@ -185,6 +185,29 @@ private slots:
         }
         QVERIFY(someCut); // "Schools and organisations" does not fit
     }
+
+    // The account page's keyboard shortcuts wrap onto as many lines as they
+    // take: every key is shown, at every width.
+    void accountShortcutsAreShownWhole() {
+        server_->on("GET", "/api/v1/sessions", 200, dataAnswer("[]"));
+        _frame(learner);
+        shell_->state()->select(u"account"_s);
+        QVERIFY(waitLoaded(shell_->state()->pageArea()->root()));
+        for (int width : _widths(20)) {
+            _resize(width);
+            auto* row = shell_->findChild<QWidget*>(u"shortcuts"_s);
+            QVERIFY(row && row->isVisible());
+            auto* keys = row->findChild<QLabel*>(u"row-subtitle"_s);
+            QVERIFY(keys && keys->isVisible());
+            QVERIFY(keys->text().endsWith(u"Tab goes in screen order"_s));
+            QVERIFY2(keys->height() >= keys->heightForWidth(keys->width()),
+                     qPrintable(u"%1 high for %2 at %3 wide"_s.arg(keys->height())
+                                    .arg(keys->heightForWidth(keys->width()))
+                                    .arg(width)));
+            QVERIFY(keys->heightForWidth(keys->width()) > keys->fontMetrics().height()); // on several lines
+            QVERIFY(QRect(QPoint(), row->size()).contains(QRect(keys->mapTo(row, QPoint()), keys->size())));
+        }
+    }
 };
 
 ORLAVI_TEST_MAIN(TestWindowWidths)
