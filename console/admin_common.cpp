@@ -151,9 +151,13 @@ void AvatarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setFont(Brand::body(16, QFont::Bold));
     painter->drawText(circle, Qt::AlignCenter, index.data(AvatarRole::initial).toString());
     painter->restore();
-    paintRow(painter, rect.adjusted(avatarSize + RowMetrics::iconGap, 0, 0, 0), rowFor(index));
+    paintRow(painter, rowRect(option, index), rowFor(index));
     if (index.row() < index.model()->rowCount(index.parent()) - 1)
         painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), Brand::line);
+}
+
+QRect AvatarRowDelegate::rowRect(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return option.rect.adjusted(avatarSize + RowMetrics::iconGap, 0, 0, 0);
 }
 
 QStringList AvatarRowDelegate::paintedTexts(const QModelIndex& index) const {

@@ -82,6 +82,9 @@ public:
                const QModelIndex& index) const override;
     QStringList paintedTexts(const QModelIndex& index) const override;
 
+protected:
+    QRect rowRect(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
 private:
     Tone colours_;
 };

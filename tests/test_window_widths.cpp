@@ -3,6 +3,7 @@
 // among them: what the user must read is shown whole, or, where its room is
 // fixed, cut with the whole text a tooltip away.
 
+#include "console/admin_common.h"
 #include "session/session.h"
 #include "shell/shell.h"
 #include "shell/shell_chrome.h"
@@ -12,7 +13,9 @@
 #include "ui/page_stack.h"
 #include "ui/row_list.h"
 
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -29,6 +32,13 @@ QList<int> _widths(int step) {
         if (!widths.contains(common))
             widths << common;
     return widths;
+}
+
+// Hides the tooltip at once (QToolTip::hideText lets it fade out later).
+void _hideToolTip() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->inherits("QTipLabel"))
+            top->hide();
 }
 
 // `widget`'s place in `window`'s coordinates.
@@ -207,6 +217,44 @@ private slots:
             QVERIFY(keys->heightForWidth(keys->width()) > keys->fontMetrics().height()); // on several lines
             QVERIFY(QRect(QPoint(), row->size()).contains(QRect(keys->mapTo(row, QPoint()), keys->size())));
         }
+    }
+
+    // A row of the accounts list whose texts are cut short (a long address
+    // and the kind after it, in a narrow window) shows them whole on hover;
+    // a row shown whole shows no tooltip.
+    void accountRowsCutShowWholeOnHover() {
+        server_->on("GET", "/api/v1/admin/users", 200, R"({"data": [
+            {"id": 1, "name": "Ada Okafor", "email": "ada@orlavi.test", "account_type": "learner",
+             "last_login_at": "2025-03-04T11:59:00", "status": "active"},
+            {"id": 2, "name": "Adaeze Abubakar", "email": "adaeze.abubakar.389@people.orlavi.test",
+             "account_type": "guardian", "last_login_at": "2024-09-04T11:00:00", "status": "active"}],
+            "meta": {"page": 1, "pages": 1, "total": 2}})");
+        _frame(platformStaff);
+        shell_->state()->select(u"admin.users"_s);
+        auto* list = shell_->findChild<RowList*>(u"rows-list"_s);
+        QVERIFY(list);
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        for (int width : _widths(20)) {
+            _resize(width);
+            QVERIFY(list->isVisible());
+            for (int r = 0; r < 2; ++r) {
+                const QModelIndex index = list->model()->index(r, 0);
+                const Row row = rowAt(index);
+                const QRect item = list->visualRect(index);
+                const QRect text =
+                    item.adjusted(AvatarRowDelegate::avatarSize + RowMetrics::iconGap, 0, 0, 0);
+                const bool cut = shownRowTexts(text, row) != rowTexts(row);
+                if (width == 980 && r == 1)
+                    QVERIFY2(cut, "the long address and kind fit after all"); // the case met
+                _hideToolTip();
+                QHelpEvent help(QEvent::ToolTip, item.center(), list->viewport()->mapToGlobal(item.center()));
+                QCoreApplication::sendEvent(list->viewport(), &help);
+                const QString where = u"row %1 at %2 wide"_s.arg(r).arg(width);
+                QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(),
+                         cut ? rowTexts(row).join(u'\n') : QString());
+            }
+        }
+        _hideToolTip();
     }
 };
 

@@ -7,9 +7,11 @@
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -139,18 +141,71 @@ int RowMetrics::heightFor(int subtitleCount) {
     return threeLines + (subtitleCount - 2) * extraLine;
 }
 
+namespace {
+
+// Where a row's title and subtitles go in `rect`: right of the icon, left of
+// what sits at the right (the trailing icon, the pill, the trailing text).
+struct TextArea {
+    int left;
+    int width;
+    int trailingTextWidth; // the room the trailing text is given
+};
+
+TextArea _textArea(const QRect& rect, const Row& row) {
+    using namespace RowMetrics;
+    int left = rect.left() + paddingX;
+    int right = rect.right() + 1 - paddingX;
+    if (!row.icon.isEmpty())
+        left += iconSize + iconGap;
+    if (!row.trailingIcon.isEmpty())
+        right -= trailingIconSize + trailingGap;
+    if (!row.pillLabel.isEmpty())
+        right -= Pill::sizeFor(row.pillLabel).width() + trailingGap;
+    int trailing = 0;
+    if (!row.trailingText.isEmpty()) {
+        const int needed =
+            int(std::ceil(QFontMetricsF(_subtitleFont()).horizontalAdvance(row.trailingText))) + 1;
+        trailing = std::min(needed, std::max(0, (right - left) / 2));
+        right -= trailing + trailingGap;
+    }
+    return {left, std::max(0, right - left), trailing};
+}
+
+} // namespace
+
+QStringList shownRowTexts(const QRect& rect, const Row& row) {
+    const TextArea area = _textArea(rect, row);
+    const QFontMetrics titleMetrics(_titleFont(row.strongTitle));
+    const QFontMetrics subMetrics(_subtitleFont());
+    QStringList texts;
+    if (!row.title.isEmpty())
+        texts << titleMetrics.elidedText(row.title, Qt::ElideRight, area.width);
+    for (const QString& line : _lines(row.subtitles))
+        texts << subMetrics.elidedText(line, Qt::ElideRight, area.width);
+    if (!row.trailingText.isEmpty())
+        texts << subMetrics.elidedText(row.trailingText, Qt::ElideRight, area.trailingTextWidth);
+    if (!row.pillLabel.isEmpty())
+        texts << row.pillLabel;
+    return texts;
+}
+
+QString rowToolTip(const QRect& rect, const Row& row) {
+    const QStringList whole = rowTexts(row);
+    return shownRowTexts(rect, row) == whole ? QString() : whole.join(u'\n');
+}
+
 void paintRow(QPainter* painter, const QRect& rect, const Row& row) {
     using namespace RowMetrics;
     painter->save();
-    int left = rect.left() + paddingX;
+    const TextArea area = _textArea(rect, row);
     int right = rect.right() + 1 - paddingX;
     const int centerY = rect.center().y();
 
     if (!row.icon.isEmpty()) {
         painter->setFont(Brand::iconFont(iconSize));
         painter->setPen(row.iconColor.isValid() ? row.iconColor : Brand::muted);
-        painter->drawText(QRect(left, centerY - iconSize / 2, iconSize, iconSize), Qt::AlignCenter, row.icon);
-        left += iconSize + iconGap;
+        painter->drawText(QRect(rect.left() + paddingX, centerY - iconSize / 2, iconSize, iconSize),
+                          Qt::AlignCenter, row.icon);
     }
     if (!row.trailingIcon.isEmpty()) {
         painter->setFont(Brand::iconFont(trailingIconSize));
@@ -170,16 +225,14 @@ void paintRow(QPainter* painter, const QRect& rect, const Row& row) {
         painter->setFont(_subtitleFont());
         painter->setPen(Brand::muted);
         const QFontMetrics fm(painter->font());
-        const int needed =
-            int(std::ceil(QFontMetricsF(painter->font()).horizontalAdvance(row.trailingText))) + 1;
-        const int width = std::min(needed, std::max(0, (right - left) / 2));
+        const int width = area.trailingTextWidth;
         painter->drawText(QRect(right - width, rect.top(), width, rect.height()),
                           Qt::AlignVCenter | Qt::AlignRight,
                           fm.elidedText(row.trailingText, Qt::ElideRight, width));
-        right -= width + trailingGap;
     }
 
-    const int width = std::max(0, right - left);
+    const int left = area.left;
+    const int width = area.width;
     const QStringList lines = _lines(row.subtitles);
     const QFontMetrics titleMetrics(_titleFont(row.strongTitle));
     const QFontMetrics subMetrics(_subtitleFont());
@@ -236,6 +289,23 @@ QSize RowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& inde
 
 QStringList RowDelegate::paintedTexts(const QModelIndex& index) const {
     return rowTexts(rowFor(index));
+}
+
+QRect RowDelegate::rowRect(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return option.rect;
+}
+
+// A row whose texts are cut short shows them whole on hover.
+bool RowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = rowToolTip(rowRect(option, index), rowFor(index));
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+    return true;
 }
 
 // --- RowList ---

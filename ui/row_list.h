@@ -89,6 +89,10 @@ int heightFor(int subtitleCount);
 void paintRow(QPainter* painter, const QRect& rect, const Row& row);
 // The texts a row shows, in reading order.
 QStringList rowTexts(const Row& row);
+// The same as painted into `rect`: cut with an ellipsis where they do not fit.
+QStringList shownRowTexts(const QRect& rect, const Row& row);
+// The row's whole texts, one a line, when some are cut short in `rect`; else "".
+QString rowToolTip(const QRect& rect, const Row& row);
 
 class RowDelegate : public QStyledItemDelegate, public PaintsItemText {
     Q_OBJECT
@@ -99,10 +103,15 @@ public:
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QStringList paintedTexts(const QModelIndex& index) const override;
+    // On hover, the whole texts of a row that shows some of them cut short.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 protected:
     // Override to show a model's records differently; the default reads the roles.
     virtual Row rowFor(const QModelIndex& index) const { return rowAt(index); }
+    // Where paintRow draws the row (the item's rect, less what the delegate paints beside it).
+    virtual QRect rowRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 };
 
 // A list view that is as tall as its rows (the page scrolls, not the list), with a
