@@ -14,6 +14,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -178,8 +181,36 @@ QString FilterBox::value() const {
     return currentData().toString();
 }
 
+namespace {
+
+// The search field keeps the width it is given; a hint longer than the room
+// it leaves is cut, and whole in the field's tooltip.
+class SearchField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+    // The room for the hint: the field's contents less its padding and the
+    // leading search icon with its margins.
+    int hintRoom() const {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+        const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+        return contents.width() - (icon + 6) - icon / 4;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLineEdit::resizeEvent(event);
+        const bool cut = fontMetrics().horizontalAdvance(placeholderText()) > hintRoom();
+        setToolTip(cut ? placeholderText() : QString());
+    }
+};
+
+} // namespace
+
 QLineEdit* searchField(const QString& hint, int width, QWidget* parent) {
-    auto* field = new QLineEdit(parent);
+    auto* field = new SearchField(parent);
     field->setObjectName(u"search"_s);
     field->setPlaceholderText(hint);
     field->setAccessibleName(hint);

@@ -15,6 +15,7 @@
 
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -255,6 +256,31 @@ private slots:
             }
         }
         _hideToolTip();
+    }
+
+    // The console's search fields keep their widths: a hint they cut short is
+    // whole in the field's tooltip; one that fits has none.
+    void searchHintsCutShowWholeOnHover_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("schools and organisations, 280 wide")
+            << u"admin.institutions"_s << u"Search name, state or representative"_s << true;
+        QTest::newRow("educators, 280 wide")
+            << u"admin.professionals"_s << u"Search name, email or subject"_s << false;
+        QTest::newRow("accounts, 320 wide") << u"admin.users"_s << u"Search by name or email"_s << false;
+    }
+    void searchHintsCutShowWholeOnHover() {
+        QFETCH(QString, page);
+        QFETCH(QString, hint);
+        QFETCH(bool, cut);
+        _frame(platformStaff);
+        shell_->state()->select(page);
+        _resize(1280);
+        auto* search = shell_->findChild<QLineEdit*>(u"search"_s);
+        QVERIFY(search && search->isVisible());
+        QCOMPARE(search->placeholderText(), hint);
+        QCOMPARE(search->toolTip(), cut ? hint : QString());
     }
 };
 
