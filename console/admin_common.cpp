@@ -45,6 +45,19 @@ QString spacedWords(const QString& key) {
     return text.replace(u'_', u' ');
 }
 
+QString joinPresent(const QStringList& parts, const QString& separator) {
+    QStringList present = parts;
+    present.removeAll(QString());
+    return present.join(separator);
+}
+
+QString lastSignIn(const std::optional<QString>& at, const QString& prefix, const QString& never) {
+    if (!at || at->trimmed().isEmpty())
+        return never;
+    const QString ago = relative(*at);
+    return ago.isEmpty() ? never : prefix + ago;
+}
+
 QString reviewKind(const QString& kind) {
     return kind == u"institutions"_s ? kind : u"professionals"_s;
 }

@@ -27,6 +27,12 @@ class QToolButton;
 QString typeLabel(const QString& word);
 // A key whose words are joined by "_" as words separated by spaces.
 QString spacedWords(const QString& key);
+// The parts that are not empty, joined by `separator`: an empty part takes its
+// separator with it ("Ada · x@y.z", not " · x@y.z").
+QString joinPresent(const QStringList& parts, const QString& separator);
+// When an account last signed in, in `prefix`: "Signed in 3 days ago", or
+// `never` when it never did (no time, or an empty one).
+QString lastSignIn(const std::optional<QString>& at, const QString& prefix, const QString& never);
 // The review queue a kind names: "institutions" for that word, "professionals" for any other.
 QString reviewKind(const QString& kind);
 

@@ -242,10 +242,11 @@ private slots:
                  "last_login_at": "2025-03-04T10:00:00", "status": "suspended"})")
             << QStringList{u"S"_s, u"Segun"_s, u"segun@x.test · Learner"_s, u"Signed in 2 hours ago"_s,
                            u"Suspended"_s};
+        // An empty part takes its separator with it; an empty time is no sign-in.
         QTest::newRow("empty sign-in time, no kind, no name")
             << QByteArray(
                    R"({"id": 5, "name": "", "email": "a@x.test", "last_login_at": "", "status": "active"})")
-            << QStringList{u"?"_s, u"a@x.test · "_s, u"Signed in "_s, u"Active"_s};
+            << QStringList{u"?"_s, u"a@x.test"_s, u"Never signed in"_s, u"Active"_s};
     }
     void accountRows() {
         QFETCH(QByteArray, account);

@@ -18,6 +18,7 @@
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
 #include "ui/dialogs.h"
+#include "ui/elided_label.h"
 #include "ui/loader.h"
 #include "ui/page_stack.h"
 
@@ -158,6 +159,75 @@ private slots:
               u"2"_s, u"Riverside"_s, u"family role"_s, u" role"_s, u"2 linked children"_s, u"No history."_s})
             QVERIFY2(texts.contains(text), qPrintable(text + u" missing from\n"_s + texts.join(u'\n')));
         QVERIFY(!page->findChild<QWidget*>(u"suspended-card"_s));
+    }
+
+    // Parts that are empty are left out with their separators; a sign-in
+    // time that is empty is no sign-in.
+    void accountHeaderAndSignIn_data() {
+        QTest::addColumn<QByteArray>("more");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("lastSignIn");
+        QTest::newRow("address and kind") << QByteArray("{}") << u"kemi@x.test · Learner"_s << u"Never"_s;
+        QTest::newRow("a child profile: no address")
+            << QByteArray(R"({"email": "", "account_type": "managed_child"})") << u"Child (parent-managed)"_s
+            << u"Never"_s;
+        QTest::newRow("no kind") << QByteArray(R"({"account_type": ""})") << u"kemi@x.test"_s << u"Never"_s;
+        QTest::newRow("signed in") << QByteArray(R"({"last_login_at": "2025-03-04T10:00:00"})")
+                                   << u"kemi@x.test · Learner"_s << u"2 hours ago"_s;
+        QTest::newRow("an empty sign-in time")
+            << QByteArray(R"({"last_login_at": ""})") << u"kemi@x.test · Learner"_s << u"Never"_s;
+    }
+    void accountHeaderAndSignIn() {
+        QFETCH(QByteArray, more);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, lastSignIn);
+        AccountDetailPage* page = _accountPage(_account(Json::parse(more.toStdString())));
+        QVERIFY(page);
+        QCOMPARE(page->findChild<QLabel*>(u"dash-subtitle"_s)->text(), subtitle);
+        QString shown;
+        for (KpiCard* card : page->findChildren<KpiCard*>())
+            if (card->findChild<QLabel*>(u"kpi-label"_s)->text() == u"Last sign-in"_s)
+                shown = card->valueLabel()->text();
+        QCOMPARE(shown, lastSignIn);
+    }
+
+    // The application's facts leave out what is empty, separators and brackets too.
+    void applicationPeople_data() {
+        QTest::addColumn<QByteArray>("more");
+        QTest::addColumn<QString>("representative"); // "" when the fact is left out
+        QTest::addColumn<QString>("account");
+        QTest::newRow("all given") << QByteArray("{}") << u"Musa (Proprietor)"_s << u"Musa · musa@x.test"_s;
+        QTest::newRow("no position: no brackets")
+            << QByteArray(R"({"position": ""})") << u"Musa"_s << u"Musa · musa@x.test"_s;
+        QTest::newRow("a position alone")
+            << QByteArray(R"({"representative": ""})") << u"Proprietor"_s << u"Musa · musa@x.test"_s;
+        QTest::newRow("no account name: the address alone")
+            << QByteArray(R"({"created_by": ""})") << u"Musa (Proprietor)"_s << u"musa@x.test"_s;
+        QTest::newRow("no account at all")
+            << QByteArray(
+                   R"({"created_by": "", "created_by_email": "", "representative": "", "position": ""})")
+            << QString() << QString();
+    }
+    void applicationPeople() {
+        QFETCH(QByteArray, more);
+        QFETCH(QString, representative);
+        QFETCH(QString, account);
+        ReviewPage* page = _reviewPage(_application(Json::parse(more.toStdString())));
+        QVERIFY(page);
+        const QStringList texts = visibleTexts(page);
+        const auto factAfter = [&texts](const QString& label) {
+            const qsizetype at = texts.indexOf(label);
+            return at < 0 ? QString() : texts.value(at + 1);
+        };
+        QCOMPARE(factAfter(u"Representative"_s), representative);
+        QCOMPARE(factAfter(u"Account"_s), account);
+    }
+
+    void decisionWithoutAName() {
+        ReviewPage* page = _reviewPage(
+            _application({{"decision", {{"by", ""}, {"at", "2025-03-02T12:00:00"}, {"reason", ""}}}}));
+        QVERIFY(page);
+        QVERIFY2(showsText(page, u"Last decided 2 days ago."_s), qPrintable(visibleText(page)));
     }
 
     void accountChildrenWithoutRoles() {
