@@ -80,9 +80,28 @@ Row activityRow(const AuditEntry& entry) {
     return row;
 }
 
+namespace {
+
+// Activity entries are compact rows: the title and the line under it, with
+// less room above and below than an ordinary row of a section.
+class ActivityDelegate : public RowDelegate {
+public:
+    using RowDelegate::RowDelegate;
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {200, activityRowHeight};
+    }
+};
+
+} // namespace
+
+RowDelegate* activityDelegate(QObject* parent) {
+    return new ActivityDelegate(parent);
+}
+
 RowList* activityList(const QList<AuditEntry>& entries, QWidget* parent) {
     auto* list = new RowList(nullptr, parent);
     list->setObjectName(u"activity-list"_s);
+    list->setItemDelegate(activityDelegate(list));
     QList<Row> rows;
     rows.reserve(entries.size());
     for (const AuditEntry& entry : entries)

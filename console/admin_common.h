@@ -40,6 +40,10 @@ QString reviewKind(const QString& kind);
 // and when.
 Row activityRow(const AuditEntry& entry);
 QString activitySubtitle(const AuditEntry& entry);
+// The height of an activity entry's row: one compact row.
+inline constexpr int activityRowHeight = 56;
+// The painter of activity rows, for a list of them.
+RowDelegate* activityDelegate(QObject* parent);
 // The entries as a list of rows (not clickable), in order.
 RowList* activityList(const QList<AuditEntry>& entries, QWidget* parent = nullptr);
 

@@ -332,7 +332,7 @@ QWidget* AdminOverviewPage::_featuresAndQueue(const AdminOverview& o) {
     auto* meterColumn = new QWidget;
     auto* meterLayout = new QVBoxLayout(meterColumn);
     meterLayout->setContentsMargins(0, 0, 0, 0);
-    meterLayout->setSpacing(14);
+    meterLayout->setSpacing(0); // each row keeps its own 8 pixels above and below
     for (QWidget* meter : meters)
         meterLayout->addWidget(meter);
     auto* featurePanel = new Panel(u"Feature use"_s,

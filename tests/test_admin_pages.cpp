@@ -3,6 +3,7 @@
 // where an opened document is written.
 
 #include "console/admin_accounts.h"
+#include "console/admin_activity.h"
 #include "console/admin_overview.h"
 #include "console/admin_review.h"
 
@@ -585,6 +586,45 @@ private slots:
             QVERIFY2(texts.contains(text), qPrintable(text + u" missing from\n"_s + texts.join(u'\n')));
         QVERIFY(page->findChild<QPushButton*>(u"queue-view-all"_s));
         QVERIFY(page->findChild<KpiCard*>(u"kpi-waiting"_s)->isTappable());
+    }
+
+    // Feature rows stand one under the other with only their own 8 pixels
+    // above and below; activity entries are compact rows.
+    void overviewMetersAndActivityRows() {
+        server_->on("GET", "/api/v1/admin/overview", 200, dataAnswer(Json::parse(R"({
+            "range": {"key": "30d", "label": "30 days"},
+            "features": [{"label": "Live classes", "now": 107, "now_text": "107", "change": {"dir": "up", "text": "+4%"}},
+                         {"label": "Work handed in", "now": 17, "now_text": "17"},
+                         {"label": "School fees paid", "money": true, "now_text": "₦76,185,000.00"}],
+            "recent": [{"label": "Signed in on vm", "actor": "Tunde Bakare", "target_type": "user", "target_id": "10",
+                        "created_at": "2025-03-04T11:00:00"},
+                       {"label": "Gave the two-step code", "actor": null, "created_at": "2025-03-04T10:00:00"}]})")));
+        auto* page = new AdminOverviewPage(session_, nullptr);
+        stack_->setRoot(page);
+        QTRY_VERIFY(page->overview().has_value());
+        window_->resize(1280, 1600);
+        stack_->resize(1280, 1600);
+        QCoreApplication::processEvents();
+        const QList<QWidget*> meters = page->findChildren<QWidget*>(u"feature-meter"_s);
+        QCOMPARE(meters.size(), 3);
+        for (int i = 1; i < meters.size(); ++i)
+            QCOMPARE(meters[i]->y(), meters[i - 1]->geometry().bottom() + 1);
+        auto* list = page->findChild<RowList*>(u"activity-list"_s);
+        QVERIFY(list);
+        for (int r = 0; r < 2; ++r)
+            QCOMPARE(list->visualRect(list->model()->index(r, 0)).height(), 56);
+        QCOMPARE(list->height(), 2 * 56);
+    }
+
+    void activityLogRowsAreCompact() {
+        server_->on("GET", "/api/v1/admin/audit", 200,
+                    R"({"data": [{"label": "Signed in", "actor": "Ada", "created_at": "2025-03-04T11:00:00"}],
+                        "meta": {"page": 1, "pages": 1, "total": 1}})");
+        auto* page = new ActivityPage(session_);
+        stack_->setRoot(page);
+        QTRY_COMPARE(page->list()->model()->rowCount(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(page->list()->visualRect(page->list()->model()->index(0, 0)).height(), 56);
     }
 
     void overviewMistypedListsReadAsEmpty() {
