@@ -168,6 +168,7 @@ QCoro::Task<> AdminOverviewPage::load() {
         if (!self || mine != generation_)
             co_return;
         error_ = failure.message();
+        errorIcon_ = ErrorPanel::iconFor(failure);
     } catch (...) {
         if (self && mine == generation_) {
             loading_ = false;
@@ -184,7 +185,8 @@ void AdminOverviewPage::_sync() {
     if (overview_) {
         next = _dashboard(*overview_);
     } else if (error_) {
-        next = new ErrorPanel(*error_, [this] { return load(); });
+        next = new ErrorPanel(
+            *error_, [this] { return load(); }, nullptr, errorIcon_);
         next->setObjectName(u"overview-error"_s);
     } else {
         auto* holder = new QWidget;

@@ -14,6 +14,7 @@
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
 #include "ui/dialogs.h"
+#include "ui/error_panel.h"
 #include "ui/page_stack.h"
 
 #include <QLineEdit>
@@ -217,6 +218,26 @@ private slots:
         QTRY_VERIFY(page->error().has_value());
         QVERIFY2(showsText(page, u"Down for a moment."_s), qPrintable(visibleText(page)));
         QVERIFY(showsText(page, u"Signed in"_s));
+    }
+
+    // A refusal is shown with a lock, not as a service out of reach.
+    void aRefusalShowsALock_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("a role that does not allow it") << 403 << u"lock"_s;
+        QTest::newRow("the service failed") << 503 << u"error_outline"_s;
+    }
+    void aRefusalShowsALock() {
+        QFETCH(int, status);
+        QFETCH(QString, icon);
+        server_->on("GET", "/api/v1/admin/users", status,
+                    errorAnswer("forbidden", "Your role does not allow this."));
+        auto* page = _show(new AccountsPage(session_));
+        QVERIFY(page);
+        QTRY_VERIFY(page->error().has_value());
+        auto* panel = page->findChild<ErrorPanel*>();
+        QVERIFY(panel);
+        QCOMPARE(panel->icon(), icon);
     }
 
     void activityFirstFailureShowsOnlyThePanel() {
