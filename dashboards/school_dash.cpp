@@ -424,8 +424,11 @@ QWidget* SchoolDashboardPage::_running(const SchoolDashboard& a, Loader::Reload 
         liveBody = new EmptyNote(u"No live classes booked."_s, u"videocam_off"_s);
     } else {
         QList<QWidget*> tiles;
-        for (const LiveClass& item : a.liveClasses)
-            tiles << new LiveTile(item);
+        for (const LiveClass& item : a.liveClasses) {
+            auto* tile = new LiveTile(item);
+            tile->setInset(DashRow::margin); // in line with the panel's title, as its other rows
+            tiles << tile;
+        }
         liveBody = dashRows(tiles);
     }
     auto* live = new Panel(u"Upcoming live classes"_s, {}, liveBody, nullptr, false);

@@ -52,6 +52,8 @@ Row rowAt(const QModelIndex& index) {
         row.pillTone = tone.value<Tone>();
     row.trailingIcon = index.data(RowRole::trailingIcon).toString();
     row.key = index.data(RowRole::key);
+    if (const QVariant style = index.data(RowRole::iconStyle); style.isValid())
+        row.iconStyle = Brand::IconStyle(style.toInt());
     return row;
 }
 
@@ -126,6 +128,8 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
         return row.trailingIcon;
     case RowRole::key:
         return row.key;
+    case RowRole::iconStyle:
+        return int(row.iconStyle);
     default:
         return {};
     }
@@ -202,7 +206,7 @@ void paintRow(QPainter* painter, const QRect& rect, const Row& row) {
     const int centerY = rect.center().y();
 
     if (!row.icon.isEmpty()) {
-        painter->setFont(Brand::iconFont(iconSize));
+        painter->setFont(Brand::iconFont(iconSize, row.iconStyle));
         painter->setPen(row.iconColor.isValid() ? row.iconColor : Brand::muted);
         painter->drawText(QRect(rect.left() + paddingX, centerY - iconSize / 2, iconSize, iconSize),
                           Qt::AlignCenter, row.icon);

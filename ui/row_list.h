@@ -11,6 +11,7 @@
 
 #include "ui/painted_text.h"
 #include "ui/pill.h"
+#include "ui/theme.h"
 
 #include <QAbstractListModel>
 #include <QLabel>
@@ -32,6 +33,7 @@ struct Row {
     Tone pillTone = Tone::neutral;
     QString trailingIcon; // a small grey icon at the far right ("open_in_new", "chevron_right")
     QVariant key;         // what the page needs to act on the row (an id)
+    Brand::IconStyle iconStyle = Brand::IconStyle::filled; // the leading icon filled or outlined
 };
 
 // The roles RowDelegate reads; a page's own model answers these.
@@ -47,6 +49,7 @@ enum : int {
     pillTone,                  // Tone
     trailingIcon,              // QString
     key,                       // QVariant
+    iconStyle,                 // int, a Brand::IconStyle (absent: filled)
 };
 }
 
@@ -182,6 +185,7 @@ public:
     // The space at the left and right of the row (RowMetrics::paddingX); rows in a
     // panel take the panel's own padding so that they line up with its title.
     void setInset(int inset);
+    int inset() const { return inset_; }
     QWidget* trailingWidget() const { return trailing_; }
     // Shaded as under the pointer or the keyboard's focus.
     bool isShaded() const;
