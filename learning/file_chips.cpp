@@ -4,6 +4,7 @@
 
 #include "dash/layouts.h"
 #include "ui/downloads.h"
+#include "ui/elided_label.h"
 #include "ui/format.h"
 #include "ui/theme.h"
 
@@ -20,16 +21,16 @@ FileChip::FileChip(const QString& icon, const QString& text, QWidget* parent)
     : QFrame(parent) {
     setObjectName(u"file-chip"_s);
     nameByItsTexts(this);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // As wide as its text, but narrower when the line is: its text is then cut.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 8, 6);
     row->setSpacing(6);
     row->addWidget(Brand::iconLabel(icon, Brand::muted, 18, this));
-    text_ = new QLabel(text, this);
+    // A name longer than the line is cut short, whole in the text's tooltip.
+    text_ = new ElidedLabel(text, Brand::body(13, QFont::Medium), QColor(), this); // coloured by _restyle
     text_->setObjectName(u"file-chip-text"_s);
-    text_->setTextFormat(Qt::PlainText);
-    text_->setFont(Brand::body(13, QFont::Medium));
-    row->addWidget(text_);
+    row->addWidget(text_, 1);
     _restyle();
 }
 
@@ -57,7 +58,7 @@ QToolButton* FileChip::setAction(const QString& icon, const QString& tooltip) {
 
 void FileChip::setStruck(bool struck) {
     struck_ = struck;
-    QFont font = text_->font();
+    ExactFont font = text_->exactFont();
     font.setStrikeOut(struck);
     text_->setFont(font);
     _restyle();
@@ -98,11 +99,13 @@ void FileChip::leaveEvent(QEvent* event) {
     _restyle();
 }
 
+// The look is the chip's by its class, whatever a page names it (a picked
+// file's chip is named "picked-file").
 void FileChip::_restyle() {
     const QColor border = hover_ && pressable_ ? Brand::blue : Brand::line;
-    setStyleSheet(u"QFrame#file-chip { background: %1; border: 1px solid %2; border-radius: 16px; }"
-                  u"QFrame#file-chip:focus { border-color: %3; }"_s.arg(
-                      Brand::css(Brand::surface), Brand::css(border), Brand::css(Brand::blue)));
+    setStyleSheet(u"FileChip { background: %1; border: 1px solid %2; border-radius: 16px; }"
+                  u"FileChip:focus { border-color: %3; }"_s.arg(Brand::css(Brand::surface),
+                                                                Brand::css(border), Brand::css(Brand::blue)));
     setLabelColour(text_, struck_ ? Brand::muted : Brand::text);
 }
 

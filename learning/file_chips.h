@@ -17,7 +17,7 @@
 #include <functional>
 
 class Api;
-class QLabel;
+class ElidedLabel;
 class QToolButton;
 
 // One chip: a leading icon, the text, and an optional end action. objectName
@@ -48,7 +48,7 @@ protected:
 private:
     void _restyle();
 
-    QLabel* text_;
+    ElidedLabel* text_;
     QToolButton* action_ = nullptr;
     bool struck_ = false;
     bool pressable_ = false;

@@ -4,18 +4,24 @@
 // fixed, cut with the whole text a tooltip away.
 
 #include "console/admin_common.h"
+#include "learning/assignments.h"
+#include "learning/file_chips.h"
 #include "session/session.h"
 #include "shell/shell.h"
 #include "shell/shell_chrome.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
+#include "ui/elided_label.h"
 #include "ui/loader.h"
 #include "ui/page_stack.h"
 #include "ui/row_list.h"
+#include "ui/theme.h"
 
+#include <QAbstractScrollArea>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -40,6 +46,23 @@ void _hideToolTip() {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->inherits("QTipLabel"))
             top->hide();
+}
+
+// The first of `widget` and the widgets it lies in, up to the page that
+// scrolls, that is not wholly inside its parent: what it holds is cut off
+// there however far the page scrolls. Null when none is.
+const QWidget* _outsideItsParent(const QWidget* widget) {
+    for (const QWidget* w = widget; w->parentWidget(); w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        if (qobject_cast<const QAbstractScrollArea*>(parent->parentWidget())) {
+            // The page's content in its scrolling view: it scrolls down, not across.
+            const QRect inView(widget->mapTo(parent, QPoint()), widget->size());
+            return inView.left() >= 0 && inView.right() < parent->width() ? nullptr : w;
+        }
+        if (!QRect(QPoint(), parent->size()).contains(w->geometry()))
+            return w;
+    }
+    return nullptr;
 }
 
 // `widget`'s place in `window`'s coordinates.
@@ -78,9 +101,12 @@ class TestWindowWidths : public QObject, PageFixture {
     // The window `width` wide, laid out as it is shown.
     void _resize(int width) {
         window_->resize(width, 820);
-        for (int i = 0; i < 3; ++i)
+        // Until the layouts have settled: a layout that finds its content
+        // grew asks its parent again, one event later.
+        for (int i = 0; i < 8; ++i) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
     }
 
 private slots:
@@ -281,6 +307,70 @@ private slots:
         QVERIFY(search && search->isVisible());
         QCOMPARE(search->placeholderText(), hint);
         QCOMPARE(search->toolTip(), cut ? hint : QString());
+    }
+
+    // File chips of every length in the assignment page, handed in and newly
+    // picked: each is on show where Tab reaches it, a name too long for the
+    // line is cut with the whole name a hover away, and every chip keeps its
+    // outline.
+    void fileChipsAreShownWholeOrWithTheirNames() {
+        const std::string longName =
+            "Term 2 science project - final report with all the appendices, photographs and the "
+            "teacher's comments from the first draft.pdf";
+        Json assignment =
+            Json::parse(R"({"id": 5, "title": "Science project", "due_at": "2025-03-05T15:05:00",
+            "max_score": 20, "allow_late": false, "instructions": "Hand in the report.", "open": true,
+            "status": "open", "submission_type": "file", "submission": null})");
+        Json files = Json::array();
+        int id = 1;
+        for (const std::string& name :
+             {std::string("a.png"), longName, std::string("photos-of-the-experiment.zip"),
+              std::string("b.txt"), std::string("notes on the method used.docx")})
+            files.push_back(
+                {{"id", id}, {"name", name}, {"size", 2048 * id}, {"url", "/x/" + std::to_string(id++)}});
+        assignment["files"] = files;
+        assignment["submission"] = Json::parse(R"({"submitted_at": "2025-03-03T09:30:00", "late": false,
+            "revision": 1, "marked": false, "score": null, "feedback": "", "body": "", "can_change": true})");
+        assignment["submission"]["files"] = files;
+        server_->on("GET", "/api/v1/schools/north/assignments/5", 200, dataAnswer(assignment));
+        _frame(learner);
+        auto* page = new AssignmentPage(session_, u"north"_s, 5);
+        shell_->state()->pageArea()->push(page, u"Assignment"_s);
+        QVERIFY(waitLoaded(page));
+        QList<UploadFile> picked;
+        for (const QString& name :
+             {u"short.pdf"_s, QString::fromStdString(longName), u"essay draft 3.docx"_s})
+            picked << UploadFile{name, QByteArray(100, 'x')};
+        platform_->chooser().answers.append(picked);
+        auto* add = page->findChild<QPushButton*>(u"add-files"_s);
+        QVERIFY(add);
+        add->click();
+        QTRY_COMPARE(page->findChildren<FileChip*>(u"picked-file"_s).size(), 3);
+
+        for (int width : _widths(20)) {
+            _resize(width);
+            const QList<FileChip*> chips = page->findChildren<FileChip*>();
+            QCOMPARE(chips.size(), 5 + 5 + 5 + 3); // the task's, your work's, the form's and the picked files
+            for (FileChip* chip : chips) {
+                const QString where = u"%1 at %2 wide"_s.arg(chip->text()).arg(width);
+                QVERIFY2(chip->isVisible(), qPrintable(where));
+                const QWidget* outside = _outsideItsParent(chip);
+                QVERIFY2(!outside, qPrintable(where + u": cut off by "_s +
+                                              (outside ? outside->objectName() : QString())));
+                auto* text = chip->findChild<ElidedLabel*>(u"file-chip-text"_s);
+                QVERIFY2(text, qPrintable(where));
+                QVERIFY2(text->shownText() == chip->text() || text->toolTip() == chip->text(),
+                         qPrintable(where + u": cut with no way to read it"_s));
+                // The outline: the chip's own border colour at the middle of its left edge.
+                const QImage picture = chip->grab().toImage();
+                const QColor edge = picture.pixelColor(0, picture.height() / 2);
+                QVERIFY2(std::abs(edge.red() - Brand::line.red()) +
+                                 std::abs(edge.green() - Brand::line.green()) +
+                                 std::abs(edge.blue() - Brand::line.blue()) <=
+                             12,
+                         qPrintable(where + u": no outline, "_s + edge.name()));
+            }
+        }
     }
 };
 
