@@ -3,7 +3,9 @@
 // among them: what the user must read is shown whole, or, where its room is
 // fixed, cut with the whole text a tooltip away.
 
+#include "console/account_detail_page.h"
 #include "console/admin_common.h"
+#include "dash/kpi.h"
 #include "learning/assignments.h"
 #include "learning/file_chips.h"
 #include "session/session.h"
@@ -369,6 +371,31 @@ private slots:
                                  std::abs(edge.blue() - Brand::line.blue()) <=
                              12,
                          qPrintable(where + u": no outline, "_s + edge.name()));
+            }
+        }
+    }
+
+    // An account's figures: the date it joined fits its card, drawn smaller
+    // where the card is narrow, at every width; a figure still too long would
+    // be whole in its tooltip.
+    void accountFiguresAreShownWhole() {
+        server_->on("GET", "/api/v1/admin/users/15", 200, dataAnswer(Json::parse(R"({"name": "Ada Okafor",
+            "email": "ada@orlavi.test", "account_type": "learner", "status": "active", "can_suspend": true,
+            "created_at": "2024-11-30T19:08:00", "last_login_at": "2025-03-04T11:59:00", "mfa": false,
+            "email_verified": true, "app_devices": 3, "suspended_reason": "", "roles": [], "history": []})")));
+        _frame(platformStaff);
+        auto* page = new AccountDetailPage(session_, 15);
+        shell_->state()->pageArea()->push(page, u"Account"_s);
+        QVERIFY(waitLoaded(page));
+        for (int width : _widths(20)) {
+            _resize(width);
+            const QList<KpiCard*> cards = page->findChildren<KpiCard*>();
+            QCOMPARE(cards.size(), 4);
+            for (KpiCard* card : cards) {
+                ElidedLabel* value = card->valueLabel();
+                QVERIFY2(value->shownText() == value->text(),
+                         qPrintable(
+                             u"%1 shows %2 at %3 wide"_s.arg(value->text(), value->shownText()).arg(width)));
             }
         }
     }
