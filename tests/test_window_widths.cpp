@@ -341,18 +341,18 @@ private slots:
         QVERIFY(waitLoaded(page));
         QList<UploadFile> picked;
         for (const QString& name :
-             {u"short.pdf"_s, QString::fromStdString(longName), u"essay draft 3.docx"_s})
-            picked << UploadFile{name, QByteArray(100, 'x')};
+             {u"short.pdf"_s, QString::fromStdString(longName), u"essay draft 3.docx"_s, u"key.txt"_s})
+            picked << UploadFile{name, QByteArray(24, 'x')};
         platform_->chooser().answers.append(picked);
         auto* add = page->findChild<QPushButton*>(u"add-files"_s);
         QVERIFY(add);
         add->click();
-        QTRY_COMPARE(page->findChildren<FileChip*>(u"picked-file"_s).size(), 3);
+        QTRY_COMPARE(page->findChildren<FileChip*>(u"picked-file"_s).size(), 4);
 
         for (int width : _widths(20)) {
             _resize(width);
             const QList<FileChip*> chips = page->findChildren<FileChip*>();
-            QCOMPARE(chips.size(), 5 + 5 + 5 + 3); // the task's, your work's, the form's and the picked files
+            QCOMPARE(chips.size(), 5 + 5 + 5 + 4); // the task's, your work's, the form's and the picked files
             for (FileChip* chip : chips) {
                 const QString where = u"%1 at %2 wide"_s.arg(chip->text()).arg(width);
                 QVERIFY2(chip->isVisible(), qPrintable(where));
@@ -361,8 +361,13 @@ private slots:
                                               (outside ? outside->objectName() : QString())));
                 auto* text = chip->findChild<ElidedLabel*>(u"file-chip-text"_s);
                 QVERIFY2(text, qPrintable(where));
-                QVERIFY2(text->shownText() == chip->text() || text->toolTip() == chip->text(),
-                         qPrintable(where + u": cut with no way to read it"_s));
+                if (text->shownText() != chip->text()) {
+                    QVERIFY2(text->toolTip() == chip->text(),
+                             qPrintable(where + u": cut with no way to read it"_s));
+                    QVERIFY2(chip->width() == chip->parentWidget()->width(),
+                             qPrintable(where + u": cut in a chip narrower than its line, as "_s +
+                                        text->shownText()));
+                }
                 // The outline: the chip's own border colour at the middle of its left edge.
                 const QImage picture = chip->grab().toImage();
                 const QColor edge = picture.pixelColor(0, picture.height() / 2);
