@@ -8,6 +8,7 @@
 #include "dash/kpi.h"
 #include "learning/assignments.h"
 #include "learning/file_chips.h"
+#include "learning/live.h"
 #include "session/session.h"
 #include "shell/shell.h"
 #include "shell/shell_chrome.h"
@@ -403,6 +404,35 @@ private slots:
                              u"%1 shows %2 at %3 wide"_s.arg(value->text(), value->shownText()).arg(width)));
             }
         }
+    }
+
+    // A live class's row on the school dashboard whose line is cut short
+    // shows its texts whole on hover; a row shown whole shows no tooltip.
+    void liveRowsCutShowWholeOnHover() {
+        server_->on("GET", "/api/v1/schools/greenfield/dashboard", 200, dataAnswer(R"({
+            "school": {"name": "Greenfield Academy", "status": "approved"},
+            "live": [{"id": 1, "title": "Mathematics: solving for x", "status": "scheduled",
+                      "starts_at": "2025-03-04T19:33:00", "duration_minutes": 45, "class": "JSS 2 Gold",
+                      "host": "Daniel Eze Okonkwo-Adebayo", "school_slug": "greenfield"},
+                     {"id": 2, "title": "Art", "status": "scheduled", "starts_at": "2025-03-04T19:33:00",
+                      "duration_minutes": 30, "school_slug": "greenfield"}]})"));
+        _frame(schoolStaff);
+        QVERIFY(waitLoaded(shell_));
+        for (int width : {1366, 1920}) {
+            _resize(width);
+            const QList<LiveTile*> tiles = shell_->findChildren<LiveTile*>();
+            QCOMPARE(tiles.size(), 2);
+            for (int i = 0; i < 2; ++i) {
+                _hideToolTip();
+                QHelpEvent help(QEvent::ToolTip, QPoint(40, 20), tiles[i]->mapToGlobal(QPoint(40, 20)));
+                QCoreApplication::sendEvent(tiles[i], &help);
+                const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+                // The first row's line does not fit beside the panel's other column at 1366.
+                const bool cut = width == 1366 && i == 0;
+                QCOMPARE(shown, cut ? rowTexts(tiles[i]->row()).join(u'\n') : QString());
+            }
+        }
+        _hideToolTip();
     }
 };
 

@@ -492,18 +492,41 @@ bool RowWidget::isShaded() const {
     return clickable_ && (hover_ || (hasFocus() && FocusRing::isShownOn(this)));
 }
 
+// Where the painted row goes: paintRow keeps RowMetrics::paddingX at both
+// sides, so the inset moves the area; a trailing widget takes its end.
+QRect RowWidget::_paintedArea() const {
+    const int shift = inset_ - RowMetrics::paddingX;
+    QRect area = rect().adjusted(shift, 0, -shift, 0);
+    if (trailing_ && !trailing_->isHidden())
+        area.setRight(trailing_->geometry().left() - RowMetrics::trailingGap + RowMetrics::paddingX - 1);
+    return area;
+}
+
+QString RowWidget::cutTextsTip() const {
+    return _painted() ? rowToolTip(_paintedArea(), row_) : QString();
+}
+
 void RowWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (isShaded())
         p.fillRect(rect(), Brand::background);
     if (!_painted())
         return;
-    // paintRow keeps RowMetrics::paddingX at both sides: the inset moves the area.
-    const int shift = inset_ - RowMetrics::paddingX;
-    QRect area = rect().adjusted(shift, 0, -shift, 0);
-    if (trailing_ && !trailing_->isHidden())
-        area.setRight(trailing_->geometry().left() - RowMetrics::trailingGap + RowMetrics::paddingX - 1);
-    paintRow(&p, area, row_);
+    paintRow(&p, _paintedArea(), row_);
+}
+
+// A painted row whose texts are cut short shows them whole on hover, unless
+// the page gave the row a tooltip of its own.
+bool RowWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        const QString tip = cutTextsTip();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void RowWidget::mouseReleaseEvent(QMouseEvent* event) {

@@ -189,6 +189,9 @@ public:
     QWidget* trailingWidget() const { return trailing_; }
     // Shaded as under the pointer or the keyboard's focus.
     bool isShaded() const;
+    // The whole texts of a painted row that shows some of them cut short (its
+    // tooltip on hover); "" when all are whole.
+    QString cutTextsTip() const;
 
     QSize sizeHint() const override;
     QStringList paintedTexts() const override;
@@ -197,6 +200,7 @@ signals:
     void clicked();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -207,6 +211,7 @@ protected:
 
 private:
     bool _painted() const { return !middle_; }
+    QRect _paintedArea() const;
     PointerWatch* _pointer();
 
     Row row_;
