@@ -2,7 +2,6 @@
 
 #include "dash/bar_chart.h"
 #include "dash/dash_body.h"
-#include "dash/dash_row.h"
 #include "dash/dash_text.h"
 #include "dash/kpi.h"
 #include "dash/labels.h"
@@ -32,10 +31,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QColor feeGreen{0x12, 0x62, 0x45};
-const QColor feeOrange{0xB9, 0x40, 0x0A};
-const QColor classPurple{0x6B, 0x3B, 0x86};
 
 QCoro::Task<> _openQuietly(QUrl address) {
     UrlOpener* opener = Platform::urlOpener();
@@ -89,7 +84,7 @@ protected:
         p.drawRoundedRect(track, 5, 5);
         if (fraction_ <= 0)
             return;
-        p.setBrush(feeGreen);
+        p.setBrush(Brand::green);
         p.drawRoundedRect(QRectF(0, 0, std::max(10.0, track.width() * fraction_), track.height()), 5, 5);
     }
 
@@ -110,8 +105,8 @@ QWidget* _fees(const FeeCollection& fees) {
     figures->setObjectName(u"fee-figures"_s);
     auto* flow = new DashKit::FittingColumnsLayout(12, 12, figures);
     flow->addWidget(_fig(u"Billed"_s, fees.billed.text, Brand::ink));
-    flow->addWidget(_fig(u"Collected"_s, fees.paid.text, feeGreen));
-    flow->addWidget(_fig(u"Still owed"_s, fees.outstanding.text, feeOrange));
+    flow->addWidget(_fig(u"Collected"_s, fees.paid.text, Brand::green));
+    flow->addWidget(_fig(u"Still owed"_s, fees.outstanding.text, Brand::orange));
     column->addWidget(figures);
 
     const std::optional<CollectedShare>& collected = fees.collected;
@@ -388,7 +383,7 @@ QWidget* SchoolDashboardPage::_running(const SchoolDashboard& a, Loader::Reload 
     work->setObjectName(u"school-work-chart"_s);
     auto* testsAndLive =
         new Panel(u"Tests and live classes"_s, u"Tests taken and live classes held, the last 14 days."_s,
-                  _stack({_chart(a.tests, classPurple, 120, u" tests"_s, u"chart-tests"_s),
+                  _stack({_chart(a.tests, Brand::purple, 120, u" tests"_s, u"chart-tests"_s),
                           _chart(a.live, Brand::red, 120, u" live classes"_s, u"chart-live"_s)},
                          14));
     testsAndLive->setObjectName(u"school-tests-chart"_s);
@@ -405,7 +400,7 @@ QWidget* SchoolDashboardPage::_running(const SchoolDashboard& a, Loader::Reload 
     QWidget* classesBody = classSizes.isEmpty()
                                ? static_cast<QWidget*>(new EmptyNote(
                                      u"No classes yet. Add classes on the website."_s, u"inbox"_s))
-                               : _classMeters(classSizes, classPurple);
+                               : _classMeters(classSizes, Brand::purple);
     auto* classes = new Panel(u"Classes"_s, u"Students in each class this session."_s, classesBody);
     classes->setObjectName(u"school-classes"_s);
     QList<QWidget*> feeRow;
@@ -426,10 +421,10 @@ QWidget* SchoolDashboardPage::_running(const SchoolDashboard& a, Loader::Reload 
         QList<QWidget*> tiles;
         for (const LiveClass& item : a.liveClasses) {
             auto* tile = new LiveTile(item);
-            tile->setInset(DashRow::margin); // in line with the panel's title, as its other rows
+            tile->setInset(RowSpacing::panel.inset); // in line with the panel's title, as its other rows
             tiles << tile;
         }
-        liveBody = dashRows(tiles);
+        liveBody = rowColumn(tiles);
     }
     auto* live = new Panel(u"Upcoming live classes"_s, {}, liveBody, nullptr, false);
     live->setObjectName(u"school-live"_s);
@@ -441,10 +436,11 @@ QWidget* SchoolDashboardPage::_running(const SchoolDashboard& a, Loader::Reload 
         QList<QWidget*> rows;
         for (const ActivityEntry& item : a.recent) {
             auto* time = _dashText(relative(item.createdAt), Brand::body(12.5), Brand::muted);
-            rows << new DashRow(Brand::iconLabel(u"history"_s, Brand::muted, 20), item.label,
-                                item.actor.isEmpty() ? u"System"_s : item.actor, time, {}, true);
+            rows << RowWidget::inPanel(Brand::iconLabel(u"history"_s, Brand::muted, 20), item.label,
+                                       item.actor.isEmpty() ? u"System"_s : item.actor, time,
+                                       RowSpacing::compactPanel);
         }
-        recentBody = dashRows(rows);
+        recentBody = rowColumn(rows);
     }
     auto* recent = new Panel(u"Recent activity"_s, {}, recentBody, nullptr, false);
     recent->setObjectName(u"school-recent"_s);

@@ -1,5 +1,9 @@
 #include "platform/platform.h"
 
+#include "platform/notification_settings.h"
+#include "platform/notifier.h"
+#include "platform/printing.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -25,6 +29,9 @@ struct Registry {
     std::unique_ptr<FileChooser> chooser;
     std::unique_ptr<UrlOpener> opener;
     std::unique_ptr<StandardFolders> folders;
+    std::unique_ptr<DocumentPrinter> printer;
+    std::unique_ptr<Notifier> notifier;
+    std::unique_ptr<NotificationPreferences> preferences;
 };
 
 Registry& _registry() {
@@ -50,11 +57,26 @@ UrlOpener* Platform::urlOpener() {
     return _registry().opener.get();
 }
 
+DocumentPrinter* Platform::printer() {
+    return _registry().printer.get();
+}
+
 StandardFolders* Platform::folders() {
     auto& r = _registry();
     if (!r.folders)
         r.folders = std::make_unique<QtStandardFolders>();
     return r.folders.get();
+}
+
+Notifier* Platform::notifier() {
+    return _registry().notifier.get();
+}
+
+NotificationPreferences* Platform::notificationPreferences() {
+    auto& r = _registry();
+    if (!r.preferences)
+        r.preferences = std::make_unique<NotificationPreferences>();
+    return r.preferences.get();
 }
 
 void Platform::setCredentialStore(CredentialStore* store) {
@@ -68,4 +90,13 @@ void Platform::setUrlOpener(UrlOpener* opener) {
 }
 void Platform::setFolders(StandardFolders* folders) {
     _registry().folders.reset(folders);
+}
+void Platform::setPrinter(DocumentPrinter* printer) {
+    _registry().printer.reset(printer);
+}
+void Platform::setNotifier(Notifier* notifier) {
+    _registry().notifier.reset(notifier);
+}
+void Platform::setNotificationPreferences(NotificationPreferences* preferences) {
+    _registry().preferences.reset(preferences);
 }

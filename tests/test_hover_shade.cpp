@@ -3,7 +3,6 @@
 // focus on the row and the pointer elsewhere, not after the page scrolled the
 // row away from a still pointer.
 
-#include "dash/dash_row.h"
 #include "support/harness.h"
 #include "ui/row_list.h"
 
@@ -27,9 +26,14 @@ struct RowKind {
     Shaded shaded;
 };
 
-RowKind _dashRow() {
-    return {[] { return new DashRow(nullptr, u"Fractions"_s, u"7B · 12 of 30 handed in"_s, nullptr, [] {}); },
-            [](QWidget* row) { return static_cast<DashRow*>(row)->isShaded(); }};
+RowKind _panelRow() {
+    return {[] {
+                auto* row =
+                    RowWidget::inPanel(nullptr, u"Fractions"_s, u"7B · 12 of 30 handed in"_s, nullptr);
+                row->setClickable(true);
+                return static_cast<QWidget*>(row);
+            },
+            [](QWidget* row) { return static_cast<RowWidget*>(row)->isShaded(); }};
 }
 
 RowKind _rowWidget() {
@@ -54,7 +58,7 @@ class TestHoverShade : public QObject {
 
     static void kinds() {
         QTest::addColumn<RowKind>("kind");
-        QTest::newRow("dashboard row") << _dashRow();
+        QTest::newRow("dashboard panel's row") << _panelRow();
         QTest::newRow("row of a section") << _rowWidget();
     }
 

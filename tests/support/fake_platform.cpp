@@ -1,7 +1,9 @@
 #include "support/fake_platform.h"
 
+#include <QBuffer>
 #include <QCoro/QCoroTimer>
 #include <QDir>
+#include <QPdfWriter>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -79,6 +81,45 @@ QCoro::Task<bool> FakeUrlOpener::reveal(QString path) {
     co_return !refuse;
 }
 
+QCoro::Task<PrintOutcome> FakePrinter::print(QWidget* parent, std::shared_ptr<const Printable> document) {
+    jobs.append(document->jobName());
+    parents.append(parent);
+    const bool alive = co_await _nextTurn(alive_);
+    if (!alive)
+        co_return PrintOutcome::cancelled;
+    if (answer != PrintOutcome::printed)
+        co_return answer;
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    bool painted = false;
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(paper);
+        painted = document->paint(&writer);
+    }
+    if (!painted)
+        co_return PrintOutcome::failed;
+    printed.append(pdf);
+    co_return PrintOutcome::printed;
+}
+
+QCoro::Task<quint32> FakeNotifier::show(DesktopNote note) {
+    if (refuse)
+        co_return quint32(0);
+    const quint32 id = note.replaces && !closedIds.contains(note.replaces) ? note.replaces : next_++;
+    shown.append(std::move(note));
+    ids.append(id);
+    co_return id;
+}
+
+void FakeNotifier::close(quint32 id) {
+    if (ids.contains(id) && !closedIds.contains(id)) {
+        closedIds.append(id);
+        emit closed(id);
+    }
+}
+
 FakeFolders::FakeFolders() {
     QDir root(root_.path());
     root.mkpath(u"support"_s);
@@ -100,11 +141,15 @@ FakePlatform::FakePlatform()
     : store_(new FakeCredentialStore)
     , chooser_(new FakeFileChooser)
     , opener_(new FakeUrlOpener)
-    , folders_(new FakeFolders) {
+    , folders_(new FakeFolders)
+    , printer_(new FakePrinter)
+    , notifier_(new FakeNotifier) {
     Platform::setCredentialStore(store_);
     Platform::setFileChooser(chooser_);
     Platform::setUrlOpener(opener_);
     Platform::setFolders(folders_);
+    Platform::setPrinter(printer_);
+    Platform::setNotifier(notifier_);
 }
 
 FakePlatform::~FakePlatform() {
@@ -112,4 +157,6 @@ FakePlatform::~FakePlatform() {
     Platform::setFileChooser(nullptr);
     Platform::setUrlOpener(nullptr);
     Platform::setFolders(nullptr);
+    Platform::setPrinter(nullptr);
+    Platform::setNotifier(nullptr);
 }
