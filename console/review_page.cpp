@@ -25,12 +25,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 using namespace Qt::StringLiterals;
 
 QCoro::Task<bool> openReviewPage(QWidget* from, Session* session, QString kind, qint64 id) {
@@ -275,52 +269,9 @@ QCoro::Task<> ReviewPage::_decide(QString word) {
 }
 
 QString ReviewPage::documentFolder() {
-    const QString base = Platform::folders()->temp();
-    if (base.isEmpty())
-        return {};
-#ifdef Q_OS_UNIX
-    // Made here with owner-only rights; an existing entry counts only when it is
-    // a real folder of ours that nobody else can read (never a planted link).
-    const QString path = base + u"/orlavi-documents-"_s + QString::number(::getuid());
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
-        (info.st_mode & 077) != 0)
-        return {};
-    return path;
-#else
-    const QString path = base + u"/orlavi-documents"_s;
-    if (!QDir().mkpath(path))
-        return {};
-    return path;
-#endif
+    return ::documentFolder();
 }
 
 QCoro::Task<> ReviewPage::_openDocument(ServiceFile document) {
-    QPointer<ReviewPage> self = this;
-    QByteArray bytes;
-    try {
-        bytes = co_await fetchDocument(&session_->api(), document);
-    } catch (const ApiException& failure) {
-        if (self)
-            toast(this, failure.message());
-        co_return;
-    }
-    const QString folder = documentFolder();
-    if (folder.isEmpty())
-        co_return;
-    const QString path = folder + u"/"_s + cleanFileName(document.name);
-    // The folder is ours alone; an older copy is replaced by a new file, never written through.
-    QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size()) {
-        file.close();
-        QFile::remove(path);
-        co_return;
-    }
-    file.close();
-    if (UrlOpener* opener = Platform::urlOpener())
-        co_await opener->open(QUrl::fromLocalFile(path));
+    co_await openDocument(this, &session_->api(), std::move(document));
 }

@@ -183,6 +183,14 @@ QString AssignmentPage::title() {
     return u"Assignment"_s;
 }
 
+QCoro::Task<bool> AssignmentPage::confirmBack() {
+    QPointer<HandInForm> form = findChild<HandInForm*>();
+    if (!form)
+        co_return true;
+    const bool mayGo = co_await form->confirmLeave();
+    co_return mayGo;
+}
+
 QWidget* AssignmentPage::_build(const Assignment& assignment, Loader::Reload reload) {
     auto* title = new PageTitle(assignment.title, assignmentPageSubtitle(assignment));
 

@@ -471,6 +471,32 @@ private slots:
         QVERIFY(platform_->opener().opened.isEmpty());
     }
 
+    // Written under a partial name while it comes, and when no program on
+    // this computer opens it, the notice says so and where it is.
+    void documentThatNoProgramOpensSaysWhereItIs() {
+        ReviewPage* page = _reviewPage(_application(
+            {{"documents", Json::parse(R"([{"name": "scan.xyz", "type": "cv", "size": 1, "uploaded_at": "",
+                 "url": "/api/v1/admin/documents/9"}])")}}));
+        QVERIFY(page);
+        ScriptedServer::Answer scan =
+            ScriptedServer::Answer::of(200, QByteArray(8192, 's')).dripping(1024, 30ms);
+        scan.json = false;
+        server_->on("GET", "/api/v1/admin/documents/9", scan);
+        platform_->opener().refuse = true;
+        QTest::mouseClick(page->findChild<RowWidget*>(u"document-row"_s), Qt::LeftButton);
+        const QDir folder(ReviewPage::documentFolder());
+        QTRY_COMPARE(folder.entryList(QDir::Files), QStringList{u"scan.xyz.part"_s});
+        QTRY_COMPARE(platform_->opener().opened.size(), 1);
+        QCOMPARE(folder.entryList(QDir::Files), QStringList{u"scan.xyz"_s});
+        QTRY_COMPARE(noticeTexts(window_),
+                     QStringList{u"No program on this computer opens scan.xyz. It is saved in "_s +
+                                 QDir::toNativeSeparators(folder.path()) + u"."_s});
+        auto* show = window_->findChild<QPushButton*>(u"toast-show-in-folder"_s);
+        QVERIFY(show);
+        QTest::mouseClick(show, Qt::LeftButton);
+        QTRY_COMPARE(platform_->opener().revealed, QStringList{folder.filePath(u"scan.xyz"_s)});
+    }
+
     void educatorDetails() {
         ReviewPage* page =
             _reviewPage(Json::parse(R"({"name": "Grace", "status": "approved", "email": "g@x.test",
