@@ -120,8 +120,11 @@ QWidget* ReviewPage::_details(const AdminApplication& a) {
                  {u"Official email"_s, a.contactEmail.value_or(QString())},
                  {u"Official phone"_s, a.contactPhone.value_or(QString())},
                  {u"Registration number"_s, a.registrationNumber.value_or(QString())},
-                 {u"Representative"_s, a.representative + u" ("_s + a.position + u")"_s},
-                 {u"Account"_s, a.createdBy + u" · "_s + a.createdByEmail}};
+                 {u"Representative"_s, a.representative.isEmpty() ? a.position
+                                       : a.position.isEmpty()
+                                           ? a.representative
+                                           : a.representative + u" ("_s + a.position + u")"_s},
+                 {u"Account"_s, joinPresent({a.createdBy, a.createdByEmail}, u" · "_s)}};
     } else {
         facts = {{u"Headline"_s, a.headline},
                  {u"Subjects or skills"_s, a.expertise},
@@ -157,8 +160,12 @@ QWidget* ReviewPage::_details(const AdminApplication& a) {
 QWidget* ReviewPage::_decision(const AdminApplication& a) {
     const std::optional<ApplicationDecision>& decision = a.decision;
     const QString subtitle =
-        decision ? u"Last decided by "_s + decision->by + u" "_s + relative(decision->at) + u"."_s
-                 : u"No decision yet."_s;
+        decision
+            ? joinPresent({u"Last decided"_s, decision->by.isEmpty() ? QString() : u"by "_s + decision->by,
+                           relative(decision->at)},
+                          u" "_s) +
+                  u"."_s
+            : u"No decision yet."_s;
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 4);

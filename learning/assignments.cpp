@@ -114,6 +114,7 @@ QWidget* AssignmentsPage::_build(const AssignmentList& items, Loader::Reload rel
 QWidget* AssignmentsPage::_row(const AssignmentSummary& item, Loader::Reload reload) {
     Row row;
     row.icon = u"assignment"_s;
+    row.iconStyle = Brand::IconStyle::outlined;
     row.iconColor = Brand::blue;
     row.title = item.title;
     row.subtitles = {assignmentSubtitle(item)};

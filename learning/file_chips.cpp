@@ -164,11 +164,13 @@ void FileChip::leaveEvent(QEvent* event) {
     _restyle();
 }
 
+// The look is the chip's by its class, whatever a page names it (a picked
+// file's chip is named "picked-file").
 void FileChip::_restyle() {
     const QColor border = hover_ && pressable_ ? Brand::blue : Brand::line;
-    setStyleSheet(u"QFrame#file-chip { background: %1; border: 1px solid %2; border-radius: 16px; }"
-                  u"QFrame#file-chip:focus { border-color: %3; }"_s.arg(
-                      Brand::css(Brand::surface), Brand::css(border), Brand::css(Brand::blue)));
+    setStyleSheet(u"FileChip { background: %1; border: 1px solid %2; border-radius: 16px; }"
+                  u"FileChip:focus { border-color: %3; }"_s.arg(Brand::css(Brand::surface),
+                                                                Brand::css(border), Brand::css(Brand::blue)));
     setLabelColour(text_, struck_ ? Brand::muted : Brand::text);
 }
 

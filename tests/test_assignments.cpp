@@ -206,6 +206,7 @@ private slots:
         QCOMPARE(pill->tone(), tone);
         auto* row = page->findChild<RowWidget*>(u"assignment-row"_s);
         QCOMPARE(row->row().icon, u"assignment"_s);
+        QCOMPARE(row->row().iconStyle, Brand::IconStyle::outlined);
         QCOMPARE(row->row().iconColor, QColor(0x1D, 0x47, 0xB0));
     }
 

@@ -280,7 +280,12 @@ private slots:
         ElidedLabel elided(u"Refreshed just now"_s, font, Qt::black);
         const int halfWidth = elided.sizeHint().width();
         static_cast<QWidget&>(elided).setFont(Brand::body(20));
-        QCOMPARE(elided.sizeHint().width(), QFontMetrics(Brand::body(20)).horizontalAdvance(elided.text()));
+        // Room for the whole advance at 20 pixels (not the advance rounded down, which could cut it).
+        const QFont twenty = Brand::body(20);
+        QCOMPARE(elided.sizeHint().width(),
+                 std::max(QFontMetrics(twenty).horizontalAdvance(elided.text()),
+                          int(std::ceil(QFontMetricsF(twenty).horizontalAdvance(elided.text()) - 1e-3))));
+        QCOMPARE(elided.shownText(), elided.text());
         QVERIFY(elided.sizeHint().width() > halfWidth);
     }
 };
