@@ -7,6 +7,7 @@
 #include "session/session.h"
 #include "ui/enter_key.h"
 #include "ui/growing_text_edit.h"
+#include "ui/long_text.h"
 #include "ui/tab_order.h"
 #include "ui/text_color.h"
 #include "ui/theme.h"
@@ -480,7 +481,8 @@ QWidget* TakeExamPage::_answerFor(const ExamQuestion& q) {
         column->setSpacing(2);
         const std::set<qint64> ticked = current.ticked();
         for (const ExamOption& option : q.options) {
-            auto* box = new QCheckBox(option.label);
+            auto* box = new QCheckBox;
+            LongText::setButtonText(box, option.label);
             box->setObjectName(u"option-"_s + QString::number(option.id));
             box->setMinimumHeight(36);
             box->setCursor(Qt::PointingHandCursor);
@@ -508,7 +510,8 @@ QWidget* TakeExamPage::_answerFor(const ExamQuestion& q) {
         auto* group = new QButtonGroup(card);
         const std::optional<qint64> chosen = current.chosen();
         for (const ExamOption& option : q.options) {
-            auto* radio = new QRadioButton(option.label);
+            auto* radio = new QRadioButton;
+            LongText::setButtonText(radio, option.label);
             radio->setObjectName(u"option-"_s + QString::number(option.id));
             radio->setMinimumHeight(36);
             radio->setCursor(Qt::PointingHandCursor);

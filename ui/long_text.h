@@ -7,6 +7,10 @@
 // ElidedLabel).
 
 #include <QString>
+#include <Qt>
+
+class QAbstractButton;
+class QFontMetrics;
 
 namespace LongText {
 
@@ -20,6 +24,20 @@ constexpr qsizetype kLongChars = 4000;
 // the reader sees them (never inside a surrogate pair or an accented letter);
 // shorter texts come back as they are.
 QString oneLine(const QString& text);
+
+// The part of `text` an elided line can show (its start, its end, or both,
+// as `mode` elides), with an ellipsis where the rest is left out; shorter
+// texts come back as they are.
+QString oneLine(const QString& text, Qt::TextElideMode mode);
+
+// `text` on one line of `width` pixels, elided as `mode` says, as Qt's
+// elidedText but measuring only what a line can show.
+QString elided(const QFontMetrics& metrics, const QString& text, Qt::TextElideMode mode, int width);
+
+// A button's text (a radio's, a check box's) that may be long: what a line
+// can show of it, with the whole text as the tooltip and accessible name
+// when it is cut.
+void setButtonText(QAbstractButton* button, const QString& text);
 
 // Whether `text` is longer than one line ever shows.
 inline bool isLong(const QString& text) {

@@ -254,7 +254,7 @@ void MeasuredLabel::paintEvent(QPaintEvent* event) {
     if (_isLongLine()) {
         if (!measured.elided || measured.elided->first != area.width()) {
             // The start of the text, with an ellipsis where it goes on.
-            const QString line = LongText::oneLine(text()).replace(u'\n', u' ') + QChar(0x2026);
+            const QString line = LongText::oneLine(text(), Qt::ElideRight).replace(u'\n', u' ');
             measured.elided = {area.width(), fontMetrics().elidedText(line, Qt::ElideRight, area.width())};
         }
         style()->drawItemText(&painter, area, int(align), palette(), isEnabled(), measured.elided->second,
