@@ -3,6 +3,7 @@
 #include "notify/watch.h"
 
 #include "api/api_exception.h"
+#include "api/saturating.h"
 #include "records/shell.h"
 #include "session/session.h"
 #include "ui/enter_key.h"
@@ -110,8 +111,7 @@ TakeExamPage::TakeExamPage(Session* session, QString slug, Exam exam, QWidget* p
     const QString learner = session_->me() ? Me::of(*session_).id : QString();
     saver_ = AnswerSaver::forAttempt(&session_->api(), learner, slug_, exam_.id, bearer_);
     connect(saver_, &AnswerSaver::statusChanged, this, [this] { _sync(); });
-    connect(saver_, &AnswerSaver::accepted, this,
-            [this](qint64 seconds) { endsAtMs_ = examClockMs() + seconds * 1000; });
+    connect(saver_, &AnswerSaver::accepted, this, [this](qint64 seconds) { endsAtMs_ = _endsAt(seconds); });
     connect(saver_, &AnswerSaver::over, this, [this](const QString& message) {
         if (!over_)
             _done(message);
@@ -300,7 +300,7 @@ QCoro::Task<> TakeExamPage::_start() {
     }
     loaded_ = true;
     free_ = start.freeNavigation;
-    endsAtMs_ = examClockMs() + *start.secondsLeft * 1000;
+    endsAtMs_ = _endsAt(*start.secondsLeft);
     index_ = 0;
     if (!free_ && !questions_.isEmpty()) {
         index_ = int(questions_.size()) - 1;
@@ -649,6 +649,10 @@ void TakeExamPage::_tick() {
 }
 
 // 5 minutes and 1 minute before the end. Opened with less left, the warnings
+qint64 TakeExamPage::_endsAt(qint64 seconds) {
+    return Saturating::add(examClockMs(), Saturating::mul(seconds, 1000));
+}
+
 // already past are not given (the clock shows the time); the later ones are.
 void TakeExamPage::_warnIfDue(qint64 left, bool announce) {
     for (int minutes : {1, 5}) {
