@@ -221,6 +221,10 @@ double showPage(Parts& parts, const Case& c, const std::string& text, FrameWatch
     bool shown = false;
     for (const QString& seen : visibleTexts(page))
         shown = shown || seen.contains(opening);
+    // LONG_TEXTS_SHOTS=folder keeps a picture of each page with the long text.
+    const QString shots = qEnvironmentVariable("LONG_TEXTS_SHOTS");
+    if (!shots.isEmpty() && text.size() > 1000)
+        window->grab().save(shots + u'/' + c.key + u".png"_s);
     if (!shown) {
         std::fprintf(stderr, "%s: the text is not on show:\n%s\n", qPrintable(c.key),
                      qPrintable(visibleText(page).left(2000)));

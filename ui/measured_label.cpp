@@ -2,10 +2,13 @@
 
 #include "ui/long_text.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPicture>
 #include <QStyle>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <cmath>
@@ -68,6 +71,12 @@ QSize MeasuredLabel::_sizeForWidth(int width) const {
 // The text's bounding box (wrapped at `width` when the label wraps), as Qt's
 // font metrics give it.
 QSize MeasuredLabel::_textBox(int width) const {
+    // A long selectable text is measured in the document it is drawn from:
+    // one layout for each width serves both.
+    if (QTextDocument* document = _selectableDocument()) {
+        document->setTextWidth(std::max(0, width));
+        return QSizeF(document->idealWidth(), document->size().height()).toSize();
+    }
     Measured& measured = _measured();
     if (!measured.shaped) {
         // A line that is elided never shows more than its start.
@@ -243,6 +252,8 @@ bool MeasuredLabel::_drawsItself() const {
 }
 
 void MeasuredLabel::paintEvent(QPaintEvent* event) {
+    if (_isLongBody() && _drawsSelectable(event))
+        return;
     if (!_drawsItself()) {
         QLabel::paintEvent(event);
         return;
@@ -276,4 +287,68 @@ void MeasuredLabel::paintEvent(QPaintEvent* event) {
     painter.setPen(palette().color(foregroundRole()));
     // Only the lines in view are drawn.
     measured.shaped->draw(&painter, origin, {}, QRectF(event->rect()));
+}
+
+// The document Qt's label keeps for a long selectable text, filled and set
+// out as the label sets it out; null when there is none.
+QTextDocument* MeasuredLabel::_selectableDocument() const {
+    const Qt::TextInteractionFlags selecting = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
+    if (!_isLongBody() || !_measuresItself() || !(textInteractionFlags() & selecting))
+        return nullptr;
+    auto* document = findChild<QTextDocument*>();
+    if (!document)
+        return nullptr;
+    // Qt's label fills its document when it first draws it.
+    if (document->isEmpty())
+        document->setPlainText(text());
+    else if (document->characterCount() - 1 != text().size())
+        return nullptr;
+    document->setDocumentMargin(0);
+    document->setDefaultFont(font());
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setAlignment(QStyle::visualAlignment(layoutDirection(), alignment() & Qt::AlignHorizontal_Mask));
+    if (option.wrapMode() != document->defaultTextOption().wrapMode() ||
+        option.alignment() != document->defaultTextOption().alignment())
+        document->setDefaultTextOption(option);
+    return document;
+}
+
+// A long selectable text, drawn from the document Qt's label keeps for it, only
+// the part in view (Qt's label draws, and so shapes, the whole document at
+// every paint), with the label's selection; false when the label keeps no
+// such document.
+bool MeasuredLabel::_drawsSelectable(QPaintEvent* event) {
+    QTextDocument* document = _selectableDocument();
+    if (!document)
+        return false;
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    document->setTextWidth(area.width());
+    QPointF origin = area.topLeft();
+    const qreal height = document->size().height();
+    if (alignment() & Qt::AlignVCenter)
+        origin.ry() += std::max(0.0, (area.height() - height) / 2);
+    else if (alignment() & Qt::AlignBottom)
+        origin.ry() += std::max(0.0, area.height() - height);
+
+    QPainter painter(this);
+    painter.translate(origin);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(event->rect()).translated(-origin);
+    context.palette = palette();
+    context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
+    context.cursorPosition = -1;
+    if (hasSelectedText()) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = QTextCursor(document);
+        selection.cursor.setPosition(selectionStart());
+        selection.cursor.setPosition(selectionStart() + int(selectedText().size()), QTextCursor::KeepAnchor);
+        const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+        selection.format.setBackground(palette().brush(group, QPalette::Highlight));
+        selection.format.setForeground(palette().brush(group, QPalette::HighlightedText));
+        context.selections.append(selection);
+    }
+    painter.setClipRect(context.clip);
+    document->documentLayout()->draw(&painter, context);
+    return true;
 }

@@ -19,6 +19,7 @@
 #include <optional>
 #include <utility>
 
+class QTextDocument;
 class QTextLayout;
 
 class MeasuredLabel : public QLabel {
@@ -78,6 +79,8 @@ private:
     QSize _longBodyHint(int labelWidth = -1) const;
     QSize _longBodyMinimum() const;
     void _measureGivenWidth();
+    bool _drawsSelectable(QPaintEvent* event);
+    QTextDocument* _selectableDocument() const;
 
     mutable Measured measured_;
 };
