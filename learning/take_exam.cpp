@@ -159,7 +159,7 @@ TakeExamPage::~TakeExamPage() {
 qint64 TakeExamPage::_left() const {
     if (!loaded_)
         return 0;
-    return std::max<qint64>(0, endsAtMs_ - examClockMs()) / 1000;
+    return std::max<qint64>(0, Saturating::sub(endsAtMs_, examClockMs())) / 1000;
 }
 
 bool TakeExamPage::_has(qint64 id) const {
