@@ -1,0 +1,174 @@
+#include "ui/announce.h"
+
+#include "ui/spoken_name.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The kind a widget was marked with (1 + Kind), and the words it told last
+// (none while it is hidden).
+const char* const kindProperty = "announcedAs";
+const char* const toldProperty = "announcedWords";
+
+// Words that show nowhere, told from a window: it draws nothing, takes no
+// clicks and no focus, and sits in the window's corner as a point, so that it
+// counts as on show without covering anything.
+class SpokenLine : public QWidget {
+public:
+    SpokenLine(QWidget* window, Announce::Kind kind)
+        : QWidget(window) {
+        setObjectName(kind == Announce::Kind::alert ? u"announcer-alert"_s : u"announcer-status"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 1, 1);
+        Announce::mark(this, kind);
+    }
+    QString words;
+};
+
+class LiveAccessible : public QAccessibleWidget {
+public:
+    LiveAccessible(QWidget* widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return Announce::wordsOf(widget());
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* _liveAccessible(const QString&, QObject* object) {
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    const int kind = object->property(kindProperty).toInt();
+    if (kind == 0)
+        return nullptr;
+    const auto role = Announce::Kind(kind - 1) == Announce::Kind::alert ? QAccessible::Notification
+                                                                        : QAccessible::StatusBar;
+    return new LiveAccessible(static_cast<QWidget*>(object), role);
+}
+
+// Qt tells a widget's words itself when it appears; they count as told.
+class ShowWatch : public QObject {
+public:
+    using QObject::QObject;
+
+    static ShowWatch* instance() {
+        static QPointer<ShowWatch> watch;
+        if (!watch)
+            watch = new ShowWatch(qApp);
+        return watch;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            watched->setProperty(toldProperty, Announce::wordsOf(static_cast<QWidget*>(watched)));
+        else if (event->type() == QEvent::Hide)
+            watched->setProperty(toldProperty, QVariant());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+bool _marked(const QWidget* widget) {
+    return widget->property(kindProperty).toInt() != 0;
+}
+
+void _send(QWidget* widget, QAccessible::Event type) {
+    QAccessibleEvent event(widget, type);
+    QAccessible::updateAccessibility(&event);
+}
+
+// Whether `widget` has words on show that it has not told yet; they count as
+// told from here.
+bool _hasNewWords(QWidget* widget) {
+    if (!_marked(widget) || !widget->isVisible())
+        return false;
+    const QString words = Announce::wordsOf(widget);
+    const QVariant told = widget->property(toldProperty);
+    if (words.isEmpty() || (told.isValid() && told.toString() == words))
+        return false;
+    widget->setProperty(toldProperty, words);
+    return true;
+}
+
+} // namespace
+
+namespace Announce {
+
+void mark(QWidget* widget, Kind kind) {
+    static const bool installed = [] {
+        QAccessible::installFactory(_liveAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    widget->setProperty(kindProperty, int(kind) + 1);
+    widget->installEventFilter(ShowWatch::instance());
+    if (widget->isVisible())
+        widget->setProperty(toldProperty, wordsOf(widget));
+    // One made before the mark (the widget was already looked at) gives way to ours.
+    const QAccessible::Role role = kind == Kind::alert ? QAccessible::Notification : QAccessible::StatusBar;
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+        made && made->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+void setText(QLabel* label, const QString& text) {
+    if (label->text() == text)
+        return;
+    // A label tells its new name itself, unless it has an accessible name of its own.
+    label->setText(text);
+    if (!_marked(label) || !label->isVisible() || text.isEmpty())
+        return; // hidden, it tells its words when it appears
+    label->setProperty(toldProperty, wordsOf(label));
+    _send(label, QAccessible::ObjectShow);
+}
+
+void changed(QWidget* widget) {
+    if (!_hasNewWords(widget))
+        return;
+    _send(widget, QAccessible::NameChanged);
+    _send(widget, QAccessible::ObjectShow);
+}
+
+void say(QWidget* context, const QString& text, Kind kind) {
+    if (!context || text.isEmpty())
+        return;
+    QWidget* window = context->window();
+    const QString name = kind == Kind::alert ? u"announcer-alert"_s : u"announcer-status"_s;
+    auto* line = static_cast<SpokenLine*>(window->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly));
+    if (!line)
+        line = new SpokenLine(window, kind);
+    line->words = text;
+    if (!window->isVisible())
+        return; // nobody is looking at it
+    if (line->isHidden()) {
+        line->show(); // appearing with its words, which Qt tells
+        return;
+    }
+    _send(line, QAccessible::NameChanged);
+    _send(line, QAccessible::ObjectShow);
+}
+
+QString wordsOf(const QWidget* widget) {
+    if (!widget)
+        return {};
+    if (!widget->accessibleName().isEmpty())
+        return widget->accessibleName();
+    if (widget->objectName().startsWith(u"announcer-"_s))
+        if (auto* line = dynamic_cast<const SpokenLine*>(widget))
+            return line->words;
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    return spokenTexts(widget);
+}
+
+} // namespace Announce
