@@ -100,7 +100,7 @@ QCoro::Task<> AdminOverviewPage::load() {
     _sync();
     // The spinner gave way to the figures: said for whoever cannot see it go.
     if (overview_ && !error_ && isVisible())
-        Announce::say(this, u"Loaded"_s, Announce::Kind::status);
+        Announce::say(this, u"Loaded"_s);
 }
 
 void AdminOverviewPage::_sync() {

@@ -88,7 +88,7 @@ void ExamClock::setSecondsLeft(qint64 seconds) {
     // The figures turning red is said once, as the clock passes into its last
     // two minutes (not when a test is opened with less time left).
     if (examClockIsRed(seconds) && seconds > 0 && shownSeconds_ > 0 && !examClockIsRed(shownSeconds_))
-        Announce::say(this, u"Less than 2 minutes left."_s, Announce::Kind::alert);
+        Announce::say(this, u"Less than 2 minutes left."_s);
     shownSeconds_ = seconds;
     const bool red = examClockIsRed(seconds);
     if (red == red_)

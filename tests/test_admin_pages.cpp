@@ -661,7 +661,7 @@ private slots:
         server_->on("GET", "/api/v1/admin/overview", 200, dataAnswer(Json::object()));
         page->findChild<QPushButton*>(u"retry"_s)->click();
         QTRY_VERIFY(page->overview().has_value());
-        QTRY_COMPARE(heard.told().filter(u"shown"_s), QStringList{u"shown status bar: Loaded"_s});
+        QTRY_COMPARE(heard.told().filter(u"shown"_s), QStringList{u"shown notification: Loaded"_s});
     }
 };
 

@@ -401,7 +401,7 @@ private slots:
         QTRY_COMPARE(_status(), u"Not saved"_s);
         QCOMPARE(heard.told().filter(u"shown"_s),
                  (QStringList{u"shown notification: Some answers are not saved yet. Trying again…"_s,
-                              u"shown status bar: Not saved"_s}));
+                              u"shown notification: Not saved"_s}));
         heard.clear();
         QTRY_COMPARE_WITH_TIMEOUT(_status(), u"Saved"_s, 5000);
         QCOMPARE(heard.told().filter(u"shown"_s), QStringList());

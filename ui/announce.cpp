@@ -18,18 +18,20 @@ namespace {
 const char* const kindProperty = "announcedAs";
 const char* const toldProperty = "announcedWords";
 
-// Words that show nowhere, told from a window: it draws nothing, takes no
-// clicks and no focus, and sits in the window's corner as a point, so that it
-// counts as on show without covering anything.
+const QString announcerName = u"announcer"_s;
+
+// Words told from a window, a notification of its own: it draws nothing, takes
+// no clicks and no focus, and sits in the window's corner as a point, so that
+// it counts as on show without covering anything.
 class SpokenLine : public QWidget {
 public:
-    SpokenLine(QWidget* window, Announce::Kind kind)
+    explicit SpokenLine(QWidget* window)
         : QWidget(window) {
-        setObjectName(kind == Announce::Kind::alert ? u"announcer-alert"_s : u"announcer-status"_s);
+        setObjectName(announcerName);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setGeometry(0, 0, 1, 1);
-        Announce::mark(this, kind);
+        Announce::mark(this, Announce::Kind::alert);
     }
     QString words;
 };
@@ -82,6 +84,10 @@ bool _marked(const QWidget* widget) {
     return widget->property(kindProperty).toInt() != 0;
 }
 
+bool _isStatus(const QWidget* widget) {
+    return widget->property(kindProperty).toInt() == int(Announce::Kind::status) + 1;
+}
+
 void _send(QWidget* widget, QAccessible::Event type) {
     QAccessibleEvent event(widget, type);
     QAccessible::updateAccessibility(&event);
@@ -121,6 +127,20 @@ void mark(QWidget* widget, Kind kind) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
+namespace {
+
+// An alert appears again with its new words; a status line has told its new
+// name, and the window's notification says it for the readers that speak
+// notifications only.
+void _tell(QWidget* widget) {
+    if (_isStatus(widget))
+        Announce::say(widget, Announce::wordsOf(widget));
+    else
+        _send(widget, QAccessible::ObjectShow);
+}
+
+} // namespace
+
 void setText(QLabel* label, const QString& text) {
     if (label->text() == text)
         return;
@@ -129,24 +149,24 @@ void setText(QLabel* label, const QString& text) {
     if (!_marked(label) || !label->isVisible() || text.isEmpty())
         return; // hidden, it tells its words when it appears
     label->setProperty(toldProperty, wordsOf(label));
-    _send(label, QAccessible::ObjectShow);
+    _tell(label);
 }
 
 void changed(QWidget* widget) {
     if (!_hasNewWords(widget))
         return;
     _send(widget, QAccessible::NameChanged);
-    _send(widget, QAccessible::ObjectShow);
+    _tell(widget);
 }
 
-void say(QWidget* context, const QString& text, Kind kind) {
+void say(QWidget* context, const QString& text) {
     if (!context || text.isEmpty())
         return;
     QWidget* window = context->window();
-    const QString name = kind == Kind::alert ? u"announcer-alert"_s : u"announcer-status"_s;
-    auto* line = static_cast<SpokenLine*>(window->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly));
+    auto* line =
+        static_cast<SpokenLine*>(window->findChild<QWidget*>(announcerName, Qt::FindDirectChildrenOnly));
     if (!line)
-        line = new SpokenLine(window, kind);
+        line = new SpokenLine(window);
     line->words = text;
     if (!window->isVisible())
         return; // nobody is looking at it
@@ -163,7 +183,7 @@ QString wordsOf(const QWidget* widget) {
         return {};
     if (!widget->accessibleName().isEmpty())
         return widget->accessibleName();
-    if (widget->objectName().startsWith(u"announcer-"_s))
+    if (widget->objectName() == announcerName)
         if (auto* line = dynamic_cast<const SpokenLine*>(widget))
             return line->words;
     if (auto* label = qobject_cast<const QLabel*>(widget))

@@ -119,7 +119,7 @@ void Loader::_showValue() {
     _show(built ? built : new QWidget);
     // The spinner gave way: said for whoever cannot see it go.
     if (isVisible())
-        Announce::say(this, QStringLiteral("Loaded"), Announce::Kind::status);
+        Announce::say(this, QStringLiteral("Loaded"));
     emit stateChanged(state_);
 }
 

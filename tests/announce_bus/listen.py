@@ -6,7 +6,8 @@ xvfb-run -a dbus-run-session -- listen.py PROBE). It starts the accessibility
 bus (at-spi2-core), listens with pyatspi as a screen reader does, starts PROBE
 with Qt's bridge on, and has it make each announcement in turn; each must
 arrive as the events a screen reader speaks, from an object of the right
-role carrying the words. Exits 0 when every one arrived.
+role carrying the words: a notification appearing, which screen readers
+speak wherever the focus is. Exits 0 when every one arrived.
 """
 
 import os
@@ -31,12 +32,18 @@ STEPS = [
                       (SHOWING, "notification", "Enter the code from your email.")]),
     ("time-5", [(SHOWING, "notification", FIVE)]),
     ("time-1", [(RENAMED, "notification", ONE), (SHOWING, "notification", ONE)]),
-    ("not-saved", [(RENAMED, "status bar", NOT_SAVED), (SHOWING, "status bar", NOT_SAVED)]),
+    ("not-saved", [(RENAMED, "status bar", NOT_SAVED), (SHOWING, "notification", NOT_SAVED)]),
     ("clock", [(SHOWING, "notification", "Less than 2 minutes left.")]),
-    ("loaded", [(SHOWING, "status bar", "Loaded")]),
+    ("loaded", [(SHOWING, "notification", "Loaded")]),
+]
+
+# Steps that must say nothing: an answer being saved goes by quietly.
+QUIET = [
+    ("saving", (SHOWING, "notification", "Saving...")),
 ]
 
 WAIT_SECONDS = 15
+QUIET_SECONDS = 1.5
 
 
 def fail(message):
@@ -130,8 +137,20 @@ def main():
             else:
                 failures.append(step)
                 print("FAIL %-13s missing %s; heard %s" % (step, missing(), heard), flush=True)
+        for step, unwanted in QUIET:
+            heard.clear()
+            probe.stdin.write(step + "\n")
+            probe.stdin.flush()
+            if run_until(lambda: unwanted in heard, QUIET_SECONDS):
+                failures.append(step)
+                print("FAIL %-13s said %s" % (step, unwanted), flush=True)
+            elif not run_until(lambda: probe_said("done " + step)):
+                failures.append(step)
+                print("FAIL %-13s the probe did not take the step" % step, flush=True)
+            else:
+                print("ok   %-13s nothing said" % step, flush=True)
         if failures:
-            fail("not heard on the bus: " + ", ".join(failures))
+            fail("not as it should be on the bus: " + ", ".join(failures))
         print("every announcement reached the accessibility bus", flush=True)
     finally:
         probe.stdin.close()

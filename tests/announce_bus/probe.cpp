@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
                          Tone::warn);
          }},
         {u"not-saved"_s, [&] { Announce::setText(status, u"Not saved"_s); }},
+        {u"saving"_s, [&] { status->setText(u"Saving..."_s); }}, // as the page does: quietly
         {u"clock"_s,
          [&] {
              clock->setSecondsLeft(120);
