@@ -1,8 +1,8 @@
 // Every pair of text and ground the theme puts together, measured as WCAG's
 // contrast ratio from the theme's own named colours: 4.5:1 for body text, 3:1
-// for large text (18.66 px bold or 24 px and up) and for the focus ring against
-// what it is drawn on. Controls that cannot be used at the moment (disabled
-// buttons) have no minimum and are left out.
+// for large text (18.66 px bold or 24 px and up), for the focus ring against
+// what it is drawn on and for the outlines that show where a control is. Controls that cannot be used at the
+// moment (disabled buttons) have no minimum and are left out.
 //
 // A few colours are fixed by the platform's design and fall short; they stay
 // as they are and are listed below as known exceptions (an expected failure
@@ -176,6 +176,24 @@ private slots:
         _row("question not saved", Tone::warn.fg, Brand::surface, bodyText);
     }
     void text() { _check(); }
+
+    // What marks out a control that has no text of its own to find it by: a
+    // field's outline, a tick box's, a focused field's (3:1, like the ring).
+    void controlOutlines_data() {
+        using namespace ContrastTable;
+        _columns();
+        _row("field outline on a card", Brand::line, Brand::surface, ring,
+             u"Known exception: the line colour #DCE0EC of field borders is a fixed colour; a field also "
+             u"shows its label above it"_s);
+        _row("field outline on the page", Brand::line, Brand::background, ring,
+             u"Known exception: the line colour #DCE0EC of field borders is a fixed colour; a field also "
+             u"shows its label above it"_s);
+        _row("focused field outline", Brand::blue, Brand::surface, ring);
+        _row("field outline with an error", Brand::errorRed, Brand::surface, ring);
+        _row("empty tick box or radio", Brand::muted, Brand::surface, ring);
+        _row("ticked box or chosen radio", Brand::blue, Brand::surface, ring);
+    }
+    void controlOutlines() { _check(); }
 
     // The ring is drawn on the focused control itself, so its ground is the
     // control's fill, or what shows through a control without one.
