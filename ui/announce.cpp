@@ -59,14 +59,14 @@ QAccessibleInterface* _liveAccessible(const QString&, QObject* object) {
 }
 
 // Qt tells a widget's words itself when it appears; they count as told.
-class ShowWatch : public QObject {
+class AnnouncedShowWatch : public QObject {
 public:
     using QObject::QObject;
 
-    static ShowWatch* instance() {
-        static QPointer<ShowWatch> watch;
+    static AnnouncedShowWatch* instance() {
+        static QPointer<AnnouncedShowWatch> watch;
         if (!watch)
-            watch = new ShowWatch(qApp);
+            watch = new AnnouncedShowWatch(qApp);
         return watch;
     }
 
@@ -80,23 +80,23 @@ protected:
     }
 };
 
-bool _marked(const QWidget* widget) {
+bool _isMarked(const QWidget* widget) {
     return widget->property(kindProperty).toInt() != 0;
 }
 
-bool _isStatus(const QWidget* widget) {
+bool _isStatusLine(const QWidget* widget) {
     return widget->property(kindProperty).toInt() == int(Announce::Kind::status) + 1;
 }
 
-void _send(QWidget* widget, QAccessible::Event type) {
+void _sendAccessible(QWidget* widget, QAccessible::Event type) {
     QAccessibleEvent event(widget, type);
     QAccessible::updateAccessibility(&event);
 }
 
 // Whether `widget` has words on show that it has not told yet; they count as
 // told from here.
-bool _hasNewWords(QWidget* widget) {
-    if (!_marked(widget) || !widget->isVisible())
+bool _hasUntoldWords(QWidget* widget) {
+    if (!_isMarked(widget) || !widget->isVisible())
         return false;
     const QString words = Announce::wordsOf(widget);
     const QVariant told = widget->property(toldProperty);
@@ -117,7 +117,7 @@ void mark(QWidget* widget, Kind kind) {
     }();
     Q_UNUSED(installed);
     widget->setProperty(kindProperty, int(kind) + 1);
-    widget->installEventFilter(ShowWatch::instance());
+    widget->installEventFilter(AnnouncedShowWatch::instance());
     if (widget->isVisible())
         widget->setProperty(toldProperty, wordsOf(widget));
     // One made before the mark (the widget was already looked at) gives way to ours.
@@ -132,11 +132,11 @@ namespace {
 // An alert appears again with its new words; a status line has told its new
 // name, and the window's notification says it for the readers that speak
 // notifications only.
-void _tell(QWidget* widget) {
-    if (_isStatus(widget))
+void _tellNow(QWidget* widget) {
+    if (_isStatusLine(widget))
         Announce::say(widget, Announce::wordsOf(widget));
     else
-        _send(widget, QAccessible::ObjectShow);
+        _sendAccessible(widget, QAccessible::ObjectShow);
 }
 
 } // namespace
@@ -146,17 +146,17 @@ void setText(QLabel* label, const QString& text) {
         return;
     // A label tells its new name itself, unless it has an accessible name of its own.
     label->setText(text);
-    if (!_marked(label) || !label->isVisible() || text.isEmpty())
+    if (!_isMarked(label) || !label->isVisible() || text.isEmpty())
         return; // hidden, it tells its words when it appears
     label->setProperty(toldProperty, wordsOf(label));
-    _tell(label);
+    _tellNow(label);
 }
 
 void changed(QWidget* widget) {
-    if (!_hasNewWords(widget))
+    if (!_hasUntoldWords(widget))
         return;
-    _send(widget, QAccessible::NameChanged);
-    _tell(widget);
+    _sendAccessible(widget, QAccessible::NameChanged);
+    _tellNow(widget);
 }
 
 void say(QWidget* context, const QString& text) {
@@ -164,7 +164,7 @@ void say(QWidget* context, const QString& text) {
         return;
     QWidget* window = context->window();
     auto* line =
-        static_cast<SpokenLine*>(window->findChild<QWidget*>(announcerName, Qt::FindDirectChildrenOnly));
+        dynamic_cast<SpokenLine*>(window->findChild<QWidget*>(announcerName, Qt::FindDirectChildrenOnly));
     if (!line)
         line = new SpokenLine(window);
     line->words = text;
@@ -174,8 +174,8 @@ void say(QWidget* context, const QString& text) {
         line->show(); // appearing with its words, which Qt tells
         return;
     }
-    _send(line, QAccessible::NameChanged);
-    _send(line, QAccessible::ObjectShow);
+    _sendAccessible(line, QAccessible::NameChanged);
+    _sendAccessible(line, QAccessible::ObjectShow);
 }
 
 QString wordsOf(const QWidget* widget) {
