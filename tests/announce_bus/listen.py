@@ -37,9 +37,13 @@ STEPS = [
     ("loaded", [(SHOWING, "notification", "Loaded")]),
 ]
 
-# Steps that must say nothing: an answer being saved goes by quietly.
+# Steps that must say nothing: an answer being saved goes by quietly, and a
+# line that was never marked appears as a plain label, which screen readers
+# pass over (so what the steps above hear is the program's doing).
+# Each: what must not be heard, and what is heard instead (None: nothing).
 QUIET = [
-    ("saving", (SHOWING, "notification", "Saving...")),
+    ("saving", (SHOWING, "notification", "Saving..."), None),
+    ("unmarked", (SHOWING, "notification", "A line nobody marked."), (SHOWING, "label", "A line nobody marked.")),
 ]
 
 WAIT_SECONDS = 15
@@ -137,7 +141,7 @@ def main():
             else:
                 failures.append(step)
                 print("FAIL %-13s missing %s; heard %s" % (step, missing(), heard), flush=True)
-        for step, unwanted in QUIET:
+        for step, unwanted, instead in QUIET:
             heard.clear()
             probe.stdin.write(step + "\n")
             probe.stdin.flush()
@@ -147,8 +151,12 @@ def main():
             elif not run_until(lambda: probe_said("done " + step)):
                 failures.append(step)
                 print("FAIL %-13s the probe did not take the step" % step, flush=True)
+            elif instead and instead not in heard:
+                failures.append(step)
+                print("FAIL %-13s missing %s; heard %s" % (step, instead, heard), flush=True)
             else:
-                print("ok   %-13s nothing said" % step, flush=True)
+                print("ok   %-13s nothing said%s" % (step, " (heard as a %s)" % instead[1] if instead else ""),
+                      flush=True)
         if failures:
             fail("not as it should be on the bus: " + ", ".join(failures))
         print("every announcement reached the accessibility bus", flush=True)

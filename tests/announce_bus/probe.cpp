@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
     status->setObjectName(u"save-status"_s);
     Announce::mark(status, Announce::Kind::status);
     column->addWidget(status);
+    auto* unmarked = new QLabel(u"A line nobody marked."_s);
+    unmarked->hide();
+    column->addWidget(unmarked);
     auto* clock = new ExamClock;
     clock->setSecondsLeft(150);
     column->addWidget(clock);
@@ -92,6 +95,7 @@ int main(int argc, char** argv) {
          }},
         {u"not-saved"_s, [&] { Announce::setText(status, u"Not saved"_s); }},
         {u"saving"_s, [&] { status->setText(u"Saving..."_s); }}, // as the page does: quietly
+        {u"unmarked"_s, [&] { unmarked->show(); }},
         {u"clock"_s,
          [&] {
              clock->setSecondsLeft(120);
