@@ -180,6 +180,7 @@ void settle() {
 struct Answer {
     QString path;
     QByteArray body;
+    const char* method = "GET";
 };
 
 // One page: what it asks for, with a place for the long text.
@@ -203,7 +204,7 @@ struct Parts {
 double showPage(Parts& parts, const Case& c, const std::string& text, FrameWatch& watch, int limitMs) {
     parts.server.clearScript();
     for (const Answer& answer : c.answers(text))
-        parts.server.on("GET", answer.path, 200, answer.body);
+        parts.server.on(answer.method, answer.path, 200, answer.body);
     auto* window = new QWidget;
     window->resize(kWindow);
     auto* stack = new PageStack(window);
@@ -382,6 +383,21 @@ std::vector<Case> cases() {
                 "history": []})",
              "/address", [](Session* s) -> QWidget* { return new ReviewPage(s, u"institutions"_s, 4); }),
     };
+    // Taking a test: the question on show, from the answer that starts the attempt.
+    all.push_back({u"take-exam"_s, u"taking a test (a question's text)"_s,
+                   [](const std::string& t) {
+                       Json start =
+                           parsed(R"({"questions": [{"id": 1, "type": "text", "prompt": "", "marks": 2}],
+                           "seconds_left": 1800, "free_navigation": true})");
+                       start["questions"][0]["prompt"] = t;
+                       return std::vector<Answer>{
+                           {u"/api/v1/schools/north/exams/5/start"_s, dataAnswer(start), "POST"}};
+                   },
+                   [](Session* s) -> QWidget* {
+                       return new TakeExamPage(
+                           s, u"north"_s, Exam::read(Record(Json{{"id", 5}, {"title", "Fractions quiz"}})));
+                   },
+                   [](QWidget* w) { return w->findChild<QWidget*>(u"exam-questions"_s) != nullptr; }});
     return all;
 }
 

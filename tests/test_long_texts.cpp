@@ -175,6 +175,12 @@ private slots:
         window.resize(360, 300);
         QTRY_COMPARE(body->height(), reference.heightForWidth(body->width()));
         QVERIFY(!body->grab().isNull());
+        if (selectable) {
+            // Still selectable, and what is selected is the text's own.
+            body->setSelection(5, 40);
+            QCOMPARE(body->selectedText(), text.mid(5, 40));
+            QVERIFY(!body->grab().isNull());
+        }
     }
 
     // A long choice (a reason, an answer's option) shows its start, and keeps the

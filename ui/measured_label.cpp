@@ -303,8 +303,12 @@ QTextDocument* MeasuredLabel::_selectableDocument() const {
         document->setPlainText(text());
     else if (document->characterCount() - 1 != text().size())
         return nullptr;
-    document->setDocumentMargin(0);
-    document->setDefaultFont(font());
+    // Each of these lays the whole document out again when set, even to the
+    // value it has.
+    if (document->documentMargin() != 0)
+        document->setDocumentMargin(0);
+    if (document->defaultFont().key() != font().key())
+        document->setDefaultFont(font());
     QTextOption option = document->defaultTextOption();
     option.setWrapMode(QTextOption::WordWrap);
     option.setAlignment(QStyle::visualAlignment(layoutDirection(), alignment() & Qt::AlignHorizontal_Mask));
