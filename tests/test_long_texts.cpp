@@ -11,6 +11,7 @@
 #include "ui/theme.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTest>
@@ -180,6 +181,16 @@ private slots:
             body->setSelection(5, 40);
             QCOMPARE(body->selectedText(), text.mid(5, 40));
             QVERIFY(!body->grab().isNull());
+            // Dragged over with the mouse, the first line is selected from its start.
+            const int y = body->fontMetrics().height() / 2;
+            QTest::mousePress(body, Qt::LeftButton, {}, QPoint(1, y));
+            QMouseEvent move(QEvent::MouseMove, QPointF(body->width() - 2, y),
+                             body->mapToGlobal(QPointF(body->width() - 2, y)), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(body, &move);
+            QTest::mouseRelease(body, Qt::LeftButton, {}, QPoint(body->width() - 2, y));
+            QVERIFY2(body->selectedText().size() > 20, qPrintable(body->selectedText()));
+            QVERIFY(text.startsWith(body->selectedText()));
         }
     }
 
