@@ -14,8 +14,11 @@
 #include "ui/page_stack.h"
 #include "ui/section.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -119,6 +122,19 @@ QList<QStringList> sectionRows(QWidget* page, const QString& name) {
 QStringList dialogTexts(QWidget* window) {
     Dialog* dialog = Dialog::current(window);
     return dialog ? visibleTexts(dialog->card()) : QStringList();
+}
+
+QString copyOfferedAddress(QWidget* window) {
+    QPushButton* copy = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                return (copy = window->window()->findChild<QPushButton*>(u"toast-copy-link"_s)) != nullptr;
+            },
+            5000))
+        return {};
+    QGuiApplication::clipboard()->clear();
+    copy->click();
+    return QGuiApplication::clipboard()->text();
 }
 
 bool waitLoaded(QWidget* page) {

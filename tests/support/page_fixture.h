@@ -102,5 +102,10 @@ QList<QStringList> sectionRows(QWidget* page, const QString& name);
 // The texts of the dialog in front of `window`; none without one.
 QStringList dialogTexts(QWidget* window);
 
+// When no browser opened an address: waits for the notice over `window` that
+// gives it, presses its copy button and yields what went on the clipboard
+// ("" when no such notice came).
+QString copyOfferedAddress(QWidget* window);
+
 // Waits until the first Loader of `page` has finished loading (shown or failed).
 bool waitLoaded(QWidget* page);
