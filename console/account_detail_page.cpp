@@ -80,6 +80,7 @@ QWidget* AccountDetailPage::_build(const AdminAccount& a) {
     auto* header =
         new DashHeader(a.name, joinPresent({a.email, typeLabel(a.accountType)}, u" · "_s), actions);
     header->setObjectName(u"account-header"_s);
+    header->setTextSelectable();
 
     auto* kpis = new KpiGrid(
         {new KpiCard(u"calendar_month"_s, Tone::blue, when(a.createdAt, false), u"Joined"_s),

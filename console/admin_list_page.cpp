@@ -9,9 +9,12 @@
 #include "ui/text_role.h"
 #include "ui/theme.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -75,6 +78,9 @@ void AdminListPage::_build(QWidget* header, QWidget* filters, QLineEdit* search)
     list_->setObjectName(u"rows-list"_s);
     list_->setClickable(look_.clickable);
     connect(list_, &RowList::rowActivated, this, [this](int row) { _activated(row); });
+    // The rows are painted, so their e-mail addresses are copied from a menu.
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { _copyMenu(at); });
     cardLayout->addWidget(list_);
     if (!look_.emptyIcon.isEmpty()) {
         empty_ = new EmptyNote(look_.emptyText, look_.emptyIcon, card);
@@ -106,6 +112,20 @@ void AdminListPage::_build(QWidget* header, QWidget* filters, QLineEdit* search)
     if (search_)
         connect(search_, &QLineEdit::textChanged, this, [this] { debounce_.start(); });
     _sync();
+}
+
+void AdminListPage::_copyMenu(const QPoint& at) {
+    const QModelIndex index = list_->indexAt(at);
+    const QList<QPair<QString, QString>> choices =
+        index.isValid() ? _copyChoices(index.row()) : QList<QPair<QString, QString>>();
+    if (choices.isEmpty())
+        return;
+    auto* menu = new QMenu(list_);
+    menu->setObjectName(u"copy-menu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const auto& [label, text] : choices)
+        menu->addAction(label, menu, [text] { QGuiApplication::clipboard()->setText(text); });
+    menu->popup(list_->mapToGlobal(at));
 }
 
 QString AdminListPage::_searchText() const {

@@ -84,6 +84,9 @@ private:
     virtual void _fillRows(QList<Row>& rows, QStringList* initials) const = 0;
     virtual ListPaging _paging() const = 0;
     virtual void _activated(int row) = 0;
+    // What a right click on `row` offers to copy: (menu text, text) pairs.
+    virtual QList<QPair<QString, QString>> _copyChoices(int row) const = 0;
+    void _copyMenu(const QPoint& at);
 
     Session* session_;
     Look look_;
@@ -120,6 +123,8 @@ protected:
     virtual Row _row(const Item& item) const = 0;
     // A row was activated.
     virtual void _open(const Item&) {}
+    // The texts of a row that its right-click menu copies ("Copy email address").
+    virtual QList<QPair<QString, QString>> _copyable(const Item&) const { return {}; }
 
 private:
     bool _hasResult() const override { return result_.has_value(); }
@@ -137,6 +142,11 @@ private:
     void _activated(int row) override {
         if (result_ && row >= 0 && row < result_->items.size())
             _open(result_->items.at(row));
+    }
+    QList<QPair<QString, QString>> _copyChoices(int row) const override {
+        if (result_ && row >= 0 && row < result_->items.size())
+            return _copyable(result_->items.at(row));
+        return {};
     }
 
     std::optional<Answer> result_;

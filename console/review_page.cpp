@@ -95,6 +95,7 @@ QWidget* ReviewPage::_build(const AdminApplication& a) {
     const QString subtitle = (schools ? typeLabel(a.type) : a.email) + u" · applied "_s + when(a.createdAt);
     auto* header = new DashHeader(a.name, subtitle, {statusPill(a.status)});
     header->setObjectName(u"review-header"_s);
+    header->setTextSelectable();
 
     auto* right = new QWidget;
     auto* rightColumn = new QVBoxLayout(right);

@@ -84,6 +84,11 @@ bool DashBody::event(QEvent* event) {
 
 // ---- DashHeader ----
 
+void DashHeader::setTextSelectable() {
+    for (QLabel* label : titles_->findChildren<QLabel*>())
+        makeSelectable(label);
+}
+
 DashHeader::DashHeader(const QString& title, const QString& subtitle, const QList<QWidget*>& actions,
                        QWidget* parent)
     : QWidget(parent) {

@@ -18,7 +18,10 @@
 #include "ui/spinner.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 
 #include <QLineEdit>
@@ -399,6 +402,58 @@ private slots:
         auto* page = _show(new ReviewListPage(session_, u"institutions"_s));
         QVERIFY(page);
         QCOMPARE(_rows(page->list()).value(0).value(2), subtitle);
+    }
+
+    // The painted rows give their e-mail address and name to copy from a right
+    // click; a left click still opens the row.
+    void rowsOfferTheirAddressToCopy_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QStringList>("choices");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("an account") << u"users"_s
+                                    << QByteArray(R"({"id": 12, "name": "Kemi", "email": "kemi@x.test"})")
+                                    << QStringList{u"Copy email address"_s, u"Copy name"_s}
+                                    << u"kemi@x.test"_s;
+        QTest::newRow("a child profile: the name alone")
+            << u"users"_s << QByteArray(R"({"id": 12, "name": "Tobi", "email": ""})")
+            << QStringList{u"Copy name"_s} << u"Tobi"_s;
+        QTest::newRow("an educator") << u"professionals"_s
+                                     << QByteArray(R"({"id": 12, "name": "Ada", "email": "ada@x.test"})")
+                                     << QStringList{u"Copy email address"_s, u"Copy name"_s}
+                                     << u"ada@x.test"_s;
+    }
+    void rowsOfferTheirAddressToCopy() {
+        QFETCH(QString, list);
+        QFETCH(QByteArray, row);
+        QFETCH(QStringList, choices);
+        QFETCH(QString, copied);
+        server_->on("GET", u"/api/v1/admin/"_s + list, 200, "{\"data\": [" + row + "]}");
+        AdminListPage* page = nullptr;
+        if (list == u"users"_s)
+            page = new AccountsPage(session_);
+        else
+            page = new ReviewListPage(session_, list);
+        stack_->setRoot(page);
+        QTRY_COMPARE(page->list()->model()->rowCount(), 1);
+        RowList* rows = page->list();
+        const QPoint at = rows->visualRect(rows->model()->index(0, 0)).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, rows->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(rows->viewport(), &click);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = rows->findChild<QMenu*>(u"copy-menu"_s)) != nullptr);
+        QStringList offered;
+        for (QAction* action : menu->actions())
+            offered << action->text();
+        QCOMPARE(offered, choices);
+        QGuiApplication::clipboard()->clear();
+        menu->actions().first()->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+        menu->close();
+
+        server_->on("GET", u"/api/v1/admin/"_s + list + u"/12"_s, 200, dataAnswer(R"({"name": "Kemi"})"));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(stack_->depth(), 1);
     }
 
     // --- shared by the three lists ---

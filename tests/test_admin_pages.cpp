@@ -379,6 +379,28 @@ private slots:
         QVERIFY(showsText(page, u"Suspended: Spam sent"_s));
     }
 
+    // The name and e-mail address in a header can be selected and copied.
+    void headerTextCanBeCopied_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("an account") << QString() << u"kemi@x.test · Learner"_s;
+        QTest::newRow("an educator's application")
+            << u"professionals"_s << u"ada@x.test · applied Sat 1 Mar, 9:00 am"_s;
+    }
+    void headerTextCanBeCopied() {
+        QFETCH(QString, kind);
+        QFETCH(QString, subtitle);
+        QWidget* page = nullptr;
+        if (kind.isEmpty())
+            page = _accountPage(_account());
+        else
+            page = _reviewPage(_application({{"email", "ada@x.test"}}), kind);
+        QVERIFY(page);
+        QCOMPARE(selectAndCopy(page->findChild<QLabel*>(u"dash-subtitle"_s)), subtitle);
+        QCOMPARE(selectAndCopy(page->findChild<QLabel*>(u"dash-title"_s)),
+                 kind.isEmpty() ? u"Kemi Bello"_s : u"Sunrise"_s);
+    }
+
     // --- one application ---
 
     void decisionChoices_data() {

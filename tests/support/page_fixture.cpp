@@ -137,6 +137,20 @@ QString copyOfferedAddress(QWidget* window) {
     return QGuiApplication::clipboard()->text();
 }
 
+QString selectAndCopy(QLabel* label) {
+    if (!label || !label->isVisible())
+        return {};
+    QGuiApplication::clipboard()->clear();
+    // From the top left corner to the bottom right one: every line of a wrapped text.
+    const QPoint last(label->width() - 1, label->height() - 1);
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mouseMove(label, QPoint(label->width() / 2, label->height() / 2));
+    QTest::mouseMove(label, last);
+    QTest::mouseRelease(label, Qt::LeftButton, {}, last);
+    QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+    return QGuiApplication::clipboard()->text();
+}
+
 bool waitLoaded(QWidget* page) {
     auto* loader = page ? page->findChild<Loader*>() : nullptr;
     if (!loader)

@@ -31,6 +31,7 @@
 
 class DemoService;
 class PageStack;
+class QLabel;
 class QWidget;
 class Session;
 
@@ -106,6 +107,10 @@ QStringList dialogTexts(QWidget* window);
 // gives it, presses its copy button and yields what went on the clipboard
 // ("" when no such notice came).
 QString copyOfferedAddress(QWidget* window);
+
+// Drags the mouse across `label`'s whole text, then presses Ctrl+C: what went
+// on the clipboard ("" when the text could not be selected).
+QString selectAndCopy(QLabel* label);
 
 // Waits until the first Loader of `page` has finished loading (shown or failed).
 bool waitLoaded(QWidget* page);
