@@ -422,6 +422,9 @@ QCoro::Task<> submitInDialog(Dialog* dialog, QPushButton* action, QString busyTe
     dialog->setBusy(true);
     if (!busyText.isEmpty())
         action->setText(busyText);
+    // The card is as wide as its buttons ask at once, not when the layout next runs.
+    if (QLayout* layout = dialog->card()->layout())
+        layout->activate();
     _setReadOnly(field, true);
     QString refusal;
     try {
@@ -434,6 +437,8 @@ QCoro::Task<> submitInDialog(Dialog* dialog, QPushButton* action, QString busyTe
     if (button)
         button->setText(idle);
     self->setBusy(false);
+    if (QLayout* layout = self->card()->layout())
+        layout->activate();
     if (refusal.isEmpty()) {
         self->accept();
         co_return;
