@@ -13,7 +13,7 @@
 // page's at most 80 ms. For the slowest three, where their time went, by the
 // kind of event the program was handling: the page's own code (building its
 // widgets, answers handled), style polish, layout and text measuring, painting,
-// the old page deleted. Then peak memory after all of it against a minimal window.
+// the old page deleted. Then this process's peak memory after all of it.
 // PAGE_SWITCH_ACCOUNTS=ada,ngozi picks accounts.
 
 #include "api/api.h"
@@ -562,12 +562,12 @@ QCoro::Task<int> runAll(QString demoBinary, double minimalMiB, int runs) {
     std::printf("budget the slowest page switch at most the service + %.0f ms: +%.1f ms (%s, %s): %s\n",
                 kSlowestBudgetMs, order.front()->median.overhead(), qPrintable(order.front()->account),
                 qPrintable(order.front()->page), slowestMet ? "met" : "missed");
-    const bool memoryMet = minimalMiB > 0 && peakMiB <= 1.6 * minimalMiB;
-    std::printf("budget peak memory after every page of every account, at most 1.6x a minimal window: %.2fx "
-                "(%.1f MiB against %.1f MiB): %s\n",
-                minimalMiB > 0 ? peakMiB / minimalMiB : 0.0, peakMiB, minimalMiB,
-                memoryMet ? "met" : "missed");
-    co_return pagesMet&& slowestMet&& memoryMet ? 0 : 1;
+    // The budget is the real program's (bench/signed_in_start); this process holds the benchmark too.
+    std::printf("peak memory of this process after every page of every account: %.1f MiB, %.2fx a minimal "
+                "window (%.1f MiB)\n",
+                peakMiB, minimalMiB > 0 ? peakMiB / minimalMiB : 0.0, minimalMiB);
+    const int code = pagesMet && slowestMet ? 0 : 1;
+    co_return code;
 }
 
 QCoro::Task<> start(QString demoBinary, double minimalMiB, int runs) {
