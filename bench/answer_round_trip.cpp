@@ -186,7 +186,9 @@ int main(int argc, char** argv) {
         const int64_t due = keyAt + int64_t(AnswerSaver::textPauseMs) * 1'000'000;
         const int64_t doneAt = saved.wait();
         if (doneAt == 0) {
-            std::fprintf(stderr, "answer_round_trip: \"Saved\" did not show after a written answer (%s; %s; %d)\n", qPrintable(field->text()), qPrintable(status->text()), int(relay.since(0).size()));
+            std::fprintf(stderr,
+                         "answer_round_trip: \"Saved\" did not show after a written answer (%s; %s; %d)\n",
+                         qPrintable(field->text()), qPrintable(status->text()), int(relay.since(0).size()));
             return 1;
         }
         written.push_back(measured(relay, keyAt, doneAt));

@@ -544,13 +544,9 @@ QCoro::Task<int> runAll(QString demoBinary, double minimalMiB, int runs) {
         co_return 1;
     }
     int over = 0;
-    const PageRow* worstOver = nullptr;
     for (size_t i = 1; i < order.size(); ++i)
-        if (order[i]->median.overhead() > kPageBudgetMs) {
+        if (order[i]->median.overhead() > kPageBudgetMs)
             ++over;
-            if (!worstOver)
-                worstOver = order[i];
-        }
     const bool pagesMet = !failed && over == 0;
     const bool slowestMet = !failed && order.front()->median.overhead() <= kSlowestBudgetMs;
     std::printf(
