@@ -11,6 +11,7 @@
 #include "dash/kpi.h"
 #include "session/session.h"
 #include "shell/shell.h"
+#include "support/accessible_events.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/scripted_server.h"
@@ -644,6 +645,23 @@ private slots:
         server_->on("GET", "/api/v1/admin/overview", 200, dataAnswer(Json::object()));
         page->findChild<QPushButton*>(u"retry"_s)->click();
         QTRY_VERIFY(page->overview().has_value());
+    }
+
+    // Screen readers hear the failure as its panel appears, and the figures
+    // replacing the spinner as "Loaded".
+    void overviewSaysHowTheLoadEnded() {
+        AccessibleEventLog heard;
+        server_->on("GET", "/api/v1/admin/overview", 503, errorAnswer("invalid", "Down for a moment."));
+        auto* page = new AdminOverviewPage(session_, nullptr);
+        stack_->setRoot(page);
+        QTRY_VERIFY(showsText(page, u"Down for a moment."_s));
+        QTRY_COMPARE(heard.told().filter(u"shown"_s),
+                     QStringList{u"shown notification: Down for a moment."_s});
+        heard.clear();
+        server_->on("GET", "/api/v1/admin/overview", 200, dataAnswer(Json::object()));
+        page->findChild<QPushButton*>(u"retry"_s)->click();
+        QTRY_VERIFY(page->overview().has_value());
+        QTRY_COMPARE(heard.told().filter(u"shown"_s), QStringList{u"shown notification: Loaded"_s});
     }
 };
 

@@ -1,5 +1,6 @@
 #include "ui/dialogs.h"
 
+#include "ui/announce.h"
 #include "ui/enter_key.h"
 #include "ui/text_color.h"
 #include "ui/theme.h"
@@ -118,6 +119,8 @@ private:
         Waiting notice = waiting_.takeFirst();
         currentText_ = notice.text;
         current_ = notice.actions.isEmpty() ? _plain(notice.text) : _withActions(notice.text, notice.actions);
+        // Screen readers say it as it appears, wherever the user is.
+        Announce::mark(current_, Announce::Kind::alert);
         _place();
         current_->show();
         current_->raise();
