@@ -3,6 +3,7 @@
 
 #include "api/api_exception.h"
 #include "ui/error_panel.h"
+#include "ui/freed_memory.h"
 #include "ui/spinner.h"
 
 #include <QVBoxLayout>
@@ -36,7 +37,10 @@ void Loader::_init() {
     layout->setSpacing(0);
 }
 
-Loader::~Loader() = default;
+// A page going: what it held goes back to the system.
+Loader::~Loader() {
+    FreedMemory::returnSoon();
+}
 
 void Loader::_start() {
     reload();
@@ -101,9 +105,13 @@ QCoro::Task<> Loader::_run(quint64 generation, QCoro::Task<std::any> fetching) {
 void Loader::_showValue() {
     state_ = State::ready;
     error_.clear();
+    // The answer is needed only while the page is built from it: a list of
+    // 100,000 records is not kept beside the rows made from them.
+    const std::any value = std::move(value_);
+    value_.reset();
     QWidget* built = nullptr;
     try {
-        built = build_ ? build_(value_, reloader()) : nullptr;
+        built = build_ ? build_(value, reloader()) : nullptr;
     } catch (const std::exception& e) {
         // A page that cannot be built from the answer (a list where a map was
         // expected) is a failed load, not a crash.
@@ -116,6 +124,8 @@ void Loader::_showValue() {
         return;
     }
     _show(built ? built : new QWidget);
+    // The decoded answer and the records it was read into have gone.
+    FreedMemory::returnSoon();
     emit stateChanged(state_);
 }
 

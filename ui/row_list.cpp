@@ -41,6 +41,10 @@ QStringList _lines(const QStringList& subtitles) {
 } // namespace
 
 Row rowAt(const QModelIndex& index) {
+    // A RowModel's rows as they are: a long list asks for every row's height.
+    if (const auto* model = qobject_cast<const RowModel*>(index.model());
+        model && index.isValid() && index.row() < model->rowCount())
+        return model->row(index.row());
     Row row;
     row.title = index.data(RowRole::title).toString();
     row.icon = index.data(RowRole::icon).toString();
@@ -56,6 +60,13 @@ Row rowAt(const QModelIndex& index) {
     row.key = index.data(RowRole::key);
     if (const QVariant style = index.data(RowRole::iconStyle); style.isValid())
         row.iconStyle = Brand::IconStyle(style.toInt());
+    row.figure = index.data(RowRole::figure).toString();
+    if (!row.figure.isEmpty()) {
+        row.figureFont = index.data(RowRole::figureFont).value<QFont>();
+        row.figureColor = index.data(RowRole::figureColor).value<QColor>();
+        if (const QVariant gap = index.data(RowRole::figureGap); gap.isValid())
+            row.figureGap = gap.toInt();
+    }
     return row;
 }
 
@@ -64,7 +75,31 @@ Row rowAt(const QModelIndex& index) {
 RowModel::RowModel(QObject* parent)
     : QAbstractListModel(parent) {}
 
+namespace {
+
+// A row's texts in blocks of its own. Texts shared with the records they were
+// made from sit among the decoded answer's blocks, all over the memory the
+// answer took; kept alive there, they would keep all of it from going back to
+// the system once the records have gone.
+void _own(QString& text) {
+    // Literals (no block at all) stay as they are.
+    if (text.data_ptr().d_ptr() && text.data_ptr().needsDetach())
+        text.detach();
+}
+
+void _ownTexts(Row& row) {
+    for (QString* text :
+         {&row.icon, &row.title, &row.trailingText, &row.pillLabel, &row.trailingIcon, &row.figure})
+        _own(*text);
+    for (QString& line : row.subtitles)
+        _own(line);
+}
+
+} // namespace
+
 void RowModel::setRows(QList<Row> rows) {
+    for (Row& row : rows)
+        _ownTexts(row);
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
@@ -75,6 +110,8 @@ void RowModel::append(const QList<Row>& rows) {
         return;
     beginInsertRows({}, int(rows_.size()), int(rows_.size() + rows.size() - 1));
     rows_.append(rows);
+    for (qsizetype k = rows_.size() - rows.size(); k < rows_.size(); ++k)
+        _ownTexts(rows_[k]);
     endInsertRows();
 }
 
@@ -91,6 +128,8 @@ namespace {
 QString _spoken(const Row& row) {
     QStringList parts{row.title};
     parts << row.subtitles;
+    if (!row.figure.isEmpty())
+        parts << row.figure;
     if (!row.pillLabel.isEmpty())
         parts << row.pillLabel;
     parts.removeAll(QString());
@@ -132,6 +171,14 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
         return row.key;
     case RowRole::iconStyle:
         return int(row.iconStyle);
+    case RowRole::figure:
+        return row.figure;
+    case RowRole::figureFont:
+        return row.figureFont;
+    case RowRole::figureColor:
+        return row.figureColor;
+    case RowRole::figureGap:
+        return row.figureGap;
     default:
         return {};
     }
@@ -157,6 +204,15 @@ struct TextArea {
     int trailingTextWidth; // the room the trailing text is given
 };
 
+// The figure's box, measured as a label of its text measures itself.
+QSize _figureSize(const Row& row) {
+    if (row.figure.isEmpty())
+        return {};
+    return QFontMetrics(row.figureFont)
+        .boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignVCenter, row.figure)
+        .size();
+}
+
 TextArea _textArea(const QRect& rect, const Row& row) {
     using namespace RowMetrics;
     int left = rect.left() + paddingX;
@@ -166,7 +222,9 @@ TextArea _textArea(const QRect& rect, const Row& row) {
     if (!row.trailingIcon.isEmpty())
         right -= trailingIconSize + trailingGap;
     if (!row.pillLabel.isEmpty())
-        right -= Pill::sizeFor(row.pillLabel).width() + trailingGap;
+        right -= Pill::sizeFor(row.pillLabel).width() + (row.figure.isEmpty() ? trailingGap : row.figureGap);
+    if (!row.figure.isEmpty())
+        right -= _figureSize(row).width() + trailingGap;
     int trailing = 0;
     if (!row.trailingText.isEmpty()) {
         const int needed =
@@ -190,6 +248,8 @@ QStringList shownRowTexts(const QRect& rect, const Row& row) {
         texts << subMetrics.elidedText(line, Qt::ElideRight, area.width);
     if (!row.trailingText.isEmpty())
         texts << subMetrics.elidedText(row.trailingText, Qt::ElideRight, area.trailingTextWidth);
+    if (!row.figure.isEmpty())
+        texts << row.figure;
     if (!row.pillLabel.isEmpty())
         texts << row.pillLabel;
     return texts;
@@ -221,11 +281,23 @@ void paintRow(QPainter* painter, const QRect& rect, const Row& row) {
                           Qt::AlignCenter, row.trailingIcon);
         right -= trailingIconSize + trailingGap;
     }
+    // The figure and the pill are centred together, as the parts of one trailing widget.
+    const QSize pillSize = row.pillLabel.isEmpty() ? QSize() : Pill::sizeFor(row.pillLabel);
+    const QSize figureSize = _figureSize(row);
+    const int groupHeight = std::max(pillSize.height(), figureSize.height());
+    const int groupTop = centerY - groupHeight / 2;
     if (!row.pillLabel.isEmpty()) {
-        const QSize size = Pill::sizeFor(row.pillLabel);
-        Pill::paint(painter, QPoint(right - size.width(), centerY - size.height() / 2), row.pillLabel,
-                    row.pillTone);
-        right -= size.width() + trailingGap;
+        Pill::paint(painter,
+                    QPoint(right - pillSize.width(), groupTop + (groupHeight - pillSize.height()) / 2),
+                    row.pillLabel, row.pillTone);
+        right -= pillSize.width() + (row.figure.isEmpty() ? trailingGap : row.figureGap);
+    }
+    if (!row.figure.isEmpty()) {
+        painter->setFont(row.figureFont);
+        painter->setPen(row.figureColor.isValid() ? row.figureColor : Brand::text);
+        painter->drawText(QRect(right - figureSize.width(), groupTop, figureSize.width(), groupHeight),
+                          Qt::AlignLeft | Qt::AlignVCenter, row.figure);
+        right -= figureSize.width() + trailingGap;
     }
     if (!row.trailingText.isEmpty()) {
         painter->setFont(_subtitleFont());
@@ -267,6 +339,8 @@ QStringList rowTexts(const Row& row) {
     texts.append(_lines(row.subtitles));
     if (!row.trailingText.isEmpty())
         texts.append(row.trailingText);
+    if (!row.figure.isEmpty())
+        texts.append(row.figure);
     if (!row.pillLabel.isEmpty())
         texts.append(row.pillLabel);
     return texts;
@@ -277,20 +351,29 @@ QStringList rowTexts(const Row& row) {
 RowDelegate::RowDelegate(QObject* parent)
     : QStyledItemDelegate(parent) {}
 
+// A divider between rows: none below the last.
+bool RowDelegate::_dividerBelow(const QModelIndex& index) const {
+    return index.row() < index.model()->rowCount(index.parent()) - 1;
+}
+
 void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const {
+    const bool divider = _dividerBelow(index);
+    QStyleOptionViewItem rowOption = option;
+    if (separateDividers_ && divider)
+        rowOption.rect.setBottom(option.rect.bottom() - 1);
     const auto* list = qobject_cast<const RowList*>(option.widget);
     if (list && list->isClickable() && (option.state & QStyle::State_MouseOver))
-        painter->fillRect(option.rect, Brand::background);
-    paintRow(painter, option.rect, rowFor(index));
-    // A divider between rows: none below the last.
-    if (index.row() < index.model()->rowCount(index.parent()) - 1)
+        painter->fillRect(rowOption.rect, Brand::background);
+    paintRow(painter, rowRect(rowOption, index), rowFor(index));
+    if (divider)
         painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1),
                           Brand::line);
 }
 
 QSize RowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
-    return {200, RowMetrics::heightFor(int(_lines(rowFor(index).subtitles).size()))};
+    const int height = RowMetrics::heightFor(int(_lines(rowFor(index).subtitles).size()));
+    return {200, separateDividers_ && _dividerBelow(index) ? height + 1 : height};
 }
 
 QStringList RowDelegate::paintedTexts(const QModelIndex& index) const {
@@ -348,6 +431,25 @@ RowList::RowList(QAbstractItemModel* model, QWidget* parent)
 
 RowModel* RowList::rowModel() const {
     return qobject_cast<RowModel*>(model());
+}
+
+void RowList::setSeparateDividers(bool on) {
+    if (auto* delegate = qobject_cast<RowDelegate*>(itemDelegate()))
+        delegate->setSeparateDividers(on);
+    _contentChanged();
+}
+
+QVariant RowList::keyAt(int row) const {
+    return model()->index(row, 0).data(RowRole::key);
+}
+
+RowList* RowList::ofRows(QList<Row> rows, const QString& objectName, bool clickable, QWidget* parent) {
+    auto* list = new RowList(nullptr, parent);
+    list->setObjectName(objectName);
+    list->setSeparateDividers(true);
+    list->setClickable(clickable);
+    list->rowModel()->setRows(std::move(rows));
+    return list;
 }
 
 void RowList::setClickable(bool clickable) {

@@ -34,6 +34,12 @@ struct Row {
     QString trailingIcon; // a small grey icon at the far right ("open_in_new", "chevron_right")
     QVariant key;         // what the page needs to act on the row (an id)
     Brand::IconStyle iconStyle = Brand::IconStyle::filled; // the leading icon filled or outlined
+    // A figure at the right, just before the pill (a mark, a total), in a font
+    // and colour of its own, `figureGap` pixels from the pill.
+    QString figure;
+    QFont figureFont;
+    QColor figureColor;
+    int figureGap = 12;
 };
 
 // The roles RowDelegate reads; a page's own model answers these.
@@ -50,10 +56,15 @@ enum : int {
     trailingIcon,              // QString
     key,                       // QVariant
     iconStyle,                 // int, a Brand::IconStyle (absent: filled)
+    figure,                    // QString
+    figureFont,                // QFont
+    figureColor,               // QColor
+    figureGap,                 // int
 };
 }
 
-// Reads a row back from any model answering the roles.
+// Reads a row back from any model answering the roles (a RowModel's straight
+// from its rows).
 Row rowAt(const QModelIndex& index);
 
 class RowModel : public QAbstractListModel {
@@ -124,6 +135,12 @@ class RowDelegate : public QStyledItemDelegate, public PaintsItemText {
 public:
     explicit RowDelegate(QObject* parent = nullptr);
 
+    // The divider as a pixel of its own between two rows, as a Section puts it
+    // between rows of widgets (for lists that show such rows); off, it is the
+    // row's own last pixel.
+    void setSeparateDividers(bool on) { separateDividers_ = on; }
+    bool separateDividers() const { return separateDividers_; }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -137,6 +154,11 @@ protected:
     virtual Row rowFor(const QModelIndex& index) const { return rowAt(index); }
     // Where paintRow draws the row (the item's rect, less what the delegate paints beside it).
     virtual QRect rowRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+private:
+    bool _dividerBelow(const QModelIndex& index) const;
+
+    bool separateDividers_ = false;
 };
 
 // A list view that is as tall as its rows (the page scrolls, not the list), with a
@@ -150,6 +172,18 @@ public:
 
     RowModel* rowModel() const; // null when a model of the page's own is shown
     void setClickable(bool clickable);
+    // Rows spaced as a Section spaces rows of widgets (RowDelegate::setSeparateDividers).
+    void setSeparateDividers(bool on);
+    // The key of a row (Row::key, the RowRole::key role).
+    QVariant keyAt(int row) const;
+
+    // A list of `rows` in place of a Section's rows of widgets (separate
+    // dividers), named `objectName`, clickable when asked:
+    //
+    //   auto* list = RowList::ofRows(std::move(rows), u"exams-list"_s, true);
+    //   connect(list, &RowList::rowActivated, this, [this, list](int row) { _open(list->keyAt(row)); });
+    static RowList* ofRows(QList<Row> rows, const QString& objectName, bool clickable,
+                           QWidget* parent = nullptr);
     bool isClickable() const { return clickable_; }
 
     QSize sizeHint() const override;
