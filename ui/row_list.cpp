@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -285,7 +286,8 @@ void paintRow(QPainter* painter, const QRect& rect, const Row& row) {
     const QSize pillSize = row.pillLabel.isEmpty() ? QSize() : Pill::sizeFor(row.pillLabel);
     const QSize figureSize = _figureSize(row);
     const int groupHeight = std::max(pillSize.height(), figureSize.height());
-    const int groupTop = centerY - groupHeight / 2;
+    // Placed as a layout centres a trailing widget: any odd pixel goes below.
+    const int groupTop = rect.top() + (rect.height() - groupHeight) / 2;
     if (!row.pillLabel.isEmpty()) {
         Pill::paint(painter,
                     QPoint(right - pillSize.width(), groupTop + (groupHeight - pillSize.height()) / 2),
@@ -452,6 +454,17 @@ RowList* RowList::ofRows(QList<Row> rows, const QString& objectName, bool clicka
     return list;
 }
 
+void RowList::setHeightsFollowWidth(bool on) {
+    heightsFollowWidth_ = on;
+    setResizeMode(on ? QListView::Adjust : QListView::Fixed);
+}
+
+void RowList::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    if (heightsFollowWidth_ && event->oldSize().width() != event->size().width())
+        _contentChanged();
+}
+
 void RowList::setClickable(bool clickable) {
     clickable_ = clickable;
     viewport()->setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -481,8 +494,10 @@ void RowList::_contentChanged() {
 }
 
 void RowList::keyPressEvent(QKeyEvent* event) {
-    if (clickable_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+    const int key = event->key();
+    if (clickable_ && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
         currentIndex().isValid()) {
+        // Whoever listens may replace the page this list is on: nothing runs after.
         emit rowActivated(currentIndex().row());
         return;
     }

@@ -162,7 +162,7 @@ private:
 };
 
 // A list view that is as tall as its rows (the page scrolls, not the list), with a
-// one-pixel divider between rows. Clicking a row (or Enter on it) emits
+// one-pixel divider between rows. Clicking a row (or Enter or Space on it) emits
 // rowActivated when the list is clickable.
 class RowList : public QListView {
     Q_OBJECT
@@ -176,6 +176,9 @@ public:
     void setSeparateDividers(bool on);
     // The key of a row (Row::key, the RowRole::key role).
     QVariant keyAt(int row) const;
+    // Rows whose delegate makes them taller in a narrower list (wrapped texts):
+    // measured again whenever the width changes.
+    void setHeightsFollowWidth(bool on);
 
     // A list of `rows` in place of a Section's rows of widgets (separate
     // dividers), named `objectName`, clickable when asked:
@@ -195,11 +198,13 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void _contentChanged();
 
     bool clickable_ = false;
+    bool heightsFollowWidth_ = false;
     mutable int height_ = -1;
 };
 
