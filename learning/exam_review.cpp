@@ -10,6 +10,7 @@
 #include "ui/ui.h"
 
 #include <QPainter>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -112,18 +113,22 @@ QStringList _texts(const Card& card) {
 }
 
 int _headerHeight(const Card& card) {
-    int height = ExactText(Brand::body(13)).lineHeight();
-    if (!card.verdict.isEmpty())
-        height = std::max(height, Pill::sizeFor(card.verdict).height());
-    return height;
+    // A pill is as tall whatever it says.
+    static const int pill = Pill::sizeFor(u"Right"_s).height();
+    static const int line = ExactText(Brand::body(13)).lineHeight();
+    return card.verdict.isEmpty() ? line : std::max(line, pill);
 }
 
-// A block's text wraps at `width`; one line needs no layout of its own.
+// A block's text wraps at `width`. A text too short to reach it even in the
+// font's widest characters is one line without being shaped: a test of a
+// hundred thousand questions is measured without laying out every answer.
 int _textHeight(const Block& block, int width) {
-    const ExactText text(block.font);
     if (block.text.isEmpty())
         return 0;
-    if (!block.text.contains(u'\n') && text.advance(block.text) <= width)
+    const ExactText text(block.font);
+    const qsizetype length = block.text.size();
+    if (!block.text.contains(u'\n') &&
+        (length * QFontMetrics(block.font).maxWidth() <= width || text.advance(block.text) <= width))
         return text.lineHeight();
     return text.wrappedSize(block.text, width).height();
 }
@@ -203,14 +208,19 @@ void _paintCard(QPainter* painter, const QRect& rect, const Card& card) {
     painter->restore();
 }
 
-// The review's cards, made from the questions when painted; their heights at
-// the list's width measured a few thousand at a time after the first screen
-// (until then a card counts one line a block, which most of them are).
+// The review's cards, made from the questions when painted. Their heights at
+// the list's width: the first screen's measured at once, the rest counted one
+// line a block (which most of them are) and measured a few hundred at a time
+// while the program is otherwise idle, so that a test of a hundred thousand
+// questions shows at once and is laid out exactly soon after.
 class CardModel : public QAbstractListModel {
 public:
     CardModel(QList<ReviewQuestion> questions, QObject* parent)
         : QAbstractListModel(parent)
-        , questions_(std::move(questions)) {}
+        , questions_(std::move(questions)) {
+        measuring_.setInterval(0);
+        connect(&measuring_, &QTimer::timeout, this, [this] { _measureSome(); });
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(questions_.size());
@@ -234,21 +244,55 @@ public:
 
     Card card(int row) const { return _card(row + 1, questions_.at(row)); }
 
+    // The card's height at `width` (0: not shown yet, every block one line).
     int height(int row, int width) const {
         if (width != width_) {
             width_ = width;
             heights_.fill(0, questions_.size());
+            measured_.fill(false, questions_.size());
+            next_ = 0;
+            if (width > 0 && !questions_.isEmpty())
+                measuring_.start();
+            else
+                measuring_.stop();
         }
         int& height = heights_[row];
-        if (height == 0)
-            height = _cardHeight(card(row), width);
+        if (height == 0 || (!measured_.at(row) && row < firstScreen && width > 0)) {
+            const bool exact = width > 0 && row < firstScreen;
+            height = _cardHeight(card(row), exact ? width : QWIDGETSIZE_MAX / 2);
+            measured_[row] = exact;
+        }
         return height;
     }
 
 private:
+    // Enough cards to fill a screen, measured at once.
+    static constexpr int firstScreen = 40;
+    static constexpr int perTurn = 400;
+
+    void _measureSome() {
+        bool changed = false;
+        const int end = std::min(int(questions_.size()), next_ + perTurn);
+        for (; next_ < end; ++next_) {
+            if (measured_.at(next_))
+                continue;
+            const int exact = _cardHeight(card(next_), width_);
+            measured_[next_] = true;
+            changed = changed || exact != heights_.at(next_);
+            heights_[next_] = exact;
+        }
+        if (next_ >= questions_.size())
+            measuring_.stop();
+        if (changed)
+            emit layoutChanged();
+    }
+
     QList<ReviewQuestion> questions_;
     mutable int width_ = -1;
-    mutable QList<int> heights_; // 0: not measured at width_
+    mutable QList<int> heights_;   // 0: not known at width_
+    mutable QList<bool> measured_; // measured at width_, not counted
+    mutable int next_ = 0;         // where measuring goes on
+    mutable QTimer measuring_;
 };
 
 class CardDelegate : public RowDelegate {
@@ -258,8 +302,11 @@ public:
         , model_(model)
         , list_(list) {}
 
+    // Measured at the width the list is shown at; before it is shown, every
+    // block counts one line (the list is measured again once it has its width).
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
-        return {200, model_->height(index.row(), std::max(1, list_->viewport()->width()))};
+        const int width = list_->isVisible() ? list_->viewport()->width() : 0;
+        return {200, model_->height(index.row(), width)};
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
