@@ -433,14 +433,21 @@ QWidget* SchoolDashboardPage::_running(const SchoolDashboard& a, Loader::Reload 
     if (a.recent.isEmpty()) {
         recentBody = new EmptyNote(u"Nothing yet."_s, u"inbox"_s);
     } else {
-        QList<QWidget*> rows;
+        QList<Row> rows;
+        rows.reserve(a.recent.size());
         for (const ActivityEntry& item : a.recent) {
-            auto* time = _dashText(relative(item.createdAt), Brand::body(12.5), Brand::muted);
-            rows << RowWidget::inPanel(Brand::iconLabel(u"history"_s, Brand::muted, 20), item.label,
-                                       item.actor.isEmpty() ? u"System"_s : item.actor, time,
-                                       RowSpacing::compactPanel);
+            Row row;
+            row.title = item.label;
+            row.subtitles = {item.actor.isEmpty() ? u"System"_s : item.actor};
+            row.trailingText = relative(item.createdAt);
+            rows.append(std::move(row));
         }
-        recentBody = rowColumn(rows);
+        auto* list = new RowList;
+        list->setObjectName(u"recent-list"_s);
+        list->setItemDelegate(new PanelRowDelegate(
+            [] { return Brand::iconLabel(u"history"_s, Brand::muted, 20); }, RowSpacing::compactPanel, list));
+        list->rowModel()->setRows(std::move(rows));
+        recentBody = rowColumn({list});
     }
     auto* recent = new Panel(u"Recent activity"_s, {}, recentBody, nullptr, false);
     recent->setObjectName(u"school-recent"_s);

@@ -92,11 +92,11 @@ private slots:
                  (QStringList{u"WORK TO MARK"_s, u"Assignments with work handed in and not yet marked."_s,
                               u"Essay"_s, u"5 to mark"_s, u"7B · 12 of 30 handed in"_s, u"Lab"_s,
                               u"2 to mark"_s, u"8A · 3 of 0 handed in"_s}));
-        const auto rows = page->findChildren<RowWidget*>(u"to-mark-row"_s);
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows.first()->findChild<Pill*>()->tone(), Tone::warn);
-        QTest::mouseClick(rows.at(0), Qt::LeftButton);
-        QTest::mouseClick(rows.at(1), Qt::LeftButton);
+        auto* rows = page->findChild<RowList*>(u"to-mark-list"_s);
+        QCOMPARE(rows->model()->rowCount(), 2);
+        QCOMPARE(rowAt(rows->model()->index(0, 0)).pillTone, Tone::warn);
+        QVERIFY(clickRow(rows, 0));
+        QVERIFY(clickRow(rows, 1));
         QTRY_COMPARE(platform_->opener().opened.size(), 2);
         QCOMPARE(platform_->opener().opened.at(0).toString(),
                  u"https://learn.example.org/i/greenfield/assignments/41"_s);
@@ -156,7 +156,7 @@ private slots:
     void draftOpensItsPage() {
         auto page = _open(_teachingAnswer(
             R"( "ai": {"available": true, "recent": [{"id": 7, "title": "Plan", "kind": "notes"}]})"));
-        QTest::mouseClick(page->findChild<RowWidget*>(u"draft-row"_s), Qt::LeftButton);
+        QVERIFY(clickRow(page->findChild<RowList*>(u"drafts-list"_s), 0));
         QTRY_COMPARE(platform_->opener().opened,
                      QList<QUrl>{QUrl(u"https://learn.example.org/teach/materials/7"_s)});
     }

@@ -717,6 +717,131 @@ void RowWidget::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
 }
 
+// --- PanelRowDelegate ---
+
+// A row of widgets of one shape (with or without a subtitle, a pill or a text
+// at the right), kept hidden and given each painted row's texts.
+class PanelRowDelegate::Drawn {
+public:
+    Drawn(QWidget* leading, bool subtitle, bool pill, const RowSpacing& spacing)
+        : subtitle_(subtitle)
+        , pill_(pill) {
+        QWidget* trailing = nullptr;
+        if (pill)
+            trailing = pillWidget_ = new Pill(QStringLiteral("-"), Tone::neutral);
+        else
+            trailing = textWidget_ = textLabel(QStringLiteral("-"), Brand::body(12.5), Brand::muted, false);
+        row_.reset(RowWidget::inPanel(leading, QStringLiteral("-"),
+                                      subtitle ? QStringLiteral("-") : QString(), trailing, spacing));
+        row_->setAttribute(Qt::WA_DontShowOnScreen);
+        row_->ensurePolished();
+        title_ = row_->findChild<ElidedLabel*>(QStringLiteral("row-title"));
+        line_ = row_->findChild<ElidedLabel*>(QStringLiteral("row-subtitle"));
+    }
+
+    bool fits(const Row& row) const { return subtitle_ == _hasSubtitle(row) && pill_ == _hasPill(row); }
+    static bool _hasSubtitle(const Row& row) { return !row.subtitles.value(0).isEmpty(); }
+    static bool _hasPill(const Row& row) { return !row.pillLabel.isEmpty() || row.trailingText.isEmpty(); }
+
+    RowWidget* at(const Row& row, const QSize& size) {
+        title_->setText(row.title);
+        if (line_)
+            line_->setText(row.subtitles.value(0));
+        if (pillWidget_) {
+            pillWidget_->setLabel(row.pillLabel);
+            pillWidget_->setTone(row.pillTone);
+            pillWidget_->setVisible(!row.pillLabel.isEmpty());
+        } else {
+            if (auto* elided = qobject_cast<ElidedLabel*>(textWidget_))
+                elided->setText(row.trailingText);
+            else
+                textWidget_->setText(row.trailingText);
+        }
+        if (size.isValid() && row_->size() != size)
+            row_->resize(size);
+        row_->layout()->activate();
+        return row_.get();
+    }
+    int height() const { return row_->sizeHint().height(); }
+    // In reading order, as of the row of widgets: the title, what sits at the
+    // right (level with the middle of the row, above the subtitle), the subtitle.
+    QStringList texts() const {
+        QStringList texts{title_->text()};
+        if (pillWidget_ && !pillWidget_->text().isEmpty())
+            texts << pillWidget_->text();
+        if (textWidget_ && !textWidget_->text().isEmpty())
+            texts << textWidget_->text();
+        if (line_ && !line_->text().isEmpty())
+            texts << line_->text();
+        texts.removeAll(QString());
+        return texts;
+    }
+
+private:
+    std::unique_ptr<RowWidget> row_;
+    ElidedLabel* title_ = nullptr;
+    ElidedLabel* line_ = nullptr;
+    Pill* pillWidget_ = nullptr;
+    QLabel* textWidget_ = nullptr;
+    bool subtitle_;
+    bool pill_;
+};
+
+PanelRowDelegate::PanelRowDelegate(std::function<QWidget*()> leading, const RowSpacing& spacing,
+                                   QObject* parent)
+    : RowDelegate(parent)
+    , leading_(std::move(leading))
+    , spacing_(spacing) {}
+
+PanelRowDelegate::~PanelRowDelegate() = default;
+
+PanelRowDelegate::Drawn& PanelRowDelegate::_drawn(const Row& row) const {
+    for (const auto& drawn : drawn_)
+        if (drawn->fits(row))
+            return *drawn;
+    drawn_.push_back(
+        std::make_unique<Drawn>(leading_(), Drawn::_hasSubtitle(row), Drawn::_hasPill(row), spacing_));
+    return *drawn_.back();
+}
+
+void PanelRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const auto* list = qobject_cast<const RowList*>(option.widget);
+    if (list && list->isClickable() && (option.state & QStyle::State_MouseOver))
+        painter->fillRect(option.rect, Brand::background);
+    RowWidget* row = _drawn(rowFor(index)).at(rowFor(index), option.rect.size());
+    row->render(painter, option.rect.topLeft(), QRegion(), QWidget::DrawChildren);
+}
+
+QSize PanelRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    const Row row = rowFor(index);
+    return {200, _drawn(row).height()};
+}
+
+QStringList PanelRowDelegate::paintedTexts(const QModelIndex& index) const {
+    const Row row = rowFor(index);
+    _drawn(row).at(row, QSize());
+    return _drawn(row).texts();
+}
+
+// A row whose title or subtitle is cut short shows them whole on hover.
+bool PanelRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return RowDelegate::helpEvent(event, view, option, index);
+    const Row row = rowFor(index);
+    RowWidget* drawn = _drawn(row).at(row, option.rect.size());
+    QStringList cut;
+    for (auto* label : drawn->findChildren<ElidedLabel*>())
+        if (label->isVisibleTo(drawn) && label->shownLines().value(0) != label->text())
+            cut << label->text();
+    if (cut.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event->globalPos(), cut.join(u'\n'), view->viewport(), option.rect);
+    return true;
+}
+
 QWidget* rowColumn(const QList<QWidget*>& rows, int gapBelow, QWidget* parent) {
     auto* column = new QWidget(parent);
     auto* layout = new QVBoxLayout(column);

@@ -20,6 +20,10 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 class PointerWatch;
 
 struct Row {
@@ -206,6 +210,38 @@ private:
     bool clickable_ = false;
     bool heightsFollowWidth_ = false;
     mutable int height_ = -1;
+};
+
+// The rows of an unpadded dashboard panel (RowWidget::inPanel) painted in a
+// RowList, for panels whose rows can number in the thousands: each row is
+// drawn by one RowWidget kept for the purpose, given the row's texts (its
+// title, its first subtitle, its pill or else its trailing text in small muted
+// type), so that painted rows and rows of widgets look alike to the pixel.
+// `leading` makes the leading widget every row shows (a badge, an icon).
+//
+//   auto* list = new RowList;
+//   list->setItemDelegate(new PanelRowDelegate([] { return iconBadge(u"rate_review"_s, Tone::amber); },
+//                                              RowSpacing::panel, list));
+class PanelRowDelegate : public RowDelegate {
+    Q_OBJECT
+public:
+    PanelRowDelegate(std::function<QWidget*()> leading, const RowSpacing& spacing, QObject* parent = nullptr);
+    ~PanelRowDelegate() override;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QStringList paintedTexts(const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+private:
+    class Drawn;
+    Drawn& _drawn(const Row& row) const;
+
+    std::function<QWidget*()> leading_;
+    RowSpacing spacing_;
+    mutable std::vector<std::unique_ptr<Drawn>> drawn_; // one for each shape of row
 };
 
 // Rows stacked edge to edge (the rows of an unpadded panel), with `gapBelow`
