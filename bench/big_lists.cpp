@@ -8,7 +8,11 @@
 //   loop) above the same page shown from an answer without rows;
 // - what is left of it once the page is gone.
 //
-//   big_lists [rounds, default 3] [rows, default 100000] [one case: alerts | assignments | ...]
+//   big_lists [rounds, default 3] [rows, default 100000] [one case: alerts | assignments | tests | review |
+//             child-work | child-fees | calendar | school | to-mark | drafts]
+//
+// BIG_LISTS_STEPS=1 says how long the first frame itself took; BIG_LISTS_HEAP=1
+// how much of the heap is in use and how much lies free at each measure.
 
 #include "api/api.h"
 #include "dashboards/school_dash.h"
@@ -61,7 +65,7 @@ double nowMs() {
 }
 
 double residentMiB() {
-    if (qEnvironmentVariableIsSet("BIG_LISTS_TRIM"))
+    if (qEnvironmentVariableIsSet("BIG_LISTS_HEAP"))
         std::fprintf(stderr, "live heap %.1f MiB, free in heap %.1f MiB\n", mallinfo2().uordblks / 1048576.0,
                      mallinfo2().fordblks / 1048576.0);
     QFile file(u"/proc/self/statm"_s);
@@ -315,16 +319,16 @@ QByteArray review(int count) {
     return out + "]}}";
 }
 
-QByteArray teaching(int count) {
+QByteArray teaching(int toMark, int drafts) {
     QByteArray out = "{\"data\":{\"schools\":[{\"name\":\"North High\"}],\"kpis\":[],\"to_mark\":[";
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < toMark; ++k) {
         if (k)
             out += ',';
         out += "{\"id\":" + n(k + 1) + ",\"school_slug\":\"north-high\",\"title\":\"Essay " + n(k) +
                "\",\"class\":\"JSS 2A\",\"submitted\":20,\"students\":31,\"waiting\":" + n(1 + k % 9) + "}";
     }
     out += "],\"classes\":[],\"live\":[],\"ai\":{\"available\":true,\"recent\":[";
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < drafts; ++k) {
         if (k)
             out += ',';
         out += "{\"id\":" + n(k + 1) + ",\"title\":\"Lesson plan " + n(k) +
@@ -332,6 +336,19 @@ QByteArray teaching(int count) {
                "\",\"reviewed\":" + (k % 2 ? "true" : "false") + "}";
     }
     return out + "]}}}";
+}
+
+QByteArray schoolRecent(int count) {
+    QByteArray out = "{\"data\":{\"school\":{\"name\":\"North High\",\"status\":\"approved\"},\"kpis\":[],"
+                     "\"activity\":{\"submissions\":[],\"tests\":[],\"live\":[]},\"classes\":[],\"live\":[],"
+                     "\"recent\":[";
+    for (int k = 0; k < count; ++k) {
+        if (k)
+            out += ',';
+        out += "{\"label\":\"Invoice " + n(k) + " paid\",\"actor\":\"Ngozi Bello\",\"created_at\":\"" +
+               iso(-k) + "\"}";
+    }
+    return out + "]}}";
 }
 
 } // namespace
@@ -369,8 +386,12 @@ int main(int argc, char** argv) {
          [](int n) { return child(0, n); }, [](Session* s) -> QWidget* { return new ChildPage(s, 7); }},
         {u"calendar"_s, u"a calendar month with "_s + count + u" entries"_s, school + u"/calendar"_s,
          calendar, [slug](Session* s) -> QWidget* { return new CalendarPage(s, slug); }},
-        {u"teaching"_s, u"the teaching dashboard, "_s + count + u" to mark and drafts"_s,
-         u"/api/v1/teaching"_s, teaching, [](Session* s) -> QWidget* { return new TeachingPage(s); }},
+        {u"school"_s, u"the school dashboard, "_s + count + u" recent entries"_s, school + u"/dashboard"_s,
+         schoolRecent, [slug](Session* s) -> QWidget* { return new SchoolDashboardPage(s, slug); }},
+        {u"to-mark"_s, u"the teaching dashboard, "_s + count + u" to mark"_s, u"/api/v1/teaching"_s,
+         [](int n) { return teaching(n, 0); }, [](Session* s) -> QWidget* { return new TeachingPage(s); }},
+        {u"drafts"_s, u"the teaching dashboard, "_s + count + u" drafts"_s, u"/api/v1/teaching"_s,
+         [](int n) { return teaching(0, n); }, [](Session* s) -> QWidget* { return new TeachingPage(s); }},
     };
 
     std::printf("machine load at the start: %s on %d cores\n", qPrintable(loadAverage()),

@@ -3,6 +3,7 @@
 
 #include "ui/elided_label.h"
 #include "ui/focus_ring.h"
+#include "ui/freed_memory.h"
 #include "ui/pointer_watch.h"
 #include "ui/text_role.h"
 #include "ui/theme.h"
@@ -98,12 +99,18 @@ void _ownTexts(Row& row) {
 
 } // namespace
 
+// Rows made from a large answer: what decoding it took goes back to the system
+// once they are shown.
+constexpr qsizetype manyRows = 1000;
+
 void RowModel::setRows(QList<Row> rows) {
     for (Row& row : rows)
         _ownTexts(row);
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
+    if (rows_.size() >= manyRows)
+        FreedMemory::returnSoon();
 }
 
 void RowModel::append(const QList<Row>& rows) {
@@ -114,6 +121,8 @@ void RowModel::append(const QList<Row>& rows) {
     for (qsizetype k = rows_.size() - rows.size(); k < rows_.size(); ++k)
         _ownTexts(rows_[k]);
     endInsertRows();
+    if (rows.size() >= manyRows)
+        FreedMemory::returnSoon();
 }
 
 void RowModel::replace(int index, Row row) {
