@@ -353,6 +353,35 @@ private slots:
 
     // --- the marked review ---
 
+    // A card grows to hold a prompt that wraps, and is measured again at a
+    // narrower width; the list is as tall as its cards.
+    void reviewCardsFollowTheWidth() {
+        const std::string prompt(400, 'w');
+        const Json data = {
+            {"score", 1},
+            {"max_score", 2},
+            {"percent", 50},
+            {"questions",
+             Json::array({Json{{"prompt", "Short"}, {"marks", 1}},
+                          Json{{"prompt", "Words " + prompt + " and more words to wrap"}, {"marks", 1}}})}};
+        server_->on("GET", list + u"/5/attempts/44/review"_s, 200, dataAnswer(data));
+        auto* page = new Exams::ReviewPage(session_, u"north-high"_s, 5, 44);
+        stack_->push(page, u"Marked answers"_s);
+        QVERIFY(waitLoaded(page));
+        auto* cards = page->findChild<RowList*>(u"review-cards"_s);
+        QTRY_VERIFY(cards->isVisible());
+        const auto height = [cards](int row) {
+            return cards->visualRect(cards->model()->index(row, 0)).height();
+        };
+        const int shortCard = height(0);
+        QTRY_VERIFY(height(1) > shortCard);
+        const int wide = height(1);
+        // Narrower, it wraps on more lines.
+        cards->resize(cards->width() / 2, cards->height());
+        QVERIFY(cards->sizeHint().height() > height(0) + wide);
+        QTRY_COMPARE(cards->height(), height(0) + height(1));
+    }
+
     void review() {
         const Json data = Json::parse(R"({"score": 18, "max_score": 20, "percent": 90, "questions": [
             {"prompt": "Pick the primes", "marks": 2, "marks_awarded": 1, "correct": false, "your_answer": [2, "9"],
