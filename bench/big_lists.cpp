@@ -6,7 +6,9 @@
 //   from it (the median of several rounds);
 // - the memory the page holds (resident, after the frame and a settled event
 //   loop) above the same page shown from an answer without rows;
-// - what is left of it once the page is gone.
+// - what is left of it once the page is gone: the heap in use (what the
+//   program still holds) and the resident memory (what the system still
+//   counts; the scripted service runs in the same process).
 //
 //   big_lists [rounds, default 3] [rows, default 100000] [one case: alerts | assignments | tests | review |
 //             child-work | child-fees | calendar | school | to-mark | drafts]
@@ -55,13 +57,18 @@ namespace {
 
 constexpr double kShowMs = 1000;
 constexpr double kAboveMiB = 100;
-constexpr double kLeftMiB = 10;
+constexpr double kLeftMiB = 5;
 const QSize kWindow(1280, 820);
 
 QElapsedTimer monotonic;
 
 double nowMs() {
     return double(monotonic.nsecsElapsed()) / 1e6;
+}
+
+// What the heap has given out and not had back.
+double heapInUseMiB() {
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
 }
 
 double residentMiB() {
@@ -400,7 +407,7 @@ int main(int argc, char** argv) {
     for (const Case& c : cases) {
         if (!only.isEmpty() && c.key != only)
             continue;
-        std::vector<double> shown, above, left;
+        std::vector<double> shown, above, left, heapLeft;
         for (int round = 0; round < rounds; ++round) {
             QWidget* page = nullptr;
             // The same page without rows: what the rows add is measured above it.
@@ -410,6 +417,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             const double empty = residentMiB();
+            const double emptyHeap = heapInUseMiB();
             delete page;
             settle();
             const double ms = showPage(parts, c, rows, watch, page);
@@ -428,21 +436,25 @@ int main(int argc, char** argv) {
             shown.push_back(ms);
             above.push_back(full - empty);
             left.push_back(after - empty);
+            heapLeft.push_back(heapInUseMiB() - emptyHeap);
         }
         const QByteArray nameBytes = c.name.toUtf8();
         const char* name = nameBytes.constData();
-        const double ms = median(shown), mib = median(above), rest = median(left);
-        std::printf("%s: answer to shown %.0f ms; memory above the page without rows %.1f MiB; left after "
-                    "leaving %.1f MiB (median of %d)\n",
-                    name, ms, mib, rest, rounds);
+        const double ms = median(shown), mib = median(above), rest = median(left), heap = median(heapLeft);
+        std::printf(
+            "%s: answer to shown %.0f ms; memory above the page without rows %.1f MiB; after leaving, "
+            "heap in use %.1f MiB and resident %.1f MiB above it (median of %d)\n",
+            name, ms, mib, heap, rest, rounds);
         std::printf("budget %s, shown within %.0f ms: %.0f ms: %s\n", name, kShowMs, ms,
                     ms <= kShowMs ? "met" : "missed");
         std::printf("budget %s, memory above the page without rows at most %.0f MiB: %.1f MiB: %s\n", name,
                     kAboveMiB, mib, mib <= kAboveMiB ? "met" : "missed");
-        std::printf("budget %s, memory left after leaving at most %.0f MiB: %.1f MiB: %s\n", name, kLeftMiB,
-                    rest, rest <= kLeftMiB ? "met" : "missed");
+        std::printf(
+            "budget %s, heap in use after leaving at most %.0f MiB above the page without rows: %.1f MiB: "
+            "%s\n",
+            name, kLeftMiB, heap, heap <= kLeftMiB ? "met" : "missed");
         std::fflush(stdout);
-        met = met && ms <= kShowMs && mib <= kAboveMiB && rest <= kLeftMiB;
+        met = met && ms <= kShowMs && mib <= kAboveMiB && heap <= kLeftMiB;
     }
     std::printf("machine load at the end: %s\n", qPrintable(loadAverage()));
     return met ? 0 : 1;

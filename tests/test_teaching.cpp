@@ -9,6 +9,7 @@
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/visible_text.h"
+#include "ui/badge.h"
 #include "ui/loader.h"
 #include "ui/pill.h"
 #include "ui/row_list.h"
@@ -103,6 +104,34 @@ private slots:
         // A slug from the service stays one path segment.
         QCOMPARE(platform_->opener().opened.at(1).toString(QUrl::FullyEncoded),
                  u"https://learn.example.org/i/a%2F..%2Fb/assignments/42"_s);
+    }
+
+    // A painted row is the row of widgets it stands for, to the pixel.
+    void paintedRowsLookAsRowsOfWidgets() {
+        auto page = _open(_teachingAnswer(R"( "to_mark": [
+            {"id": 41, "school_slug": "greenfield", "title": "Essay", "class": "7B", "submitted": 12, "students": 30, "waiting": 5}])"));
+        auto* rows = page->findChild<RowList*>(u"to-mark-list"_s);
+        QVERIFY(rows);
+        const QRect rect = rows->visualRect(rows->model()->index(0, 0));
+        QVERIFY(rect.height() > 0);
+        // Both on the panel's white, as on the page.
+        QPixmap onPage(rect.size());
+        onPage.fill(Brand::surface);
+        rows->viewport()->render(&onPage, {}, QRegion(rect), QWidget::DrawChildren);
+        const QImage painted = onPage.toImage();
+        std::unique_ptr<RowWidget> widget(RowWidget::inPanel(iconBadge(u"rate_review"_s, Tone::amber),
+                                                             u"Essay"_s, u"7B · 12 of 30 handed in"_s,
+                                                             new Pill(u"5 to mark"_s, Tone::warn)));
+        widget->setAttribute(Qt::WA_DontShowOnScreen);
+        widget->resize(rect.size());
+        widget->show();
+        QCOMPARE(widget->sizeHint().height(), rect.height());
+        QPixmap pixmap(rect.size());
+        pixmap.fill(Brand::surface);
+        widget->render(&pixmap, {}, {}, QWidget::DrawChildren);
+        const QImage drawn = pixmap.toImage().convertToFormat(painted.format());
+        QCOMPARE(painted.size(), drawn.size());
+        QVERIFY(painted == drawn);
     }
 
     void classes() {

@@ -742,8 +742,12 @@ public:
             trailing = textWidget_ = textLabel(QStringLiteral("-"), Brand::body(12.5), Brand::muted, false);
         row_.reset(RowWidget::inPanel(leading, QStringLiteral("-"),
                                       subtitle ? QStringLiteral("-") : QString(), trailing, spacing));
+        // Shown, though never on screen: its labels are laid out and paint as
+        // those of a row on a page do.
         row_->setAttribute(Qt::WA_DontShowOnScreen);
-        row_->ensurePolished();
+        row_->setAttribute(Qt::WA_ShowWithoutActivating);
+        row_->setFocusPolicy(Qt::NoFocus);
+        row_->show();
         title_ = row_->findChild<ElidedLabel*>(QStringLiteral("row-title"));
         line_ = row_->findChild<ElidedLabel*>(QStringLiteral("row-subtitle"));
     }
