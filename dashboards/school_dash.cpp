@@ -296,12 +296,14 @@ SchoolDashboardPage::SchoolDashboardPage(Session* session, QString slug, QWidget
     setObjectName(u"school-dashboard-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(
+    auto* loader =
         new Loader([api = &session_->api(), slug = slug_] { return fetchSchoolDashboard(api, slug); },
                    [this](const SchoolDashboard& answer, Loader::Reload reload) {
                        return _build(answer, std::move(reload));
                    },
-                   this));
+                   this);
+    loader->setKeepsValue(false); // the panels hold what they show
+    layout->addWidget(loader);
 }
 
 QWidget* SchoolDashboardPage::_build(const SchoolDashboard& a, Loader::Reload reload) {

@@ -112,11 +112,13 @@ TeachingPage::TeachingPage(Session* session, QWidget* parent)
     setObjectName(u"teaching-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Loader([api = &session_->api()] { return fetchTeaching(api); },
-                                 [this](const TeachingDashboard& answer, Loader::Reload reload) {
-                                     return _build(answer, std::move(reload));
-                                 },
-                                 this));
+    auto* loader = new Loader([api = &session_->api()] { return fetchTeaching(api); },
+                              [this](const TeachingDashboard& answer, Loader::Reload reload) {
+                                  return _build(answer, std::move(reload));
+                              },
+                              this);
+    loader->setKeepsValue(false); // the panels hold what they show
+    layout->addWidget(loader);
 }
 
 QWidget* TeachingPage::_build(const TeachingDashboard& a, Loader::Reload reload) {

@@ -80,6 +80,7 @@ ChildPage::ChildPage(Session* session, qint64 childId, QWidget* parent)
         [session, childId] { return fetchChild(&session->api(), childId); },
         [this](const Child& child, Loader::Reload reload) { return _build(child, std::move(reload)); }, this);
     d->loader->setObjectName(u"child-loader"_s);
+    d->loader->setKeepsValue(false); // the rows hold what they show
     bareLayout(this)->addWidget(d->loader);
 }
 

@@ -88,12 +88,13 @@ AssignmentsPage::AssignmentsPage(Session* session, QString slug, QWidget* parent
     setObjectName(u"assignments-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(
-        new Loader([api = &session_->api(), slug = slug_] { return fetchAssignments(api, slug); },
-                   [this](const AssignmentList& items, Loader::Reload reload) -> QWidget* {
-                       return _build(items, std::move(reload));
-                   },
-                   this));
+    auto* loader = new Loader([api = &session_->api(), slug = slug_] { return fetchAssignments(api, slug); },
+                              [this](const AssignmentList& items, Loader::Reload reload) -> QWidget* {
+                                  return _build(items, std::move(reload));
+                              },
+                              this);
+    loader->setKeepsValue(false); // the rows hold what they show
+    layout->addWidget(loader);
 }
 
 QWidget* AssignmentsPage::_build(const AssignmentList& items, Loader::Reload reload) {

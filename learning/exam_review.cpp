@@ -23,9 +23,11 @@ ReviewPage::ReviewPage(Session* session, QString slug, qint64 examId, qint64 att
     setObjectName(u"exam-review-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Loader([api = &session->api(), slug = std::move(slug), examId,
-                                  attemptId] { return fetchExamReview(api, slug, examId, attemptId); },
-                                 [this](const ExamReview& review) { return _build(review); }, this));
+    auto* loader = new Loader([api = &session->api(), slug = std::move(slug), examId,
+                               attemptId] { return fetchExamReview(api, slug, examId, attemptId); },
+                              [this](const ExamReview& review) { return _build(review); }, this);
+    loader->setKeepsValue(false); // the cards hold what they show
+    layout->addWidget(loader);
 }
 
 void ReviewPage::setTest(QString title, QString className) {

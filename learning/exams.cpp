@@ -81,6 +81,7 @@ ExamsPage::ExamsPage(Session* session, QString slug, QWidget* parent)
         [api = &session_->api(), slug = slug_] { return fetchExams(api, slug); },
         [this](const ExamList& exams, Loader::Reload reload) { return _build(exams, std::move(reload)); },
         this);
+    loader_->setKeepsValue(false); // the rows hold what they show
     layout->addWidget(loader_);
 }
 

@@ -105,10 +105,13 @@ QCoro::Task<> Loader::_run(quint64 generation, QCoro::Task<std::any> fetching) {
 void Loader::_showValue() {
     state_ = State::ready;
     error_.clear();
-    // The answer is needed only while the page is built from it: a list of
-    // 100,000 records is not kept beside the rows made from them.
-    const std::any value = std::move(value_);
-    value_.reset();
+    // Kept for setBuild, unless the page lets it go (see setKeepsValue).
+    std::any dropped;
+    if (!keepsValue_) {
+        dropped = std::move(value_);
+        value_.reset();
+    }
+    const std::any& value = keepsValue_ ? value_ : dropped;
     QWidget* built = nullptr;
     try {
         built = build_ ? build_(value, reloader()) : nullptr;
