@@ -114,11 +114,9 @@ private slots:
         QVERIFY(rows);
         const QRect rect = rows->visualRect(rows->model()->index(0, 0));
         QVERIFY(rect.height() > 0);
-        // Both on the panel's white, as on the page.
-        QPixmap onPage(rect.size());
-        onPage.fill(Brand::surface);
-        rows->viewport()->render(&onPage, {}, QRegion(rect), QWidget::DrawChildren);
-        const QImage painted = onPage.toImage();
+        // As a picture of the whole page shows it.
+        const QImage painted =
+            page->grab(QRect(rows->viewport()->mapTo(page.get(), rect.topLeft()), rect.size())).toImage();
         std::unique_ptr<RowWidget> widget(RowWidget::inPanel(iconBadge(u"rate_review"_s, Tone::amber),
                                                              u"Essay"_s, u"7B · 12 of 30 handed in"_s,
                                                              new Pill(u"5 to mark"_s, Tone::warn)));
@@ -126,12 +124,15 @@ private slots:
         widget->resize(rect.size());
         widget->show();
         QCOMPARE(widget->sizeHint().height(), rect.height());
+        // On the panel's white, as on the page.
         QPixmap pixmap(rect.size());
         pixmap.fill(Brand::surface);
         widget->render(&pixmap, {}, {}, QWidget::DrawChildren);
         const QImage drawn = pixmap.toImage().convertToFormat(painted.format());
         QCOMPARE(painted.size(), drawn.size());
-        QVERIFY(painted == drawn);
+        // Less the panel's own border at the edges.
+        const QRect inside = QRect(QPoint(), rect.size()).adjusted(2, 2, -2, -2);
+        QVERIFY(painted.copy(inside) == drawn.copy(inside));
     }
 
     void classes() {

@@ -742,12 +742,9 @@ public:
             trailing = textWidget_ = textLabel(QStringLiteral("-"), Brand::body(12.5), Brand::muted, false);
         row_.reset(RowWidget::inPanel(leading, QStringLiteral("-"),
                                       subtitle ? QStringLiteral("-") : QString(), trailing, spacing));
-        // Shown, though never on screen: its labels are laid out and paint as
-        // those of a row on a page do.
-        row_->setAttribute(Qt::WA_DontShowOnScreen);
-        row_->setAttribute(Qt::WA_ShowWithoutActivating);
-        row_->setFocusPolicy(Qt::NoFocus);
-        row_->show();
+        row_->ensurePolished();
+        for (auto* part : row_->findChildren<QWidget*>())
+            part->ensurePolished();
         title_ = row_->findChild<ElidedLabel*>(QStringLiteral("row-title"));
         line_ = row_->findChild<ElidedLabel*>(QStringLiteral("row-subtitle"));
     }
@@ -772,8 +769,21 @@ public:
         }
         if (size.isValid() && row_->size() != size)
             row_->resize(size);
+        // Never shown, so laid out by hand, the row's layout first, then those of its parts.
         row_->layout()->activate();
+        for (auto* part : row_->findChildren<QWidget*>())
+            if (part->layout())
+                part->layout()->activate();
         return row_.get();
+    }
+
+    // Paints the row's parts (each of which draws itself, shown or not) at `at`.
+    void paint(QPainter* painter, const QPoint& at) const {
+        for (auto* part : row_->findChildren<QWidget*>()) {
+            if (part->isHidden() || !part->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
+                continue;
+            part->render(painter, at + part->mapTo(row_.get(), QPoint()), QRegion(), QWidget::RenderFlags());
+        }
     }
     int height() const { return row_->sizeHint().height(); }
     // In reading order, as of the row of widgets: the title, what sits at the
@@ -822,8 +832,10 @@ void PanelRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const auto* list = qobject_cast<const RowList*>(option.widget);
     if (list && list->isClickable() && (option.state & QStyle::State_MouseOver))
         painter->fillRect(option.rect, Brand::background);
-    RowWidget* row = _drawn(rowFor(index)).at(rowFor(index), option.rect.size());
-    row->render(painter, option.rect.topLeft(), QRegion(), QWidget::DrawChildren);
+    const Row row = rowFor(index);
+    Drawn& drawn = _drawn(row);
+    drawn.at(row, option.rect.size());
+    drawn.paint(painter, option.rect.topLeft());
 }
 
 QSize PanelRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
