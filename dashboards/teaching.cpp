@@ -12,6 +12,7 @@
 #include "platform/config.h"
 #include "records/dashboards.h"
 #include "session/session.h"
+#include "ui/copy_link.h"
 #include "ui/theme.h"
 #include "ui/ui.h"
 
@@ -37,7 +38,7 @@ QWidget* _panelRows(QList<Row> rows, const QString& name, std::function<QWidget*
     list->setClickable(true);
     list->rowModel()->setRows(std::move(rows));
     QObject::connect(list, &RowList::rowActivated, list,
-                     [list](int row) { openWebPage(list->keyAt(row).toUrl()); });
+                     [list](int row) { openWebPage(list, list->keyAt(row).toUrl()); });
     return rowColumn({list});
 }
 
@@ -130,7 +131,8 @@ QWidget* TeachingPage::_build(const TeachingDashboard& a, Loader::Reload reload)
         new QPushButton(Brand::icon(u"auto_awesome"_s, Brand::blue, 18), u"AI teaching assistant"_s);
     assistant->setObjectName(u"teaching-assistant"_s);
     assistant->setCursor(Qt::PointingHandCursor);
-    connect(assistant, &QPushButton::clicked, this, [] { openWebPage(Config::webUrl(u"/teach"_s)); });
+    connect(assistant, &QPushButton::clicked, this,
+            [this] { openWebPage(this, Config::webUrl(u"/teach"_s)); });
     auto* header = new DashHeader(greeting() + u", "_s + signedInFirstName(*session_), subtitle, {assistant});
     header->setObjectName(u"teaching-header"_s);
     children << header;

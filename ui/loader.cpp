@@ -2,6 +2,7 @@
 #include "ui/log.h"
 
 #include "api/api_exception.h"
+#include "ui/announce.h"
 #include "ui/error_panel.h"
 #include "ui/freed_memory.h"
 #include "ui/spinner.h"
@@ -129,6 +130,9 @@ void Loader::_showValue() {
     _show(built ? built : new QWidget);
     // The decoded answer and the records it was read into have gone.
     FreedMemory::returnSoon();
+    // The spinner gave way: said for whoever cannot see it go.
+    if (isVisible())
+        Announce::say(this, QStringLiteral("Loaded"));
     emit stateChanged(state_);
 }
 
@@ -136,7 +140,10 @@ void Loader::_showError(const QString& message, const QString& icon) {
     state_ = State::failed;
     error_ = message;
     value_.reset();
-    _show(new ErrorPanel(message, reloader(), nullptr, icon));
+    auto* panel = new ErrorPanel(message, reloader(), nullptr, icon);
+    // Said as it appears in place of the spinner.
+    Announce::mark(panel, Announce::Kind::alert);
+    _show(panel);
     emit stateChanged(state_);
 }
 
