@@ -9,6 +9,7 @@
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/visible_text.h"
+#include "support/wait.h"
 #include "ui/badge.h"
 #include "ui/dialogs.h"
 #include "ui/loader.h"
@@ -115,7 +116,11 @@ private slots:
         QVERIFY(rows);
         const QRect rect = rows->visualRect(rows->model()->index(0, 0));
         QVERIFY(rect.height() > 0);
-        // As a picture of the whole page shows it.
+        // As a picture of the whole page shows it, once the page has been on show a while.
+        page->grab();
+        QTest::qWait(50);
+        page->update();
+        QTest::qWait(50);
         const QImage painted =
             page->grab(QRect(rows->viewport()->mapTo(page.get(), rect.topLeft()), rect.size())).toImage();
         std::unique_ptr<RowWidget> widget(RowWidget::inPanel(iconBadge(u"rate_review"_s, Tone::amber),
@@ -134,6 +139,32 @@ private slots:
         // Less the panel's own border at the edges.
         const QRect inside = QRect(QPoint(), rect.size()).adjusted(2, 2, -2, -2);
         QVERIFY(painted.copy(inside) == drawn.copy(inside));
+    }
+
+    // Against the demo service, the page's painted rows show in a picture of the
+    // page taken while it is on show (drawn straight into the list's painter,
+    // they were cut away there).
+    void paintedRowsShowOnThePage() {
+        QVERIFY(!startDemo().isEmpty());
+        TestWait::done(session_->signIn(u"daniel@orlavi.test"_s, u"teacher-2025"_s));
+        QVERIFY(session_->me());
+        auto page = std::make_unique<TeachingPage>(session_);
+        page->resize(1280, 1400);
+        page->show();
+        auto* loader = page->findChild<Loader*>();
+        QTRY_VERIFY_WITH_TIMEOUT(loader->state() != Loader::State::loading, 20000);
+        auto* rows = page->findChild<RowList*>(u"to-mark-list"_s);
+        QVERIFY(rows && rows->model()->rowCount() > 0);
+        QTest::qWait(100);
+        const QRect first = rows->visualRect(rows->model()->index(0, 0));
+        const QImage picture =
+            page->grab(QRect(rows->viewport()->mapTo(page.get(), first.topLeft()), first.size())).toImage();
+        int inked = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qGray(picture.pixel(x, y)) < 128)
+                    ++inked;
+        QVERIFY2(inked > 200, qPrintable(QString::number(inked)));
     }
 
     void classes() {

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -778,11 +779,22 @@ public:
     }
 
     // Paints the row's parts (each of which draws itself, shown or not) at `at`.
-    void paint(QPainter* painter, const QPoint& at) const {
+    void paint(QPainter* painter, const QPoint& at, const QColor& ground) const {
         for (auto* part : row_->findChildren<QWidget*>()) {
-            if (part->isHidden() || !part->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
+            // Every part of a row never shown counts as hidden: only those hidden on
+            // purpose (a pill without a label) are left out.
+            const bool hidden = part->testAttribute(Qt::WA_WState_ExplicitShowHide) && part->isHidden();
+            if (hidden || !part->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
                 continue;
-            part->render(painter, at + part->mapTo(row_.get(), QPoint()), QRegion(), QWidget::RenderFlags());
+            // Through a picture of its own: rendered straight into a painter that
+            // is painting a list, a part is cut away by the list's own clip.
+            const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+            QPixmap picture(part->size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            // On the row's own ground, so that the text is smoothed against it as on a page.
+            picture.fill(ground);
+            part->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+            painter->drawPixmap(at + part->mapTo(row_.get(), QPoint()), picture);
         }
     }
     int height() const { return row_->sizeHint().height(); }
@@ -830,12 +842,13 @@ PanelRowDelegate::Drawn& PanelRowDelegate::_drawn(const Row& row) const {
 void PanelRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
     const auto* list = qobject_cast<const RowList*>(option.widget);
-    if (list && list->isClickable() && (option.state & QStyle::State_MouseOver))
-        painter->fillRect(option.rect, Brand::background);
+    const bool shaded = list && list->isClickable() && (option.state & QStyle::State_MouseOver);
+    const QColor ground = shaded ? Brand::background : Brand::surface; // the panel's white
+    painter->fillRect(option.rect, ground);
     const Row row = rowFor(index);
     Drawn& drawn = _drawn(row);
     drawn.at(row, option.rect.size());
-    drawn.paint(painter, option.rect.topLeft());
+    drawn.paint(painter, option.rect.topLeft(), ground);
 }
 
 QSize PanelRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
