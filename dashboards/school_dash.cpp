@@ -285,12 +285,14 @@ SchoolDashboardPage::SchoolDashboardPage(Session* session, QString slug, QWidget
     setObjectName(u"school-dashboard-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(
+    auto* loader =
         new Loader([api = &session_->api(), slug = slug_] { return fetchSchoolDashboard(api, slug); },
                    [this](const SchoolDashboard& answer, Loader::Reload reload) {
                        return _build(answer, std::move(reload));
                    },
-                   this));
+                   this);
+    loader->setKeepsValue(false); // the panels hold what they show
+    layout->addWidget(loader);
 }
 
 QWidget* SchoolDashboardPage::_build(const SchoolDashboard& a, Loader::Reload reload) {
@@ -423,14 +425,21 @@ QWidget* SchoolDashboardPage::_running(const SchoolDashboard& a, Loader::Reload 
     if (a.recent.isEmpty()) {
         recentBody = new EmptyNote(u"Nothing yet."_s, u"inbox"_s);
     } else {
-        QList<QWidget*> rows;
+        QList<Row> rows;
+        rows.reserve(a.recent.size());
         for (const ActivityEntry& item : a.recent) {
-            auto* time = _dashText(relative(item.createdAt), Brand::body(12.5), Brand::muted);
-            rows << RowWidget::inPanel(Brand::iconLabel(u"history"_s, Brand::muted, 20), item.label,
-                                       item.actor.isEmpty() ? u"System"_s : item.actor, time,
-                                       RowSpacing::compactPanel);
+            Row row;
+            row.title = item.label;
+            row.subtitles = {item.actor.isEmpty() ? u"System"_s : item.actor};
+            row.trailingText = relative(item.createdAt);
+            rows.append(std::move(row));
         }
-        recentBody = rowColumn(rows);
+        auto* list = new RowList;
+        list->setObjectName(u"recent-list"_s);
+        list->setItemDelegate(new PanelRowDelegate(
+            [] { return Brand::iconLabel(u"history"_s, Brand::muted, 20); }, RowSpacing::compactPanel, list));
+        list->rowModel()->setRows(std::move(rows));
+        recentBody = rowColumn({list});
     }
     auto* recent = new Panel(u"Recent activity"_s, {}, recentBody, nullptr, false);
     recent->setObjectName(u"school-recent"_s);

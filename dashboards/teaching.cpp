@@ -30,23 +30,36 @@ QString _segment(const QString& text) {
     return QString::fromUtf8(QUrl::toPercentEncoding(text));
 }
 
+// A panel's rows, painted: clicking one opens its page on the website (the row's key).
+QWidget* _panelRows(QList<Row> rows, const QString& name, std::function<QWidget*()> leading) {
+    auto* list = new RowList;
+    list->setObjectName(name);
+    list->setItemDelegate(new PanelRowDelegate(std::move(leading), RowSpacing::panel, list));
+    list->setClickable(true);
+    list->rowModel()->setRows(std::move(rows));
+    QObject::connect(list, &RowList::rowActivated, list,
+                     [list](int row) { openWebPage(list, list->keyAt(row).toUrl()); });
+    return rowColumn({list});
+}
+
 QWidget* _toMark(const QList<WorkToMark>& items) {
     if (items.isEmpty())
         return new EmptyNote(u"All caught up. Nothing waiting to be marked."_s, u"task_alt"_s);
-    QList<QWidget*> rows;
+    QList<Row> rows;
+    rows.reserve(items.size());
     for (const WorkToMark& item : items) {
-        const QString line = item.className + u" · "_s + QString::number(item.submitted) + u" of "_s +
-                             QString::number(item.students) + u" handed in"_s;
-        const QUrl address = Config::webUrl(u"/i/"_s + _segment(item.schoolSlug) + u"/assignments/"_s +
-                                            QString::number(item.id));
-        auto* row = RowWidget::inPanel(iconBadge(u"rate_review"_s, Tone::amber), item.title, line,
-                                       new Pill(QString::number(item.waiting) + u" to mark"_s, Tone::warn));
-        row->setObjectName(u"to-mark-row"_s);
-        row->setClickable(true);
-        QObject::connect(row, &RowWidget::clicked, row, [row, address] { openWebPage(row, address); });
-        rows << row;
+        Row row;
+        row.title = item.title;
+        row.subtitles = {item.className + u" · "_s + QString::number(item.submitted) + u" of "_s +
+                         QString::number(item.students) + u" handed in"_s};
+        row.pillLabel = QString::number(item.waiting) + u" to mark"_s;
+        row.pillTone = Tone::warn;
+        row.key = Config::webUrl(u"/i/"_s + _segment(item.schoolSlug) + u"/assignments/"_s +
+                                 QString::number(item.id));
+        rows.append(std::move(row));
     }
-    return rowColumn(rows);
+    return _panelRows(std::move(rows), u"to-mark-list"_s,
+                      [] { return iconBadge(u"rate_review"_s, Tone::amber); });
 }
 
 QWidget* _classes(const QList<TeachingClass>& classes) {
@@ -77,20 +90,19 @@ QWidget* _live(const QList<LiveClass>& live) {
 QWidget* _drafts(const QList<AiDraft>& drafts) {
     if (drafts.isEmpty())
         return new EmptyNote(u"No drafts yet."_s, u"auto_awesome"_s, nullptr, Brand::IconStyle::outlined);
-    QList<QWidget*> rows;
+    QList<Row> rows;
+    rows.reserve(drafts.size());
     for (const AiDraft& draft : drafts) {
-        const QString line = QString(draft.kind).replace(u'_', u' ') + u" · "_s + relative(draft.createdAt);
-        const bool reviewed = draft.reviewed;
-        const QUrl address = Config::webUrl(u"/teach/materials/"_s + QString::number(draft.id));
-        auto* row = RowWidget::inPanel(
-            Brand::iconLabel(u"auto_awesome"_s, Brand::purple, 24), draft.title, line,
-            new Pill(reviewed ? u"Reviewed"_s : u"Not reviewed"_s, reviewed ? Tone::good : Tone::warn));
-        row->setObjectName(u"draft-row"_s);
-        row->setClickable(true);
-        QObject::connect(row, &RowWidget::clicked, row, [row, address] { openWebPage(row, address); });
-        rows << row;
+        Row row;
+        row.title = draft.title;
+        row.subtitles = {QString(draft.kind).replace(u'_', u' ') + u" · "_s + relative(draft.createdAt)};
+        row.pillLabel = draft.reviewed ? u"Reviewed"_s : u"Not reviewed"_s;
+        row.pillTone = draft.reviewed ? Tone::good : Tone::warn;
+        row.key = Config::webUrl(u"/teach/materials/"_s + QString::number(draft.id));
+        rows.append(std::move(row));
     }
-    return rowColumn(rows);
+    return _panelRows(std::move(rows), u"drafts-list"_s,
+                      [] { return Brand::iconLabel(u"auto_awesome"_s, Brand::purple, 24); });
 }
 
 } // namespace
@@ -101,11 +113,13 @@ TeachingPage::TeachingPage(Session* session, QWidget* parent)
     setObjectName(u"teaching-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Loader([api = &session_->api()] { return fetchTeaching(api); },
-                                 [this](const TeachingDashboard& answer, Loader::Reload reload) {
-                                     return _build(answer, std::move(reload));
-                                 },
-                                 this));
+    auto* loader = new Loader([api = &session_->api()] { return fetchTeaching(api); },
+                              [this](const TeachingDashboard& answer, Loader::Reload reload) {
+                                  return _build(answer, std::move(reload));
+                              },
+                              this);
+    loader->setKeepsValue(false); // the panels hold what they show
+    layout->addWidget(loader);
 }
 
 QWidget* TeachingPage::_build(const TeachingDashboard& a, Loader::Reload reload) {

@@ -19,29 +19,49 @@ using namespace FamilyParts;
 
 namespace {
 
-QWidget* _workTrailing(const WorkItem& work) {
+// At the right, the mark when there is one, else where the work stands.
+void _workState(Row& row, const WorkItem& work, const QDateTime& now) {
     if (work.score) {
-        auto* label = textLabel(*work.score, Brand::body(15, QFont::Bold), Tone::good.fg, false);
-        label->setObjectName(u"score"_s);
-        return label;
+        row.figure = *work.score;
+        row.figureFont = Brand::body(15, QFont::Bold);
+        row.figureColor = Tone::good.fg;
+        return;
     }
-    if (work.handedIn)
-        return new Pill(work.late ? u"Handed in late"_s : u"Handed in"_s, Tone::info);
     const auto due = parseTime(work.dueAt);
-    if (due && *due < currentTime())
-        return new Pill(u"Not handed in"_s, Tone::bad);
-    return new Pill(u"To do"_s, Tone::warn);
+    if (work.handedIn) {
+        row.pillLabel = work.late ? u"Handed in late"_s : u"Handed in"_s;
+        row.pillTone = Tone::info;
+    } else if (due && *due < now) {
+        row.pillLabel = u"Not handed in"_s;
+        row.pillTone = Tone::bad;
+    } else {
+        row.pillLabel = u"To do"_s;
+        row.pillTone = Tone::warn;
+    }
 }
 
-RowWidget* _workRow(const WorkItem& work) {
+Row _workRow(const WorkItem& work, const QDateTime& now) {
     Row row;
     row.icon = u"assignment"_s;
     row.title = work.title;
     const QString due = parseTime(work.dueAt) ? u"Due "_s + when(work.dueAt) : QString();
     row.subtitles = {joined({work.className, work.school, due})};
-    auto* widget = new RowWidget(row, _workTrailing(work));
-    widget->setObjectName(u"work-row"_s);
-    return widget;
+    _workState(row, work, now);
+    return row;
+}
+
+Row _feeRow(const InvoiceRow& fee) {
+    Row row;
+    row.icon = u"receipt_long"_s;
+    row.title = fee.number + (fee.term.isEmpty() ? QString() : u" · "_s + fee.term);
+    row.subtitles = {fee.school + u" · Due "_s + dayText(fee.dueOn) + u" · Balance "_s + fee.balance.text};
+    row.figure = fee.total.text;
+    row.figureFont = Brand::body(15, QFont::DemiBold);
+    row.figureColor = Brand::text;
+    row.pillLabel = fee.statusLabel;
+    row.pillTone = invoiceTone(fee.status);
+    row.key = fee.id;
+    return row;
 }
 
 } // namespace
@@ -60,6 +80,7 @@ ChildPage::ChildPage(Session* session, qint64 childId, QWidget* parent)
         [session, childId] { return fetchChild(&session->api(), childId); },
         [this](const Child& child, Loader::Reload reload) { return _build(child, std::move(reload)); }, this);
     d->loader->setObjectName(u"child-loader"_s);
+    d->loader->setKeepsValue(false); // the rows hold what they show
     bareLayout(this)->addWidget(d->loader);
 }
 
@@ -75,7 +96,8 @@ QWidget* ChildPage::_build(const Child& child, Loader::Reload reload) {
     body->add(new PageTitle(child.name, joined(about)));
 
     if (!child.missedClasses.isEmpty()) {
-        QList<QWidget*> rows;
+        QList<Row> rows;
+        rows.reserve(child.missedClasses.size());
         for (const MissedClass& missed : child.missedClasses) {
             Row row;
             row.icon = u"event_busy"_s;
@@ -84,14 +106,13 @@ QWidget* ChildPage::_build(const Child& child, Loader::Reload reload) {
             row.subtitles = {when(missed.missedAt)};
             row.pillLabel = u"Give a reason"_s;
             row.pillTone = Tone::warn;
-            auto* widget = new RowWidget(row);
-            widget->setObjectName(u"missed-class-row"_s);
-            widget->setClickable(true);
-            const qint64 id = missed.id;
-            connect(widget, &RowWidget::clicked, this, [this, id, reload] { _openAbsence(id, reload); });
-            rows.append(widget);
+            row.key = missed.id;
+            rows.append(std::move(row));
         }
-        auto* section = new Section(u"Missed classes"_s, rows);
+        auto* list = RowList::ofRows(std::move(rows), u"missed-classes-list"_s, true);
+        connect(list, &RowList::rowActivated, this,
+                [this, list, reload](int row) { _openAbsence(list->keyAt(row).toLongLong(), reload); });
+        auto* section = new Section(u"Missed classes"_s, list);
         section->setObjectName(u"missed-classes"_s);
         body->add(section);
     }
@@ -103,31 +124,24 @@ QWidget* ChildPage::_build(const Child& child, Loader::Reload reload) {
     liveSection->setObjectName(u"live-classes"_s);
     body->add(liveSection);
 
-    QList<QWidget*> work;
+    const QDateTime now = currentTime();
+    QList<Row> work;
+    work.reserve(child.work.size());
     for (const WorkItem& item : child.work)
-        work.append(_workRow(item));
-    auto* workSection = new Section(u"Work"_s, work, u"No work set yet."_s);
+        work.append(_workRow(item, now));
+    auto* workSection = new Section(u"Work"_s, RowList::ofRows(std::move(work), u"work-list"_s, false),
+                                    u"No work set yet."_s);
     workSection->setObjectName(u"work"_s);
     body->add(workSection);
 
-    QList<QWidget*> fees;
-    for (const InvoiceRow& fee : child.fees) {
-        Row row;
-        row.icon = u"receipt_long"_s;
-        row.title = fee.number + (fee.term.isEmpty() ? QString() : u" · "_s + fee.term);
-        row.subtitles = {fee.school + u" · Due "_s + dayText(fee.dueOn) + u" · Balance "_s +
-                         fee.balance.text};
-        auto* total = textLabel(fee.total.text, Brand::body(15, QFont::DemiBold), Brand::text, false);
-        total->setObjectName(u"total"_s);
-        auto* pill = new Pill(fee.statusLabel, invoiceTone(fee.status));
-        auto* widget = new RowWidget(row, trailing({total, pill}));
-        widget->setObjectName(u"fee-row"_s);
-        widget->setClickable(true);
-        const qint64 id = fee.id;
-        connect(widget, &RowWidget::clicked, this, [this, id] { _openInvoice(id); });
-        fees.append(widget);
-    }
-    auto* feeSection = new Section(u"School fees"_s, fees, u"No invoices."_s);
+    QList<Row> fees;
+    fees.reserve(child.fees.size());
+    for (const InvoiceRow& fee : child.fees)
+        fees.append(_feeRow(fee));
+    auto* feeList = RowList::ofRows(std::move(fees), u"fees-list"_s, true);
+    connect(feeList, &RowList::rowActivated, this,
+            [this, feeList](int row) { _openInvoice(feeList->keyAt(row).toLongLong()); });
+    auto* feeSection = new Section(u"School fees"_s, feeList, u"No invoices."_s);
     feeSection->setObjectName(u"fees"_s);
     body->add(feeSection);
     return body;

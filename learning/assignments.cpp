@@ -89,30 +89,28 @@ AssignmentsPage::AssignmentsPage(Session* session, QString slug, QWidget* parent
     setObjectName(u"assignments-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(
-        new Loader([api = &session_->api(), slug = slug_] { return fetchAssignments(api, slug); },
-                   [this](const AssignmentList& items, Loader::Reload reload) -> QWidget* {
-                       return _build(items, std::move(reload));
-                   },
-                   this));
+    auto* loader = new Loader([api = &session_->api(), slug = slug_] { return fetchAssignments(api, slug); },
+                              [this](const AssignmentList& items, Loader::Reload reload) -> QWidget* {
+                                  return _build(items, std::move(reload));
+                              },
+                              this);
+    loader->setKeepsValue(false); // the rows hold what they show
+    layout->addWidget(loader);
 }
 
 QWidget* AssignmentsPage::_build(const AssignmentList& items, Loader::Reload reload) {
     const AssignmentGroups groups = splitAssignments(items);
-    QList<QWidget*> toDo, past;
-    for (const AssignmentSummary& item : groups.toDo)
-        toDo.append(_row(item, reload));
-    for (const AssignmentSummary& item : groups.past)
-        past.append(_row(item, reload));
     auto* title = new PageTitle(u"Assignments"_s, u"Work set by your teachers."_s);
-    auto* toDoSection = new Section(u"To do"_s, toDo, u"Nothing to do right now."_s);
+    auto* toDoSection = new Section(u"To do"_s, _list(groups.toDo, u"assignments-to-do-list"_s, reload),
+                                    u"Nothing to do right now."_s);
     toDoSection->setObjectName(u"assignments-to-do"_s);
-    auto* pastSection = new Section(u"Handed in and past"_s, past, u"Nothing yet."_s);
+    auto* pastSection = new Section(
+        u"Handed in and past"_s, _list(groups.past, u"assignments-past-list"_s, reload), u"Nothing yet."_s);
     pastSection->setObjectName(u"assignments-past"_s);
     return new PageBody({title, toDoSection, pastSection}, 980, std::move(reload));
 }
 
-QWidget* AssignmentsPage::_row(const AssignmentSummary& item, Loader::Reload reload) {
+Row assignmentRow(const AssignmentSummary& item) {
     Row row;
     row.icon = u"assignment"_s;
     row.iconStyle = Brand::IconStyle::outlined;
@@ -120,28 +118,26 @@ QWidget* AssignmentsPage::_row(const AssignmentSummary& item, Loader::Reload rel
     row.title = item.title;
     row.subtitles = {assignmentSubtitle(item)};
     row.key = item.id;
-
-    auto* trailing = new QWidget;
-    auto* line = new QHBoxLayout(trailing);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
     if (item.score) {
-        auto* scoreLabel = _text(*item.score, Brand::ink);
-        scoreLabel->setObjectName(u"assignment-score"_s);
-        scoreLabel->setWordWrap(false);
-        scoreLabel->setFont(Brand::body(14, QFont::Bold));
-        line->addWidget(scoreLabel);
+        row.figure = *item.score;
+        row.figureFont = Brand::body(14, QFont::Bold);
+        row.figureColor = Brand::ink;
+        row.figureGap = 10;
     }
-    auto* pill = new Pill(item.stateLabel, stateTone(item.state));
-    pill->setObjectName(u"assignment-state"_s);
-    line->addWidget(pill);
+    row.pillLabel = item.stateLabel;
+    row.pillTone = stateTone(item.state);
+    return row;
+}
 
-    auto* widget = new RowWidget(row, trailing);
-    widget->setObjectName(u"assignment-row"_s);
-    widget->setClickable(true);
-    const qint64 id = item.id;
-    connect(widget, &RowWidget::clicked, this, [this, id, reload] { _open(id, reload); });
-    return widget;
+RowList* AssignmentsPage::_list(const AssignmentList& items, const QString& name, Loader::Reload reload) {
+    QList<Row> rows;
+    rows.reserve(items.size());
+    for (const AssignmentSummary& item : items)
+        rows.append(assignmentRow(item));
+    auto* list = RowList::ofRows(std::move(rows), name, true);
+    connect(list, &RowList::rowActivated, this,
+            [this, list, reload](int row) { _open(list->keyAt(row).toLongLong(), reload); });
+    return list;
 }
 
 QCoro::Task<> AssignmentsPage::_open(qint64 id, Loader::Reload reload) {

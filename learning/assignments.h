@@ -9,6 +9,7 @@
 #include "records/work.h"
 #include "ui/page_stack.h"
 #include "ui/pill.h"
+#include "ui/row_list.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -33,6 +34,8 @@ AssignmentGroups splitAssignments(const AssignmentList& items);
 
 // A row's subtitle: class, subject and "Due <when>", the empty ones left out.
 QString assignmentSubtitle(const AssignmentSummary& item);
+// A row of the list: the title, the subtitle, the mark (when given) and the state's pill.
+Row assignmentRow(const AssignmentSummary& item);
 
 class AssignmentsPage : public QWidget {
     Q_OBJECT
@@ -41,7 +44,7 @@ public:
 
 private:
     QWidget* _build(const AssignmentList& items, std::function<QCoro::Task<>()> reload);
-    QWidget* _row(const AssignmentSummary& item, std::function<QCoro::Task<>()> reload);
+    RowList* _list(const AssignmentList& items, const QString& name, std::function<QCoro::Task<>()> reload);
     QCoro::Task<> _open(qint64 id, std::function<QCoro::Task<>()> reload);
 
     Session* session_;

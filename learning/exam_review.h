@@ -1,7 +1,9 @@
 #pragma once
 // The marked answers of one attempt: the total, then one card per question
 // with the options (right, wrong, chosen), the learner's written answer, the
-// accepted answers, the teacher's comment and an explanation. Read only.
+// accepted answers, the teacher's comment and an explanation. Read only. The
+// cards are painted rows of one list (objectName "review-cards"), however many
+// questions the test had.
 //
 //   co_await stack->push(new Exams::ReviewPage(session, slug, examId, attemptId), u"Marked answers"_s);
 
@@ -29,11 +31,10 @@ private:
     QString className_;
 };
 
-// One marked question; `number` counts from 1.
-class ReviewCard : public QWidget {
-    Q_OBJECT
-public:
-    ReviewCard(int number, const ReviewQuestion& question, QWidget* parent = nullptr);
-};
+// What the review's list answers beside the texts: each option's mark, from
+// the top ("check_circle" right, "cancel" chosen and wrong, "radio_button_unchecked").
+namespace ReviewRole {
+enum : int { marks = Qt::UserRole + 200 };
+}
 
 } // namespace Exams

@@ -81,26 +81,27 @@ ExamsPage::ExamsPage(Session* session, QString slug, QWidget* parent)
         [api = &session_->api(), slug = slug_] { return fetchExams(api, slug); },
         [this](const ExamList& exams, Loader::Reload reload) { return _build(exams, std::move(reload)); },
         this);
+    loader_->setKeepsValue(false); // the rows hold what they show
     layout->addWidget(loader_);
 }
 
 QWidget* ExamsPage::_build(const ExamList& exams, Loader::Reload reload) {
     const QDateTime now = currentTime();
-    QList<QWidget*> open;
-    QList<QWidget*> closed;
+    QList<Row> open;
+    QList<Row> closed;
     for (const Exam& exam : exams) {
         const auto closes = parseTime(exam.closesAt);
-        auto* row = new RowWidget(_rowFor(exam, now));
-        row->setObjectName(u"exam-row"_s);
-        row->setClickable(true);
-        const qint64 id = exam.id;
-        connect(row, &RowWidget::clicked, this, [this, id, reload] { _open(id, reload); });
-        (closes && *closes < now ? closed : open).append(row);
+        (closes && *closes < now ? closed : open).append(_rowFor(exam, now));
     }
+    auto* openList = RowList::ofRows(std::move(open), u"exams-open-list"_s, true);
+    auto* closedList = RowList::ofRows(std::move(closed), u"exams-closed-list"_s, true);
+    for (RowList* list : {openList, closedList})
+        connect(list, &RowList::rowActivated, this,
+                [this, list, reload](int row) { _open(list->keyAt(row).toLongLong(), reload); });
     auto* title = new PageTitle(u"Tests and exams"_s, u"Take tests on time and see your results."_s);
-    auto* coming = new Section(u"Open and coming up"_s, open, u"No tests coming up."_s);
+    auto* coming = new Section(u"Open and coming up"_s, openList, u"No tests coming up."_s);
     coming->setObjectName(u"exams-open"_s);
-    auto* past = new Section(u"Closed"_s, closed, u"Nothing yet."_s);
+    auto* past = new Section(u"Closed"_s, closedList, u"Nothing yet."_s);
     past->setObjectName(u"exams-closed"_s);
     return new PageBody({title, coming, past}, 980, std::move(reload));
 }

@@ -196,7 +196,7 @@ private slots:
             << QByteArray(
                    R"({"id": 1, "title": "Quiz", "score": 0, "state": "graded", "state_label": "Marked"})")
             << QStringList{u"Quiz"_s, u"0"_s, u"Marked"_s} << Tone::good;
-        QTest::newRow("empty label: an empty pill")
+        QTest::newRow("empty label: no pill")
             << QByteArray(R"({"id": 1, "title": "Quiz", "score": null, "state": "submitted"})")
             << QStringList{u"Quiz"_s} << Tone::info;
     }
@@ -211,13 +211,59 @@ private slots:
             sectionRows(page, u"assignments-to-do"_s) + sectionRows(page, u"assignments-past"_s);
         QCOMPARE(all.size(), 1);
         QCOMPARE(all.first(), texts);
-        auto* pill = page->findChild<Pill*>(u"assignment-state"_s);
-        QVERIFY(pill);
-        QCOMPARE(pill->tone(), tone);
-        auto* row = page->findChild<RowWidget*>(u"assignment-row"_s);
-        QCOMPARE(row->row().icon, u"assignment"_s);
-        QCOMPARE(row->row().iconStyle, Brand::IconStyle::outlined);
-        QCOMPARE(row->row().iconColor, QColor(0x1D, 0x47, 0xB0));
+        RowList* list = sectionList(page, u"assignments-to-do"_s);
+        if (list->model()->rowCount() == 0)
+            list = sectionList(page, u"assignments-past"_s);
+        const Row row = rowAt(list->model()->index(0, 0));
+        QCOMPARE(row.pillTone, tone);
+        QCOMPARE(row.icon, u"assignment"_s);
+        QCOMPARE(row.iconStyle, Brand::IconStyle::outlined);
+        QCOMPARE(row.iconColor, QColor(0x1D, 0x47, 0xB0));
+        // The mark in bold ink, as the row of widgets showed it.
+        if (!row.figure.isEmpty()) {
+            QCOMPARE(row.figureColor, Brand::ink);
+            QCOMPARE(row.figureFont.weight(), QFont::Bold);
+        }
+    }
+
+    // The keyboard reaches the list with Tab and opens its current row with
+    // Enter or Space; arrows move from row to row.
+    void keysOpenRows_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void keysOpenRows() {
+        QFETCH(int, key);
+        AssignmentsPage* page = _listPage(Json::parse(R"([
+            {"id": 5, "title": "Fractions", "state": "due", "state_label": "Due"},
+            {"id": 6, "title": "Decimals", "state": "due", "state_label": "Due"}])"));
+        QVERIFY(page);
+        server_->on("GET", "/api/v1/schools/north/assignments/6", 200, dataAnswer(_assignment()));
+        RowList* list = sectionList(page, u"assignments-to-do"_s);
+        QVERIFY(list->focusPolicy() & Qt::TabFocus);
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QTest::keyClick(list, Qt::Key(key));
+        QTRY_COMPARE(stack_->depth(), 1);
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/schools/north/assignments/6"_s).size(), 1);
+    }
+
+    // Rows a list shows are as tall as the rows of widgets were, with the
+    // divider a pixel of its own between two of them.
+    void rowsSpacedAsBefore() {
+        AssignmentsPage* page = _listPage(Json::parse(R"([
+            {"id": 5, "title": "Fractions", "class": "9B", "state": "due", "state_label": "Due"},
+            {"id": 6, "title": "Decimals", "state": "due", "state_label": "Due"}])"));
+        QVERIFY(page);
+        RowList* list = sectionList(page, u"assignments-to-do"_s);
+        QCOMPARE(list->visualRect(list->model()->index(0, 0)).height(), RowMetrics::twoLines + 1);
+        QCOMPARE(list->visualRect(list->model()->index(1, 0)).height(), RowMetrics::oneLine);
+        QCOMPARE(list->sizeHint().height(), RowMetrics::twoLines + 1 + RowMetrics::oneLine);
     }
 
     void emptyListShowsBothSections() {
@@ -242,8 +288,7 @@ private slots:
         AssignmentsPage* page = _listPage(before);
         QVERIFY(page);
         server_->on("GET", "/api/v1/schools/north/assignments/5", 200, dataAnswer(_assignment()));
-        auto* row = page->findChild<RowWidget*>(u"assignment-row"_s);
-        QTest::mouseClick(row, Qt::LeftButton);
+        QVERIFY(clickRow(sectionList(page, u"assignments-to-do"_s), 0));
         QTRY_COMPARE(stack_->depth(), 1);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/schools/north/assignments/5"_s).size(), 1);
 
@@ -729,12 +774,18 @@ private slots:
         auto* list = new AssignmentsPage(session_, u"greenfield-academy"_s);
         stack_->setRoot(list);
         QVERIFY(waitLoaded(list));
-        RowWidget* row = nullptr;
-        for (auto* candidate : list->findChildren<RowWidget*>(u"assignment-row"_s))
-            if (candidate->row().title == u"Map skills: Lagos"_s)
-                row = candidate;
-        QVERIFY(row);
-        QTest::mouseClick(row, Qt::LeftButton);
+        int row = -1;
+        RowList* rows = nullptr;
+        for (const QString section : {u"assignments-to-do"_s, u"assignments-past"_s}) {
+            RowList* candidate = sectionList(list, section);
+            for (int r = 0; r < candidate->model()->rowCount(); ++r)
+                if (rowAt(candidate->model()->index(r, 0)).title == u"Map skills: Lagos"_s) {
+                    rows = candidate;
+                    row = r;
+                }
+        }
+        QVERIFY(rows);
+        QVERIFY(clickRow(rows, row));
         QTRY_VERIFY(stack_->findChild<AssignmentPage*>());
         auto* page = stack_->findChild<AssignmentPage*>();
         QVERIFY(waitLoaded(page));

@@ -238,9 +238,9 @@ private slots:
                                      {u"Art"_s, u"Give a reason"_s}}));
         auto* section = page->findChild<Section*>(u"missed-classes"_s);
         QCOMPARE(section->titleLabel()->text(), u"Missed classes"_s);
-        auto* row = qobject_cast<RowWidget*>(section->rows().first());
-        QCOMPARE(row->row().pillTone, Tone::warn);
-        QCOMPARE(row->row().iconColor, Tone::warn.fg);
+        const Row row = rowAt(section->list()->model()->index(0, 0));
+        QCOMPARE(row.pillTone, Tone::warn);
+        QCOMPARE(row.iconColor, Tone::warn.fg);
         // Sits right under the heading, before the live classes.
         const QStringList texts = visibleTexts(page);
         QVERIFY(texts.indexOf(u"Missed classes"_s) < texts.indexOf(u"Upcoming live classes"_s));
@@ -253,8 +253,7 @@ private slots:
         server_->on(
             "GET", "/api/v1/absences/31", 200,
             dataAnswer(R"({"class_title": "Year 9 Maths", "label": "Reason needed", "open": false})"));
-        auto* row = page->findChild<RowWidget*>(u"missed-class-row"_s);
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
+        QVERIFY(clickRow(sectionList(page, u"missed-classes"_s), 0));
         QTRY_COMPARE(stack_->depth(), 2);
         QCOMPARE(window_->findChild<QLabel*>(u"page-title-bar-title"_s)->text(), u"Missed class"_s);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/absences/31"_s).size(), 1);
@@ -320,18 +319,18 @@ private slots:
         ChildPage* page = _childPage(_child({{"work", Json::array({Json::parse(work.toStdString())})}}));
         QVERIFY(page);
         QCOMPARE(sectionRows(page, u"work"_s), QList<QStringList>{texts});
-        auto* row = page->findChild<RowWidget*>(u"work-row"_s);
+        const Row row = rowAt(sectionList(page, u"work"_s)->model()->index(0, 0));
         if (trailing == u"score"_s) {
-            auto* score = row->findChild<QLabel*>(u"score"_s);
-            QVERIFY(score);
-            QVERIFY(score->font().bold());
-            QVERIFY(!row->findChild<Pill*>());
+            QVERIFY(!row.figure.isEmpty());
+            QCOMPARE(row.figureFont.weight(), QFont::Bold);
+            QCOMPARE(row.figureColor, Tone::good.fg);
+            QVERIFY(row.pillLabel.isEmpty());
         } else {
-            auto* pill = row->findChild<Pill*>();
-            QVERIFY(pill);
+            QVERIFY(row.figure.isEmpty());
+            QVERIFY(!row.pillLabel.isEmpty());
             const QMap<QString, Tone> tones{
                 {u"info"_s, Tone::info}, {u"bad"_s, Tone::bad}, {u"warn"_s, Tone::warn}};
-            QCOMPARE(pill->tone(), tones.value(trailing));
+            QCOMPARE(row.pillTone, tones.value(trailing));
         }
     }
 
@@ -372,7 +371,7 @@ private slots:
         ChildPage* page = _childPage(_child({{"fees", Json::array({Json::parse(fee.toStdString())})}}));
         QVERIFY(page);
         QCOMPARE(sectionRows(page, u"fees"_s), QList<QStringList>{texts});
-        QCOMPARE(page->findChild<RowWidget*>(u"fee-row"_s)->findChild<Pill*>()->tone(), tone);
+        QCOMPARE(rowAt(sectionList(page, u"fees"_s)->model()->index(0, 0)).pillTone, tone);
     }
 
     void invoiceTones_data() {
@@ -395,8 +394,7 @@ private slots:
         ChildPage* page = _childPage(_child({{"fees", Json::parse(R"([{"id": 12, "number": "INV-12"}])")}}));
         QVERIFY(page);
         server_->on("GET", "/api/v1/children/7/invoices/12", 200, dataAnswer(R"({"number": "INV-12"})"));
-        auto* row = page->findChild<RowWidget*>(u"fee-row"_s);
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
+        QVERIFY(clickRow(sectionList(page, u"fees"_s), 0));
         QTRY_COMPARE(stack_->depth(), 2);
         QCOMPARE(window_->findChild<QLabel*>(u"page-title-bar-title"_s)->text(), u"Invoice"_s);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/children/7/invoices/12"_s).size(), 1);
@@ -410,8 +408,7 @@ private slots:
     void workRowsDoNothing() {
         ChildPage* page = _childPage(_child({{"work", Json::parse(R"([{"title": "Essay"}])")}}));
         QVERIFY(page);
-        auto* row = page->findChild<RowWidget*>(u"work-row"_s);
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, row->height() / 2));
+        QVERIFY(clickRow(sectionList(page, u"work"_s), 0));
         QTest::qWait(50);
         QCOMPARE(stack_->depth(), 1);
         QCOMPARE(server_->requests().size(), 1);

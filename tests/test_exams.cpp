@@ -55,12 +55,15 @@ private:
         return section ? visibleTexts(section) : QStringList{u"<no section>"_s};
     }
     // The option icons of a review card, in order: right, wrong (chosen) or other.
-    static QStringList _icons(QWidget* card) {
-        QStringList names;
-        for (auto* label : card->findChildren<QLabel*>())
-            if (label->objectName().startsWith(u"option-"_s))
-                names << label->objectName();
-        return names;
+    // The options' marks of a review card: right, wrong (chosen and not right), other.
+    static QStringList _icons(const QModelIndex& card) {
+        static const QMap<QString, QString> names{{u"check_circle"_s, u"option-right"_s},
+                                                  {u"cancel"_s, u"option-wrong"_s},
+                                                  {u"radio_button_unchecked"_s, u"option-other"_s}};
+        QStringList marks;
+        for (const QString& mark : card.data(Exams::ReviewRole::marks).toStringList())
+            marks << names.value(mark, mark);
+        return marks;
     }
     Dialog* _dialog() {
         Dialog* dialog = nullptr;
@@ -152,18 +155,20 @@ private slots:
                               u"Open now"_s, u"No end"_s, u"Test · Maths · 30 min"_s, u"Closed"_s}));
         QCOMPARE(_section(page, u"exams-closed"_s),
                  (QStringList{u"Closed"_s, u"Old exam"_s, u"Exam · 9B · Maths · 30 min"_s, u"Closed"_s}));
-        const auto rows = page->findChildren<RowWidget*>(u"exam-row"_s);
-        QCOMPARE(rows.size(), 3);
-        QCOMPARE(rows.at(0)->row().icon, u"quiz"_s);
-        QCOMPARE(rows.at(2)->row().icon, u"school"_s);
-        for (const RowWidget* row : rows)
-            QCOMPARE(row->row().iconStyle, Brand::IconStyle::outlined);
-        QCOMPARE(rows.at(0)->row().iconColor, QColor(0x6B, 0x3B, 0x86));
+        RowList* open = sectionList(page, u"exams-open"_s);
+        RowList* closed = sectionList(page, u"exams-closed"_s);
+        const Row quiz = rowAt(open->model()->index(0, 0));
+        const Row exam = rowAt(closed->model()->index(0, 0));
+        QCOMPARE(quiz.icon, u"quiz"_s);
+        QCOMPARE(exam.icon, u"school"_s);
+        for (const Row& row : {quiz, exam, rowAt(open->model()->index(1, 0))})
+            QCOMPARE(row.iconStyle, Brand::IconStyle::outlined);
+        QCOMPARE(quiz.iconColor, QColor(0x6B, 0x3B, 0x86));
 
         // A row opens the exam page on top; coming back reloads the list.
         server_->on("GET", list + u"/1"_s, 200, dataAnswer(_exam({{"id", 1}})));
         server_->clearRequests();
-        rows.at(0)->clicked();
+        QVERIFY(clickRow(open, 0));
         QTRY_COMPARE(stack_->depth(), 1);
         stack_->back();
         QTRY_COMPARE(server_->requestsTo(list).size(), 1);
@@ -355,6 +360,35 @@ private slots:
 
     // --- the marked review ---
 
+    // A card grows to hold a prompt that wraps, and is measured again at a
+    // narrower width; the list is as tall as its cards.
+    void reviewCardsFollowTheWidth() {
+        const std::string prompt(400, 'w');
+        const Json data = {
+            {"score", 1},
+            {"max_score", 2},
+            {"percent", 50},
+            {"questions",
+             Json::array({Json{{"prompt", "Short"}, {"marks", 1}},
+                          Json{{"prompt", "Words " + prompt + " and more words to wrap"}, {"marks", 1}}})}};
+        server_->on("GET", list + u"/5/attempts/44/review"_s, 200, dataAnswer(data));
+        auto* page = new Exams::ReviewPage(session_, u"north-high"_s, 5, 44);
+        stack_->push(page, u"Marked answers"_s);
+        QVERIFY(waitLoaded(page));
+        auto* cards = page->findChild<RowList*>(u"review-cards"_s);
+        QTRY_VERIFY(cards->isVisible());
+        const auto height = [cards](int row) {
+            return cards->visualRect(cards->model()->index(row, 0)).height();
+        };
+        const int shortCard = height(0);
+        QTRY_VERIFY(height(1) > shortCard);
+        const int wide = height(1);
+        // Narrower, it wraps on more lines.
+        cards->resize(cards->width() / 2, cards->height());
+        QVERIFY(cards->sizeHint().height() > height(0) + wide);
+        QTRY_COMPARE(cards->height(), height(0) + height(1));
+    }
+
     void review() {
         const Json data = Json::parse(R"({"score": 18, "max_score": 20, "percent": 90, "questions": [
             {"prompt": "Pick the primes", "marks": 2, "marks_awarded": 1, "correct": false, "your_answer": [2, "9"],
@@ -372,8 +406,15 @@ private slots:
         stack_->push(page, u"Marked answers"_s);
         QVERIFY(waitLoaded(page));
         QVERIFY(showsText(page, u"18 out of 20 (90%)"_s));
-        const auto cards = page->findChildren<Exams::ReviewCard*>();
-        QCOMPARE(cards.size(), 4);
+        auto* list = page->findChild<RowList*>(u"review-cards"_s);
+        QVERIFY(list);
+        QCOMPARE(list->model()->rowCount(), 4);
+        const auto* painter = dynamic_cast<const PaintsItemText*>(list->itemDelegate());
+        QVERIFY(painter);
+        QList<QModelIndex> cards;
+        for (int row = 0; row < 4; ++row)
+            cards << list->model()->index(row, 0);
+        const auto visibleTexts = [painter](const QModelIndex& card) { return painter->paintedTexts(card); };
         QCOMPARE(visibleTexts(cards[0]),
                  (QStringList{u"Question 1"_s, u"1 / 2"_s, u"Not right"_s, u"Pick the primes"_s,
                               u"Two  (your answer)"_s, u"Nine  (your answer)"_s, u"Three"_s, u"Four"_s,

@@ -269,6 +269,21 @@ private slots:
         QCOMPARE(fetches_.size(), 1);
     }
 
+    // A loader that lets its value go once built keeps what it shows; a new
+    // builder waits for the next value fetched.
+    void valueLetGoAfterBuilding() {
+        Loader* loader = makeLoader();
+        loader->setKeepsValue(false);
+        fetches_[0]->finish({Ending::value, u"record"_s});
+        QCOMPARE(visibleTexts(loader), QStringList{u"record"_s});
+        loader->setBuild([](const QString& value) { return new QLabel(value.toUpper()); });
+        QCOMPARE(loader->state(), Loader::State::ready);
+        QCOMPARE(visibleTexts(loader), QStringList{u"record"_s});
+        loader->reload();
+        fetches_[1]->finish({Ending::value, u"again"_s});
+        QCOMPARE(visibleTexts(loader), QStringList{u"AGAIN"_s});
+    }
+
     void builderThatCannotReadTheAnswerShowsTheGenericSentence() {
         Loader* loader = makeLoader();
         loader->setBuild([](const QString&) -> QWidget* { throw std::runtime_error("a list was expected"); });

@@ -1161,17 +1161,22 @@ private slots:
         auto* shell = window_->findChild<Shell*>();
         shell->state()->go(u"exams"_s);
         const auto openTest = [&](const QString& title, bool confirmStart) {
-            RowWidget* row = nullptr;
+            RowList* list = nullptr;
+            int row = -1;
             if (!QTest::qWaitFor(
                     [&] {
-                        for (auto* r : window_->findChildren<RowWidget*>(u"exam-row"_s))
-                            if (r->isVisible() && r->row().title == title)
-                                row = r;
-                        return row != nullptr;
+                        for (auto* l : window_->findChildren<RowList*>())
+                            if (l->isVisible() && l->objectName().startsWith(u"exams-"_s))
+                                for (int r = 0; r < l->model()->rowCount(); ++r)
+                                    if (rowAt(l->model()->index(r, 0)).title == title) {
+                                        list = l;
+                                        row = r;
+                                    }
+                        return list != nullptr;
                     },
                     20000))
                 return false;
-            emit row->clicked();
+            emit list->rowActivated(row);
             QPushButton* start = nullptr;
             if (!QTest::qWaitFor([&] { return (start = window_->findChild<QPushButton*>(u"start-exam"_s)); },
                                  20000))

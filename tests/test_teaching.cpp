@@ -9,6 +9,8 @@
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/visible_text.h"
+#include "support/wait.h"
+#include "ui/badge.h"
 #include "ui/dialogs.h"
 #include "ui/loader.h"
 #include "ui/pill.h"
@@ -93,17 +95,76 @@ private slots:
                  (QStringList{u"WORK TO MARK"_s, u"Assignments with work handed in and not yet marked."_s,
                               u"Essay"_s, u"5 to mark"_s, u"7B · 12 of 30 handed in"_s, u"Lab"_s,
                               u"2 to mark"_s, u"8A · 3 of 0 handed in"_s}));
-        const auto rows = page->findChildren<RowWidget*>(u"to-mark-row"_s);
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows.first()->findChild<Pill*>()->tone(), Tone::warn);
-        QTest::mouseClick(rows.at(0), Qt::LeftButton);
-        QTest::mouseClick(rows.at(1), Qt::LeftButton);
+        auto* rows = page->findChild<RowList*>(u"to-mark-list"_s);
+        QCOMPARE(rows->model()->rowCount(), 2);
+        QCOMPARE(rowAt(rows->model()->index(0, 0)).pillTone, Tone::warn);
+        QVERIFY(clickRow(rows, 0));
+        QVERIFY(clickRow(rows, 1));
         QTRY_COMPARE(platform_->opener().opened.size(), 2);
         QCOMPARE(platform_->opener().opened.at(0).toString(),
                  u"https://learn.example.org/i/greenfield/assignments/41"_s);
         // A slug from the service stays one path segment.
         QCOMPARE(platform_->opener().opened.at(1).toString(QUrl::FullyEncoded),
                  u"https://learn.example.org/i/a%2F..%2Fb/assignments/42"_s);
+    }
+
+    // A painted row is the row of widgets it stands for, to the pixel.
+    void paintedRowsLookAsRowsOfWidgets() {
+        auto page = _open(_teachingAnswer(R"( "to_mark": [
+            {"id": 41, "school_slug": "greenfield", "title": "Essay", "class": "7B", "submitted": 12, "students": 30, "waiting": 5}])"));
+        auto* rows = page->findChild<RowList*>(u"to-mark-list"_s);
+        QVERIFY(rows);
+        const QRect rect = rows->visualRect(rows->model()->index(0, 0));
+        QVERIFY(rect.height() > 0);
+        // As a picture of the whole page shows it, once the page has been on show a while.
+        page->grab();
+        QTest::qWait(50);
+        page->update();
+        QTest::qWait(50);
+        const QImage painted =
+            page->grab(QRect(rows->viewport()->mapTo(page.get(), rect.topLeft()), rect.size())).toImage();
+        std::unique_ptr<RowWidget> widget(RowWidget::inPanel(iconBadge(u"rate_review"_s, Tone::amber),
+                                                             u"Essay"_s, u"7B · 12 of 30 handed in"_s,
+                                                             new Pill(u"5 to mark"_s, Tone::warn)));
+        widget->setAttribute(Qt::WA_DontShowOnScreen);
+        widget->resize(rect.size());
+        widget->show();
+        QCOMPARE(widget->sizeHint().height(), rect.height());
+        // On the panel's white, as on the page.
+        QPixmap pixmap(rect.size());
+        pixmap.fill(Brand::surface);
+        widget->render(&pixmap, {}, {}, QWidget::DrawChildren);
+        const QImage drawn = pixmap.toImage().convertToFormat(painted.format());
+        QCOMPARE(painted.size(), drawn.size());
+        // Less the panel's own border at the edges.
+        const QRect inside = QRect(QPoint(), rect.size()).adjusted(2, 2, -2, -2);
+        QVERIFY(painted.copy(inside) == drawn.copy(inside));
+    }
+
+    // Against the demo service, the page's painted rows show in a picture of the
+    // page taken while it is on show (drawn straight into the list's painter,
+    // they were cut away there).
+    void paintedRowsShowOnThePage() {
+        QVERIFY(!startDemo().isEmpty());
+        TestWait::done(session_->signIn(u"daniel@orlavi.test"_s, u"teacher-2025"_s));
+        QVERIFY(session_->me());
+        auto page = std::make_unique<TeachingPage>(session_);
+        page->resize(1280, 1400);
+        page->show();
+        auto* loader = page->findChild<Loader*>();
+        QTRY_VERIFY_WITH_TIMEOUT(loader->state() != Loader::State::loading, 20000);
+        auto* rows = page->findChild<RowList*>(u"to-mark-list"_s);
+        QVERIFY(rows && rows->model()->rowCount() > 0);
+        QTest::qWait(100);
+        const QRect first = rows->visualRect(rows->model()->index(0, 0));
+        const QImage picture =
+            page->grab(QRect(rows->viewport()->mapTo(page.get(), first.topLeft()), first.size())).toImage();
+        int inked = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qGray(picture.pixel(x, y)) < 128)
+                    ++inked;
+        QVERIFY2(inked > 200, qPrintable(QString::number(inked)));
     }
 
     void classes() {
@@ -157,7 +218,7 @@ private slots:
     void draftOpensItsPage() {
         auto page = _open(_teachingAnswer(
             R"( "ai": {"available": true, "recent": [{"id": 7, "title": "Plan", "kind": "notes"}]})"));
-        QTest::mouseClick(page->findChild<RowWidget*>(u"draft-row"_s), Qt::LeftButton);
+        QVERIFY(clickRow(page->findChild<RowList*>(u"drafts-list"_s), 0));
         QTRY_COMPARE(platform_->opener().opened,
                      QList<QUrl>{QUrl(u"https://learn.example.org/teach/materials/7"_s)});
     }
@@ -168,8 +229,8 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::newRow("the assistant") << u"teaching-assistant"_s << u"https://learn.example.org/teach"_s;
         QTest::newRow("work to mark")
-            << u"to-mark-row"_s << u"https://learn.example.org/i/greenfield/assignments/41"_s;
-        QTest::newRow("a draft") << u"draft-row"_s << u"https://learn.example.org/teach/materials/7"_s;
+            << u"to-mark-list"_s << u"https://learn.example.org/i/greenfield/assignments/41"_s;
+        QTest::newRow("a draft") << u"drafts-list"_s << u"https://learn.example.org/teach/materials/7"_s;
     }
     void noBrowserOffersTheLink() {
         QFETCH(QString, control);
@@ -181,7 +242,10 @@ private slots:
             "ai": {"available": true, "recent": [{"id": 7, "title": "Plan", "kind": "notes"}]})"));
         auto* widget = page->findChild<QWidget*>(control);
         QVERIFY(widget);
-        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(40, widget->height() / 2));
+        if (auto* rows = qobject_cast<RowList*>(widget))
+            QVERIFY(clickRow(rows, 0));
+        else
+            QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(40, widget->height() / 2));
         QTRY_COMPARE(platform_->opener().opened, QList<QUrl>{QUrl(address)});
         QTRY_VERIFY(!noticeTexts(page.get()).isEmpty());
         QCOMPARE(noticeTexts(page.get()),

@@ -2,6 +2,7 @@
 
 #include "session/session.h"
 #include "shell/shell.h"
+#include "ui/row_list.h"
 #include "ui/spinner.h"
 
 #include <QAbstractButton>
@@ -93,6 +94,21 @@ bool clickFirst(QWidget* window, const QString& prefix) {
     for (auto* widget : window->findChildren<QWidget*>())
         if (widget->objectName().startsWith(prefix) && widget->isVisible())
             return click(window, widget->objectName());
+    return false;
+}
+
+bool openRow(QWidget* window, const QString& listName, const QString& title) {
+    if (!window)
+        return false;
+    for (auto* list : window->findChildren<RowList*>(listName)) {
+        if (!list->isVisible())
+            continue;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            if (title.isEmpty() || rowAt(list->model()->index(row, 0)).title == title) {
+                emit list->rowActivated(row);
+                return true;
+            }
+    }
     return false;
 }
 

@@ -51,6 +51,9 @@ QCoro::Task<> settle(QPointer<QWidget> window);
 bool click(QWidget* window, const QString& objectName);
 // The same for the first visible widget whose name starts with `prefix`.
 bool clickFirst(QWidget* window, const QString& prefix);
+// Opens the row titled `title` (the first row when empty) of a visible list of
+// rows named `listName` in `window`, as a click on it does; false when there is none.
+bool openRow(QWidget* window, const QString& listName, const QString& title = {});
 
 // The current two-step code of `email`, from the demo service's program.
 QCoro::Task<QString> totp(QString demoBinary, QString db, QString email);

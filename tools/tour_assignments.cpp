@@ -46,14 +46,6 @@ public:
     }
 };
 
-// The visible row of the list whose title is `title`.
-RowWidget* _rowTitled(QWidget* window, const QString& title) {
-    for (auto* row : window->findChildren<RowWidget*>(u"assignment-row"_s))
-        if (row->isVisible() && row->row().title == title)
-            return row;
-    return nullptr;
-}
-
 // The scrolling area of what is on top: the pushed page, else the root page.
 RefreshArea* _topArea(QWidget* window) {
     auto* stack = window->findChild<PageStack*>();
@@ -93,12 +85,11 @@ QCoro::Task<> Tour::_delayNext(QString method, QString path, int delayMs) {
 QCoro::Task<> Tour::_openAssignment(QString title, QString name, QString what) {
     if (!window_)
         co_return;
-    RowWidget* row = _rowTitled(window_, title);
-    if (!row) {
+    if (!PageWalk::openRow(window_, u"assignments-to-do-list"_s, title) &&
+        !PageWalk::openRow(window_, u"assignments-past-list"_s, title)) {
         _fail(u"learner: no assignment \"%1\" in the list"_s.arg(title));
         co_return;
     }
-    emit row->clicked();
     co_await _settle();
     if (!name.isEmpty())
         co_await _shootTall(name, what);

@@ -27,12 +27,8 @@ const QList<QSize> wideSize{QSize(1280, 820)};
 
 // Opens the row of the exam titled `title` on the list on show.
 bool _openExam(QWidget* window, const QString& title) {
-    for (auto* row : window->findChildren<RowWidget*>(u"exam-row"_s))
-        if (row->isVisible() && row->row().title == title) {
-            emit row->clicked();
-            return true;
-        }
-    return false;
+    return PageWalk::openRow(window, u"exams-open-list"_s, title) ||
+           PageWalk::openRow(window, u"exams-closed-list"_s, title);
 }
 
 // Presses the square of question `number` (from 1) in the test's question panel.

@@ -370,7 +370,7 @@ QCoro::Task<> Tour::_extras(QString email, QString prefix) {
         if (_clickFirst(u"child-row"_s)) {
             co_await _settle();
             co_await _shoot(prefix + u"-child"_s, u"parent: a child's page"_s);
-            if (_clickFirst(u"fee-row"_s)) {
+            if (PageWalk::openRow(window_, u"fees-list"_s)) {
                 co_await _settle();
                 co_await _shoot(prefix + u"-invoice"_s, u"parent: an invoice"_s);
                 co_await _shootPdf(prefix + u"-invoice-pdf"_s, u"parent: the invoice as PDF"_s,

@@ -4,6 +4,7 @@
 #include "api/api_exception.h"
 #include "ui/announce.h"
 #include "ui/error_panel.h"
+#include "ui/freed_memory.h"
 #include "ui/spinner.h"
 
 #include <QVBoxLayout>
@@ -37,7 +38,10 @@ void Loader::_init() {
     layout->setSpacing(0);
 }
 
-Loader::~Loader() = default;
+// A page going: what it held goes back to the system.
+Loader::~Loader() {
+    FreedMemory::returnSoon();
+}
 
 void Loader::_start() {
     reload();
@@ -102,9 +106,16 @@ QCoro::Task<> Loader::_run(quint64 generation, QCoro::Task<std::any> fetching) {
 void Loader::_showValue() {
     state_ = State::ready;
     error_.clear();
+    // Kept for setBuild, unless the page lets it go (see setKeepsValue).
+    std::any dropped;
+    if (!keepsValue_) {
+        dropped = std::move(value_);
+        value_.reset();
+    }
+    const std::any& value = keepsValue_ ? value_ : dropped;
     QWidget* built = nullptr;
     try {
-        built = build_ ? build_(value_, reloader()) : nullptr;
+        built = build_ ? build_(value, reloader()) : nullptr;
     } catch (const std::exception& e) {
         // A page that cannot be built from the answer (a list where a map was
         // expected) is a failed load, not a crash.
@@ -117,6 +128,8 @@ void Loader::_showValue() {
         return;
     }
     _show(built ? built : new QWidget);
+    // The decoded answer and the records it was read into have gone.
+    FreedMemory::returnSoon();
     // The spinner gave way: said for whoever cannot see it go.
     if (isVisible())
         Announce::say(this, QStringLiteral("Loaded"));

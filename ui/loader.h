@@ -83,12 +83,18 @@ public:
             else
                 return build(typed);
         };
-        if (state_ == State::ready)
+        if (state_ == State::ready && value_.has_value())
             _showValue();
     }
     template <typename Build> void setBuild(Build build) {
         setBuild<typename loader_detail::FirstArg<Build>::type>(std::move(build));
     }
+
+    // Whether the fetched value stays once the page is built from it, for
+    // setBuild to show again (the default). A page of a long list built once
+    // lets it go: its rows hold what they show, and 100,000 records are not
+    // kept beside them; a new builder then shows the next value fetched.
+    void setKeepsValue(bool keeps) { keepsValue_ = keeps; }
 
     QCoro::Task<> reload();
     // `reload` as a value to hand to a PageBody, a button or a child page.
@@ -119,6 +125,7 @@ private:
     AnyFetch fetch_;
     AnyBuild build_;
     std::any value_;
+    bool keepsValue_ = true;
     State state_ = State::loading;
     QString error_;
     QWidget* content_ = nullptr;

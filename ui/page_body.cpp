@@ -1,5 +1,7 @@
 #include "ui/page_body.h"
 
+#include "ui/freed_memory.h"
+
 #include <QLayout>
 #include <QVBoxLayout>
 
@@ -61,6 +63,11 @@ private:
 
 PageBody::PageBody(qreal maxWidth, Refresh onRefresh, QWidget* parent)
     : PageBody({}, maxWidth, std::move(onRefresh), parent) {}
+
+// A page going: what it held goes back to the system.
+PageBody::~PageBody() {
+    FreedMemory::returnSoon();
+}
 
 PageBody::PageBody(const QList<QWidget*>& children, qreal maxWidth, Refresh onRefresh, QWidget* parent)
     : QWidget(parent)

@@ -19,6 +19,7 @@ public:
     explicit PageBody(qreal maxWidth, Refresh onRefresh = {}, QWidget* parent = nullptr);
     PageBody(const QList<QWidget*>& children, qreal maxWidth, Refresh onRefresh = {},
              QWidget* parent = nullptr);
+    ~PageBody() override;
 
     // Appends a child at the bottom of the column (takes ownership), or space.
     // The column ends in a stretch that keeps the content at the top: add to it

@@ -3,6 +3,7 @@
 
 #include "ui/elided_label.h"
 #include "ui/focus_ring.h"
+#include "ui/freed_memory.h"
 #include "ui/long_text.h"
 #include "ui/pointer_watch.h"
 #include "ui/text_role.h"
@@ -13,6 +14,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QResizeEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -42,6 +45,10 @@ QStringList _lines(const QStringList& subtitles) {
 } // namespace
 
 Row rowAt(const QModelIndex& index) {
+    // A RowModel's rows as they are: a long list asks for every row's height.
+    if (const auto* model = qobject_cast<const RowModel*>(index.model());
+        model && index.isValid() && index.row() < model->rowCount())
+        return model->row(index.row());
     Row row;
     row.title = index.data(RowRole::title).toString();
     row.icon = index.data(RowRole::icon).toString();
@@ -57,6 +64,13 @@ Row rowAt(const QModelIndex& index) {
     row.key = index.data(RowRole::key);
     if (const QVariant style = index.data(RowRole::iconStyle); style.isValid())
         row.iconStyle = Brand::IconStyle(style.toInt());
+    row.figure = index.data(RowRole::figure).toString();
+    if (!row.figure.isEmpty()) {
+        row.figureFont = index.data(RowRole::figureFont).value<QFont>();
+        row.figureColor = index.data(RowRole::figureColor).value<QColor>();
+        if (const QVariant gap = index.data(RowRole::figureGap); gap.isValid())
+            row.figureGap = gap.toInt();
+    }
     return row;
 }
 
@@ -65,10 +79,40 @@ Row rowAt(const QModelIndex& index) {
 RowModel::RowModel(QObject* parent)
     : QAbstractListModel(parent) {}
 
+namespace {
+
+// A row's texts in blocks of its own. Texts shared with the records they were
+// made from sit among the decoded answer's blocks, all over the memory the
+// answer took; kept alive there, they would keep all of it from going back to
+// the system once the records have gone.
+void _own(QString& text) {
+    // Literals (no block at all) stay as they are.
+    if (text.data_ptr().d_ptr() && text.data_ptr().needsDetach())
+        text.detach();
+}
+
+void _ownTexts(Row& row) {
+    for (QString* text :
+         {&row.icon, &row.title, &row.trailingText, &row.pillLabel, &row.trailingIcon, &row.figure})
+        _own(*text);
+    for (QString& line : row.subtitles)
+        _own(line);
+}
+
+} // namespace
+
+// Rows made from a large answer: what decoding it took goes back to the system
+// once they are shown.
+constexpr qsizetype manyRows = 1000;
+
 void RowModel::setRows(QList<Row> rows) {
+    for (Row& row : rows)
+        _ownTexts(row);
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
+    if (rows_.size() >= manyRows)
+        FreedMemory::returnSoon();
 }
 
 void RowModel::append(const QList<Row>& rows) {
@@ -76,7 +120,11 @@ void RowModel::append(const QList<Row>& rows) {
         return;
     beginInsertRows({}, int(rows_.size()), int(rows_.size() + rows.size() - 1));
     rows_.append(rows);
+    for (qsizetype k = rows_.size() - rows.size(); k < rows_.size(); ++k)
+        _ownTexts(rows_[k]);
     endInsertRows();
+    if (rows.size() >= manyRows)
+        FreedMemory::returnSoon();
 }
 
 void RowModel::replace(int index, Row row) {
@@ -92,6 +140,8 @@ namespace {
 QString _spoken(const Row& row) {
     QStringList parts{row.title};
     parts << row.subtitles;
+    if (!row.figure.isEmpty())
+        parts << row.figure;
     if (!row.pillLabel.isEmpty())
         parts << row.pillLabel;
     parts.removeAll(QString());
@@ -133,6 +183,14 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
         return row.key;
     case RowRole::iconStyle:
         return int(row.iconStyle);
+    case RowRole::figure:
+        return row.figure;
+    case RowRole::figureFont:
+        return row.figureFont;
+    case RowRole::figureColor:
+        return row.figureColor;
+    case RowRole::figureGap:
+        return row.figureGap;
     default:
         return {};
     }
@@ -158,6 +216,15 @@ struct TextArea {
     int trailingTextWidth; // the room the trailing text is given
 };
 
+// The figure's box, measured as a label of its text measures itself.
+QSize _figureSize(const Row& row) {
+    if (row.figure.isEmpty())
+        return {};
+    return QFontMetrics(row.figureFont)
+        .boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignVCenter, row.figure)
+        .size();
+}
+
 TextArea _textArea(const QRect& rect, const Row& row) {
     using namespace RowMetrics;
     int left = rect.left() + paddingX;
@@ -167,7 +234,9 @@ TextArea _textArea(const QRect& rect, const Row& row) {
     if (!row.trailingIcon.isEmpty())
         right -= trailingIconSize + trailingGap;
     if (!row.pillLabel.isEmpty())
-        right -= Pill::sizeFor(row.pillLabel).width() + trailingGap;
+        right -= Pill::sizeFor(row.pillLabel).width() + (row.figure.isEmpty() ? trailingGap : row.figureGap);
+    if (!row.figure.isEmpty())
+        right -= _figureSize(row).width() + trailingGap;
     int trailing = 0;
     if (!row.trailingText.isEmpty()) {
         const int needed =
@@ -191,6 +260,8 @@ QStringList shownRowTexts(const QRect& rect, const Row& row) {
         texts << LongText::elided(subMetrics, line, Qt::ElideRight, area.width);
     if (!row.trailingText.isEmpty())
         texts << LongText::elided(subMetrics, row.trailingText, Qt::ElideRight, area.trailingTextWidth);
+    if (!row.figure.isEmpty())
+        texts << row.figure;
     if (!row.pillLabel.isEmpty())
         texts << row.pillLabel;
     return texts;
@@ -222,11 +293,24 @@ void paintRow(QPainter* painter, const QRect& rect, const Row& row) {
                           Qt::AlignCenter, row.trailingIcon);
         right -= trailingIconSize + trailingGap;
     }
+    // The figure and the pill are centred together, as the parts of one trailing widget.
+    const QSize pillSize = row.pillLabel.isEmpty() ? QSize() : Pill::sizeFor(row.pillLabel);
+    const QSize figureSize = _figureSize(row);
+    const int groupHeight = std::max(pillSize.height(), figureSize.height());
+    // Placed as a layout centres a trailing widget: any odd pixel goes below.
+    const int groupTop = rect.top() + (rect.height() - groupHeight) / 2;
     if (!row.pillLabel.isEmpty()) {
-        const QSize size = Pill::sizeFor(row.pillLabel);
-        Pill::paint(painter, QPoint(right - size.width(), centerY - size.height() / 2), row.pillLabel,
-                    row.pillTone);
-        right -= size.width() + trailingGap;
+        Pill::paint(painter,
+                    QPoint(right - pillSize.width(), groupTop + (groupHeight - pillSize.height()) / 2),
+                    row.pillLabel, row.pillTone);
+        right -= pillSize.width() + (row.figure.isEmpty() ? trailingGap : row.figureGap);
+    }
+    if (!row.figure.isEmpty()) {
+        painter->setFont(row.figureFont);
+        painter->setPen(row.figureColor.isValid() ? row.figureColor : Brand::text);
+        painter->drawText(QRect(right - figureSize.width(), groupTop, figureSize.width(), groupHeight),
+                          Qt::AlignLeft | Qt::AlignVCenter, row.figure);
+        right -= figureSize.width() + trailingGap;
     }
     if (!row.trailingText.isEmpty()) {
         painter->setFont(_subtitleFont());
@@ -268,6 +352,8 @@ QStringList rowTexts(const Row& row) {
     texts.append(_lines(row.subtitles));
     if (!row.trailingText.isEmpty())
         texts.append(row.trailingText);
+    if (!row.figure.isEmpty())
+        texts.append(row.figure);
     if (!row.pillLabel.isEmpty())
         texts.append(row.pillLabel);
     return texts;
@@ -278,20 +364,29 @@ QStringList rowTexts(const Row& row) {
 RowDelegate::RowDelegate(QObject* parent)
     : QStyledItemDelegate(parent) {}
 
+// A divider between rows: none below the last.
+bool RowDelegate::_dividerBelow(const QModelIndex& index) const {
+    return index.row() < index.model()->rowCount(index.parent()) - 1;
+}
+
 void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const {
+    const bool divider = _dividerBelow(index);
+    QStyleOptionViewItem rowOption = option;
+    if (separateDividers_ && divider)
+        rowOption.rect.setBottom(option.rect.bottom() - 1);
     const auto* list = qobject_cast<const RowList*>(option.widget);
     if (list && list->isClickable() && (option.state & QStyle::State_MouseOver))
-        painter->fillRect(option.rect, Brand::background);
-    paintRow(painter, option.rect, rowFor(index));
-    // A divider between rows: none below the last.
-    if (index.row() < index.model()->rowCount(index.parent()) - 1)
+        painter->fillRect(rowOption.rect, Brand::background);
+    paintRow(painter, rowRect(rowOption, index), rowFor(index));
+    if (divider)
         painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1),
                           Brand::line);
 }
 
 QSize RowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
-    return {200, RowMetrics::heightFor(int(_lines(rowFor(index).subtitles).size()))};
+    const int height = RowMetrics::heightFor(int(_lines(rowFor(index).subtitles).size()));
+    return {200, separateDividers_ && _dividerBelow(index) ? height + 1 : height};
 }
 
 QStringList RowDelegate::paintedTexts(const QModelIndex& index) const {
@@ -351,6 +446,36 @@ RowModel* RowList::rowModel() const {
     return qobject_cast<RowModel*>(model());
 }
 
+void RowList::setSeparateDividers(bool on) {
+    if (auto* delegate = qobject_cast<RowDelegate*>(itemDelegate()))
+        delegate->setSeparateDividers(on);
+    _contentChanged();
+}
+
+QVariant RowList::keyAt(int row) const {
+    return model()->index(row, 0).data(RowRole::key);
+}
+
+RowList* RowList::ofRows(QList<Row> rows, const QString& objectName, bool clickable, QWidget* parent) {
+    auto* list = new RowList(nullptr, parent);
+    list->setObjectName(objectName);
+    list->setSeparateDividers(true);
+    list->setClickable(clickable);
+    list->rowModel()->setRows(std::move(rows));
+    return list;
+}
+
+void RowList::setHeightsFollowWidth(bool on) {
+    heightsFollowWidth_ = on;
+    setResizeMode(on ? QListView::Adjust : QListView::Fixed);
+}
+
+void RowList::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    if (heightsFollowWidth_ && event->oldSize().width() != event->size().width())
+        _contentChanged();
+}
+
 void RowList::setClickable(bool clickable) {
     clickable_ = clickable;
     viewport()->setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -380,8 +505,10 @@ void RowList::_contentChanged() {
 }
 
 void RowList::keyPressEvent(QKeyEvent* event) {
-    if (clickable_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+    const int key = event->key();
+    if (clickable_ && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
         currentIndex().isValid()) {
+        // Whoever listens may replace the page this list is on: nothing runs after.
         emit rowActivated(currentIndex().row());
         return;
     }
@@ -599,6 +726,159 @@ void RowWidget::focusInEvent(QFocusEvent* event) {
 void RowWidget::focusOutEvent(QFocusEvent* event) {
     update();
     QWidget::focusOutEvent(event);
+}
+
+// --- PanelRowDelegate ---
+
+// A row of widgets of one shape (with or without a subtitle, a pill or a text
+// at the right), kept hidden and given each painted row's texts.
+class PanelRowDelegate::Drawn {
+public:
+    Drawn(QWidget* leading, bool subtitle, bool pill, const RowSpacing& spacing)
+        : subtitle_(subtitle)
+        , pill_(pill) {
+        QWidget* trailing = nullptr;
+        if (pill)
+            trailing = pillWidget_ = new Pill(QStringLiteral("-"), Tone::neutral);
+        else
+            trailing = textWidget_ = textLabel(QStringLiteral("-"), Brand::body(12.5), Brand::muted, false);
+        row_.reset(RowWidget::inPanel(leading, QStringLiteral("-"),
+                                      subtitle ? QStringLiteral("-") : QString(), trailing, spacing));
+        row_->ensurePolished();
+        for (auto* part : row_->findChildren<QWidget*>())
+            part->ensurePolished();
+        title_ = row_->findChild<ElidedLabel*>(QStringLiteral("row-title"));
+        line_ = row_->findChild<ElidedLabel*>(QStringLiteral("row-subtitle"));
+    }
+
+    bool fits(const Row& row) const { return subtitle_ == _hasSubtitle(row) && pill_ == _hasPill(row); }
+    static bool _hasSubtitle(const Row& row) { return !row.subtitles.value(0).isEmpty(); }
+    static bool _hasPill(const Row& row) { return !row.pillLabel.isEmpty() || row.trailingText.isEmpty(); }
+
+    RowWidget* at(const Row& row, const QSize& size) {
+        title_->setText(row.title);
+        if (line_)
+            line_->setText(row.subtitles.value(0));
+        if (pillWidget_) {
+            pillWidget_->setLabel(row.pillLabel);
+            pillWidget_->setTone(row.pillTone);
+            pillWidget_->setVisible(!row.pillLabel.isEmpty());
+        } else {
+            if (auto* elided = qobject_cast<ElidedLabel*>(textWidget_))
+                elided->setText(row.trailingText);
+            else
+                textWidget_->setText(row.trailingText);
+        }
+        if (size.isValid() && row_->size() != size)
+            row_->resize(size);
+        // Never shown, so laid out by hand, the row's layout first, then those of its parts.
+        row_->layout()->activate();
+        for (auto* part : row_->findChildren<QWidget*>())
+            if (part->layout())
+                part->layout()->activate();
+        return row_.get();
+    }
+
+    // Paints the row's parts (each of which draws itself, shown or not) at `at`.
+    void paint(QPainter* painter, const QPoint& at, const QColor& ground) const {
+        for (auto* part : row_->findChildren<QWidget*>()) {
+            // Every part of a row never shown counts as hidden: only those hidden on
+            // purpose (a pill without a label) are left out.
+            const bool hidden = part->testAttribute(Qt::WA_WState_ExplicitShowHide) && part->isHidden();
+            if (hidden || !part->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
+                continue;
+            // Through a picture of its own: rendered straight into a painter that
+            // is painting a list, a part is cut away by the list's own clip.
+            const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+            QPixmap picture(part->size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            // On the row's own ground, so that the text is smoothed against it as on a page.
+            picture.fill(ground);
+            part->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+            painter->drawPixmap(at + part->mapTo(row_.get(), QPoint()), picture);
+        }
+    }
+    int height() const { return row_->sizeHint().height(); }
+    // In reading order, as of the row of widgets: the title, what sits at the
+    // right (level with the middle of the row, above the subtitle), the subtitle.
+    QStringList texts() const {
+        QStringList texts{title_->text()};
+        if (pillWidget_ && !pillWidget_->text().isEmpty())
+            texts << pillWidget_->text();
+        if (textWidget_ && !textWidget_->text().isEmpty())
+            texts << textWidget_->text();
+        if (line_ && !line_->text().isEmpty())
+            texts << line_->text();
+        texts.removeAll(QString());
+        return texts;
+    }
+
+private:
+    std::unique_ptr<RowWidget> row_;
+    ElidedLabel* title_ = nullptr;
+    ElidedLabel* line_ = nullptr;
+    Pill* pillWidget_ = nullptr;
+    QLabel* textWidget_ = nullptr;
+    bool subtitle_;
+    bool pill_;
+};
+
+PanelRowDelegate::PanelRowDelegate(std::function<QWidget*()> leading, const RowSpacing& spacing,
+                                   QObject* parent)
+    : RowDelegate(parent)
+    , leading_(std::move(leading))
+    , spacing_(spacing) {}
+
+PanelRowDelegate::~PanelRowDelegate() = default;
+
+PanelRowDelegate::Drawn& PanelRowDelegate::_drawn(const Row& row) const {
+    for (const auto& drawn : drawn_)
+        if (drawn->fits(row))
+            return *drawn;
+    drawn_.push_back(
+        std::make_unique<Drawn>(leading_(), Drawn::_hasSubtitle(row), Drawn::_hasPill(row), spacing_));
+    return *drawn_.back();
+}
+
+void PanelRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const auto* list = qobject_cast<const RowList*>(option.widget);
+    const bool shaded = list && list->isClickable() && (option.state & QStyle::State_MouseOver);
+    const QColor ground = shaded ? Brand::background : Brand::surface; // the panel's white
+    painter->fillRect(option.rect, ground);
+    const Row row = rowFor(index);
+    Drawn& drawn = _drawn(row);
+    drawn.at(row, option.rect.size());
+    drawn.paint(painter, option.rect.topLeft(), ground);
+}
+
+QSize PanelRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    const Row row = rowFor(index);
+    return {200, _drawn(row).height()};
+}
+
+QStringList PanelRowDelegate::paintedTexts(const QModelIndex& index) const {
+    const Row row = rowFor(index);
+    _drawn(row).at(row, QSize());
+    return _drawn(row).texts();
+}
+
+// A row whose title or subtitle is cut short shows them whole on hover.
+bool PanelRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return RowDelegate::helpEvent(event, view, option, index);
+    const Row row = rowFor(index);
+    RowWidget* drawn = _drawn(row).at(row, option.rect.size());
+    QStringList cut;
+    for (auto* label : drawn->findChildren<ElidedLabel*>())
+        if (label->isVisibleTo(drawn) && label->shownLines().value(0) != label->text())
+            cut << label->text();
+    if (cut.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event->globalPos(), cut.join(u'\n'), view->viewport(), option.rect);
+    return true;
 }
 
 QWidget* rowColumn(const QList<QWidget*>& rows, int gapBelow, QWidget* parent) {

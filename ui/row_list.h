@@ -20,6 +20,10 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 class PointerWatch;
 
 struct Row {
@@ -34,6 +38,12 @@ struct Row {
     QString trailingIcon; // a small grey icon at the far right ("open_in_new", "chevron_right")
     QVariant key;         // what the page needs to act on the row (an id)
     Brand::IconStyle iconStyle = Brand::IconStyle::filled; // the leading icon filled or outlined
+    // A figure at the right, just before the pill (a mark, a total), in a font
+    // and colour of its own, `figureGap` pixels from the pill.
+    QString figure;
+    QFont figureFont;
+    QColor figureColor;
+    int figureGap = 12;
 };
 
 // The roles RowDelegate reads; a page's own model answers these.
@@ -50,10 +60,15 @@ enum : int {
     trailingIcon,              // QString
     key,                       // QVariant
     iconStyle,                 // int, a Brand::IconStyle (absent: filled)
+    figure,                    // QString
+    figureFont,                // QFont
+    figureColor,               // QColor
+    figureGap,                 // int
 };
 }
 
-// Reads a row back from any model answering the roles.
+// Reads a row back from any model answering the roles (a RowModel's straight
+// from its rows).
 Row rowAt(const QModelIndex& index);
 
 class RowModel : public QAbstractListModel {
@@ -124,6 +139,12 @@ class RowDelegate : public QStyledItemDelegate, public PaintsItemText {
 public:
     explicit RowDelegate(QObject* parent = nullptr);
 
+    // The divider as a pixel of its own between two rows, as a Section puts it
+    // between rows of widgets (for lists that show such rows); off, it is the
+    // row's own last pixel.
+    void setSeparateDividers(bool on) { separateDividers_ = on; }
+    bool separateDividers() const { return separateDividers_; }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -137,10 +158,15 @@ protected:
     virtual Row rowFor(const QModelIndex& index) const { return rowAt(index); }
     // Where paintRow draws the row (the item's rect, less what the delegate paints beside it).
     virtual QRect rowRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+private:
+    bool _dividerBelow(const QModelIndex& index) const;
+
+    bool separateDividers_ = false;
 };
 
 // A list view that is as tall as its rows (the page scrolls, not the list), with a
-// one-pixel divider between rows. Clicking a row (or Enter on it) emits
+// one-pixel divider between rows. Clicking a row (or Enter or Space on it) emits
 // rowActivated when the list is clickable.
 class RowList : public QListView {
     Q_OBJECT
@@ -150,6 +176,21 @@ public:
 
     RowModel* rowModel() const; // null when a model of the page's own is shown
     void setClickable(bool clickable);
+    // Rows spaced as a Section spaces rows of widgets (RowDelegate::setSeparateDividers).
+    void setSeparateDividers(bool on);
+    // The key of a row (Row::key, the RowRole::key role).
+    QVariant keyAt(int row) const;
+    // Rows whose delegate makes them taller in a narrower list (wrapped texts):
+    // measured again whenever the width changes.
+    void setHeightsFollowWidth(bool on);
+
+    // A list of `rows` in place of a Section's rows of widgets (separate
+    // dividers), named `objectName`, clickable when asked:
+    //
+    //   auto* list = RowList::ofRows(std::move(rows), u"exams-list"_s, true);
+    //   connect(list, &RowList::rowActivated, this, [this, list](int row) { _open(list->keyAt(row)); });
+    static RowList* ofRows(QList<Row> rows, const QString& objectName, bool clickable,
+                           QWidget* parent = nullptr);
     bool isClickable() const { return clickable_; }
 
     QSize sizeHint() const override;
@@ -161,12 +202,46 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void _contentChanged();
 
     bool clickable_ = false;
+    bool heightsFollowWidth_ = false;
     mutable int height_ = -1;
+};
+
+// The rows of an unpadded dashboard panel (RowWidget::inPanel) painted in a
+// RowList, for panels whose rows can number in the thousands: each row is
+// drawn by one RowWidget kept for the purpose, given the row's texts (its
+// title, its first subtitle, its pill or else its trailing text in small muted
+// type), so that painted rows and rows of widgets look alike to the pixel.
+// `leading` makes the leading widget every row shows (a badge, an icon).
+//
+//   auto* list = new RowList;
+//   list->setItemDelegate(new PanelRowDelegate([] { return iconBadge(u"rate_review"_s, Tone::amber); },
+//                                              RowSpacing::panel, list));
+class PanelRowDelegate : public RowDelegate {
+    Q_OBJECT
+public:
+    PanelRowDelegate(std::function<QWidget*()> leading, const RowSpacing& spacing, QObject* parent = nullptr);
+    ~PanelRowDelegate() override;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QStringList paintedTexts(const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+private:
+    class Drawn;
+    Drawn& _drawn(const Row& row) const;
+
+    std::function<QWidget*()> leading_;
+    RowSpacing spacing_;
+    mutable std::vector<std::unique_ptr<Drawn>> drawn_; // one for each shape of row
 };
 
 // Rows stacked edge to edge (the rows of an unpadded panel), with `gapBelow`

@@ -12,6 +12,7 @@
 #include "ui/dialogs.h"
 #include "ui/loader.h"
 #include "ui/page_stack.h"
+#include "ui/row_list.h"
 #include "ui/section.h"
 
 #include <QClipboard>
@@ -113,10 +114,33 @@ QByteArray errorAnswer(const char* code, const char* message) {
 
 QList<QStringList> sectionRows(QWidget* page, const QString& name) {
     QList<QStringList> rows;
-    if (auto* section = page->findChild<Section*>(name))
-        for (QWidget* row : section->rows())
-            rows.append(visibleTexts(row));
+    auto* section = page->findChild<Section*>(name);
+    if (!section)
+        return rows;
+    for (QWidget* row : section->rows())
+        rows.append(visibleTexts(row));
+    if (RowList* list = section->list()) {
+        const auto* painter = dynamic_cast<const PaintsItemText*>(list->itemDelegate());
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            rows.append(painter ? painter->paintedTexts(list->model()->index(r, 0))
+                                : rowTexts(rowAt(list->model()->index(r, 0))));
+    }
     return rows;
+}
+
+RowList* sectionList(QWidget* page, const QString& name) {
+    auto* section = page ? page->findChild<Section*>(name) : nullptr;
+    return section ? section->list() : nullptr;
+}
+
+bool clickRow(RowList* list, int row) {
+    if (!list || row < 0 || row >= list->model()->rowCount())
+        return false;
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    if (!rect.isValid())
+        return false;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    return true;
 }
 
 QStringList dialogTexts(QWidget* window) {

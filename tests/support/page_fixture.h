@@ -32,6 +32,7 @@
 class DemoService;
 class PageStack;
 class QLabel;
+class RowList;
 class QWidget;
 class Session;
 
@@ -98,8 +99,13 @@ QByteArray dataAnswer(const Json& data);
 QByteArray dataAnswer(const char* json);
 QByteArray errorAnswer(const char* code, const char* message);
 
-// The texts of each row of the Section named `name` in `page`, one list per row.
+// The texts of each row of the Section named `name` in `page`, one list per row
+// (rows of widgets, or the painted rows of its list).
 QList<QStringList> sectionRows(QWidget* page, const QString& name);
+// The list of painted rows of the Section named `name` in `page`; null without one.
+RowList* sectionList(QWidget* page, const QString& name);
+// Clicks row `row` of `list` where it is painted; false when the list has no such row.
+bool clickRow(RowList* list, int row);
 // The texts of the dialog in front of `window`; none without one.
 QStringList dialogTexts(QWidget* window);
 
