@@ -7,6 +7,7 @@
 #include "ui/text_role.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -169,6 +170,9 @@ void Shell::_build() {
     d->picker->sync(plan.showPicker ? plan.schools : QList<Institution>(), plan.slug);
 
     if (_areaKey(plan) != d->areaName || !d->pageArea) {
+        // A page that moved on by itself (or by a key pressed on it) leaves the
+        // focus in the new page, not in the top bar.
+        const bool hadFocus = d->pageArea && d->pageArea->isAncestorOf(QApplication::focusWidget());
         if (d->pageArea) {
             d->pageColumn->removeWidget(d->pageArea);
             d->pageArea->hide();
@@ -176,6 +180,8 @@ void Shell::_build() {
         }
         _makePageArea(plan);
         d->pageColumn->addWidget(d->pageArea, 1);
+        if (auto* stack = qobject_cast<PageStack*>(d->pageArea); stack && hadFocus)
+            stack->takeFocus();
     }
     d->building = false;
     if (std::exchange(d->again, false))

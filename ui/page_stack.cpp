@@ -1,6 +1,8 @@
 #include "ui/page_stack.h"
 #include "ui/text_role.h"
 
+#include "ui/dialogs.h"
+#include "ui/focus_keeper.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -33,6 +35,7 @@ struct Entry {
     QPointer<Closer> closer;
     QPointer<QWidget> trailing;
     std::optional<AppLink> link;
+    FocusKeeper::Spot openerFocus; // where the focus was on the page below when this one opened
 };
 
 } // namespace
@@ -45,6 +48,10 @@ struct PageStack::Private {
     QPointer<QWidget> root;
     std::vector<Entry> entries;
     bool backRunning = false;
+    FocusKeeper* keeper = nullptr;
+    QShortcut* backKey = nullptr;
+
+    QWidget* top() const { return entries.empty() ? root.data() : entries.back().page.data(); }
 };
 
 PageStack::PageStack(QWidget* parent)
@@ -94,18 +101,26 @@ PageStack::PageStack(QWidget* parent)
     for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Back))
         if (!backKeys.contains(key))
             backKeys.append(key);
-    auto* backKey = new QShortcut(this);
-    backKey->setKeys(backKeys);
-    backKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(backKey, &QShortcut::activated, this, [this] {
-        if (depth() > 0)
+    // They work wherever the focus is in the window (the sidebar, the top bar, a
+    // page that is reloading), while a page is open on top and no dialog is.
+    d->backKey = new QShortcut(this);
+    d->backKey->setKeys(backKeys);
+    d->backKey->setContext(Qt::WindowShortcut);
+    d->backKey->setEnabled(false);
+    connect(d->backKey, &QShortcut::activated, this, [this] {
+        if (depth() > 0 && !Dialog::current(window()))
             back();
     });
+    connect(this, &PageStack::depthChanged, d->backKey,
+            [this](int depth) { d->backKey->setEnabled(depth > 0); });
+    d->keeper = new FocusKeeper(this, [this] { return d->top(); });
     qApp->installEventFilter(this);
 }
 
 PageStack::~PageStack() {
     qApp->removeEventFilter(this);
+    delete d->keeper; // before the pages go: it asks for the page on show
+    d->keeper = nullptr;
     // Openers waiting on pages that die with the stack are released; they check
     // that they are still shown before touching anything.
     auto entries = std::move(d->entries);
@@ -126,15 +141,28 @@ PageStack* PageStack::of(QWidget* widget) {
 
 void PageStack::setRoot(QWidget* root) {
     popToRoot();
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+    FocusKeeper::Pause pause(d->keeper);
+    FocusKeeper::Spot spot = FocusKeeper::spotOf(QApplication::focusWidget(), d->root);
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
     if (d->root) {
         d->pages->removeWidget(d->root);
+        d->root->hide();
         d->root->deleteLater();
     }
     d->root = root;
     if (root) {
         d->pages->addWidget(root);
         d->pages->setCurrentWidget(root);
+        if (hadFocus)
+            d->keeper->hold(root, std::move(spot));
     }
+}
+
+void PageStack::takeFocus() {
+    if (QWidget* page = d->top())
+        d->keeper->hold(page, {});
 }
 
 QWidget* PageStack::root() const {
@@ -147,13 +175,21 @@ int PageStack::depth() const {
 
 QCoro::Task<bool> PageStack::push(QWidget* page, QString title, std::optional<AppLink> link) {
     auto* closer = new Closer;
-    d->entries.push_back({page, title, closer, {}, std::move(link)});
-    _showTrailing();
-    d->pages->addWidget(page);
-    d->pages->setCurrentWidget(page);
-    d->title->setText(title);
-    d->titleBar->show();
-    page->setFocus();
+    FocusKeeper::Spot below = FocusKeeper::spotOf(QApplication::focusWidget(), d->top());
+    d->entries.push_back({page, title, closer, {}, std::move(link), std::move(below)});
+    {
+        // The page below goes out of sight with the focus: the new page takes it
+        // and gives it to its first control once that shows. Meanwhile the stack
+        // holds it, so that it never leaves the page area.
+        FocusKeeper::Pause pause(d->keeper);
+        setFocus(Qt::OtherFocusReason);
+        _showTrailing();
+        d->pages->addWidget(page);
+        d->pages->setCurrentWidget(page);
+        d->title->setText(title);
+        d->titleBar->show();
+    }
+    d->keeper->hold(page, {});
     emit depthChanged(depth());
     const bool byBack = co_await qCoro(closer, &Closer::closed);
     co_return byBack;
@@ -163,7 +199,9 @@ bool PageStack::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && depth() > 0) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);
-        if (mouse->button() == Qt::BackButton && w && (w == this || isAncestorOf(w))) {
+        // The mouse's back button, anywhere in the window while no dialog is open.
+        if (mouse->button() == Qt::BackButton && w && w->window() == window() && isVisible() &&
+            !Dialog::current(window())) {
             back();
             return true;
         }
@@ -171,27 +209,52 @@ bool PageStack::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool PageStack::focusNextPrevChild(bool next) {
+    // Qt asks this when the focused control of a page is hidden or disabled: the
+    // page keeps the focus rather than the next control of the window.
+    if (d->keeper && d->keeper->keepFallen())
+        return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
 void PageStack::_closeTop(bool byBack) {
     if (d->entries.empty())
         return;
     Entry top = d->entries.back();
     d->entries.pop_back();
-    if (top.trailing)
-        top.trailing->deleteLater();
-    _showTrailing();
-    if (top.page) {
-        d->pages->removeWidget(top.page);
-        top.page->deleteLater();
+    // The focus goes back to where it was on the page below, unless the user had
+    // put it outside the pages (the sidebar, the top bar).
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+    {
+        FocusKeeper::Pause pause(d->keeper);
+        if (hadFocus)
+            setFocus(Qt::OtherFocusReason);
+        if (top.trailing)
+            top.trailing->deleteLater();
+        _showTrailing();
+        if (d->entries.empty()) {
+            d->titleBar->hide();
+            if (d->root)
+                d->pages->setCurrentWidget(d->root);
+        } else {
+            const Entry& below = d->entries.back();
+            d->title->setText(below.title);
+            if (below.page)
+                d->pages->setCurrentWidget(below.page);
+        }
+        if (top.page) {
+            d->pages->removeWidget(top.page);
+            top.page->hide();
+            top.page->deleteLater();
+        }
     }
-    if (d->entries.empty()) {
-        d->titleBar->hide();
-        if (d->root)
-            d->pages->setCurrentWidget(d->root);
-    } else {
-        const Entry& below = d->entries.back();
-        d->title->setText(below.title);
-        if (below.page)
-            d->pages->setCurrentWidget(below.page);
+    if (hadFocus) {
+        QWidget* below = d->top();
+        QWidget* same = top.openerFocus.widget;
+        if (same && below && below->isAncestorOf(same) && same->isVisible() && same->isEnabled())
+            FocusKeeper::give(same, top.openerFocus);
+        else if (below)
+            d->keeper->hold(below, top.openerFocus);
     }
     emit depthChanged(depth());
     if (top.closer) {

@@ -59,6 +59,10 @@ public:
     std::optional<AppLink> link() const;
     // Closes every pushed page without asking, leaving the root as it is.
     void popToRoot();
+    // The page on show takes the keyboard focus and gives it to its first
+    // control once that shows (a page area made afresh while the focus was in
+    // the one it replaces).
+    void takeFocus();
 
     // A pushed page's title bar: a new title, and a widget at the right of the
     // title (a countdown), shown while the page is on top. Null removes the
@@ -73,6 +77,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void _closeTop(bool byBack);

@@ -257,7 +257,17 @@ RowList::RowList(QAbstractItemModel* model, QWidget* parent)
     viewport()->setAutoFillBackground(false);
 
     QAbstractItemModel* m = this->model();
-    connect(m, &QAbstractItemModel::modelReset, this, [this] { _contentChanged(); });
+    // A list filled again (a reload after coming back to it) keeps its current
+    // row where it was, as far as the new rows reach.
+    connect(m, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { keptRow_ = currentIndex().isValid() ? currentIndex().row() : -1; });
+    connect(m, &QAbstractItemModel::modelReset, this, [this] {
+        _contentChanged();
+        const int rows = this->model()->rowCount();
+        if (keptRow_ >= 0 && rows > 0)
+            setCurrentIndex(this->model()->index(std::min(keptRow_, rows - 1), 0));
+        keptRow_ = -1;
+    });
     connect(m, &QAbstractItemModel::layoutChanged, this, [this] { _contentChanged(); });
     connect(m, &QAbstractItemModel::rowsInserted, this, [this] { _contentChanged(); });
     connect(m, &QAbstractItemModel::rowsRemoved, this, [this] { _contentChanged(); });
@@ -282,7 +292,7 @@ QSize RowList::sizeHint() const {
     if (height_ < 0) {
         const QStyleOptionViewItem option;
         int total = 0;
-        const int rows = model()->rowCount();
+        const int rows = this->model()->rowCount();
         for (int r = 0; r < rows; ++r)
             total += itemDelegate()->sizeHint(option, model()->index(r, 0)).height();
         height_ = total;

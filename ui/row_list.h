@@ -131,6 +131,7 @@ private:
 
     bool clickable_ = false;
     mutable int height_ = -1;
+    int keptRow_ = -1;
 };
 
 // The one clickable row, for short interactive lists: when clickable it shows a
