@@ -530,7 +530,7 @@ void Api::_throwFor(const RawAnswer& answer) {
 }
 
 void Api::_throwFor(const RawAnswer& answer, const Json* decoded) {
-    const ApiException failure = _failureFor(answer.status, decoded);
+    const ApiException failure = failureFor(answer.status, decoded);
     qCDebug(lcApi) << "failure" << answer.status << failure.code() << failure.message();
     // Only the token in use expires: an answer to a request sent with an older
     // token (before a child profile was left, say) says nothing about this one.
@@ -540,7 +540,7 @@ void Api::_throwFor(const RawAnswer& answer, const Json* decoded) {
     throw failure;
 }
 
-ApiException Api::_failureFor(int status, const Json* decoded) {
+ApiException Api::failureFor(int status, const Json* decoded) {
     QString code = u"error"_s;
     QString message = u"Something went wrong (%1). Try again."_s.arg(status);
     ApiException::Fields fields;

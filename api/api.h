@@ -108,9 +108,6 @@ public:
     // baseUrl + "/api/v1" + path, with `query` merged over any query already in
     // the path (a given key replaces the same key), form-encoded.
     QUrl uri(const QString& path, const Query& query = {}) const;
-    // Accept, X-ORLAVI-App and, when signed in, Authorization; made afresh each call.
-    Headers _headers() const;
-
     // The `data` member of the answer (null when absent).
     QCoro::Task<JsonRef> get(QString path, Query query = {});
     // The whole decoded answer object (`data`, `meta`, ...).
@@ -133,6 +130,15 @@ public:
     // The computer's network name for sign-in and registration ("Mac" when unknown).
     static QString deviceName();
 
+    // The error a failure answer stands for, from its status and decoded body
+    // (null when the body is not JSON).
+    static ApiException failureFor(int status, const Json* decoded);
+
+private:
+    friend class TestApi; // checks _headers and _send directly
+
+    // Accept, X-ORLAVI-App and, when signed in, Authorization; made afresh each call.
+    Headers _headers() const;
     // Starts the request and decodes its answer into a JSON object.
     QCoro::Task<Record> _send(Starter start);
     // Starts the request and waits, within the deadline, for the whole answer,
@@ -141,20 +147,17 @@ public:
     // and redirects anywhere else become the "offline" ApiException; an answer
     // larger than `limit` (the answer limit when 0) becomes "bad_response".
     QCoro::Task<RawAnswer> _guard(Starter start, qint64 limit = 0);
-    // Turns a failure answer (status 400 and above) into the ApiException it stands for.
+    // Turns a failure answer (status 400 and above) into the ApiException it
+    // stands for (failureFor).
     [[noreturn]] void _throwFor(const RawAnswer& answer);
     // The same with the body already decoded (null when it cannot be decoded).
     [[noreturn]] void _throwFor(const RawAnswer& answer, const Json* decoded);
-    // The error a failure answer stands for, from its status and decoded body
-    // (null when the body is not JSON); what _throwFor raises.
-    static ApiException _failureFor(int status, const Json* decoded);
     // Decodes an answer's body, on a pool thread when it is large; null when it
     // is not JSON that can be read.
     static QCoro::Task<std::shared_ptr<const Json>> _decode(QByteArray body);
     // Decodes a failure answer as _decode does and throws what it stands for.
     QCoro::Task<> _fail(RawAnswer answer);
 
-private:
     QNetworkAccessManager* client_;
     QString baseUrl_;
     std::chrono::milliseconds deadline_;

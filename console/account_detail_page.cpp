@@ -62,12 +62,12 @@ QWidget* AccountDetailPage::_build(const AdminAccount& a) {
     current_ = a;
     QList<QWidget*> actions{statusPill(a.status)};
     if (a.canSuspend && a.status == u"active"_s) {
-        auto* suspend = colouredButton(u"Suspend"_s, u"block"_s, Brand::errorRed, false);
+        auto* suspend = colouredButton(u"Suspend"_s, u"block"_s, Brand::Accent::red, false);
         suspend->setObjectName(u"suspend"_s);
         connect(suspend, &QPushButton::clicked, this, [this] { _suspend(); });
         actions << suspend;
     } else if (a.canSuspend && a.status == u"suspended"_s) {
-        auto* reactivate = colouredButton(u"Reactivate"_s, u"restart_alt"_s, Brand::blue, true);
+        auto* reactivate = colouredButton(u"Reactivate"_s, u"restart_alt"_s, Brand::Accent::blue, true);
         reactivate->setObjectName(u"reactivate"_s);
         connect(reactivate, &QPushButton::clicked, this, [this] { _reactivate(); });
         actions << reactivate;
@@ -90,7 +90,8 @@ QWidget* AccountDetailPage::_build(const AdminAccount& a) {
         auto* card = new QWidget;
         card->setObjectName(u"suspended-card"_s);
         card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(u"QWidget#suspended-card { background: #FDEBEC; border-radius: 12px; }"_s);
+        card->setStyleSheet(u"QWidget#suspended-card { background: %1; border-radius: 12px; }"_s.arg(
+            Brand::css(Tone::bad.bg)));
         auto* row = new QVBoxLayout(card);
         row->setContentsMargins(18, 14, 18, 14);
         auto* text = textLabel(u"Suspended: "_s + a.suspendedReason, Brand::body(14, QFont::Medium),
@@ -110,7 +111,7 @@ QWidget* AccountDetailPage::_build(const AdminAccount& a) {
                              role.institution.isEmpty() ? role.scope + u" role"_s : role.institution);
         if (a.children)
             rows << _roleRow(u"child_care"_s, QString::number(*a.children) + u" linked children"_s, {});
-        rolesBody = panelRows(rows);
+        rolesBody = rowColumn(rows);
     }
     auto* rolesPanel = new Panel(u"Roles"_s, {}, rolesBody, nullptr, false);
     rolesPanel->setObjectName(u"account-roles"_s);
@@ -136,7 +137,7 @@ QCoro::Task<> AccountDetailPage::_suspend() {
         .minLines = 2,
         .maxLines = 4,
         .action = u"Suspend"_s,
-        .colour = Brand::errorRed,
+        .accent = Brand::Accent::red,
         .width = 440};
     QPointer<AccountDetailPage> self = this;
     const std::optional<QString> reason = co_await askReason(this, std::move(ask));

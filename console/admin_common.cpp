@@ -185,16 +185,6 @@ QLineEdit* searchField(const QString& hint, int width, QWidget* parent) {
     return field;
 }
 
-QWidget* panelRows(const QList<QWidget*>& rows) {
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 8);
-    column->setSpacing(0);
-    for (QWidget* row : rows)
-        column->addWidget(row);
-    return holder;
-}
-
 QWidget* filterCard(const QList<QWidget*>& items, QWidget* parent) {
     auto* card = new DashKit::Card(parent);
     card->setObjectName(u"filters"_s);
@@ -207,23 +197,18 @@ QWidget* filterCard(const QList<QWidget*>& items, QWidget* parent) {
 
 // --- buttons and the reason dialog ---
 
-QPushButton* colouredButton(const QString& text, const QString& icon, const QColor& colour, bool filled,
+QPushButton* colouredButton(const QString& text, const QString& icon, Brand::Accent accent, bool filled,
                             QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setCursor(Qt::PointingHandCursor);
     if (!icon.isEmpty()) {
-        button->setIcon(Brand::icon(icon, filled ? QColor(Qt::white) : colour, 18));
+        button->setIcon(Brand::icon(icon, filled ? Brand::onFill : Brand::accentColour(accent), 18));
         button->setIconSize(QSize(18, 18));
     }
-    const QString c = Brand::css(colour);
     if (filled)
-        button->setStyleSheet(
-            u"QPushButton { background: %1; color: white; border: none; }"
-            "QPushButton:hover { background: %2; }"_s.arg(c, Brand::css(colour.darker(112))));
+        Brand::fillButton(button, accent);
     else
-        button->setStyleSheet(
-            u"QPushButton { background: white; color: %1; border: 1px solid %1; }"
-            "QPushButton:hover { background: %2; }"_s.arg(c, Brand::css(Brand::background)));
+        Brand::outlineButton(button, accent);
     return button;
 }
 
@@ -283,9 +268,7 @@ QCoro::Task<std::optional<QString>> askReason(QWidget* context, ReasonAsk ask) {
     QObject::connect(dialog->addButton(u"Cancel"_s, false, u"cancel"_s), &QPushButton::clicked, dialog,
                      [dialog] { dialog->reject(); });
     QPushButton* action = dialog->addButton(ask.action, true, u"action"_s);
-    action->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; }"
-                          "QPushButton:hover { background: %2; }"_s.arg(Brand::css(ask.colour),
-                                                                        Brand::css(ask.colour.darker(112))));
+    Brand::fillButton(action, ask.accent);
     QObject::connect(action, &QPushButton::clicked, dialog, [dialog] { dialog->accept(); });
 
     auto typed = std::make_shared<QString>();

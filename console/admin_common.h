@@ -99,15 +99,12 @@ public:
 // A search field of `width` with a search icon and `hint`.
 QLineEdit* searchField(const QString& hint, int width, QWidget* parent = nullptr);
 
-// Rows stacked without gaps, with 8 pixels below the last: the body of an unpadded panel.
-QWidget* panelRows(const QList<QWidget*>& rows);
-
 // A filled card holding `child` with 18 pixels around it (filters).
 QWidget* filterCard(const QList<QWidget*>& items, QWidget* parent = nullptr);
 
-// A button in `colour`: filled (white text) or outlined (text and border in the
+// A button in `accent`: filled (white text) or outlined (text and border in the
 // colour), with a Material icon before the text when given.
-QPushButton* colouredButton(const QString& text, const QString& icon, const QColor& colour, bool filled,
+QPushButton* colouredButton(const QString& text, const QString& icon, Brand::Accent accent, bool filled,
                             QWidget* parent = nullptr);
 
 // The dialog that asks for a reason or a note before a decision.
@@ -117,8 +114,8 @@ struct ReasonAsk {
     QString label;    // the field's label
     int minLines = 2; // the field's height grows with the text between these
     int maxLines = 4;
-    QString action; // the agreeing button's text
-    QColor colour;  // and its colour
+    QString action;       // the agreeing button's text
+    Brand::Accent accent; // and its colour
     int width = 440;
 };
 // The typed text, as typed, when the action button is pressed; nothing on

@@ -1,5 +1,4 @@
 #include "console/admin_overview.h"
-#include "ui/spoken_name.h"
 
 #include "api/api_exception.h"
 #include "console/admin_common.h"
@@ -14,18 +13,16 @@
 #include "dash/panel.h"
 #include "dash/range_chips.h"
 #include "session/session.h"
+#include "ui/badge.h"
 #include "ui/error_panel.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
 #include "ui/pill.h"
+#include "ui/row_list.h"
 #include "ui/spinner.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -57,89 +54,11 @@ KpiLook _kpiLook(const QString& key) {
     return {u"insights"_s, Tone::ink};
 }
 
-QLabel* _plain(const QString& text, const ExactFont& font, const QColor& colour) {
-    return textLabel(text, font, colour, false);
-}
-
-// One waiting application: a round badge, the name and what it is, its status.
-class QueueRow : public QWidget {
-public:
-    QueueRow(const QString& icon, const Tone& tone, const QString& title, const QString& subtitle,
-             const QString& status, std::function<void()> onClick)
-        : onClick_(std::move(onClick)) {
-        setObjectName(u"queue-row"_s);
-        nameByItsTexts(this);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(22, 10, 22, 10);
-        row->setSpacing(14);
-        auto* badge = new QLabel(icon);
-        badge->setObjectName(u"badge"_s);
-        badge->setFixedSize(40, 40);
-        badge->setAlignment(Qt::AlignCenter);
-        badge->setFont(Brand::iconFont(20));
-        badge->setStyleSheet(u"QLabel#badge { background: %1; color: %2; border-radius: 20px; }"_s.arg(
-            Brand::css(tone.bg), Brand::css(tone.fg)));
-        badge->setAccessibleName(QString());
-        badge->setProperty("icon", true);
-        row->addWidget(badge);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(3);
-        texts->addWidget(_plain(title, Brand::body(14.5, QFont::DemiBold), Brand::text));
-        texts->addWidget(_plain(subtitle, Brand::body(13), Brand::muted));
-        row->addLayout(texts, 1);
-        row->addWidget(statusPill(status), 0, Qt::AlignVCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (hover_ || hasFocus())
-            QPainter(this).fillRect(rect(), Brand::background);
-    }
-    void enterEvent(QEnterEvent* event) override {
-        hover_ = true;
-        update();
-        QWidget::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override {
-        hover_ = false;
-        update();
-        QWidget::leaveEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            onClick_();
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-            onClick_();
-        else
-            QWidget::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> onClick_;
-    bool hover_ = false;
-};
-
-QWidget* _column(const QList<QWidget*>& rows, int bottom) {
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, bottom);
-    column->setSpacing(0);
-    for (QWidget* row : rows)
-        column->addWidget(row);
-    return holder;
-}
-
 } // namespace
 
 QColor AdminOverviewPage::sliceColour(int position) {
-    static const QList<QColor> colours{QColor(0x1D, 0x47, 0xB0), QColor(0xE3, 0x12, 0x1B),
-                                       QColor(0x6B, 0x3B, 0x86), QColor(0x0E, 0x7F, 0xB8),
-                                       QColor(0x12, 0x62, 0x45), QColor(0xA1, 0x5C, 0x07),
-                                       QColor(0x14, 0x1B, 0x4D), QColor(0xB9, 0x40, 0x0A)};
+    static const QList<QColor> colours{Brand::blue,  Brand::red,   Brand::purple, Brand::sky,
+                                       Brand::green, Brand::amber, Brand::ink,    Brand::orange};
     return colours.at(position % colours.size());
 }
 
@@ -293,7 +212,7 @@ QWidget* AdminOverviewPage::_charts(const AdminOverview& o) {
     QList<ChartPoint> points;
     for (const OverviewBar& bar : o.signups)
         points.append({bar.label, bar.n, bar.longLabel});
-    auto* bars = new BarChart(points, QColor(0x1D, 0x47, 0xB0), 240, u" new"_s);
+    auto* bars = new BarChart(points, Brand::blue, 240, u" new"_s);
     auto* signups =
         new Panel(u"New accounts over time"_s,
                   u"Are more people joining ORLAVI "_s + _periodWords(o) + u"?"_s, bars, nullptr, true);
@@ -324,7 +243,7 @@ QWidget* AdminOverviewPage::_featuresAndQueue(const AdminOverview& o) {
         chipLayout->addStretch(1);
         chipLayout->addWidget(new ChangeChip(f.change.dir, f.change.text));
         auto* meter = new MeterRow(f.label, money ? 0 : f.now, scale, f.nowText,
-                                   money ? QColor(0x12, 0x62, 0x45) : QColor(0x1D, 0x47, 0xB0), chipBox);
+                                   money ? Brand::green : Brand::blue, chipBox);
         meter->setObjectName(u"feature-meter"_s);
         meter->setToolTip(f.note);
         meters << meter;
@@ -352,11 +271,15 @@ QWidget* AdminOverviewPage::_featuresAndQueue(const AdminOverview& o) {
                                      u" · "_s + relative(item.createdAt);
             const QString kind = professional ? u"professionals"_s : u"institutions"_s;
             const qint64 id = item.id;
-            rows << new QueueRow(professional ? u"workspace_premium"_s : u"apartment"_s,
-                                 professional ? Tone::amber : Tone::purple, item.name, subtitle, item.status,
-                                 [this, kind, id] { _openReview(kind, id); });
+            auto* row = RowWidget::inPanel(iconBadge(professional ? u"workspace_premium"_s : u"apartment"_s,
+                                                     professional ? Tone::amber : Tone::purple),
+                                           item.name, subtitle, statusPill(item.status));
+            row->setObjectName(u"queue-row"_s);
+            row->setClickable(true);
+            connect(row, &RowWidget::clicked, this, [this, kind, id] { _openReview(kind, id); });
+            rows << row;
         }
-        queueBody = _column(rows, 8);
+        queueBody = rowColumn(rows);
     }
     const bool canQueue = o.canInstitutions;
     auto* queuePanel =

@@ -42,8 +42,8 @@ QPushButton* _chip(const QString& status) {
     chip->setCheckable(true);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setStyleSheet(u"QPushButton { border-radius: 16px; padding: 6px 14px; font-weight: 600; }"
-                        "QPushButton:checked { background: %1; color: white; border-color: %1; }"_s.arg(
-                            Brand::css(Brand::ink)));
+                        "QPushButton:checked { background: %1; color: %2; border-color: %1; }"_s.arg(
+                            Brand::css(Brand::ink), Brand::css(Brand::onFill)));
     return chip;
 }
 

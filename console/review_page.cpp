@@ -50,17 +50,17 @@ struct Decision {
     QString word;
     QString label;
     QString icon;
-    QColor colour;
+    Brand::Accent accent;
     bool reasonRequired;
 };
 
 std::optional<Decision> _decisionFor(const QString& word) {
     static const QList<Decision> table{
-        {u"approve"_s, u"Approve"_s, u"check_circle"_s, QColor(0x12, 0x62, 0x45), false},
-        {u"request_info"_s, u"Ask for more information"_s, u"help"_s, QColor(0xA1, 0x5C, 0x07), true},
-        {u"reject"_s, u"Reject"_s, u"cancel"_s, QColor(0xB4, 0x23, 0x18), true},
-        {u"suspend"_s, u"Suspend"_s, u"block"_s, QColor(0xB4, 0x23, 0x18), true},
-        {u"reactivate"_s, u"Reactivate"_s, u"restart_alt"_s, QColor(0x1D, 0x47, 0xB0), false},
+        {u"approve"_s, u"Approve"_s, u"check_circle"_s, Brand::Accent::green, false},
+        {u"request_info"_s, u"Ask for more information"_s, u"help"_s, Brand::Accent::amber, true},
+        {u"reject"_s, u"Reject"_s, u"cancel"_s, Brand::Accent::red, true},
+        {u"suspend"_s, u"Suspend"_s, u"block"_s, Brand::Accent::red, true},
+        {u"reactivate"_s, u"Reactivate"_s, u"restart_alt"_s, Brand::Accent::blue, false},
     };
     for (const Decision& d : table)
         if (d.word == word)
@@ -183,7 +183,7 @@ QWidget* ReviewPage::_decision(const AdminApplication& a) {
         const auto known = _decisionFor(word);
         if (!known) // a decision this version does not know stays with the website
             continue;
-        QPushButton* button = colouredButton(known->label, known->icon, known->colour, word == u"approve"_s);
+        QPushButton* button = colouredButton(known->label, known->icon, known->accent, word == u"approve"_s);
         button->setObjectName(u"decide-"_s + word);
         connect(button, &QPushButton::clicked, this, [this, word] { _decide(word); });
         column->addWidget(button);
@@ -218,7 +218,7 @@ QWidget* ReviewPage::_documents(const AdminApplication& a) {
             connect(widget, &RowWidget::clicked, this, [this, file = document.file] { _openDocument(file); });
             rows << widget;
         }
-        body = panelRows(rows);
+        body = rowColumn(rows);
     }
     auto* panel = new Panel(u"Documents"_s, {}, body, nullptr, false);
     panel->setObjectName(u"review-documents"_s);
@@ -239,7 +239,7 @@ QCoro::Task<> ReviewPage::_decide(QString word) {
                   .minLines = known->reasonRequired ? 3 : 2,
                   .maxLines = known->reasonRequired ? 6 : 4,
                   .action = known->label,
-                  .colour = known->colour,
+                  .accent = known->accent,
                   .width = 460};
     QPointer<ReviewPage> self = this;
     const std::optional<QString> reason = co_await askReason(this, std::move(ask));

@@ -163,7 +163,7 @@ void BarChart::paintEvent(QPaintEvent*) {
         box.addRoundedRect(chart.tooltip->box, 7, 7);
         p.fillPath(box, Brand::ink);
         p.setFont(tooltipFont());
-        p.setPen(Qt::white);
+        p.setPen(Brand::onFill);
         const QFontMetricsF fm(tooltipFont());
         p.drawText(QRectF(chart.tooltip->textTopLeft,
                           QSizeF(fm.horizontalAdvance(chart.tooltip->text) + 1, fm.height())),

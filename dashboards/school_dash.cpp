@@ -2,7 +2,6 @@
 
 #include "dash/bar_chart.h"
 #include "dash/dash_body.h"
-#include "dash/dash_row.h"
 #include "dash/dash_text.h"
 #include "dash/kpi.h"
 #include "dash/labels.h"
@@ -30,10 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QColor feeGreen{0x12, 0x62, 0x45};
-const QColor feeOrange{0xB9, 0x40, 0x0A};
-const QColor classPurple{0x6B, 0x3B, 0x86};
 
 QCoro::Task<> _openQuietly(QUrl address) {
     UrlOpener* opener = Platform::urlOpener();
@@ -87,7 +82,7 @@ protected:
         p.drawRoundedRect(track, 5, 5);
         if (fraction_ <= 0)
             return;
-        p.setBrush(feeGreen);
+        p.setBrush(Brand::green);
         p.drawRoundedRect(QRectF(0, 0, std::max(10.0, track.width() * fraction_), track.height()), 5, 5);
     }
 
@@ -105,8 +100,8 @@ QWidget* _fees(const FeeCollection& fees) {
     auto* figures = new QHBoxLayout;
     figures->setSpacing(12);
     figures->addWidget(_fig(u"Billed"_s, fees.billed.text, Brand::ink), 1);
-    figures->addWidget(_fig(u"Collected"_s, fees.paid.text, feeGreen), 1);
-    figures->addWidget(_fig(u"Still owed"_s, fees.outstanding.text, feeOrange), 1);
+    figures->addWidget(_fig(u"Collected"_s, fees.paid.text, Brand::green), 1);
+    figures->addWidget(_fig(u"Still owed"_s, fees.outstanding.text, Brand::orange), 1);
     column->addLayout(figures);
 
     const std::optional<CollectedShare>& collected = fees.collected;
@@ -314,7 +309,7 @@ QWidget* SchoolDashboardPage::_running(const SchoolDashboard& a, Loader::Reload 
     work->setObjectName(u"school-work-chart"_s);
     auto* testsAndLive =
         new Panel(u"Tests and live classes"_s, u"Tests taken and live classes held, the last 14 days."_s,
-                  _stack({_chart(a.tests, classPurple, 120, u" tests"_s, u"chart-tests"_s),
+                  _stack({_chart(a.tests, Brand::purple, 120, u" tests"_s, u"chart-tests"_s),
                           _chart(a.live, Brand::red, 120, u" live classes"_s, u"chart-live"_s)},
                          14));
     testsAndLive->setObjectName(u"school-tests-chart"_s);
@@ -331,7 +326,7 @@ QWidget* SchoolDashboardPage::_running(const SchoolDashboard& a, Loader::Reload 
     QWidget* classesBody = classSizes.isEmpty()
                                ? static_cast<QWidget*>(new EmptyNote(
                                      u"No classes yet. Add classes on the website."_s, u"inbox"_s))
-                               : _classMeters(classSizes, classPurple);
+                               : _classMeters(classSizes, Brand::purple);
     auto* classes = new Panel(u"Classes"_s, u"Students in each class this session."_s, classesBody);
     classes->setObjectName(u"school-classes"_s);
     QList<QWidget*> feeRow;
@@ -352,7 +347,7 @@ QWidget* SchoolDashboardPage::_running(const SchoolDashboard& a, Loader::Reload 
         QList<QWidget*> tiles;
         for (const LiveClass& item : a.liveClasses)
             tiles << new LiveTile(item);
-        liveBody = dashRows(tiles);
+        liveBody = rowColumn(tiles);
     }
     auto* live = new Panel(u"Upcoming live classes"_s, {}, liveBody, nullptr, false);
     live->setObjectName(u"school-live"_s);
@@ -364,10 +359,11 @@ QWidget* SchoolDashboardPage::_running(const SchoolDashboard& a, Loader::Reload 
         QList<QWidget*> rows;
         for (const ActivityEntry& item : a.recent) {
             auto* time = _dashText(relative(item.createdAt), Brand::body(12.5), Brand::muted);
-            rows << new DashRow(Brand::iconLabel(u"history"_s, Brand::muted, 20), item.label,
-                                item.actor.isEmpty() ? u"System"_s : item.actor, time, {}, true);
+            rows << RowWidget::inPanel(Brand::iconLabel(u"history"_s, Brand::muted, 20), item.label,
+                                       item.actor.isEmpty() ? u"System"_s : item.actor, time,
+                                       RowSpacing::compactPanel);
         }
-        recentBody = dashRows(rows);
+        recentBody = rowColumn(rows);
     }
     auto* recent = new Panel(u"Recent activity"_s, {}, recentBody, nullptr, false);
     recent->setObjectName(u"school-recent"_s);

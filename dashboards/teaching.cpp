@@ -1,7 +1,6 @@
 #include "dashboards/teaching.h"
 
 #include "dash/dash_body.h"
-#include "dash/dash_row.h"
 #include "dash/dash_text.h"
 #include "dash/kpi.h"
 #include "dash/labels.h"
@@ -25,9 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor skyBlue{0x0E, 0x7F, 0xB8};
-const QColor draftPurple{0x6B, 0x3B, 0x86};
-
 // A path segment from the service, kept to one segment.
 QString _segment(const QString& text) {
     return QString::fromUtf8(QUrl::toPercentEncoding(text));
@@ -42,13 +38,14 @@ QWidget* _toMark(const QList<WorkToMark>& items) {
                              QString::number(item.students) + u" handed in"_s;
         const QUrl address = Config::webUrl(u"/i/"_s + _segment(item.schoolSlug) + u"/assignments/"_s +
                                             QString::number(item.id));
-        auto* row = new DashRow(toneBadge(u"rate_review"_s, Tone::amber), item.title, line,
-                                new Pill(QString::number(item.waiting) + u" to mark"_s, Tone::warn),
-                                [address] { openWebPage(address); });
+        auto* row = RowWidget::inPanel(iconBadge(u"rate_review"_s, Tone::amber), item.title, line,
+                                       new Pill(QString::number(item.waiting) + u" to mark"_s, Tone::warn));
         row->setObjectName(u"to-mark-row"_s);
+        row->setClickable(true);
+        QObject::connect(row, &RowWidget::clicked, row, [address] { openWebPage(address); });
         rows << row;
     }
-    return dashRows(rows);
+    return rowColumn(rows);
 }
 
 QWidget* _classes(const QList<TeachingClass>& classes) {
@@ -57,14 +54,11 @@ QWidget* _classes(const QList<TeachingClass>& classes) {
     qint64 largest = 1;
     for (const TeachingClass& item : classes)
         largest = std::max(largest, item.students);
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QList<QWidget*> rows;
     for (const TeachingClass& item : classes)
-        column->addWidget(
-            new MeterRow(item.name + u" · "_s + item.school, item.students, largest, std::nullopt, skyBlue));
-    return holder;
+        rows << new MeterRow(item.name + u" · "_s + item.school, item.students, largest, std::nullopt,
+                             Brand::sky);
+    return rowColumn(rows, 0);
 }
 
 QWidget* _live(const QList<LiveClass>& live) {
@@ -73,7 +67,7 @@ QWidget* _live(const QList<LiveClass>& live) {
     QList<QWidget*> tiles;
     for (const LiveClass& item : live)
         tiles << new LiveTile(item);
-    return dashRows(tiles);
+    return rowColumn(tiles);
 }
 
 QWidget* _drafts(const QList<AiDraft>& drafts) {
@@ -84,14 +78,15 @@ QWidget* _drafts(const QList<AiDraft>& drafts) {
         const QString line = QString(draft.kind).replace(u'_', u' ') + u" · "_s + relative(draft.createdAt);
         const bool reviewed = draft.reviewed;
         const QUrl address = Config::webUrl(u"/teach/materials/"_s + QString::number(draft.id));
-        auto* row = new DashRow(
-            Brand::iconLabel(u"auto_awesome"_s, draftPurple, 24), draft.title, line,
-            new Pill(reviewed ? u"Reviewed"_s : u"Not reviewed"_s, reviewed ? Tone::good : Tone::warn),
-            [address] { openWebPage(address); });
+        auto* row = RowWidget::inPanel(
+            Brand::iconLabel(u"auto_awesome"_s, Brand::purple, 24), draft.title, line,
+            new Pill(reviewed ? u"Reviewed"_s : u"Not reviewed"_s, reviewed ? Tone::good : Tone::warn));
         row->setObjectName(u"draft-row"_s);
+        row->setClickable(true);
+        QObject::connect(row, &RowWidget::clicked, row, [address] { openWebPage(address); });
         rows << row;
     }
-    return dashRows(rows);
+    return rowColumn(rows);
 }
 
 } // namespace

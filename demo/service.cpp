@@ -293,6 +293,38 @@ void Service::readBody(Call& call) {
     call.body = jsonBody(request);
 }
 
+Json Service::placeLiveClass(const std::string& email, const Body& body) {
+    if (!body.contains("starts_in_seconds") || !body["starts_in_seconds"].is_number_integer())
+        throw ApiError(422, "invalid", "Give starts_in_seconds as a whole number.");
+    const int64_t startsIn = body["starts_in_seconds"].get<int64_t>();
+    const std::string title = body.contains("title") && body["title"].is_string()
+                                  ? body["title"].get<std::string>()
+                                  : "Extra lesson";
+    const int64_t minutes = body.contains("duration_minutes") && body["duration_minutes"].is_number_integer()
+                                ? std::clamp<int64_t>(body["duration_minutes"].get<int64_t>(), 5, 240)
+                                : 40;
+    DatabaseLock lock(db.mutex());
+    // The learner's first class at an approved school, and that class's teacher as the host.
+    Statement st = db.prepare(R"(
+        SELECT c.id, i.slug, (SELECT t.user_id FROM teaching t WHERE t.class_id = c.id ORDER BY t.rowid LIMIT 1)
+        FROM users u JOIN enrolments e ON e.user_id = u.id JOIN classes c ON c.id = e.class_id
+        JOIN institutions i ON i.id = c.institution_id
+        WHERE u.email = ? AND i.status = 'approved' ORDER BY e.rowid LIMIT 1)");
+    st.bind(email);
+    if (!st.step())
+        throw notFound("There is no learner " + email + " in a class.");
+    const int64_t classId = st.integer(0);
+    const std::string slug = st.text(1);
+    const std::optional<int64_t> host = st.optInteger(2);
+    st.finish();
+    const TimePoint start = clock.now() + std::chrono::seconds(startsIn);
+    db.run(
+        R"(INSERT INTO live_classes (class_id, title, starts_at, ends_at, duration_minutes, host_id, cancelled)
+              VALUES (?, ?, ?, ?, ?, ?, 0))",
+        classId, title, isoTime(start), isoTime(start + std::chrono::minutes(minutes)), minutes, host);
+    return {{"id", db.lastId()}, {"school_slug", slug}, {"starts_at", isoTime(start)}};
+}
+
 void Service::handleControl(const httplib::Request& request, httplib::Response& response) {
     // The test controls exist only when asked for, and only for this computer.
     if (!options_.allowFaults || !isLoopback(request.remote_addr)) {
@@ -332,6 +364,8 @@ void Service::handleControl(const httplib::Request& request, httplib::Response& 
         } else if (request.path == "/_demo/faults/clear" && request.method == "POST") {
             faults_.clear();
             writeJson(response, 200, {{"data", {{"pending", Json::array()}}}});
+        } else if (request.path == "/_demo/live-classes" && request.method == "POST") {
+            writeJson(response, 200, {{"data", placeLiveClass(text("email"), body)}});
         } else if (request.path == "/_demo/clock") {
             if (request.method == "POST") {
                 if (!body.contains("shift_seconds") || !body["shift_seconds"].is_number_integer())

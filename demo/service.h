@@ -79,6 +79,9 @@ private:
 
     void handleApi(const httplib::Request& request, httplib::Response& response);
     void handleControl(const httplib::Request& request, httplib::Response& response);
+    // The test control POST /_demo/live-classes: a live class for the learner
+    // `email`'s first class, starting `starts_in_seconds` from the service's now.
+    Json placeLiveClass(const std::string& email, const Body& body);
     bool applyFault(const httplib::Request& request, httplib::Response& response, const std::string& path);
     Caller authenticate(const httplib::Request& request, Access access);
     void readBody(Call& call);

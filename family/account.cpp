@@ -2,6 +2,7 @@
 
 #include "api/api_exception.h"
 #include "family/child_profiles.h"
+#include "family/desktop_notifications.h"
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "records/family.h"
@@ -129,6 +130,10 @@ QWidget* AccountPage::_build(const QList<DeviceSignIn>& devices, Loader::Reload 
     deviceSection->setObjectName(u"devices"_s);
     body->add(deviceSection);
 
+    // A child's profile is told nothing on the desktop, and leaves the parent's choices alone.
+    if (!d->childProfile)
+        body->add(new DesktopNotificationsBlock);
+
     auto* site = _moreRow(u"language"_s, u"Open "_s + Config::siteHost(),
                           u"For things the app does not do yet"_s, u"open-site"_s);
     site->setClickable(true);
@@ -149,12 +154,11 @@ QWidget* AccountPage::_build(const QList<DeviceSignIn>& devices, Loader::Reload 
 
     // A child profile leaves through the parent's password, never by signing out.
     if (!d->childProfile) {
-        const QColor bad = Tone::bad.fg;
-        auto* signOut = new QPushButton(Brand::icon(u"logout"_s, bad, 18), u"Sign out of this PC"_s);
+        auto* signOut = new QPushButton(Brand::icon(u"logout"_s, Brand::accentColour(Brand::Accent::red), 18),
+                                        u"Sign out of this PC"_s);
         signOut->setObjectName(u"sign-out-pc"_s);
         signOut->setCursor(Qt::PointingHandCursor);
-        signOut->setStyleSheet(
-            u"QPushButton#sign-out-pc { color: %1; border-color: %1; }"_s.arg(Brand::css(bad)));
+        Brand::outlineButton(signOut, Brand::Accent::red);
         connect(signOut, &QPushButton::clicked, this, [this] { _signOutHere(); });
         auto* holder = new QWidget;
         auto* row = new QHBoxLayout(holder);
@@ -200,8 +204,8 @@ QCoro::Task<> AccountPage::_signOutDevice(DeviceSignIn device, Loader::Reload re
     const ConfirmText ask{.title = u"Sign out that device?"_s,
                           .body = device.deviceName + u" will need to sign in again."_s,
                           .action = u"Sign out"_s};
-    const bool agreed = co_await whileShown(this, confirm(this, ask));
-    if (!agreed)
+    const bool agreed = co_await confirm(this, ask);
+    if (!self || !agreed)
         co_return;
     // One revoke at a time for a row.
     if (pressed)
@@ -227,8 +231,9 @@ QCoro::Task<> AccountPage::_signOutHere() {
     const ConfirmText ask{.title = u"Sign out?"_s,
                           .body = u"You will need your email and password to sign in again."_s,
                           .action = u"Sign out"_s};
-    const bool agreed = co_await whileShown(this, confirm(this, ask));
-    if (!agreed)
+    QPointer<AccountPage> self = this;
+    const bool agreed = co_await confirm(this, ask);
+    if (!self || !agreed)
         co_return;
     co_await d->session->signOut();
 }

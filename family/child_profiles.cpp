@@ -62,8 +62,8 @@ QCoro::Task<> openChildProfile(QWidget* context, Session* session, ChildProfile 
                          .label = u"PIN"_s,
                          .digits = true};
     // The page may go while the dialog is open (the window closed): nothing is sent then.
-    const std::optional<QString> pin = co_await whileShown(context, askSecret(context, ask));
-    if (!pin || pin->isEmpty() || !owner)
+    const std::optional<QString> pin = co_await askSecret(context, ask);
+    if (!page || !owner || !pin || pin->isEmpty())
         co_return;
     try {
         co_await owner->openChild(child.id, *pin);

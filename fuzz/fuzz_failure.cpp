@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int status = 400 + data[0];
     const std::optional<Json> decoded =
         decodeJson(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
-    const ApiException error = Api::_failureFor(status, decoded ? &*decoded : nullptr);
+    const ApiException error = Api::failureFor(status, decoded ? &*decoded : nullptr);
     // The status is kept, and an unreadable answer gives the app's own words.
     if (error.status() != status || (!decoded && error.code() != QLatin1String("error")))
         __builtin_trap();

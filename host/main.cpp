@@ -3,9 +3,12 @@
 
 #include "app/orlavi_app.h"
 #include "app/start.h"
+#include "host/desktop_notes.h"
 #include "host/main_window.h"
 #include "host/platform_services.h"
 #include "host/single_instance.h"
+#include "platform/notification_settings.h"
+#include "platform/platform.h"
 #include "session/session.h"
 #include "ui/error_panel.h"
 #include "ui/spinner.h"
@@ -262,6 +265,8 @@ int main(int argc, char** argv) {
     Brand::startLoadingFonts();
     Config::set(config);
     registerPlatformServices();
+    // What the user chose to be told, kept beside the rest of the settings.
+    Platform::setNotificationPreferences(new NotificationPreferences(settings.fileName()));
     // The stored sign-in is read (on the keyring's thread) and checked with
     // the service while the window is built and painted.
     Session* session = Start::makeSession(nullptr);
@@ -283,6 +288,12 @@ int main(int argc, char** argv) {
     // The first view shows no text; everything after it does.
     Brand::applyFonts(app);
     _mark("fonts loaded and applied");
+    // The tray icon and the desktop notes, once the window's first frame is on its
+    // way: nothing is planned before the user record has come back anyway.
+    QTimer::singleShot(0, &window, [session, &window, root] {
+        new DesktopNotes(session, &window, root);
+        _mark("desktop notes started");
+    });
     // A link given at start opens once the user is signed in.
     if (!link.isEmpty()) {
         if (const std::optional<AppLink> parsed = AppLink::parse(link))

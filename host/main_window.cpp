@@ -1,5 +1,6 @@
 #include "host/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QSettings>
 #include <QWindow>
@@ -28,7 +29,20 @@ void MainWindow::bringForward() {
         handle->requestActivate();
 }
 
+void MainWindow::quitForGood() {
+    quitting_ = true;
+    if (isVisible())
+        close();
+    QApplication::quit();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     settings_->setValue(geometryKey, saveGeometry());
+    if (!quitting_ && keepsRunning_ && keepsRunning_()) {
+        // Hidden, not closed: the last window closing would end the program.
+        event->ignore();
+        hide();
+        return;
+    }
     QMainWindow::closeEvent(event);
 }

@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QSettings;
 
 class MainWindow : public QMainWindow {
@@ -17,9 +19,17 @@ public:
     // Shows the window again if it was minimised or hidden, raises it and asks for the focus.
     void bringForward();
 
+    // Asked when the window is closed: true leaves the program running with the
+    // window hidden (in the tray); the program ends otherwise.
+    void setKeepsRunning(std::function<bool()> keepsRunning) { keepsRunning_ = std::move(keepsRunning); }
+    // Closes the window and ends the program, whatever setKeepsRunning says.
+    void quitForGood();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     QSettings* settings_;
+    std::function<bool()> keepsRunning_;
+    bool quitting_ = false;
 };

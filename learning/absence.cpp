@@ -40,12 +40,11 @@ public:
         layout->setContentsMargins(18, 14, 18, 18);
         layout->setSpacing(0);
 
-        errorBox_ = new QWidget(this);
-        errorBox_->setObjectName(u"absence-errors"_s);
-        errorLines_ = new QVBoxLayout(errorBox_);
-        errorLines_->setContentsMargins(0, 0, 0, 10);
-        errorLines_->setSpacing(4);
-        layout->addWidget(errorBox_);
+        messages_ = new FormErrors(FormErrors::Look::lines, this);
+        messages_->setObjectName(u"absence-errors"_s);
+        messages_->setLineName(u"absence-error"_s);
+        messages_->setGapBelow(10);
+        layout->addWidget(messages_);
 
         // The school's reasons, in the order sent.
         group_ = new QButtonGroup(this);
@@ -74,7 +73,7 @@ public:
         note_->setObjectName(u"note"_s);
         noteLabel->setBuddy(note_);
         layout->addWidget(note_);
-        noteError_ = textLabel({}, Brand::body(12.5), textColour(TextRole::error), true, this);
+        noteError_ = fieldErrorLine(this);
         noteError_->setObjectName(u"note-error"_s);
         noteError_->setContentsMargins(2, 4, 0, 0);
         layout->addWidget(noteError_);
@@ -105,32 +104,8 @@ private:
             if (reason && radio->property("code").toString() == *reason && !radio->isChecked())
                 radio->setChecked(true);
 
-        while (QLayoutItem* item = errorLines_->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        QStringList lines;
-        for (const auto& [field, message] : errors_)
-            if (!lines.contains(message))
-                lines.append(message);
-        for (const QString& line : std::as_const(lines)) {
-            auto* label = textLabel(line, TextRole::error, errorBox_);
-            label->setObjectName(u"absence-error"_s);
-            errorLines_->addWidget(label);
-        }
-        errorBox_->setVisible(!lines.isEmpty());
-
-        QString noteError;
-        for (const auto& [field, message] : errors_)
-            if (field == u"note"_s) {
-                noteError = message;
-                break;
-            }
-        noteError_->setText(noteError);
-        noteError_->setVisible(!noteError.isEmpty());
-        note_->setProperty("error", !noteError.isEmpty());
-        note_->style()->unpolish(note_);
-        note_->style()->polish(note_);
+        messages_->setMessages(distinctMessages(errors_));
+        showFieldError(noteError_, fieldError(errors_, u"note"_s), note_);
 
         send_->setText(busy_ ? u"Sending..."_s : u"Send reason"_s);
         send_->setEnabled(!busy_ && reason.has_value());
@@ -174,8 +149,7 @@ private:
     bool busy_ = false;
     ApiException::Fields errors_; // field errors of the last failed send, "_" for a message alone
 
-    QWidget* errorBox_;
-    QVBoxLayout* errorLines_;
+    FormErrors* messages_;
     QButtonGroup* group_;
     QPlainTextEdit* note_;
     QLabel* noteError_;

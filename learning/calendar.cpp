@@ -120,15 +120,11 @@ QToolButton* _monthButton(const QString& name, const QString& icon, const QStrin
 
 QColor catColour(const QString& cat) {
     static const std::map<QString, QColor> colours{
-        {u"live"_s, Brand::red},
-        {u"exam"_s, QColor(0x6B, 0x3B, 0x86)},
-        {u"test"_s, QColor(0x6B, 0x3B, 0x86)},
-        {u"assignment"_s, Brand::blue},
-        {u"holiday"_s, QColor(0x12, 0x62, 0x45)},
-        {u"term"_s, Brand::ink},
+        {u"live"_s, Brand::red},        {u"exam"_s, Brand::purple},   {u"test"_s, Brand::purple},
+        {u"assignment"_s, Brand::blue}, {u"holiday"_s, Brand::green}, {u"term"_s, Brand::ink},
     };
     const auto found = colours.find(cat);
-    return found != colours.end() ? found->second : QColor(0xB9, 0x40, 0x0A);
+    return found != colours.end() ? found->second : Brand::orange;
 }
 
 QStringList CalendarPage::subtitleOf(const CalendarEntry& entry) {

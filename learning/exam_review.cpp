@@ -44,8 +44,8 @@ ReviewCard::ReviewCard(int number, const ReviewQuestion& question, QWidget* pare
     card->setObjectName(u"review-card-frame"_s);
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(
-        u"QFrame#review-card-frame { background: white; border: 1px solid %1; border-radius: 14px; }"_s.arg(
-            Brand::css(Brand::cardBorder)));
+        u"QFrame#review-card-frame { background: %1; border: 1px solid %2; border-radius: 14px; }"_s.arg(
+            Brand::css(Brand::surface), Brand::css(Brand::cardBorder)));
     outer->addWidget(card);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(20, 16, 20, 18);

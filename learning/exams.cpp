@@ -211,7 +211,7 @@ QWidget* ExamPage::_build(const Exam& exam, Loader::Reload reload) {
         start->setObjectName(u"start-exam"_s);
         start->setProperty("primary", true);
         start->setCursor(Qt::PointingHandCursor);
-        start->setIcon(Brand::icon(u"play_arrow"_s, Qt::white, 22));
+        start->setIcon(Brand::icon(u"play_arrow"_s, Brand::onFill, 22));
         start->setIconSize(QSize(22, 22));
         start->setMinimumHeight(48);
         start->setFont(Brand::body(16, QFont::DemiBold));

@@ -59,12 +59,12 @@ public:
     ExamPage(Session* session, QString slug, qint64 id, QWidget* parent = nullptr);
     Loader* loader() const { return loader_; }
 
-    // One fact: the label muted on the left, the value semi-bold on the right.
-    static QWidget* _row(const QString& label, const QString& value);
     // Whether an attempt may be made now.
     static bool mayAttempt(const Exam& exam);
 
 private:
+    // One fact: the label muted on the left, the value semi-bold on the right.
+    static QWidget* _row(const QString& label, const QString& value);
     QWidget* _build(const Exam& exam, std::function<QCoro::Task<>()> reload);
     QCoro::Task<> _attempt(Exam exam, std::function<QCoro::Task<>()> reload);
     QCoro::Task<> _review(qint64 attemptId);

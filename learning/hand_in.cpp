@@ -49,12 +49,11 @@ HandInForm::HandInForm(Session* session, QString slug, Assignment assignment, Do
     column->setContentsMargins(18, 16, 18, 18);
     column->setSpacing(0);
 
-    errorBox_ = new QWidget(content);
-    errorBox_->setObjectName(u"hand-in-errors"_s);
-    errorLines_ = new QVBoxLayout(errorBox_);
-    errorLines_->setContentsMargins(0, 0, 0, 12);
-    errorLines_->setSpacing(4);
-    column->addWidget(errorBox_);
+    messages_ = new FormErrors(FormErrors::Look::lines, content);
+    messages_->setObjectName(u"hand-in-errors"_s);
+    messages_->setLineName(u"hand-in-error"_s);
+    messages_->setGapBelow(12);
+    column->addWidget(messages_);
 
     // The text answer exists for every kind of work: a file-only hand-in still
     // sends the earlier text as "body".
@@ -71,7 +70,7 @@ HandInForm::HandInForm(Session* session, QString slug, Assignment assignment, Do
     body_->setPlainText(sub ? sub->body : QString());
     answerLabel->setBuddy(body_);
     answerColumn->addWidget(body_);
-    bodyError_ = textLabel({}, Brand::body(12.5), Brand::errorRed, true, answerBlock);
+    bodyError_ = fieldErrorLine(answerBlock);
     bodyError_->setObjectName(u"answer-error"_s);
     answerColumn->addWidget(bodyError_);
     answerBlock->setVisible(type != u"file"_s);
@@ -109,7 +108,7 @@ HandInForm::HandInForm(Session* session, QString slug, Assignment assignment, Do
     send_ = new QPushButton(content);
     send_->setObjectName(u"hand-in"_s);
     send_->setProperty("primary", true);
-    send_->setIcon(Brand::icon(u"send"_s, Qt::white, 18));
+    send_->setIcon(Brand::icon(u"send"_s, Brand::onFill, 18));
     send_->setIconSize(QSize(18, 18));
     send_->setCursor(Qt::PointingHandCursor);
     connect(send_, &QPushButton::clicked, this, [this] { submit(); });
@@ -270,32 +269,8 @@ void HandInForm::_syncPicked() {
 }
 
 void HandInForm::_sync() {
-    while (QLayoutItem* item = errorLines_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    QStringList lines;
-    for (const auto& [field, message] : std::as_const(errors_))
-        if (!lines.contains(message))
-            lines.append(message);
-    for (const QString& line : std::as_const(lines)) {
-        auto* label = _line(line, Brand::errorRed, errorBox_);
-        label->setObjectName(u"hand-in-error"_s);
-        errorLines_->addWidget(label);
-    }
-    errorBox_->setVisible(!lines.isEmpty());
-
-    QString bodyError;
-    for (const auto& [field, message] : std::as_const(errors_))
-        if (field == u"body"_s) {
-            bodyError = message;
-            break;
-        }
-    bodyError_->setText(bodyError);
-    bodyError_->setVisible(!bodyError.isEmpty());
-    body_->setProperty("error", !bodyError.isEmpty());
-    body_->style()->unpolish(body_);
-    body_->style()->polish(body_);
+    messages_->setMessages(distinctMessages(errors_));
+    showFieldError(bodyError_, fieldError(errors_, u"body"_s), body_);
     body_->setReadOnly(busy_);
 
     if (handedIn_) {

@@ -22,10 +22,10 @@
 #include <optional>
 
 class FileChips;
+class FormErrors;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QVBoxLayout;
 class Section;
 class Session;
 
@@ -73,8 +73,7 @@ private:
     QPointer<ApiCancel> cancel_;
 
     Section* section_ = nullptr;
-    QWidget* errorBox_ = nullptr;
-    QVBoxLayout* errorLines_ = nullptr;
+    FormErrors* messages_ = nullptr;
     QPlainTextEdit* body_ = nullptr;
     QLabel* bodyError_ = nullptr;
     FileChips* handedIn_ = nullptr;

@@ -9,6 +9,7 @@
 #include "dash/tone.h"
 #include "learning/absence.h"
 #include "learning/live.h"
+#include "notify/watch.h"
 #include "platform/config.h"
 #include "records/learning.h"
 #include "session/session.h"
@@ -26,7 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int rowMargin = 22;    // the rows of unpadded panels
 constexpr int maxLiveTiles = 6;  // more are on the live page
 constexpr qint64 soonHours = 48; // "due in the next 2 days"
 
@@ -71,11 +71,11 @@ QString _enrolmentLine(const QList<Enrolment>& enrolments) {
     return texts.join(u"   "_s);
 }
 
-// A row of a home panel, lined up with the panel's title.
+// A row of a home panel, lined up with the panel's title; spaced otherwise as
+// the rows of a Section (a little wider apart than the dashboards' rows).
 RowWidget* _row(RowWidget::Parts parts, const QString& name) {
-    auto* row = new RowWidget(parts);
+    auto* row = new RowWidget(parts, RowSpacing{.inset = RowSpacing::panel.inset});
     row->setObjectName(name);
-    row->setInset(rowMargin);
     return row;
 }
 
@@ -87,18 +87,11 @@ QLabel* _rowTitle(const QString& text, QFont::Weight weight = QFont::DemiBold) {
     return label;
 }
 
-// Rows stacked in an unpadded panel, with 8 pixels after the last; a note with
-// an icon when there are none.
+// The rows of a panel; a note with an icon when there are none.
 QWidget* _rowList(const QList<QWidget*>& rows, const QString& note = {}, const QString& noteIcon = {}) {
     if (rows.isEmpty() && !note.isEmpty())
         return new EmptyNote(note, noteIcon);
-    auto* list = new QWidget;
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 8);
-    column->setSpacing(0);
-    for (QWidget* row : rows)
-        column->addWidget(row);
-    return list;
+    return rowColumn(rows);
 }
 
 } // namespace
@@ -118,6 +111,9 @@ HomePage::HomePage(Session* session, Navigator* navigator, QWidget* parent)
 HomePage::~HomePage() = default;
 
 QWidget* HomePage::_build(const HomeAnswer& a) {
+    // The desktop notes plan from this answer instead of reading it again.
+    if (NotificationWatch* watch = NotificationWatch::of(session_))
+        watch->seeHome(a);
     const QString title = greeting() + u", "_s + a.firstName;
     QString subtitle;
     if (!a.enrolments.isEmpty())

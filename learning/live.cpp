@@ -48,14 +48,10 @@ QPushButton* _joinButton(const LiveClass& live) {
         return nullptr;
     auto* button = new QPushButton(live.isLive() ? u"Join now"_s : u"Join"_s);
     button->setObjectName(u"join-live"_s);
-    button->setProperty("primary", true);
-    button->setIcon(Brand::icon(u"open_in_new"_s, Qt::white, 18));
+    Brand::fillButton(button, live.isLive() ? Brand::Accent::live : Brand::Accent::blue);
+    button->setIcon(Brand::icon(u"open_in_new"_s, Brand::onFill, 18));
     button->setIconSize(QSize(18, 18));
     button->setCursor(Qt::PointingHandCursor);
-    if (live.isLive())
-        button->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; }"
-                              u"QPushButton:hover { background: %2; }"_s.arg(
-                                  Brand::css(Brand::red), Brand::css(Brand::red.darker(112))));
     return button;
 }
 
@@ -112,13 +108,6 @@ QString LiveTile::subtitleOf(const LiveClass& live) {
 }
 
 // --- joining ---
-
-QUrl liveRoomUrl(const LiveClass& live) {
-    // The slug comes from the service: kept to one path segment, so that no
-    // value can move the address elsewhere on the site.
-    const QString slug = QString::fromUtf8(QUrl::toPercentEncoding(live.schoolSlug));
-    return Config::webUrl(u"/i/"_s + slug + u"/live/"_s + QString::number(live.id));
-}
 
 QCoro::Task<> joinLive(QWidget* context, LiveClass live) {
     QPointer<QWidget> page = context;

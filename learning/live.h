@@ -39,10 +39,6 @@ private:
     LiveClass live_;
 };
 
-// The web address of a live class's room on the site:
-// the site address + "/i/" + school_slug + "/live/" + id.
-QUrl liveRoomUrl(const LiveClass& live);
-
 // Opens the room in the system browser. When the computer refuses and `context`
 // is still shown, says "Could not open your web browser.".
 QCoro::Task<> joinLive(QWidget* context, LiveClass live);

@@ -6,6 +6,7 @@
 
 #include "api/api_exception.h"
 #include "learning/exam_parts.h"
+#include "notify/watch.h"
 #include "session/session.h"
 #include "ui/text_color.h"
 #include "ui/theme.h"
@@ -32,8 +33,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor paleBlue{0xE8, 0xED, 0xFB};
-
 constexpr int shortTextLimit = 300;
 constexpr int essayLimit = 20000;
 constexpr int essayMinLines = 8;
@@ -44,8 +43,8 @@ QFrame* _card() {
     card->setObjectName(u"answer-card"_s);
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(
-        u"QFrame#answer-card { background: white; border: 1px solid %1; border-radius: 12px; }"_s.arg(
-            Brand::css(Brand::cardBorder)));
+        u"QFrame#answer-card { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
+            Brand::css(Brand::surface), Brand::css(Brand::cardBorder)));
     return card;
 }
 
@@ -125,6 +124,12 @@ TakeExamPage::TakeExamPage(Session* session, QString slug, Exam exam, QWidget* p
     monotonic_.start();
     ticker_.setInterval(1000);
     connect(&ticker_, &QTimer::timeout, this, [this] { _tick(); });
+    // Told on the desktop too while the learner is in another window.
+    if (QPointer<NotificationWatch> watch = NotificationWatch::of(session_))
+        connect(this, &TakeExamPage::timeRunningOut, watch, [this, watch](int minutes) {
+            if (!window()->isActiveWindow())
+                watch->testTimeRunningOut(exam_.title, minutes);
+        });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -204,16 +209,20 @@ void TakeExamPage::_showState(QWidget* content) {
 QCoro::Task<> TakeExamPage::_start() {
     QPointer<TakeExamPage> self = this;
     AttemptStart start;
+    // Noted in a local: the page may be gone by the time the answer comes.
+    std::optional<QString> failure;
     try {
         start = co_await startAttempt(&session_->api(), slug_, exam_.id);
     } catch (const ApiException& e) {
-        error_ = e.message();
+        failure = e.message();
     } catch (const std::exception&) {
         // An answer that cannot be read (a list key holding something else).
-        error_ = u"Something went wrong. Try again."_s;
+        failure = u"Something went wrong. Try again."_s;
     }
     if (!self)
         co_return;
+    if (failure)
+        error_ = failure;
     if (error_) {
         _showState(new ErrorPanel(*error_));
         co_return;
@@ -225,6 +234,7 @@ QCoro::Task<> TakeExamPage::_start() {
     loaded_ = true;
     free_ = start.freeNavigation;
     endsAtMs_ = monotonic_.elapsed() + start.secondsLeft * 1000;
+    lastLeft_ = _left();
     index_ = 0;
     if (!free_ && !questions_.isEmpty()) {
         index_ = int(questions_.size()) - 1;
@@ -323,11 +333,7 @@ void TakeExamPage::_showQuestion() {
         handIn_ = new QPushButton;
         handIn_->setObjectName(u"hand-in"_s);
         handIn_->setCursor(Qt::PointingHandCursor);
-        handIn_->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; }"
-                               u"QPushButton:hover { background: %2; }"
-                               u"QPushButton:disabled { background: %3; color: white; }"_s.arg(
-                                   Brand::css(Brand::green), Brand::css(Brand::green.darker(115)),
-                                   Brand::css(Brand::green.lighter(170))));
+        Brand::fillButton(handIn_, Brand::Accent::green);
         connect(handIn_, &QPushButton::clicked, this, [this] { _finish(); });
         navRow->addWidget(handIn_);
     }
@@ -354,8 +360,8 @@ QWidget* TakeExamPage::_panel() {
     auto* panel = new QWidget;
     panel->setObjectName(u"question-panel"_s);
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(u"QWidget#question-panel { background: white; border-right: 1px solid %1; }"_s.arg(
-        Brand::css(Brand::cardBorder)));
+    panel->setStyleSheet(u"QWidget#question-panel { background: %1; border-right: 1px solid %2; }"_s.arg(
+        Brand::css(Brand::surface), Brand::css(Brand::cardBorder)));
     panel->setFixedWidth(200);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(10, 24, 10, 24);
@@ -506,13 +512,14 @@ void TakeExamPage::_sync() {
     for (int n = 0; n < panelButtons_.size(); ++n) {
         QString look;
         if (n == index_)
-            look = u"background: %1; color: white; border: none;"_s.arg(Brand::css(Brand::blue));
+            look = u"background: %1; color: %2; border: none;"_s.arg(Brand::css(Brand::blue),
+                                                                     Brand::css(Brand::onFill));
         else if (_has(questions_.at(n).id))
-            look = u"background: %1; color: %2; border: 1px solid %1;"_s.arg(Brand::css(paleBlue),
+            look = u"background: %1; color: %2; border: 1px solid %1;"_s.arg(Brand::css(Brand::blueSoft),
                                                                              Brand::css(Brand::ink));
         else
-            look = u"background: white; color: %1; border: 1px solid %2;"_s.arg(Brand::css(Brand::ink),
-                                                                                Brand::css(Brand::line));
+            look = u"background: %1; color: %2; border: 1px solid %3;"_s.arg(
+                Brand::css(Brand::surface), Brand::css(Brand::ink), Brand::css(Brand::line));
         const QString sheet = u"QPushButton { %1 border-radius: 8px; padding: 0; }"_s.arg(look);
         if (panelButtons_[n]->styleSheet() != sheet)
             panelButtons_[n]->setStyleSheet(sheet);
@@ -531,6 +538,12 @@ void TakeExamPage::_sync() {
 }
 
 void TakeExamPage::_tick() {
+    const qint64 left = _left();
+    if (!finishing_ && !over_)
+        for (const int minutes : {5, 1})
+            if (lastLeft_ > minutes * 60 && left <= minutes * 60 && left > 0)
+                emit timeRunningOut(minutes);
+    lastLeft_ = left;
     if (clock_)
         clock_->setSecondsLeft(_left());
     if (_left() < 1 && !finishing_ && !over_)

@@ -62,6 +62,10 @@ public:
     AnswerSaver* saver() const { return saver_; }
     ExamClock* clockWidget() const { return clock_; }
 
+signals:
+    // The countdown has just reached 5 minutes left, then 1 minute.
+    void timeRunningOut(int minutesLeft);
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,6 +101,7 @@ private:
     int index_ = 0;
     QElapsedTimer monotonic_; // endsAt on a clock that changing the computer's time does not move
     qint64 endsAtMs_ = 0;
+    qint64 lastLeft_ = 0; // at the tick before, to see a warning's moment pass
     QTimer ticker_;
     bool finishing_ = false;
     bool over_ = false;       // _done has run

@@ -1,5 +1,8 @@
 #include "platform/platform.h"
 
+#include "platform/notification_settings.h"
+#include "platform/notifier.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -25,6 +28,8 @@ struct Registry {
     std::unique_ptr<FileChooser> chooser;
     std::unique_ptr<UrlOpener> opener;
     std::unique_ptr<StandardFolders> folders;
+    std::unique_ptr<Notifier> notifier;
+    std::unique_ptr<NotificationPreferences> preferences;
 };
 
 Registry& _registry() {
@@ -57,6 +62,17 @@ StandardFolders* Platform::folders() {
     return r.folders.get();
 }
 
+Notifier* Platform::notifier() {
+    return _registry().notifier.get();
+}
+
+NotificationPreferences* Platform::notificationPreferences() {
+    auto& r = _registry();
+    if (!r.preferences)
+        r.preferences = std::make_unique<NotificationPreferences>();
+    return r.preferences.get();
+}
+
 void Platform::setCredentialStore(CredentialStore* store) {
     _registry().store.reset(store);
 }
@@ -68,4 +84,10 @@ void Platform::setUrlOpener(UrlOpener* opener) {
 }
 void Platform::setFolders(StandardFolders* folders) {
     _registry().folders.reset(folders);
+}
+void Platform::setNotifier(Notifier* notifier) {
+    _registry().notifier.reset(notifier);
+}
+void Platform::setNotificationPreferences(NotificationPreferences* preferences) {
+    _registry().preferences.reset(preferences);
 }

@@ -16,6 +16,8 @@
 #include <stdexcept>
 
 class QWidget;
+class Notifier;
+class NotificationPreferences;
 
 // The store failed (not: the key is absent). The session keeps the token in
 // memory for the run when this happens.
@@ -66,10 +68,15 @@ public:
     static FileChooser* fileChooser();
     static UrlOpener* urlOpener();
     static StandardFolders* folders(); // never null: falls back to QStandardPaths
+    static Notifier* notifier();
+    // Never null: without a registered one, the settings hold for this run only.
+    static NotificationPreferences* notificationPreferences();
 
     // The registry takes ownership; passing nullptr unregisters.
     static void setCredentialStore(CredentialStore* store);
     static void setFileChooser(FileChooser* chooser);
     static void setUrlOpener(UrlOpener* opener);
     static void setFolders(StandardFolders* folders);
+    static void setNotifier(Notifier* notifier);
+    static void setNotificationPreferences(NotificationPreferences* preferences);
 };

@@ -1,6 +1,7 @@
 #include "records/shapes.h"
 
 #include "api/json.h"
+#include "platform/config.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,4 +39,11 @@ QString firstName(const Record* user) {
     if (!user)
         return QString();
     return user->s("name").split(u' ').first();
+}
+
+QUrl liveRoomUrl(const LiveClass& live) {
+    // The slug comes from the service: kept to one path segment, so that no
+    // value can move the address elsewhere on the site.
+    const QString slug = QString::fromUtf8(QUrl::toPercentEncoding(live.schoolSlug));
+    return Config::webUrl(QStringLiteral("/i/") + slug + QStringLiteral("/live/") + QString::number(live.id));
 }

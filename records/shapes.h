@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -64,6 +65,10 @@ struct LiveClass {
 
     static LiveClass read(const Record& record);
 };
+
+// The web address of a live class's room on the site:
+// the site address + "/i/" + school_slug + "/live/" + id.
+QUrl liveRoomUrl(const LiveClass& live);
 
 // A class the user (or a child) is enrolled in, and its school.
 struct Enrolment {

@@ -1,5 +1,6 @@
 #include "records/shell.h"
 
+#include "api/api.h"
 #include "api/json.h"
 #include "records/shapes.h"
 #include "session/session.h"
@@ -60,4 +61,9 @@ Me Me::read(const Record& r) {
 Me Me::of(const Session& session) {
     const auto& me = session.me();
     return me ? read(*me) : Me();
+}
+
+QCoro::Task<Me> fetchMe(Api* api) {
+    const JsonRef data = co_await api->get(QStringLiteral("/me"));
+    co_return Me::read(asMap(data));
 }

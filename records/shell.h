@@ -3,12 +3,14 @@
 // which roles and permissions they hold and where. The navigation rules and
 // the top bar read these values, never the record itself.
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
+class Api;
 class Record;
 class Session;
 
@@ -41,3 +43,7 @@ struct Me {
     // The session's user; the empty value when nobody is signed in.
     static Me of(const Session& session);
 };
+
+// GET /me: the signed-in user's record as the service has it now (the desktop
+// notes' watch reads the unread count from it).
+QCoro::Task<Me> fetchMe(Api* api);

@@ -70,15 +70,14 @@ public:
     // A changed copy of `me` with the new unread count; nothing while signed out.
     void setUnread(qint64 count);
 
-    // The Api's onExpired: a 401 while signed in. Returns at once, finishes later.
-    void _expired();
-    // Signed out on this computer: token and `me` forgotten, "token" removed.
-    QCoro::Task<> _clear();
-
 signals:
     void changed();
 
 private:
+    // The Api's onExpired: a 401 while signed in. Returns at once, finishes later.
+    void _expired();
+    // Signed out on this computer: token and `me` forgotten, "token" removed.
+    QCoro::Task<> _clear();
     QCoro::Task<> _expiredLater();
     QCoro::Task<> _useToken(QString token);
 

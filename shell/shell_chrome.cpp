@@ -11,7 +11,6 @@
 #include "ui/pill.h"
 #include "ui/text_role.h"
 #include "ui/theme.h"
-#include "ui/while_shown.h"
 
 #include <QComboBox>
 #include <QEnterEvent>
@@ -85,10 +84,10 @@ void paintBadge(QPainter& painter, QPoint topRight, qint64 count) {
     const QRect box(topRight.x() - w, topRight.y(), w, h);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 1.5));
+    painter.setPen(QPen(Brand::surface, 1.5));
     painter.setBrush(Brand::red);
     painter.drawRoundedRect(QRectF(box).adjusted(-0.75, -0.75, 0.75, 0.75), h / 2.0 + 0.75, h / 2.0 + 0.75);
-    painter.setPen(Qt::white);
+    painter.setPen(Brand::onFill);
     ExactText(_badgeFont()).draw(&painter, box, Qt::AlignCenter, text);
     painter.restore();
 }
@@ -124,8 +123,8 @@ TopBar::TopBar(ShellState* state, QWidget* parent)
     , state_(state) {
     setObjectName(u"top-bar"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        u"#top-bar { background: white; border-bottom: 1px solid %1; }"_s.arg(Brand::css(Brand::cardBorder)));
+    setStyleSheet(u"#top-bar { background: %1; border-bottom: 1px solid %2; }"_s.arg(
+        Brand::css(Brand::surface), Brand::css(Brand::cardBorder)));
     setFixedHeight(64);
 
     auto* row = new QHBoxLayout(this);
@@ -217,8 +216,9 @@ QCoro::Task<> TopBar::_signOut() {
     ConfirmText text{.title = u"Sign out?"_s,
                      .body = u"You will need your email and password to sign in again."_s,
                      .action = u"Sign out"_s};
-    const bool sure = co_await whileShown(this, confirm(this, std::move(text)));
-    if (!sure)
+    QPointer<TopBar> self = this;
+    const bool sure = co_await confirm(this, std::move(text));
+    if (!self || !sure)
         co_return;
     co_await state_->session()->signOut();
 }
@@ -313,8 +313,8 @@ Sidebar::Sidebar(QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"sidebar"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        u"#sidebar { background: white; border-right: 1px solid %1; }"_s.arg(Brand::css(Brand::cardBorder)));
+    setStyleSheet(u"#sidebar { background: %1; border-right: 1px solid %2; }"_s.arg(
+        Brand::css(Brand::surface), Brand::css(Brand::cardBorder)));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 1, 0);
     scroll_ = new QScrollArea(this);
@@ -386,8 +386,8 @@ SchoolPicker::SchoolPicker(QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"school-strip"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#school-strip { background: white; border-bottom: 1px solid %1; }"_s.arg(
-        Brand::css(Brand::cardBorder)));
+    setStyleSheet(u"#school-strip { background: %1; border-bottom: 1px solid %2; }"_s.arg(
+        Brand::css(Brand::surface), Brand::css(Brand::cardBorder)));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(28, 10, 28, 11);
     row->setSpacing(10);
@@ -441,23 +441,23 @@ ChildBanner::ChildBanner(Session* session, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 8, 16, 8);
     row->setSpacing(10);
-    row->addWidget(Brand::iconLabel(u"child_care"_s, Qt::white, 22, this));
+    row->addWidget(Brand::iconLabel(u"child_care"_s, Brand::onFill, 22, this));
     text_ = new QLabel(this);
     text_->setObjectName(u"child-banner-text"_s);
     text_->setTextFormat(Qt::PlainText);
     text_->setFont(Brand::body(14, QFont::DemiBold));
-    setLabelColour(text_, Qt::white);
+    setLabelColour(text_, Brand::onFill);
     text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(text_, 1);
     button_ = new QPushButton(this);
     button_->setObjectName(u"back-to-parent"_s);
     button_->setCursor(Qt::PointingHandCursor);
-    const QColor white = Brand::surface;
+    const QColor light = Brand::onFill;
     button_->setStyleSheet(u"QPushButton#back-to-parent { background: transparent; color: %1;"
                            " border: 1px solid %1; border-radius: 8px; padding: 7px 14px; font-weight: 600; }"
                            "QPushButton#back-to-parent:hover { background: %2; }"
                            "QPushButton#back-to-parent:disabled { color: %3; border-color: %3; }"_s.arg(
-                               Brand::css(white), Brand::css(white, 0.14), Brand::css(white, 0.6)));
+                               Brand::css(light), Brand::css(light, 0.14), Brand::css(light, 0.6)));
     row->addWidget(button_);
     hide();
     connect(button_, &QPushButton::clicked, this, [this] { _back(); });
@@ -480,8 +480,8 @@ QCoro::Task<> ChildBanner::_back() {
     SecretText text{.title = u"Back to the parent account"_s,
                     .body = u"A parent enters their ORLAVI password to leave this profile."_s,
                     .label = u"Parent password"_s};
-    const std::optional<QString> password = co_await whileShown(this, askSecret(this, std::move(text)));
-    if (!password || password->isEmpty())
+    const std::optional<QString> password = co_await askSecret(this, std::move(text));
+    if (!self || !password || password->isEmpty())
         co_return;
     busy_ = true;
     button_->setEnabled(false);

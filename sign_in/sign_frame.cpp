@@ -66,7 +66,7 @@ public:
         headline->setObjectName(u"auth-headline"_s);
         headline->setWordWrap(true);
         headline->setFont(Brand::heading(30, QFont::ExtraBold));
-        setLabelColour(headline, Qt::white);
+        setLabelColour(headline, Brand::onFill);
         headline->setMaximumWidth(480);
         column->addWidget(headline);
         column->addSpacing(32);
@@ -100,19 +100,20 @@ private:
         square->setFixedSize(44, 44);
         square->setAttribute(Qt::WA_StyledBackground);
         square->setObjectName(u"point-icon"_s);
-        square->setStyleSheet(u"#point-icon { background: rgba(255, 255, 255, 38); border-radius: 12px; }"_s);
+        square->setStyleSheet(u"#point-icon { background: %1; border-radius: 12px; }"_s.arg(
+            Brand::css(Brand::onFill, 38 / 255.0)));
         auto* squareLayout = new QVBoxLayout(square);
         squareLayout->setContentsMargins(0, 0, 0, 0);
-        QLabel* glyph = Brand::iconLabel(iconName, Qt::white, 24, square);
-        setLabelColour(glyph, Qt::white);
+        QLabel* glyph = Brand::iconLabel(iconName, Brand::onFill, 24, square);
+        setLabelColour(glyph, Brand::onFill);
         squareLayout->addWidget(glyph, 0, Qt::AlignCenter);
         row->addWidget(square, 0, Qt::AlignTop);
 
         auto* words = new QVBoxLayout;
         words->setSpacing(3);
-        words->addWidget(textLabel(title, Brand::body(15.5, QFont::DemiBold), Qt::white, false, this));
-        auto* line = textLabel(text, Brand::body(13.5), Qt::white, true, this);
-        setLabelColour(line, _withAlpha(Qt::white, 0.78));
+        words->addWidget(textLabel(title, Brand::body(15.5, QFont::DemiBold), Brand::onFill, false, this));
+        auto* line = textLabel(text, Brand::body(13.5), Brand::onFill, true, this);
+        setLabelColour(line, _withAlpha(Brand::onFill, 0.78));
         words->addWidget(line);
         row->addLayout(words, 1);
 
@@ -148,7 +149,7 @@ AuthFrame::AuthFrame(QWidget* content, int maxWidth, QWidget* top, QWidget* pare
     formPane_ = new QWidget(this);
     formPane_->setObjectName(u"auth-form-pane"_s);
     formPane_->setAttribute(Qt::WA_StyledBackground);
-    formPane_->setStyleSheet(u"#auth-form-pane { background: white; }"_s);
+    formPane_->setStyleSheet(u"#auth-form-pane { background: %1; }"_s.arg(Brand::css(Brand::surface)));
     formPane_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     panes->addWidget(formPane_, 11);
 
@@ -224,27 +225,6 @@ void AuthFrame::_arrange() {
     narrowLogo_->parentWidget()->layout()->invalidate();
 }
 
-// ---------------------------------------------------------------- Banner
-
-AuthFrame::Banner::Banner(QWidget* parent)
-    : QLabel(parent) {
-    setObjectName(u"banner"_s);
-    setWordWrap(true);
-    setTextFormat(Qt::PlainText);
-    setFont(Brand::body(13.5, QFont::Medium));
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
-    hide();
-}
-
-void AuthFrame::Banner::setMessage(const QString& text, Tone tone) {
-    tone_ = tone == Tone::bad ? Tone::bad : Tone::info;
-    const Tone colors = tone_;
-    setStyleSheet(u"QLabel { color: %1; background: %2; border-radius: 10px; padding: 11px 14px; }"_s.arg(
-        Brand::css(colors.fg), Brand::css(colors.bg)));
-    setText(text);
-    setVisible(!text.isEmpty());
-}
-
 // ---------------------------------------------------------------- AuthField
 
 AuthField::AuthField(const QString& label, QWidget* editor, const QString& help, QWidget* parent)
@@ -268,15 +248,12 @@ AuthField::AuthField(const QString& label, QWidget* editor, const QString& help,
     if (!help.isEmpty())
         layout_->addWidget(AuthStyle::helpLine(help, this));
 
-    error_ = AuthStyle::errorLine(this);
+    error_ = fieldErrorLine(this);
     layout_->addWidget(error_);
 }
 
 void AuthField::setError(const QString& error) {
-    error_->setText(error);
-    error_->setVisible(!error.isEmpty());
-    if (editor_)
-        AuthStyle::setErrorOutline(editor_, !error.isEmpty());
+    showFieldError(error_, error, editor_);
 }
 
 QString AuthField::error() const {
@@ -287,7 +264,7 @@ QWidget* AuthField::takeEditor() {
     QWidget* editor = editor_;
     if (editor) {
         layout_->removeWidget(editor);
-        AuthStyle::setErrorOutline(editor, false);
+        setErrorOutline(editor, false);
         editor_ = nullptr;
     }
     return editor;
@@ -368,26 +345,10 @@ QPushButton* linkButton(const QString& text, QWidget* parent) {
     return button;
 }
 
-QLabel* errorLine(QWidget* parent) {
-    auto* label = textLabel({}, Brand::body(12.5), Brand::errorRed, true, parent);
-    label->setObjectName(u"field-error"_s);
-    label->hide();
-    return label;
-}
-
 QLabel* helpLine(const QString& text, QWidget* parent) {
     auto* label = textLabel(text, Brand::body(12.5), Brand::muted, true, parent);
     label->setObjectName(u"field-help"_s);
     return label;
-}
-
-void setErrorOutline(QWidget* editor, bool error) {
-    if (editor->property("error").toBool() == error)
-        return;
-    editor->setProperty("error", error);
-    editor->style()->unpolish(editor);
-    editor->style()->polish(editor);
-    editor->update();
 }
 
 QAction* addEye(QLineEdit* field) {

@@ -7,6 +7,7 @@
 // The content is centred in the form pane, never wider than its maximum width,
 // and scrolls when it does not fit.
 
+#include "ui/form_errors.h"
 #include "ui/pill.h"
 
 #include <QCoro/QCoroTask>
@@ -25,8 +26,6 @@ class AuthFrame : public QWidget {
     Q_OBJECT
 public:
     static constexpr int wideFrom = 900;
-
-    class Banner;
 
     // Takes ownership of `content` and of the optional `top` (shown at the top of
     // the form pane, above the scrolling content).
@@ -51,19 +50,6 @@ private:
     QLabel* narrowLogo_;
     class QSpacerItem* logoGap_;
     QScrollArea* scroll_;
-};
-
-// One sentence in a coloured box above a form: red on pale red for the `bad`
-// tone, blue on pale blue for any other. Hidden while it has no text.
-class AuthFrame::Banner : public QLabel {
-public:
-    explicit Banner(QWidget* parent = nullptr);
-    // An empty text hides the banner.
-    void setMessage(const QString& text, Tone tone);
-    Tone tone() const { return tone_; }
-
-private:
-    Tone tone_ = Tone::info;
 };
 
 // A labelled form field: the label above, the editor (a line edit, a text box or
@@ -107,12 +93,8 @@ QLabel* heading(const QString& text, QWidget* parent = nullptr);
 QPushButton* primaryButton(const QString& text, QWidget* parent = nullptr);
 // A text button that looks like a link.
 QPushButton* linkButton(const QString& text, QWidget* parent = nullptr);
-// A red line of text for an error under a control; hidden while empty.
-QLabel* errorLine(QWidget* parent = nullptr);
 // A muted line of help text.
 QLabel* helpLine(const QString& text, QWidget* parent = nullptr);
-// Marks a field as wrong (red outline) or right again.
-void setErrorOutline(QWidget* editor, bool error);
 // The eye at the end of a password field. Flip the shown state with setShown.
 QAction* addEye(QLineEdit* field);
 void setEyeShown(QAction* eye, bool shown);

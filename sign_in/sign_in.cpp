@@ -68,7 +68,8 @@ SignInPage::SignInPage(Session* session, QWidget* parent)
                                        u"Welcome back. Use your ORLAVI email and password."_s, content));
     column->addSpacing(8);
 
-    banner_ = new AuthFrame::Banner(content);
+    banner_ = new FormErrors(FormErrors::Look::banner, content);
+    banner_->setObjectName(u"banner"_s);
     column->addWidget(banner_);
 
     emailField_ = new QLineEdit;
@@ -218,14 +219,10 @@ void SignInPage::sync() {
     else
         banner_->setMessage(session_->notice().value_or(QString()), Tone::info);
 
-    auto fieldError = [this](const QString& key) {
-        for (const auto& [k, v] : fieldErrors_)
-            if (k == key)
-                return error_ && v == *error_ ? QString() : v;
-        return QString();
-    };
-    // Only the email has a line of its own; any other field's error reads in the banner.
-    emailBox_->setError(fieldError(u"email"_s));
+    // Only the email has a line of its own; any other field's error reads in the
+    // banner, and so does the email's when it is the banner's message too.
+    const QString emailError = fieldError(fieldErrors_, u"email"_s);
+    emailBox_->setError(error_ && emailError == *error_ ? QString() : emailError);
 
     passwordField_->setEchoMode(showPassword_ ? QLineEdit::Normal : QLineEdit::Password);
     AuthStyle::setEyeShown(eye_, showPassword_);
@@ -248,7 +245,8 @@ CodePage::CodePage(Session* session, QWidget* parent)
                                        u"Enter the 6-digit code from your authenticator app."_s, content));
     column->addSpacing(8);
 
-    banner_ = new AuthFrame::Banner(content);
+    banner_ = new FormErrors(FormErrors::Look::banner, content);
+    banner_->setObjectName(u"banner"_s);
     column->addWidget(banner_);
 
     codeField_ = new CentredField(content);

@@ -51,7 +51,7 @@ private:
     Session* session_;
     QStackedLayout* stack_;
     AuthFrame* frame_;
-    AuthFrame::Banner* banner_;
+    FormErrors* banner_;
     QLineEdit* emailField_;
     QLineEdit* passwordField_;
     AuthField* emailBox_;
@@ -84,7 +84,7 @@ private:
 
     Session* session_;
     AuthFrame* frame_;
-    AuthFrame::Banner* banner_;
+    FormErrors* banner_;
     QLineEdit* codeField_;
     QPushButton* submit_;
     QPushButton* otherAccount_;

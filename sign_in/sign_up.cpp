@@ -154,7 +154,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const bool lit = underMouse() || hasFocus();
         p.setPen(QPen(lit ? Brand::blue : Brand::cardBorder, lit ? 1.5 : 1));
-        p.setBrush(isDown() ? Tone::info.bg : QColor(Qt::white));
+        p.setBrush(isDown() ? Tone::info.bg : Brand::surface);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
     }
 };
@@ -176,7 +176,7 @@ public:
         label->setFont(Brand::body(13.5));
         setLabelColour(label, Brand::text);
         grid->addWidget(label, 0, 1);
-        error = AuthStyle::errorLine(this);
+        error = fieldErrorLine(this);
         grid->addWidget(error, 1, 1);
         grid->setColumnStretch(1, 1);
     }
@@ -354,7 +354,7 @@ void SignUpPage::_buildForm() {
                                     u"working day or two."_s
                                   : u"It takes a minute."_s,
                          formWidget_));
-    formError_ = new AuthFrame::Banner(formWidget_);
+    formError_ = new FormErrors(FormErrors::Look::banner, formWidget_);
     formError_->setObjectName(u"form-error"_s);
     form->addWidget(formError_);
 
@@ -576,7 +576,7 @@ void SignUpPage::_documentRow(QVBoxLayout* form) {
     docName_->setTextFormat(Qt::PlainText);
     row->addWidget(docName_, 1);
     column->addLayout(row);
-    docError_ = AuthStyle::errorLine(block);
+    docError_ = fieldErrorLine(block);
     column->addWidget(docError_);
     column->addWidget(AuthStyle::helpLine(_documentHint(kind), block));
     form->addWidget(block);
@@ -780,9 +780,7 @@ void SignUpPage::sync() {
 
     for (auto it = tickBoxes_.cbegin(); it != tickBoxes_.cend(); ++it) {
         it.value()->setChecked(form_->checked(it.key()));
-        QLabel* error = tickErrors_.value(it.key());
-        error->setText(form_->fieldError(it.key()));
-        error->setVisible(!error->text().isEmpty());
+        showFieldError(tickErrors_.value(it.key()), form_->fieldError(it.key()));
     }
 
     if (docButton_) {
@@ -791,8 +789,7 @@ void SignUpPage::sync() {
         docButton_->setEnabled(!busy_);
         docName_->setText(document ? u"%1 (%2)"_s.arg(document->name, fileSize(document->size()))
                                    : u"PDF, JPG or PNG"_s);
-        docError_->setText(form_->fieldError(u"document"_s));
-        docError_->setVisible(!docError_->text().isEmpty());
+        showFieldError(docError_, form_->fieldError(u"document"_s));
     }
 
     submit_->setText(busy_                  ? u"Creating your account..."_s

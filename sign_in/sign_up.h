@@ -114,7 +114,7 @@ private:
 
     // The widgets of the form on show; `tabOrder_` in the order they are on screen.
     QList<QWidget*> tabOrder_;
-    AuthFrame::Banner* formError_ = nullptr;
+    FormErrors* formError_ = nullptr;
     QHash<QString, AuthField*> textBoxes_;
     QList<Drop> drops_;
     QHash<QString, QCheckBox*> tickBoxes_;

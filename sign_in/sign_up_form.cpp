@@ -1,5 +1,7 @@
 #include "sign_in/sign_up_form.h"
 
+#include "ui/form_errors.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -94,8 +96,7 @@ bool SignUpForm::sendsDocument() const {
 }
 
 QString SignUpForm::fieldError(const QString& key) const {
-    const QString* error = _find(fieldErrors_, key);
-    return error ? *error : QString();
+    return ::fieldError(fieldErrors_, key);
 }
 
 void SignUpForm::setFailure(const ApiException& failure) {

@@ -11,7 +11,6 @@
 #include "platform/config.h"
 #include "session/session.h"
 #include "shell/shell.h"
-#include "support/demo_service.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/visible_text.h"
@@ -25,7 +24,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -34,7 +32,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -63,7 +60,7 @@ class TestAccount : public QObject, PageFixture {
 private:
     AccountPage* _open(const Json& me, const QByteArray& devices = dataAnswer(twoDevices),
                        const QByteArray& profiles = dataAnswer("[]")) {
-        QCoro::waitFor(session_->adopt(u"user-token"_s, Record(me)));
+        signIn(me);
         server_->on("GET", "/api/v1/sessions", 200, devices);
         server_->on("GET", "/api/v1/profiles", 200, profiles);
         auto* page = new AccountPage(session_, window_);
@@ -115,8 +112,9 @@ private slots:
         for (Section* section : page->findChildren<Section*>())
             if (section->isVisibleTo(page))
                 sections.append(section->titleLabel()->text());
-        QCOMPARE(sections, (QStringList{u"Your schools"_s, u"Children's profiles on this PC"_s,
-                                        u"Signed in on these devices"_s, u"More"_s}));
+        QCOMPARE(sections,
+                 (QStringList{u"Your schools"_s, u"Children's profiles on this PC"_s,
+                              u"Signed in on these devices"_s, u"Desktop notifications"_s, u"More"_s}));
         QCOMPARE(
             sectionRows(page, u"more"_s),
             (QList<QStringList>{{u"Open learn.example.org"_s, u"For things the app does not do yet"_s},
@@ -212,7 +210,7 @@ private slots:
     }
 
     void profilesFailureShowsItsPanelWithRetry() {
-        QCoro::waitFor(session_->adopt(u"user-token"_s, Record(_parent())));
+        signIn(_parent());
         server_->on("GET", "/api/v1/sessions", 200, dataAnswer(twoDevices));
         server_->once("GET", "/api/v1/profiles", 403,
                       R"({"error": {"code": "forbidden", "message": "Not yours."}})");
@@ -249,6 +247,8 @@ private slots:
         QCOMPARE(page->findChild<ChildProfiles*>() != nullptr, profiles);
         QCOMPARE(server_->requestsTo(u"/api/v1/profiles"_s).size(), profiles ? 1 : 0);
         QCOMPARE(showsText(page, u"Sign out of this PC"_s), signOut);
+        // A child's profile leaves the desktop notes' settings alone, as it leaves signing out.
+        QCOMPARE(showsText(page, u"Desktop notifications"_s), signOut);
     }
 
     void devices() {
@@ -285,7 +285,7 @@ private slots:
     }
 
     void devicesFailureHidesTheWholePage() {
-        QCoro::waitFor(session_->adopt(u"user-token"_s, Record(_parent())));
+        signIn(_parent());
         server_->once("GET", "/api/v1/sessions", 400,
                       R"({"error": {"code": "x", "message": "Devices are resting."}})");
         server_->on("GET", "/api/v1/sessions", 200, dataAnswer(twoDevices));
@@ -326,19 +326,26 @@ private slots:
         QCOMPARE(server_->requestsTo(u"/api/v1/profiles"_s).size(), 2);
     }
 
+    // Cancelled, or agreed to after the page went (the window moved on meanwhile).
     void cancelledConfirmationsSendNothing_data() {
         QTest::addColumn<QString>("button");
-        QTest::newRow("another device") << u"device-sign-out"_s;
-        QTest::newRow("this PC") << u"sign-out-pc"_s;
+        QTest::addColumn<bool>("pageGoes");
+        QTest::newRow("another device") << u"device-sign-out"_s << false;
+        QTest::newRow("this PC") << u"sign-out-pc"_s << false;
+        QTest::newRow("another device, agreed after the page went") << u"device-sign-out"_s << true;
+        QTest::newRow("this PC, agreed after the page went") << u"sign-out-pc"_s << true;
     }
     void cancelledConfirmationsSendNothing() {
         QFETCH(QString, button);
+        QFETCH(bool, pageGoes);
         AccountPage* page = _open(_parent());
         QVERIFY(page);
         const qsizetype before = server_->requests().size();
         page->findChild<QPushButton*>(button)->click();
         QTRY_VERIFY(Dialog::current(window_));
-        _answer(u"cancel"_s);
+        if (pageGoes)
+            delete page;
+        _answer(pageGoes ? u"action"_s : u"cancel"_s);
         QTest::qWait(100);
         QCOMPARE(server_->requests().size(), before);
         QVERIFY(session_->me());
@@ -407,11 +414,9 @@ private slots:
     // --- end to end against orlavi-demo ---
 
     void parentSignsAnotherDeviceOutAgainstTheDemo() {
-        DemoService demo;
-        QVERIFY2(!demo.site().isEmpty(), "orlavi-demo did not start");
-        Session session(new Api(new QNetworkAccessManager, demo.site(), 20s));
-        TestWait::done(session.signIn(u"ngozi@orlavi.test"_s, u"parent-2025"_s));
-        auto* page = new AccountPage(&session, window_);
+        QVERIFY2(!startDemo().isEmpty(), "orlavi-demo did not start");
+        TestWait::done(session_->signIn(u"ngozi@orlavi.test"_s, u"parent-2025"_s));
+        auto* page = new AccountPage(session_, window_);
         page->resize(window_->size());
         page->show();
         QVERIFY(_settled(page));
@@ -446,15 +451,13 @@ private slots:
 
     // The parent hands the computer to a child and gets it back with the password.
     void childProfileAndBackAgainstTheDemo() {
-        DemoService demo;
-        QVERIFY2(!demo.site().isEmpty(), "orlavi-demo did not start");
-        Session session(new Api(new QNetworkAccessManager, demo.site(), 20s));
-        TestWait::done(session.restore()); // nothing stored yet: ready, signed out
-        TestWait::done(session.signIn(u"ngozi@orlavi.test"_s, u"parent-2025"_s));
-        QVERIFY(session.me() && session.isParent());
-        const QVariant parentId = QString::fromStdString(session.me()->value("id")->dump());
+        QVERIFY2(!startDemo().isEmpty(), "orlavi-demo did not start");
+        TestWait::done(session_->restore()); // nothing stored yet: ready, signed out
+        TestWait::done(session_->signIn(u"ngozi@orlavi.test"_s, u"parent-2025"_s));
+        QVERIFY(session_->me() && session_->isParent());
+        const QVariant parentId = QString::fromStdString(session_->me()->value("id")->dump());
 
-        OrlaviApp app(&session);
+        OrlaviApp app(session_);
         app.resize(1280, 820);
         app.show();
         QPointer<Shell> parentShell = app.findChild<Shell*>();
@@ -469,8 +472,8 @@ private slots:
         children->findChild<QPushButton*>(u"open-profile"_s)->click();
         QTRY_COMPARE(dialogTexts(&app).value(0), u"Open Tolu Bello's profile"_s);
         _type(&app, u"2468"_s);
-        QTRY_VERIFY(session.childProfile());
-        QCOMPARE(session.me()->s("name"), u"Tolu Bello"_s);
+        QTRY_VERIFY(session_->childProfile());
+        QCOMPARE(session_->me()->s("name"), u"Tolu Bello"_s);
         QVERIFY(platform_->store().values.contains(u"parent_token"_s));
 
         // A fresh shell for the child: the purple banner, no sign-out.
@@ -490,16 +493,16 @@ private slots:
         QTRY_VERIFY(Dialog::current(&app));
         _type(&app, u"not-the-password"_s);
         QTRY_COMPARE(noticeTexts(&app), QStringList{u"That password is not right."_s});
-        QVERIFY(session.childProfile());
+        QVERIFY(session_->childProfile());
         QCOMPARE(app.findChild<Shell*>(), childShell.data());
 
         // The right one brings back the parent's own home.
         childShell->findChild<QPushButton*>(u"back-to-parent"_s)->click();
         QTRY_VERIFY(Dialog::current(&app));
         _type(&app, u"parent-2025"_s);
-        QTRY_VERIFY(session.me() && !session.childProfile());
-        QCOMPARE(session.me()->s("name"), u"Ngozi Bello"_s);
-        QCOMPARE(QVariant(QString::fromStdString(session.me()->value("id")->dump())), parentId);
+        QTRY_VERIFY(session_->me() && !session_->childProfile());
+        QCOMPARE(session_->me()->s("name"), u"Ngozi Bello"_s);
+        QCOMPARE(QVariant(QString::fromStdString(session_->me()->value("id")->dump())), parentId);
         QTRY_VERIFY(!childShell);
         auto* backShell = app.findChild<Shell*>();
         QVERIFY(backShell);

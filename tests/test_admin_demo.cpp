@@ -15,11 +15,11 @@
 #include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/visible_text.h"
+#include "support/wait.h"
 #include "ui/dialogs.h"
 #include "ui/loader.h"
 #include "ui/page_stack.h"
 
-#include <QCoro/QCoroTask>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPlainTextEdit>
@@ -45,21 +45,6 @@ QStringList _labels(RowList* list) {
 }
 } // namespace
 
-namespace {
-
-// The status that a GET of `path` failed with, 0 when it went through. The
-// failure is caught in the coroutine: waitFor never returns from one that throws.
-QCoro::Task<int> _failureStatus(Api& api, QString path) {
-    try {
-        co_await api.get(path);
-    } catch (const ApiException& e) {
-        co_return e.status();
-    }
-    co_return 0;
-}
-
-} // namespace
-
 class TestAdminDemo : public QObject {
     Q_OBJECT
 
@@ -77,9 +62,9 @@ private:
 
     std::unique_ptr<Session> _signIn(const QString& email, const QString& password) {
         auto session = std::make_unique<Session>(new Api(new QNetworkAccessManager, site_, 20s));
-        QCoro::waitFor(session->signIn(email, password));
+        TestWait::done(session->signIn(email, password));
         if (session->needsCode())
-            QCoro::waitFor(session->verify(_code(email)));
+            TestWait::done(session->verify(_code(email)));
         return session;
     }
 
@@ -169,7 +154,9 @@ private slots:
         dialog->findChild<QPushButton*>(u"action"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(account->findChild<QPushButton*>(u"reactivate"_s), longWait);
         QVERIFY(showsText(account, u"Suspended: Shared answers in a test."_s));
-        QCOMPARE(QCoro::waitFor(_failureStatus(kemi->api(), u"/me"_s)), 401);
+        const std::optional<ApiException> refused = TestWait::failure(kemi->api().get(u"/me"_s));
+        QVERIFY(refused);
+        QCOMPARE(refused->status(), 401);
 
         account->findChild<QPushButton*>(u"reactivate"_s)->click();
         dialog = _dialog(&shell);

@@ -6,9 +6,7 @@
 #include "console/admin_activity.h"
 #include "console/admin_review.h"
 
-#include "api/api.h"
 #include "session/session.h"
-#include "support/clock.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/scripted_server.h"
@@ -17,7 +15,6 @@
 #include "ui/page_stack.h"
 
 #include <QLineEdit>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -44,40 +41,18 @@ using Query = QList<QPair<QString, QString>>;
 
 } // namespace
 
-class TestAdminLists : public QObject {
+class TestAdminLists : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    TestClock* clock_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
-    QWidget* window_ = nullptr;
-    PageStack* stack_ = nullptr;
-
     template <typename Page> Page* _show(Page* page) {
         stack_->setRoot(page);
         return QTest::qWaitFor([page] { return page->result() || page->error(); }, 5000) ? page : nullptr;
     }
 
 private slots:
-    void init() {
-        clock_ = new TestClock(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
-        setNoticeDuration(60'000);
-        window_ = new QWidget;
-        window_->resize(1280, 820);
-        stack_ = new PageStack(window_);
-        stack_->resize(1280, 820);
-        window_->show();
-    }
-    void cleanup() {
-        delete window_;
-        delete session_;
-        delete server_;
-        delete clock_;
-        setNoticeDuration(0);
-    }
+    void init() { setUp({.window = {1280, 820}}); }
+    void cleanup() { tearDown(); }
 
     // --- shared pieces ---
 

@@ -6,13 +6,10 @@
 #include "console/admin_overview.h"
 #include "console/admin_review.h"
 
-#include "api/api.h"
 #include "dash/donut.h"
 #include "dash/kpi.h"
 #include "session/session.h"
 #include "shell/shell.h"
-#include "support/clock.h"
-#include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/scripted_server.h"
@@ -24,7 +21,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -65,17 +61,10 @@ QStringList _buttons(QWidget* page) {
 
 } // namespace
 
-class TestAdminPages : public QObject {
+class TestAdminPages : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    TestClock* clock_ = nullptr;
-    FakePlatform* platform_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
-    QWidget* window_ = nullptr;
-    PageStack* stack_ = nullptr;
-
     AccountDetailPage* _accountPage(const Json& account) {
         server_->on("GET", "/api/v1/admin/users/15", 200, dataAnswer(account));
         auto* page = new AccountDetailPage(session_, 15);
@@ -97,26 +86,8 @@ private:
     }
 
 private slots:
-    void init() {
-        clock_ = new TestClock(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
-        platform_ = new FakePlatform;
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
-        setNoticeDuration(60'000);
-        window_ = new QWidget;
-        window_->resize(1280, 820);
-        stack_ = new PageStack(window_);
-        stack_->resize(1280, 820);
-        window_->show();
-    }
-    void cleanup() {
-        delete window_;
-        delete session_;
-        delete server_;
-        delete platform_;
-        delete clock_;
-        setNoticeDuration(0);
-    }
+    void init() { setUp({.window = {1280, 820}}); }
+    void cleanup() { tearDown(); }
 
     // --- one account ---
 

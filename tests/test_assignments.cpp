@@ -6,11 +6,8 @@
 #include "api/api.h"
 #include "learning/file_chips.h"
 #include "learning/hand_in.h"
-#include "platform/config.h"
 #include "records/shapes.h"
 #include "session/session.h"
-#include "support/clock.h"
-#include "support/demo_service.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
@@ -26,12 +23,10 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -74,17 +69,10 @@ QStringList _partNames(const QList<ScriptedServer::Part>& parts) {
 
 } // namespace
 
-class TestAssignments : public QObject {
+class TestAssignments : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    TestClock* clock_ = nullptr;
-    FakePlatform* platform_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
-    QWidget* window_ = nullptr;
-    PageStack* stack_ = nullptr;
-
     AssignmentsPage* _listPage(const Json& items) {
         server_->on("GET", "/api/v1/schools/north/assignments", 200, dataAnswer(items));
         auto* page = new AssignmentsPage(session_, u"north"_s);
@@ -97,14 +85,6 @@ private:
         auto* page = new AssignmentPage(session_, u"north"_s, 5);
         stack_->setRoot(page);
         return waitLoaded(page) ? page : nullptr;
-    }
-
-    static QList<QStringList> _rows(QWidget* page, const QString& section) {
-        QList<QStringList> rows;
-        if (auto* s = page->findChild<Section*>(section))
-            for (QWidget* row : s->rows())
-                rows.append(visibleTexts(row));
-        return rows;
     }
 
     static QPushButton* _button(QWidget* page, const QString& name) {
@@ -123,27 +103,10 @@ private:
 
 private slots:
     void init() {
-        clock_ = new TestClock(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
-        platform_ = new FakePlatform;
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 10s));
+        setUp({.window = {1280, 820}, .deadline = 10s});
         session_->api().setToken(u"t1"_s);
-        Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
-        setNoticeDuration(60'000);
-        window_ = new QWidget;
-        window_->resize(1280, 820);
-        stack_ = new PageStack(window_);
-        stack_->resize(1280, 820);
-        window_->show();
     }
-    void cleanup() {
-        delete window_;
-        delete session_;
-        delete server_;
-        delete platform_;
-        delete clock_;
-        setNoticeDuration(0);
-    }
+    void cleanup() { tearDown(); }
 
     // --- the list ---
 
@@ -233,7 +196,8 @@ private slots:
         Json items = Json::array({Json::parse(item.toStdString())});
         AssignmentsPage* page = _listPage(items);
         QVERIFY(page);
-        QList<QStringList> all = _rows(page, u"assignments-to-do"_s) + _rows(page, u"assignments-past"_s);
+        QList<QStringList> all =
+            sectionRows(page, u"assignments-to-do"_s) + sectionRows(page, u"assignments-past"_s);
         QCOMPARE(all.size(), 1);
         QCOMPARE(all.first(), texts);
         auto* pill = page->findChild<Pill*>(u"assignment-state"_s);
@@ -279,8 +243,8 @@ private slots:
         QTRY_COMPARE(stack_->depth(), 0);
         QTRY_COMPARE(server_->requestsTo(u"/api/v1/schools/north/assignments"_s).size(), 2);
         QVERIFY(waitLoaded(page));
-        QTRY_COMPARE(_rows(page, u"assignments-past"_s).size(), 1);
-        QCOMPARE(_rows(page, u"assignments-to-do"_s).size(), 0);
+        QTRY_COMPARE(sectionRows(page, u"assignments-past"_s).size(), 1);
+        QCOMPARE(sectionRows(page, u"assignments-to-do"_s).size(), 0);
     }
 
     // --- one assignment ---
@@ -681,21 +645,7 @@ private slots:
     // Against the real demo service: hand in two files, change the work removing
     // one, and download a teacher's file twice (two files, nothing replaced).
     void endToEndHandInChangeAndDownload() {
-        auto demo = std::make_unique<DemoService>();
-        const QString site = demo->site();
-        QVERIFY2(!site.isEmpty(), "the demo service did not start");
-        auto stop = qScopeGuard([this, &demo] {
-            // The client's kept-alive connections go first, so that the service stops at once.
-            delete window_;
-            window_ = nullptr;
-            delete session_;
-            session_ = nullptr;
-            demo.reset();
-        });
-        delete clock_; // the demo's clock is the real one
-        clock_ = nullptr;
-        delete session_;
-        session_ = new Session(new Api(new QNetworkAccessManager, site, 20s));
+        QVERIFY2(!startDemo().isEmpty(), "the demo service did not start");
         TestWait::done(session_->signIn(u"ada@orlavi.test"_s, u"learner-2025"_s));
         QVERIFY(session_->me());
 

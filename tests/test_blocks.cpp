@@ -7,6 +7,7 @@
 
 #include "ui/elided_label.h"
 #include "ui/error_panel.h"
+#include "ui/form_errors.h"
 #include "ui/page_body.h"
 #include "ui/page_title.h"
 #include "ui/pill.h"
@@ -14,7 +15,6 @@
 #include "ui/section.h"
 #include "ui/text_role.h"
 #include "ui/theme.h"
-#include "ui/while_shown.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -78,32 +78,6 @@ Row row(const QString& title, QStringList subtitles = {}, const QString& pill = 
     r.pillLabel = pill;
     r.pillTone = Tone::warn;
     return r;
-}
-
-// A value after a turn of the event loop, or the failure `fail` names.
-QCoro::Task<int> later(int value, bool fail = false) {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-    if (fail)
-        throw std::runtime_error("failed");
-    co_return value;
-}
-
-// Awaits `task` for `widget` and writes down what came back.
-template <typename T, typename Result>
-QCoro::Task<> record(QWidget* widget, QCoro::Task<T> task, Result* result, bool* done) {
-    auto got = co_await whileShown(widget, std::move(task));
-    *result = got;
-    *done = true;
-}
-
-// Awaits a failing task for `widget`; notes that the failure came through.
-QCoro::Task<> catchFailure(QWidget* widget, bool* failed) {
-    try {
-        const std::optional<int> value = co_await whileShown(widget, later(1, true));
-        Q_UNUSED(value);
-    } catch (const std::runtime_error&) {
-        *failed = true;
-    }
 }
 
 } // namespace
@@ -349,37 +323,6 @@ private slots:
         QCOMPARE(label->toolTip(), QString());
     }
 
-    // --- whileShown ---
-
-    void whileShownTellsWhetherTheWidgetIsStillThere_data() {
-        QTest::addColumn<bool>("deleted");
-        QTest::newRow("still there") << false;
-        QTest::newRow("gone meanwhile") << true;
-    }
-    void whileShownTellsWhetherTheWidgetIsStillThere() {
-        QFETCH(bool, deleted);
-        auto* widget = new QWidget(window_);
-        std::optional<int> value{-1};
-        bool valueDone = false;
-        record(widget, later(7), &value, &valueDone);
-        bool shown = !deleted;
-        bool voidDone = false;
-        record(widget, waitFor(QPointer<Gate>()), &shown, &voidDone);
-        QVERIFY(voidDone); // nothing to wait for: done at once, the widget still there
-        QVERIFY(shown);
-        if (deleted)
-            delete widget;
-        QTRY_VERIFY(valueDone);
-        QCOMPARE(value, deleted ? std::nullopt : std::optional<int>(7));
-    }
-
-    void whileShownPassesFailuresOn() {
-        auto* widget = new QWidget(window_);
-        bool failed = false;
-        catchFailure(widget, &failed);
-        QTRY_VERIFY(failed);
-    }
-
     // --- PageTitle, ErrorPanel, Pill ---
 
     void pageTitleWithoutSubtitleTakesNoSpaceForIt() {
@@ -444,6 +387,80 @@ private slots:
         QVERIFY(!panel->retryButton()->isEnabled());
         gate->open();
         QTRY_VERIFY(panel->retryButton()->isEnabled());
+    }
+
+    // --- form errors ---
+
+    void formErrorsShowEachMessageOnce_data() {
+        QTest::addColumn<int>("look");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("shown");
+        const int lines = int(FormErrors::Look::lines), banner = int(FormErrors::Look::banner);
+        QTest::newRow("lines: none") << lines << QStringList() << QStringList();
+        QTest::newRow("lines: repeated and empty messages")
+            << lines << QStringList{u"Add a file."_s, u""_s, u"Too large."_s, u"Add a file."_s}
+            << QStringList{u"Add a file."_s, u"Too large."_s};
+        QTest::newRow("banner: one message")
+            << banner << QStringList{u"Wrong password."_s} << QStringList{u"Wrong password."_s};
+        QTest::newRow("banner: none") << banner << QStringList{u""_s} << QStringList();
+    }
+    void formErrorsShowEachMessageOnce() {
+        QFETCH(int, look);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, shown);
+        auto* block = new FormErrors(FormErrors::Look(look));
+        block->setLineName(u"form-line"_s);
+        showInWindow(block);
+        // Twice: the same messages again leave the same lines.
+        block->setMessages(messages);
+        block->setMessages(messages);
+        QCOMPARE(block->isVisible(), !shown.isEmpty());
+        QCOMPARE(block->text(), shown.join(u'\n'));
+        if (FormErrors::Look(look) == FormErrors::Look::lines) {
+            QCOMPARE(block->findChildren<QLabel*>(u"form-line"_s).size(), shown.size());
+            QCOMPARE(visibleTexts(block), shown);
+        }
+        block->setMessages({});
+        QVERIFY(!block->isVisible());
+    }
+
+    void formBannerIsRedForErrorsAndBlueForNotices() {
+        auto* banner = new FormErrors(FormErrors::Look::banner);
+        showInWindow(banner);
+        banner->setMessage(u"You have been signed out."_s, Tone::info);
+        QCOMPARE(banner->tone(), Tone::info);
+        banner->setMessage(u"These details do not match our records."_s, Tone::bad);
+        QCOMPARE(banner->tone(), Tone::bad);
+        const QImage shot = banner->grab().toImage();
+        QCOMPARE(shot.pixelColor(shot.width() / 2, 2), Tone::bad.bg);
+        banner->setMessage(u"Check your email."_s, Tone::good); // not an error: a notice
+        QCOMPARE(banner->tone(), Tone::info);
+    }
+
+    void fieldErrorsAreReadFromTheServiceFields() {
+        const ApiException::Fields errors{{u"note"_s, u"Say why."_s},
+                                          {u"_"_s, u"Not sent."_s},
+                                          {u"note"_s, u"Too long."_s},
+                                          {u"reason"_s, u"Say why."_s}};
+        QCOMPARE(fieldError(errors, u"note"_s), u"Say why."_s);
+        QCOMPARE(fieldError(errors, u"email"_s), QString());
+        QCOMPARE(distinctMessages(errors), (QStringList{u"Say why."_s, u"Not sent."_s, u"Too long."_s}));
+
+        auto* editor = new QLineEdit;
+        auto* line = fieldErrorLine();
+        auto* holder = new QWidget;
+        auto* column = new QVBoxLayout(holder);
+        column->addWidget(editor);
+        column->addWidget(line);
+        showInWindow(holder);
+        QVERIFY(!line->isVisible());
+        showFieldError(line, fieldError(errors, u"note"_s), editor);
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), u"Say why."_s);
+        QVERIFY(editor->property("error").toBool());
+        showFieldError(line, QString(), editor);
+        QVERIFY(!line->isVisible());
+        QVERIFY(!editor->property("error").toBool());
     }
 
     void pillPaintsItsTone_data() {

@@ -3,8 +3,8 @@
 #include "api/api.h"
 #include "session/session.h"
 #include "support/clock.h"
-#include "support/fake_platform.h"
 #include "support/harness.h"
+#include "support/page_fixture.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
 #include "ui/format.h"
@@ -14,7 +14,6 @@
 #include "ui/theme.h"
 
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -49,15 +48,10 @@ QStringList _days(const CalendarPage* page) {
 
 } // namespace
 
-class TestCalendar : public QObject {
+class TestCalendar : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    TestClock* clock_ = nullptr;
-    FakePlatform* platform_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
-
     std::unique_ptr<CalendarPage> _open() {
         auto page = std::make_unique<CalendarPage>(session_, u"north-high"_s);
         page->resize(1280, 820);
@@ -84,19 +78,11 @@ private:
 
 private slots:
     void init() {
-        clock_ = new TestClock(QDateTime(QDate(2025, 4, 9), QTime(8, 30)));
-        platform_ = new FakePlatform;
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
+        setUp({.now = QDateTime(QDate(2025, 4, 9), QTime(8, 30)), .window = {}});
         session_->api().setToken(u"t1"_s);
         server_->on("GET", calendarPath, 200, _calendarAnswer({}));
     }
-    void cleanup() {
-        delete session_;
-        delete server_;
-        delete platform_;
-        delete clock_;
-    }
+    void cleanup() { tearDown(); }
 
     void ymd_data() {
         QTest::addColumn<QDate>("date");

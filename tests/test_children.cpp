@@ -465,7 +465,7 @@ private slots:
     }
 
     void pinOpensTheChildsProfile() {
-        QCoro::waitFor(session_->adopt(u"parent-token"_s, Record(Json{{"id", 1}, {"name", "Pat Obi"}})));
+        signIn(Json{{"id", 1}, {"name", "Pat Obi"}}, u"parent-token"_s);
         server_->on("POST", "/api/v1/profiles/7/open", 200, dataAnswer(R"({"token": "child-token"})"));
         server_->on(
             "GET", "/api/v1/me", 200,
@@ -501,7 +501,7 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(int, status);
         QFETCH(QString, notice);
-        QCoro::waitFor(session_->adopt(u"parent-token"_s, Record(Json{{"id", 1}, {"name", "Pat Obi"}})));
+        signIn(Json{{"id", 1}, {"name", "Pat Obi"}}, u"parent-token"_s);
         server_->on("POST", "/api/v1/profiles/7/open", status, answer);
         openChildProfile(stack_->root(), session_, ChildProfile{7, u"Ada"_s});
         QTRY_VERIFY(Dialog::current(window_));
@@ -523,6 +523,22 @@ private slots:
         dialog->findChild<QPushButton*>(u"continue"_s)->click();
         QTRY_COMPARE(noticeTexts(window_),
                      QStringList{u"Could not reach ORLAVI. Check your internet connection and try again."_s});
+    }
+
+    void nothingIsSentWhenThePageGoesWhileThePinIsAsked() {
+        ChildrenPage* page = _childrenPage(dataAnswer(R"([{"id": 7, "name": "Ada", "has_pin": true}])"));
+        QVERIFY(page);
+        server_->on("POST", "/api/v1/profiles/7/open", 200, dataAnswer(R"({"token": "child-token"})"));
+        page->findChild<QPushButton*>(u"open-profile"_s)->click();
+        QTRY_VERIFY(Dialog::current(window_));
+        auto* dialog = Dialog::current(window_);
+        QPointer<ChildrenPage> gone = page;
+        stack_->setRoot(new QLabel(u"Elsewhere"_s));
+        QTRY_VERIFY(!gone);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(u"secret"_s), u"1234"_s);
+        dialog->findChild<QPushButton*>(u"continue"_s)->click();
+        QTest::qWait(200);
+        QVERIFY(server_->requestsTo(u"/api/v1/profiles/7/open"_s).isEmpty());
     }
 
     void noNoticeWhenThePageHasGone() {

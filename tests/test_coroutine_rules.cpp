@@ -6,97 +6,18 @@
 // the sources themselves are read: such values are named before the co_await.
 
 #include "runner/test_registry.h"
+#include "support/source_text.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The text with comments, string and character literals blanked (lines kept).
-QString _codeOnly(const QString& text) {
-    QString out = text;
-    enum { code, line, block, string, character, raw } state = code;
-    QString rawEnd;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const QChar c = out[i], next = i + 1 < out.size() ? out[i + 1] : QChar();
-        auto blank = [&](qsizetype at) {
-            if (out[at] != u'\n')
-                out[at] = u' ';
-        };
-        switch (state) {
-        case code:
-            if (c == u'/' && next == u'/') {
-                state = line;
-                blank(i);
-            } else if (c == u'/' && next == u'*') {
-                state = block;
-                blank(i);
-            } else if (c == u'R' && next == u'"' &&
-                       (i == 0 || !(out[i - 1].isLetterOrNumber() || out[i - 1] == u'_'))) {
-                const qsizetype open = out.indexOf(u'(', i + 2);
-                if (open < 0)
-                    break;
-                rawEnd = QString(QChar(u')')) + out.mid(i + 2, open - i - 2) + u'"';
-                state = raw;
-                for (qsizetype j = i + 1; j <= open; ++j)
-                    blank(j);
-                i = open;
-            } else if (c == u'"') {
-                state = string;
-            } else if (c == u'\'' && !(i > 0 && out[i - 1].isDigit())) { // not a digit separator
-                state = character;
-            }
-            break;
-        case line:
-            if (c == u'\n')
-                state = code;
-            else
-                blank(i);
-            break;
-        case block:
-            if (c == u'*' && next == u'/') {
-                blank(i);
-                blank(i + 1);
-                ++i;
-                state = code;
-            } else {
-                blank(i);
-            }
-            break;
-        case string:
-        case character:
-            if (c == u'\\') {
-                blank(i);
-                if (i + 1 < out.size())
-                    blank(++i);
-            } else if (c == (state == string ? u'"' : u'\'')) {
-                state = code;
-            } else {
-                blank(i);
-            }
-            break;
-        case raw:
-            if (out.mid(i, rawEnd.size()) == rawEnd) {
-                for (qsizetype j = i; j < i + rawEnd.size() - 1; ++j)
-                    blank(j);
-                i += rawEnd.size() - 1;
-                state = code;
-            } else {
-                blank(i);
-            }
-            break;
-        }
-    }
-    return out;
-}
-
 // Each co_await expression that breaks a rule: "file:line: what".
 QStringList _breaches(const QString& file, const QString& text) {
     QStringList found;
-    const QString code = _codeOnly(text);
+    const QString code = codeOnly(text);
     qsizetype at = 0;
     while ((at = code.indexOf(u"co_await"_s, at)) >= 0) {
         const qsizetype start = at;
@@ -104,7 +25,7 @@ QStringList _breaches(const QString& file, const QString& text) {
         if ((start > 0 && (code[start - 1].isLetterOrNumber() || code[start - 1] == u'_')) ||
             (at < code.size() && (code[at].isLetterOrNumber() || code[at] == u'_')))
             continue;
-        const int line = int(code.left(start).count(u'\n')) + 1;
+        const int line = lineAt(code, start);
         // The expression runs to the end of its statement or of its enclosing brackets.
         int depth = 0;
         qsizetype end = at;
@@ -168,22 +89,11 @@ private slots:
     }
 
     void noSourceBreaksTheRules() {
-        const QString root = QStringLiteral(ORLAVI_SOURCE_DIR);
+        const QList<SourceFile> files = readSources();
         QStringList breaches;
-        int files = 0;
-        QDirIterator it(root, {u"*.cpp"_s, u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString relative = path.mid(root.size() + 1);
-            if (relative.startsWith(u"build"_s) || relative.startsWith(u'.') ||
-                relative.startsWith(u"third_party"_s))
-                continue;
-            QFile file(path);
-            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-            ++files;
-            breaches << _breaches(relative, QString::fromUtf8(file.readAll()));
-        }
-        QVERIFY2(files > 100, "the sources were not found");
+        for (const SourceFile& file : files)
+            breaches << _breaches(file.path, file.text);
+        QVERIFY2(files.size() > 100, "the sources were not found");
         QVERIFY2(breaches.isEmpty(), qPrintable(breaches.join(u'\n')));
     }
 };

@@ -4,15 +4,16 @@
 #include "ui/downloads.h"
 
 #include "api/api.h"
+#include "session/session.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
+#include "support/page_fixture.h"
 #include "support/scripted_server.h"
 #include "support/wait.h"
 #include "ui/dialogs.h"
 
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,15 +40,11 @@ ServiceFile _file(const char* name, const char* url) {
 
 } // namespace
 
-class TestDownloads : public QObject {
+class TestDownloads : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    FakePlatform* platform_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Api* api_ = nullptr;
-    QWidget* window_ = nullptr;
-
+    Api* _api() const { return &session_->api(); }
     QString _downloads() const { return platform_->folders().downloads(); }
     QStringList _saved() const {
         return QDir(_downloads()).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
@@ -55,22 +52,10 @@ private:
 
 private slots:
     void init() {
-        platform_ = new FakePlatform;
-        server_ = new ScriptedServer;
-        api_ = new Api(new QNetworkAccessManager, server_->url(), 10s);
-        api_->setToken(u"t1"_s);
-        setNoticeDuration(60'000);
-        window_ = new QWidget;
-        window_->resize(800, 600);
-        window_->show();
+        setUp({.now = std::nullopt, .window = {800, 600}, .stack = false, .deadline = 10s});
+        session_->api().setToken(u"t1"_s);
     }
-    void cleanup() {
-        delete window_;
-        delete api_;
-        delete server_;
-        delete platform_;
-        setNoticeDuration(0);
-    }
+    void cleanup() { tearDown(); }
 
     // --- names ---
 
@@ -209,7 +194,7 @@ private slots:
     void downloadSavesTellsAndOpens() {
         server_->on("GET", "/api/v1/files/9",
                     ScriptedServer::Answer::of(200, "%PDF bytes").with("Content-Type", "application/pdf"));
-        TestWait::done(downloadFile(window_, api_, _file("a/b:c.txt", "/api/v1/files/9")));
+        TestWait::done(downloadFile(window_, _api(), _file("a/b:c.txt", "/api/v1/files/9")));
         const QString path = QDir(_downloads()).filePath(u"a_b_c.txt"_s);
         QCOMPARE(_read(path), QByteArray("%PDF bytes"));
         QCOMPARE(server_->last().path, u"/api/v1/files/9"_s);
@@ -223,8 +208,8 @@ private slots:
                     ScriptedServer::Answer::of(200, "one").with("Content-Type", "text/plain"));
         _write(QDir(_downloads()).filePath(u"report.pdf"_s), "mine");
         _write(QDir(_downloads()).filePath(u"report (1).pdf"_s), "mine too");
-        TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9")));
-        TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/files/9")));
+        TestWait::done(downloadFile(window_, _api(), _file("report.pdf", "/api/v1/files/9")));
+        TestWait::done(downloadFile(window_, _api(), _file("report.pdf", "/files/9")));
         QCOMPARE(_saved(), (QStringList{u"report (1).pdf"_s, u"report (2).pdf"_s, u"report (3).pdf"_s,
                                         u"report.pdf"_s}));
         QCOMPARE(_read(QDir(_downloads()).filePath(u"report.pdf"_s)), QByteArray("mine"));
@@ -238,7 +223,7 @@ private slots:
             big[k] = char(k * 7 % 251);
         server_->on("GET", "/api/v1/files/big",
                     ScriptedServer::Answer::of(200, big).with("Content-Type", "application/octet-stream"));
-        TestWait::done(downloadFile(window_, api_, _file("big.bin", "/api/v1/files/big")));
+        TestWait::done(downloadFile(window_, _api(), _file("big.bin", "/api/v1/files/big")));
         QCOMPARE(_read(QDir(_downloads()).filePath(u"big.bin"_s)) == big, true);
     }
 
@@ -257,7 +242,7 @@ private slots:
         QFETCH(ScriptedServer::Answer, answer);
         QFETCH(QString, notice);
         server_->on("GET", "/api/v1/files/9", answer);
-        TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9")));
+        TestWait::done(downloadFile(window_, _api(), _file("report.pdf", "/api/v1/files/9")));
         QCOMPARE(_saved(), QStringList());
         QCOMPARE(noticeTexts(window_), QStringList{notice});
         QVERIFY(platform_->opener().opened.isEmpty());
@@ -267,7 +252,7 @@ private slots:
         QVERIFY(QDir(_downloads()).removeRecursively());
         server_->on("GET", "/api/v1/files/9",
                     ScriptedServer::Answer::of(200, "x").with("Content-Type", "text/plain"));
-        TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9")));
+        TestWait::done(downloadFile(window_, _api(), _file("report.pdf", "/api/v1/files/9")));
         QCOMPARE(_read(QDir(_downloads()).filePath(u"report.pdf"_s)), QByteArray("x"));
     }
 
@@ -276,7 +261,7 @@ private slots:
         _write(_downloads(), "a file where the folder should be");
         server_->on("GET", "/api/v1/files/9",
                     ScriptedServer::Answer::of(200, "x").with("Content-Type", "text/plain"));
-        TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9")));
+        TestWait::done(downloadFile(window_, _api(), _file("report.pdf", "/api/v1/files/9")));
         QCOMPARE(noticeTexts(window_), QStringList{u"Could not save the file to your Downloads folder."_s});
         QVERIFY(platform_->opener().opened.isEmpty());
         QVERIFY(server_->requests().isEmpty()); // nothing fetched for a file that cannot be saved
@@ -287,7 +272,7 @@ private slots:
     void writtenUnderAPartialNameUntilComplete() {
         server_->on("GET", "/api/v1/files/9",
                     ScriptedServer::Answer::of(200, "slow").with("Content-Type", "text/plain").after(300ms));
-        auto task = downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9"));
+        auto task = downloadFile(window_, _api(), _file("report.pdf", "/api/v1/files/9"));
         QTRY_COMPARE(_saved(), QStringList{u"report.pdf.part"_s});
         TestWait::done(std::move(task));
         QCOMPARE(_saved(), QStringList{u"report.pdf"_s});
@@ -308,7 +293,7 @@ private slots:
         server_->on(
             "GET", "/api/v1/files/9",
             ScriptedServer::Answer::of(200, "downloaded").with("Content-Type", "text/plain").after(300ms));
-        auto task = downloadFile(window_, api_, _file("notes.txt", "/api/v1/files/9"));
+        auto task = downloadFile(window_, _api(), _file("notes.txt", "/api/v1/files/9"));
         QTRY_COMPARE(_saved(), QStringList{u"notes.txt.part"_s});
         const QString taken = QDir(_downloads()).filePath(u"notes.txt"_s);
         if (link)
@@ -362,7 +347,7 @@ private slots:
         QFETCH(QString, notice);
         server_->on("GET", "/api/v1/files/9",
                     ScriptedServer::Answer::of(200, "x").with("Content-Type", "text/plain"));
-        TestWait::done(downloadFile(window_, api_, _file("report.pdf", "/api/v1/files/9")));
+        TestWait::done(downloadFile(window_, _api(), _file("report.pdf", "/api/v1/files/9")));
         const QString path = QDir(_downloads()).filePath(u"report.pdf"_s);
         auto* open = window_->findChild<QPushButton*>(u"toast-open"_s);
         auto* show = window_->findChild<QPushButton*>(u"toast-show-in-folder"_s);
@@ -384,7 +369,7 @@ private slots:
         server_->on("GET", "/api/v1/files/9",
                     ScriptedServer::Answer::of(200, "late").with("Content-Type", "text/plain").after(200ms));
         auto* context = new QWidget(window_);
-        auto task = downloadFile(context, api_, _file("late.txt", "/api/v1/files/9"));
+        auto task = downloadFile(context, _api(), _file("late.txt", "/api/v1/files/9"));
         delete context;
         TestWait::done(std::move(task));
         QCOMPARE(_read(QDir(_downloads()).filePath(u"late.txt"_s)), QByteArray("late"));

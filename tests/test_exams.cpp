@@ -7,7 +7,6 @@
 #include "learning/exam_review.h"
 #include "learning/take_exam.h"
 #include "session/session.h"
-#include "support/clock.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/scripted_server.h"
@@ -20,13 +19,10 @@
 #include "ui/section.h"
 
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -44,16 +40,10 @@ Json _exam(const Json& more = Json::object()) {
 
 } // namespace
 
-class TestExams : public QObject {
+class TestExams : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    TestClock* clock_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
-    QWidget* window_ = nullptr;
-    PageStack* stack_ = nullptr;
-
     ExamPage* _examPage(const Json& exam) {
         server_->on("GET", list + u"/5"_s, 200, dataAnswer(exam));
         openExamPage(stack_->root(), session_, u"north-high"_s, 5);
@@ -80,27 +70,11 @@ private:
 
 private slots:
     void init() {
-        clock_ = new TestClock(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
+        setUp({.window = {1280, 820}});
         session_->api().setToken(u"t1"_s);
-        window_ = new QWidget;
-        window_->resize(1280, 820);
-        auto* layout = new QVBoxLayout(window_);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack_ = new PageStack(window_);
-        layout->addWidget(stack_);
         stack_->setRoot(new QWidget);
-        window_->show();
-        setNoticeDuration(60'000);
     }
-    void cleanup() {
-        delete window_;
-        delete session_;
-        delete server_;
-        delete clock_;
-        setNoticeDuration(0);
-    }
+    void cleanup() { tearDown(); }
 
     void kind_data() {
         QTest::addColumn<QString>("kind");

@@ -2,7 +2,6 @@
 // Enter works the program's forms and buttons.
 
 #include "console/admin_common.h"
-#include "dash/dash_row.h"
 #include "dash/kpi.h"
 #include "dash/range_chips.h"
 #include "learning/file_chips.h"
@@ -81,7 +80,11 @@ private slots:
         QTest::newRow("primary button") << MakeControl([](QWidget* p) { return _button(p, "primary"); });
         QTest::newRow("outlined button") << MakeControl([](QWidget* p) { return _button(p, nullptr); });
         QTest::newRow("flat button") << MakeControl([](QWidget* p) { return _button(p, "flat"); });
-        QTest::newRow("danger button") << MakeControl([](QWidget* p) { return _button(p, "danger"); });
+        QTest::newRow("red button") << MakeControl([](QWidget* p) {
+            auto* button = _button(p, nullptr);
+            Brand::fillButton(button, Brand::Accent::red);
+            return button;
+        });
         QTest::newRow("button with a colour of its own") << MakeControl([](QWidget* p) {
             auto* button = new QPushButton(u"Suspend"_s, p);
             button->setStyleSheet(u"QPushButton { background: #B42318; color: white; border: none; }"_s);
@@ -139,8 +142,10 @@ private slots:
             return chip;
         });
         QTest::newRow("dashboard row") << MakeControl([](QWidget* p) {
-            return new DashRow(
-                nullptr, u"Greenfield Academy"_s, u"312 learners"_s, nullptr, [] {}, false, p);
+            auto* row = RowWidget::inPanel(nullptr, u"Greenfield Academy"_s, u"312 learners"_s, nullptr,
+                                           RowSpacing::panel, p);
+            row->setClickable(true);
+            return row;
         });
         QTest::newRow("figure card") << MakeControl([](QWidget* p) {
             return new KpiCard(
@@ -340,7 +345,7 @@ private slots:
                       .body = u"Tell them why."_s,
                       .label = u"Reason"_s,
                       .action = u"Suspend"_s,
-                      .colour = Brand::errorRed};
+                      .accent = Brand::Accent::red};
         auto answer = askReason(&window, ask);
         auto* field = window.findChild<QPlainTextEdit*>(u"reason"_s);
         QVERIFY(field);

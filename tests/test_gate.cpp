@@ -1,15 +1,15 @@
-#include "api/api.h"
 #include "app/orlavi_app.h"
 #include "session/session.h"
 #include "shell/shell.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
+#include "support/page_fixture.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
+#include "support/wait.h"
 #include "ui/error_panel.h"
 
 #include <QLineEdit>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTest>
 
@@ -27,49 +27,39 @@ const QByteArray other = R"({"data":{"id":8,"name":"Grace Hopper","roles":["lear
 
 // The root gate: one view per session state, swapped only when the state (or the
 // signed-in user's id) changes.
-class TestGate : public QObject {
+class TestGate : public QObject, PageFixture {
     Q_OBJECT
 
-    std::unique_ptr<FakePlatform> platform;
-    std::unique_ptr<ScriptedServer> server;
-    Session* session = nullptr;
     std::unique_ptr<OrlaviApp> gate;
 
-    void start(QString site = {}) {
-        auto* api = new Api(new QNetworkAccessManager, site.isEmpty() ? server->url() : site, 2s);
-        session = new Session(api);
-        gate = std::make_unique<OrlaviApp>(session);
-        session->setParent(gate.get());
+    void start() {
+        gate = std::make_unique<OrlaviApp>(session_);
         gate->resize(1280, 820);
         gate->show();
         QCOMPARE(gate->view(), OrlaviApp::View::starting);
-        session->restore();
+        session_->restore();
     }
 
 private slots:
-    void init() {
-        platform = std::make_unique<FakePlatform>();
-        server = std::make_unique<ScriptedServer>();
-    }
+    void init() { setUp({.now = std::nullopt, .window = {}, .deadline = 2s}); }
     void cleanup() {
         gate.reset();
-        server.reset();
-        platform.reset();
+        tearDown();
     }
 
     void nothingStoredShowsSignInWithoutCallingTheService() {
         start();
         QTRY_COMPARE(gate->view(), OrlaviApp::View::signedOut);
         QVERIFY(gate->current()->findChild<QLineEdit*>(u"email"_s));
-        QCOMPARE(server->requests().size(), 0);
+        QCOMPARE(server_->requests().size(), 0);
     }
 
     void offlineThenRetryWhenTheServiceIsBack() {
-        platform->store().values[u"token"_s] = u"t1"_s;
-        server->on("GET", "/api/v1/me", ScriptedServer::Answer::dropped()); // Qt retries a dropped GET once
+        platform_->store().values[u"token"_s] = u"t1"_s;
+        server_->on("GET", "/api/v1/me", ScriptedServer::Answer::dropped()); // Qt retries a dropped GET once
         start();
         QTRY_COMPARE(gate->view(), OrlaviApp::View::offline);
-        server->on("GET", "/api/v1/me", 200, learner);
+        server_->on("GET", "/api/v1/me", 200, learner);
         QVERIFY(visibleTexts(gate.get())
                     .contains(u"Could not reach ORLAVI. Check your internet connection and try again."_s));
         auto* retry = gate->current()->findChild<QPushButton*>(u"retry"_s);
@@ -79,8 +69,8 @@ private slots:
     }
 
     void aRetryThatStaysOfflineShowsTheNoticeInForce() {
-        platform->store().values[u"token"_s] = u"t1"_s;
-        server->on("GET", "/api/v1/me", ScriptedServer::Answer::dropped());
+        platform_->store().values[u"token"_s] = u"t1"_s;
+        server_->on("GET", "/api/v1/me", ScriptedServer::Answer::dropped());
         start();
         QTRY_COMPARE(gate->view(), OrlaviApp::View::offline);
         auto* panel = qobject_cast<ErrorPanel*>(gate->current());
@@ -88,8 +78,8 @@ private slots:
         QCOMPARE(panel->message(),
                  u"Could not reach ORLAVI. Check your internet connection and try again."_s);
 
-        server->on("GET", "/api/v1/me", 503,
-                   R"({"error":{"code":"upkeep","message":"Down for upkeep until 14:00."}})");
+        server_->on("GET", "/api/v1/me", 503,
+                    R"({"error":{"code":"upkeep","message":"Down for upkeep until 14:00."}})");
         panel->retryButton()->click();
         QVERIFY(!panel->retryButton()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(panel->retryButton()->isEnabled(), 20000);
@@ -99,8 +89,8 @@ private slots:
     }
 
     void anEmptyNoticeReadsTheDefaultSentence() {
-        platform->store().values[u"token"_s] = u"t1"_s;
-        server->on("GET", "/api/v1/me", 503, R"({"error":{"code":"upkeep","message":""}})");
+        platform_->store().values[u"token"_s] = u"t1"_s;
+        server_->on("GET", "/api/v1/me", 503, R"({"error":{"code":"upkeep","message":""}})");
         start();
         QTRY_COMPARE(gate->view(), OrlaviApp::View::offline);
         auto* panel = qobject_cast<ErrorPanel*>(gate->current());
@@ -109,8 +99,8 @@ private slots:
     }
 
     void codeAwaited() {
-        platform->store().values[u"token"_s] = u"t1"_s;
-        server->on(
+        platform_->store().values[u"token"_s] = u"t1"_s;
+        server_->on(
             "GET", "/api/v1/me", 403,
             R"({"error":{"code":"mfa_required","message":"Enter the code from your authenticator app."}})");
         start();
@@ -119,20 +109,20 @@ private slots:
     }
 
     void shellKeptForTheSameUserAndStartedAfreshForAnother() {
-        platform->store().values[u"token"_s] = u"t1"_s;
-        server->on("GET", "/api/v1/me", 200, learner);
+        platform_->store().values[u"token"_s] = u"t1"_s;
+        server_->on("GET", "/api/v1/me", 200, learner);
         start();
         QTRY_COMPARE(gate->view(), OrlaviApp::View::signedIn);
         QPointer<QWidget> shell = gate->current();
 
-        session->setUnread(4); // a changed record, same id
+        session_->setUnread(4); // a changed record, same id
         QCOMPARE(gate->current(), shell.data());
-        session->refresh();
-        QTRY_COMPARE(server->requestsTo(u"/api/v1/me").size(), 2);
+        session_->refresh();
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/me").size(), 2);
         QCOMPARE(gate->current(), shell.data());
 
-        server->on("GET", "/api/v1/me", 200, other);
-        session->refresh();
+        server_->on("GET", "/api/v1/me", 200, other);
+        session_->refresh();
         QTRY_VERIFY(gate->current() != shell.data());
         QCOMPARE(gate->view(), OrlaviApp::View::signedIn);
     }
@@ -140,8 +130,8 @@ private slots:
     void aReplacedShellStopsReacting() {
         // The parent opens a child's profile from the children page: the child
         // gets a fresh shell, and the parent's shell builds nothing for the child.
-        platform->store().values[u"token"_s] = u"t1"_s;
-        server->on("GET", "/api/v1/me", 200, parentAccount);
+        platform_->store().values[u"token"_s] = u"t1"_s;
+        server_->on("GET", "/api/v1/me", 200, parentAccount);
         start();
         QTRY_COMPARE(gate->view(), OrlaviApp::View::signedIn);
         QPointer<Shell> old = qobject_cast<Shell*>(gate->current());
@@ -152,22 +142,22 @@ private slots:
 
         QString oldPageAfter;
         QPointer<QWidget> oldRootAfter;
-        const auto watching = connect(session, &Session::changed, this, [&] {
+        const auto watching = connect(session_, &Session::changed, this, [&] {
             if (old) {
                 oldPageAfter = old->state()->page();
                 oldRootAfter = old->state()->pageArea() ? old->state()->pageArea()->root() : nullptr;
             }
         });
-        QCoro::waitFor(session->adopt(u"child-token"_s, Record(Json::parse(childProfile))));
+        TestWait::done(session_->adopt(u"child-token"_s, Record(Json::parse(childProfile))));
         disconnect(watching);
         QVERIFY(gate->current() != old.data());
         QCOMPARE(oldPageAfter, u"children"_s);
         QCOMPARE(oldRootAfter.data(), oldRoot.data());
         // One GET /home for the child, from the child's own shell.
-        QTRY_COMPARE(server->requestsTo(u"/api/v1/home"_s).size(), 2);
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/home"_s).size(), 2);
         QTRY_VERIFY(!old);
         QCoreApplication::processEvents();
-        QCOMPARE(server->requestsTo(u"/api/v1/home"_s).size(), 2);
+        QCOMPARE(server_->requestsTo(u"/api/v1/home"_s).size(), 2);
     }
 
     void aNotificationThatChangesNothingKeepsWhatIsTyped() {
@@ -176,15 +166,15 @@ private slots:
         auto* email = gate->current()->findChild<QLineEdit*>(u"email"_s);
         QVERIFY(email);
         email->setText(u"ada@example.org"_s);
-        emit session->changed();
+        emit session_->changed();
         QCOMPARE(gate->current()->findChild<QLineEdit*>(u"email"_s), email);
         QCOMPARE(email->text(), u"ada@example.org"_s);
     }
 
     void offlineWhenTheServiceHasAProblem() {
         // A 503 with an unreadable body: offline, with the service-problem sentence.
-        platform->store().values[u"token"_s] = u"t1"_s;
-        server->on("GET", "/api/v1/me", ScriptedServer::Answer::page(503));
+        platform_->store().values[u"token"_s] = u"t1"_s;
+        server_->on("GET", "/api/v1/me", ScriptedServer::Answer::page(503));
         start();
         QTRY_COMPARE(gate->view(), OrlaviApp::View::offline);
         QVERIFY(visibleTexts(gate.get())

@@ -10,7 +10,6 @@
 #include "platform/config.h"
 #include "session/session.h"
 #include "shell/shell.h"
-#include "support/demo_service.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/visible_text.h"
@@ -19,13 +18,11 @@
 #include "ui/page_stack.h"
 
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -508,27 +505,9 @@ private slots:
     // Against the real demo service: the learner explains a missed class, and the
     // home page no longer lists it.
     void endToEndLearnerExplainsAMissedClass() {
-        auto demo = std::make_unique<DemoService>();
-        const QString site = demo->site();
-        QVERIFY2(!site.isEmpty(), "the demo service did not start");
-        // The client's kept-alive connections go first, so that the service stops at once.
-        auto stop = qScopeGuard([this, &demo] {
-            delete window_;
-            window_ = nullptr;
-            home_ = nullptr;
-            delete shell_;
-            shell_ = nullptr;
-            delete session_;
-            session_ = nullptr;
-            demo.reset();
-        });
-
-        // The demo's clock is the real one.
-        delete clock_;
-        clock_ = nullptr;
-        delete shell_;
-        delete session_;
-        session_ = new Session(new Api(new QNetworkAccessManager, site, 10s));
+        delete shell_; // it holds the scripted service's session
+        shell_ = nullptr;
+        QVERIFY2(!startDemo(10s).isEmpty(), "the demo service did not start");
         shell_ = new ShellState(session_);
         bool signedIn = false;
         QString error;

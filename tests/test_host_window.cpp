@@ -160,6 +160,32 @@ private slots:
         window.bringForward();
         QTRY_VERIFY(window.isVisible() && !window.isMinimized());
     }
+
+    // Closing the window ends the program, unless the user chose to keep it in the tray.
+    void closingQuitsUnlessKeptInTheTray_data() {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("as usual") << false;
+        QTest::newRow("kept in the tray") << true;
+    }
+    void closingQuitsUnlessKeptInTheTray() {
+        QFETCH(bool, keep);
+        QSettings settings(dir_.filePath(u"tray.ini"_s), QSettings::IniFormat);
+        MainWindow window(&settings);
+        window.setKeepsRunning([keep] { return keep; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Closed (the last window closing ends the program), or only hidden.
+        QCOMPARE(window.close(), !keep);
+        QVERIFY(!window.isVisible());
+        if (keep) {
+            window.bringForward();
+            QTRY_VERIFY(window.isVisible());
+            // "Quit" in the tray's menu ends it all the same.
+            window.quitForGood();
+            QVERIFY(!window.isVisible());
+            QVERIFY(window.close()); // nothing holds it any more
+        }
+    }
 };
 
 ORLAVI_TEST_MAIN(TestHostWindow)

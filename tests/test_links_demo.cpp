@@ -14,6 +14,7 @@
 #include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/visible_text.h"
+#include "support/wait.h"
 #include "ui/dialogs.h"
 #include "ui/page_stack.h"
 
@@ -45,8 +46,8 @@ const Account ngozi{u"ngozi@orlavi.test"_s, u"parent-2025"_s};
 const Account tunde{u"tunde@orlavi.test"_s, u"super-admin-2025"_s};
 const Account chidi{u"chidi@orlavi.test"_s, u"two-schools-2025"_s};
 
-// The list answered for `path`, read in the coroutine: waitFor never returns
-// from one that throws.
+// The list answered for `path`; a failure is logged and gives an empty list,
+// which the caller's check then reports.
 QCoro::Task<QList<Record>> _list(Api& api, QString path) {
     try {
         const JsonRef data = co_await api.get(path);
@@ -114,7 +115,7 @@ class TestLinksDemo : public QObject {
 
     bool _signIn(Session& session, const Account& who) {
         const QString code = who.email == tunde.email ? _code(who.email) : QString();
-        return QCoro::waitFor(_signInTask(&session, who.email, who.password, code));
+        return TestWait::result(_signInTask(&session, who.email, who.password, code));
     }
 
     // Signs the session in first, or (cold) shows the window signed out, gives
@@ -128,7 +129,7 @@ class TestLinksDemo : public QObject {
         }
         // Nothing stored from an earlier sign-in: the start settles on the sign-in page.
         platform_->store().values.clear();
-        QCoro::waitFor(session.restore());
+        TestWait::done(session.restore());
         if (!cold && !_signIn(session, who))
             return nullptr;
         auto app = std::make_unique<OrlaviApp>(&session);
@@ -158,11 +159,11 @@ private slots:
         auto learner = _session();
         QVERIFY(_signIn(*learner, ada));
         const QList<Record> work =
-            QCoro::waitFor(_list(learner->api(), u"/schools/greenfield-academy/assignments"_s));
+            TestWait::result(_list(learner->api(), u"/schools/greenfield-academy/assignments"_s));
         QVERIFY(!work.isEmpty());
         assignment_ = work.front();
         for (const Record& exam :
-             QCoro::waitFor(_list(learner->api(), u"/schools/greenfield-academy/exams"_s))) {
+             TestWait::result(_list(learner->api(), u"/schools/greenfield-academy/exams"_s))) {
             if (exam.s("title") == u"English comprehension"_s)
                 exam_ = exam;
             if (exam.s("title") == u"Algebra practice"_s)
@@ -172,21 +173,21 @@ private slots:
 
         auto parent = _session();
         QVERIFY(_signIn(*parent, ngozi));
-        const QList<Record> children = QCoro::waitFor(_list(parent->api(), u"/children"_s));
+        const QList<Record> children = TestWait::result(_list(parent->api(), u"/children"_s));
         QVERIFY(!children.isEmpty());
         child_ = children.front();
         const Record page =
-            QCoro::waitFor(_record(parent->api(), u"/children/"_s + QString::number(child_.i("id"))));
+            TestWait::result(_record(parent->api(), u"/children/"_s + QString::number(child_.i("id"))));
         const QList<Record> fees = page.list("fees");
         QVERIFY(!fees.isEmpty());
         invoice_ = fees.front();
 
         auto admin = _session();
         QVERIFY(_signIn(*admin, tunde));
-        const QList<Record> queue = QCoro::waitFor(_list(admin->api(), u"/admin/institutions"_s));
+        const QList<Record> queue = TestWait::result(_list(admin->api(), u"/admin/institutions"_s));
         QVERIFY(!queue.isEmpty());
         application_ = queue.front();
-        const QList<Record> accounts = QCoro::waitFor(_list(admin->api(), u"/admin/users"_s));
+        const QList<Record> accounts = TestWait::result(_list(admin->api(), u"/admin/users"_s));
         QVERIFY(!accounts.isEmpty());
         account_ = accounts.front();
     }

@@ -139,7 +139,8 @@ private slots:
             QCOMPARE(join->text(), button);
             QVERIFY(!join->icon().isNull());
             // The live class's button is the brand red; any other has the ordinary filled look.
-            QCOMPARE(join->styleSheet().contains(Brand::css(Brand::red)), redButton);
+            const QColor fill = join->grab().toImage().pixelColor(3, join->height() / 2);
+            QCOMPARE(fill, redButton ? Brand::red : Brand::blue);
         }
     }
 

@@ -4,11 +4,9 @@
 #include "learning/notifications.h"
 
 #include "api/api.h"
-#include "platform/config.h"
 #include "session/session.h"
-#include "support/clock.h"
-#include "support/fake_platform.h"
 #include "support/harness.h"
+#include "support/page_fixture.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
 #include "support/wait.h"
@@ -17,7 +15,6 @@
 #include "ui/row_list.h"
 #include "ui/section.h"
 
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -39,16 +36,10 @@ Json _alert(int id, bool read, const char* link = "", const char* body = "A mess
 
 } // namespace
 
-class TestNotifications : public QObject {
+class TestNotifications : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    TestClock* clock_ = nullptr;
-    FakePlatform* platform_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
-    QWidget* window_ = nullptr;
-
     NotificationsPage* _open(const QByteArray& first) {
         server_->on("GET", "/api/v1/notifications", 200, first);
         auto* page = new NotificationsPage(session_, window_);
@@ -73,28 +64,13 @@ private:
 
 private slots:
     void init() {
-        clock_ = new TestClock(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
-        platform_ = new FakePlatform;
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 10s));
+        setUp({.window = {1280, 820}, .stack = false, .deadline = 10s});
         session_->api().setToken(u"t1"_s);
         server_->on("GET", "/api/v1/me", 200,
                     R"({"data": {"id": 1, "name": "Ada", "unread_notifications": 5}})");
         TestWait::done(session_->refresh());
-        Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
-        setNoticeDuration(60'000);
-        window_ = new QWidget;
-        window_->resize(1280, 820);
-        window_->show();
     }
-    void cleanup() {
-        delete window_;
-        delete session_;
-        delete server_;
-        delete platform_;
-        delete clock_;
-        setNoticeDuration(0);
-    }
+    void cleanup() { tearDown(); }
 
     void rows_data() {
         QTest::addColumn<QByteArray>("alert");

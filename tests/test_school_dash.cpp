@@ -1,31 +1,24 @@
 #include "dashboards/school_dash.h"
 
-#include "api/api.h"
 #include "dash/bar_chart.h"
 #include "dash/dash_body.h"
 #include "dash/kpi.h"
 #include "dash/meter.h"
 #include "dash/panel.h"
 #include "learning/live.h"
-#include "platform/config.h"
 #include "records/dashboards.h"
 #include "session/session.h"
-#include "support/clock.h"
-#include "support/fake_platform.h"
 #include "support/harness.h"
-#include "support/scripted_server.h"
+#include "support/page_fixture.h"
 #include "support/visible_text.h"
 #include "ui/dialogs.h"
 #include "ui/loader.h"
 
-#include <QCoro/QCoroTask>
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -59,15 +52,10 @@ Record _dashRecord(const QByteArray& json) {
 
 } // namespace
 
-class TestSchoolDash : public QObject {
+class TestSchoolDash : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    TestClock* clock_ = nullptr;
-    FakePlatform* platform_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
-
     std::unique_ptr<SchoolDashboardPage> _open(const QByteArray& answer, int width = 1280) {
         server_->on("GET", dashPath, 200, answer);
         auto page = std::make_unique<SchoolDashboardPage>(session_, u"greenfield"_s);
@@ -80,19 +68,10 @@ private:
 
 private slots:
     void init() {
-        clock_ = new TestClock(QDateTime(QDate(2025, 4, 9), QTime(9, 0)));
-        platform_ = new FakePlatform;
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
-        QCoro::waitFor(session_->adopt(u"t1"_s, Record(Json{{"id", 5}, {"name", "Funmi Adeyemi"}})));
-        Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
+        setUp({.now = QDateTime(QDate(2025, 4, 9), QTime(9, 0)), .window = {}});
+        signIn(Json{{"id", 5}, {"name", "Funmi Adeyemi"}}, u"t1"_s);
     }
-    void cleanup() {
-        delete session_;
-        delete server_;
-        delete platform_;
-        delete clock_;
-    }
+    void cleanup() { tearDown(); }
 
     // --- figure cards ---
 

@@ -266,7 +266,7 @@ private slots:
         QVERIFY(TestWait::failure(session->api().get(u"/home"_s)));
         QTRY_VERIFY(!session->me());
         QCOMPARE(session->notice(), signedOutText);
-        QVERIFY(store().values.isEmpty());
+        QTRY_VERIFY(store().values.isEmpty());
     }
 
     // Several pages ask at once when the child's token has expired: the parent
@@ -296,7 +296,8 @@ private slots:
         QCOMPARE(error->status(), 401);
         QTRY_VERIFY(!session->me());
         QCOMPARE(session->notice(), signedOutText);
-        QVERIFY(!store().values.contains(u"token"_s));
+        // The user is forgotten at once; the store is written right after.
+        QTRY_VERIFY(!store().values.contains(u"token"_s));
     }
 
     void expiryWhenParentTokenAlsoFails() {
@@ -307,7 +308,7 @@ private slots:
         QVERIFY(TestWait::failure(session->api().get(u"/home"_s)));
         QTRY_VERIFY(!session->me());
         QCOMPARE(session->notice(), signedOutText);
-        QVERIFY(store().values.isEmpty());
+        QTRY_VERIFY(store().values.isEmpty());
     }
 
     void returnToParent() {
@@ -347,7 +348,7 @@ private slots:
         QVERIFY(!TestWait::failure(session->returnToParent(u"pw"_s))); // quietly
         QTRY_VERIFY(!session->me());
         QCOMPARE(session->notice(), signedOutText);
-        QVERIFY(store().values.isEmpty());
+        QTRY_VERIFY(store().values.isEmpty());
     }
 
     void setUnread() {

@@ -9,9 +9,9 @@
 #include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/visible_text.h"
+#include "support/wait.h"
 #include "ui/loader.h"
 
-#include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QPushButton>
@@ -133,9 +133,9 @@ void TestShellDemo::account() {
     FakePlatform platform;
     Session session(new Api(new QNetworkAccessManager, site_, 20s));
     try {
-        QCoro::waitFor(session.signIn(email, password));
+        TestWait::done(session.signIn(email, password));
         if (session.needsCode())
-            QCoro::waitFor(session.verify(_code(email)));
+            TestWait::done(session.verify(_code(email)));
     } catch (const ApiException& e) {
         QFAIL(qPrintable(u"sign-in failed: "_s + e.message()));
     }
@@ -176,7 +176,7 @@ void TestShellDemo::account() {
 std::unique_ptr<Session> TestShellDemo::_signIn(const QString& email, const QString& password) {
     auto session = std::make_unique<Session>(new Api(new QNetworkAccessManager, site_, 20s));
     try {
-        QCoro::waitFor(session->signIn(email, password));
+        TestWait::done(session->signIn(email, password));
     } catch (const ApiException& e) {
         qWarning("sign-in failed: %s", qPrintable(e.message()));
         return nullptr;

@@ -76,9 +76,6 @@ void press(QWidget* parent, const QString& name) {
 class TestShellFrame : public QObject {
     Q_OBJECT
 private slots:
-    void init() { setNoticeDuration(60000); }
-    void cleanup() { setNoticeDuration(0); }
-
     void pageAreaKeptWhileItsNameStays();
     void pageAreaAfreshOnRefreshSchoolAndKey();
     void selectingTheCurrentItemReturnsToTheRootPage();

@@ -1,17 +1,16 @@
 #include "api/api.h"
-#include "platform/config.h"
 #include "session/session.h"
 #include "sign_in/sign_in.h"
 #include "sign_in/sign_up.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
+#include "support/page_fixture.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTest>
 
@@ -37,12 +36,9 @@ QCoro::Task<> quietly(QCoro::Task<> task) {
 } // namespace
 
 // The sign-in page, the code page and the frame they share, against a scripted service.
-class TestSignIn : public QObject {
+class TestSignIn : public QObject, PageFixture {
     Q_OBJECT
 
-    std::unique_ptr<FakePlatform> platform;
-    std::unique_ptr<ScriptedServer> server;
-    std::unique_ptr<Session> session;
     std::unique_ptr<QWidget> page;
 
     template <typename T> T* child(const QString& name) {
@@ -53,7 +49,7 @@ class TestSignIn : public QObject {
     }
     QLineEdit* field(const QString& name) { return child<QLineEdit>(name); }
     QPushButton* button(const QString& name) { return child<QPushButton>(name); }
-    AuthFrame::Banner* banner() { return page->findChild<AuthFrame::Banner*>(u"banner"_s); }
+    FormErrors* banner() { return page->findChild<FormErrors*>(u"banner"_s); }
     int timesShown(const QString& text) { return int(visibleTexts(page.get()).count(text)); }
 
     void show(QWidget* widget, QSize size = {1280, 820}) {
@@ -62,21 +58,14 @@ class TestSignIn : public QObject {
         page->show();
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     }
-    void showSignIn() { show(new SignInPage(session.get())); }
-    void adopt() { session->adopt(u"t0"_s, Record(Json::parse(R"({"id":7,"name":"Ada"})"))); }
+    void showSignIn() { show(new SignInPage(session_)); }
+    void adopt() { session_->adopt(u"t0"_s, Record(Json::parse(R"({"id":7,"name":"Ada"})"))); }
 
 private slots:
-    void initTestCase() { Config::set({u"https://learn.example.org"_s, u"help@example.org"_s}); }
-    void init() {
-        platform = std::make_unique<FakePlatform>();
-        server = std::make_unique<ScriptedServer>();
-        session = std::make_unique<Session>(new Api(new QNetworkAccessManager, server->url(), 2s));
-    }
+    void init() { setUp({.now = std::nullopt, .window = {}, .deadline = 2s}); }
     void cleanup() {
         page.reset();
-        session.reset();
-        server.reset();
-        platform.reset();
+        tearDown();
     }
 
     // ---- sign-in
@@ -106,7 +95,7 @@ private slots:
         QFETCH(QString, enterIn);
         QFETCH(bool, sends);
         QFETCH(QString, bannerText);
-        server->on("POST", "/api/v1/auth/login", 200, signedIn);
+        server_->on("POST", "/api/v1/auth/login", 200, signedIn);
         showSignIn();
         QCOMPARE(QApplication::focusWidget(), field(u"email"_s)); // focused when the page opens
         QTest::keyClicks(field(u"email"_s), email);
@@ -114,16 +103,16 @@ private slots:
         QTest::keyClick(field(enterIn), Qt::Key_Return);
 
         if (sends) {
-            QTRY_VERIFY((session->me() != nullptr));
-            QCOMPARE(server->requests().size(), 1);
-            const Json body = server->last().json();
+            QTRY_VERIFY((session_->me() != nullptr));
+            QCOMPARE(server_->requests().size(), 1);
+            const Json body = server_->last().json();
             QCOMPARE(textOf(body["email"]), u"ada@example.org"_s);
             QCOMPARE(textOf(body["password"]), u"pw "_s); // as typed
             QTRY_COMPARE(field(u"password"_s)->text(), QString());
             QCOMPARE(button(u"sign-in"_s)->text(), u"Sign in"_s);
         } else {
             QTest::qWait(50);
-            QCOMPARE(server->requests().size(), 0);
+            QCOMPARE(server_->requests().size(), 0);
         }
         if (enterIn == u"email"_s)
             QCOMPARE(QApplication::focusWidget(), field(u"password"_s));
@@ -135,7 +124,8 @@ private slots:
     }
 
     void busyIgnoresASecondPress() {
-        server->on("POST", "/api/v1/auth/login", ScriptedServer::Answer::of(401, wrongPassword).after(300ms));
+        server_->on("POST", "/api/v1/auth/login",
+                    ScriptedServer::Answer::of(401, wrongPassword).after(300ms));
         showSignIn();
         QTest::keyClicks(field(u"email"_s), u"ada@example.org"_s);
         QTest::keyClicks(field(u"password"_s), u"wrong"_s);
@@ -145,7 +135,7 @@ private slots:
         QTest::keyClick(field(u"password"_s), Qt::Key_Return);
 
         QTRY_COMPARE(button(u"sign-in"_s)->text(), u"Sign in"_s);
-        QCOMPARE(server->requestsTo(u"/api/v1/auth/login").size(), 1);
+        QCOMPARE(server_->requestsTo(u"/api/v1/auth/login").size(), 1);
         QVERIFY(button(u"sign-in"_s)->isEnabled());
         QCOMPARE(banner()->text(), u"These details do not match our records."_s);
         QCOMPARE(field(u"password"_s)->text(), u"wrong"_s); // left for another try
@@ -180,7 +170,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, emailError);
         QFETCH(QString, notShown);
-        server->on("POST", "/api/v1/auth/login", 422, answer);
+        server_->on("POST", "/api/v1/auth/login", 422, answer);
         showSignIn();
         QTest::keyClicks(field(u"email"_s), u"ada@example.org"_s);
         QTest::keyClicks(field(u"password"_s), u"pw"_s);
@@ -197,15 +187,15 @@ private slots:
 
     void expiryNoticeIsReplacedByAnError() {
         adopt();
-        QTRY_VERIFY((session->me() != nullptr));
-        server->on("GET", "/api/v1/me", 401, R"({"error":{"code":"unauthenticated","message":"Expired."}})");
+        QTRY_VERIFY((session_->me() != nullptr));
+        server_->on("GET", "/api/v1/me", 401, R"({"error":{"code":"unauthenticated","message":"Expired."}})");
         showSignIn();
-        quietly(session->refresh());
-        QTRY_VERIFY(!(session->me() != nullptr));
+        quietly(session_->refresh());
+        QTRY_VERIFY(!(session_->me() != nullptr));
         QTRY_COMPARE(banner()->text(), u"You have been signed out. Please sign in again."_s);
         QCOMPARE(banner()->tone(), Tone::info);
 
-        server->on("POST", "/api/v1/auth/login", 401, wrongPassword);
+        server_->on("POST", "/api/v1/auth/login", 401, wrongPassword);
         QTest::keyClicks(field(u"email"_s), u"ada@example.org"_s);
         QTest::keyClicks(field(u"password"_s), u"wrong"_s);
         button(u"sign-in"_s)->click();
@@ -215,14 +205,14 @@ private slots:
     }
 
     void serviceUnreachable() {
-        server->on("POST", "/api/v1/auth/login", ScriptedServer::Answer::dropped());
+        server_->on("POST", "/api/v1/auth/login", ScriptedServer::Answer::dropped());
         showSignIn();
         QTest::keyClicks(field(u"email"_s), u"ada@example.org"_s);
         QTest::keyClicks(field(u"password"_s), u"pw"_s);
         button(u"sign-in"_s)->click();
         QTRY_COMPARE(banner()->text(),
                      u"Could not reach ORLAVI. Check your internet connection and try again."_s);
-        QVERIFY(!(session->me() != nullptr));
+        QVERIFY(!(session_->me() != nullptr));
     }
 
     void eyeShowsThePassword() {
@@ -239,12 +229,12 @@ private slots:
     void forgotPasswordOpensTheSite() {
         showSignIn();
         button(u"forgot-password"_s)->click();
-        QTRY_COMPARE(platform->opener().opened.size(), 1);
-        QCOMPARE(platform->opener().opened.first(), QUrl(u"https://learn.example.org/forgot-password"_s));
+        QTRY_COMPARE(platform_->opener().opened.size(), 1);
+        QCOMPARE(platform_->opener().opened.first(), QUrl(u"https://learn.example.org/forgot-password"_s));
     }
 
     void createAnAccountOpensRegistrationWithAWayBack() {
-        server->on("GET", "/api/v1/auth/register-options", 200, R"({"data":{"open":false}})");
+        server_->on("GET", "/api/v1/auth/register-options", 200, R"({"data":{"open":false}})");
         showSignIn();
         button(u"go-sign-up"_s)->click();
         auto* signIn = static_cast<SignInPage*>(page.get());
@@ -269,7 +259,7 @@ private slots:
     void frameSplitsFrom900Wide() {
         QFETCH(int, width);
         QFETCH(bool, wide);
-        show(new SignInPage(session.get()), {width, 660});
+        show(new SignInPage(session_), {width, 660});
         auto* brand = page->findChild<QWidget*>(u"auth-brand"_s);
         auto* logo = page->findChild<QWidget*>(u"auth-logo"_s);
         QCOMPARE(brand->isVisible(), wide);
@@ -286,18 +276,18 @@ private slots:
     // ---- the code page
 
     void codeWithASpaceIsSentWithout() {
-        server->on("POST", "/api/v1/auth/verify", 200, R"({"data":{"user":{"id":7,"name":"Ada"}}})");
-        show(new CodePage(session.get()));
+        server_->on("POST", "/api/v1/auth/verify", 200, R"({"data":{"user":{"id":7,"name":"Ada"}}})");
+        show(new CodePage(session_));
         QCOMPARE(QApplication::focusWidget(), field(u"code"_s));
         QTest::keyClicks(field(u"code"_s), u"123 4567"_s);
         QCOMPARE(field(u"code"_s)->text(), u"123 456"_s); // 7 characters at most
         QTest::keyClick(field(u"code"_s), Qt::Key_Return);
-        QTRY_VERIFY((session->me() != nullptr));
-        QCOMPARE(textOf(server->last().json()["code"]), u"123456"_s);
+        QTRY_VERIFY((session_->me() != nullptr));
+        QCOMPARE(textOf(server_->last().json()["code"]), u"123456"_s);
     }
 
     void codePlaceholderShowsInTheFocusedField() {
-        show(new CodePage(session.get()));
+        show(new CodePage(session_));
         QLineEdit* code = field(u"code"_s);
         QCOMPARE(QApplication::focusWidget(), code);
         QCOMPARE(code->placeholderText(), u"000000"_s);
@@ -314,31 +304,31 @@ private slots:
     }
 
     void wrongCodeShowsTheServiceMessage() {
-        server->on("POST", "/api/v1/auth/verify",
-                   ScriptedServer::Answer::of(
-                       422, R"({"error":{"code":"invalid_code","message":"That code is not right."}})")
-                       .after(200ms));
-        show(new CodePage(session.get()));
+        server_->on("POST", "/api/v1/auth/verify",
+                    ScriptedServer::Answer::of(
+                        422, R"({"error":{"code":"invalid_code","message":"That code is not right."}})")
+                        .after(200ms));
+        show(new CodePage(session_));
         button(u"continue"_s)->click(); // an empty code goes to the service, which judges it
         QCOMPARE(button(u"continue"_s)->text(), u"Checking..."_s);
         button(u"continue"_s)->click();
         QTRY_COMPARE(banner()->text(), u"That code is not right."_s);
         QCOMPARE(button(u"continue"_s)->text(), u"Continue"_s);
-        QCOMPARE(server->requestsTo(u"/api/v1/auth/verify").size(), 1);
-        QCOMPARE(textOf(server->last().json()["code"]), QString());
+        QCOMPARE(server_->requestsTo(u"/api/v1/auth/verify").size(), 1);
+        QCOMPARE(textOf(server_->last().json()["code"]), QString());
     }
 
     void useADifferentAccountSignsOut() {
-        server->on("POST", "/api/v1/auth/login", 200,
-                   R"({"data":{"token":"pending","mfa_required":true,"user":null}})");
-        server->on("POST", "/api/v1/auth/logout", 200, R"({"data":null})");
-        session->signIn(u"ada@example.org"_s, u"pw"_s);
-        QTRY_VERIFY(session->needsCode());
-        show(new CodePage(session.get()));
+        server_->on("POST", "/api/v1/auth/login", 200,
+                    R"({"data":{"token":"pending","mfa_required":true,"user":null}})");
+        server_->on("POST", "/api/v1/auth/logout", 200, R"({"data":null})");
+        session_->signIn(u"ada@example.org"_s, u"pw"_s);
+        QTRY_VERIFY(session_->needsCode());
+        show(new CodePage(session_));
         button(u"use-different-account"_s)->click();
-        QTRY_VERIFY(!session->needsCode());
-        QCOMPARE(server->requestsTo(u"/api/v1/auth/logout").size(), 1);
-        QVERIFY(!session->api().token().has_value());
+        QTRY_VERIFY(!session_->needsCode());
+        QCOMPARE(server_->requestsTo(u"/api/v1/auth/logout").size(), 1);
+        QVERIFY(!session_->api().token().has_value());
     }
 };
 

@@ -1,9 +1,9 @@
 #include "api/api.h"
-#include "platform/config.h"
 #include "session/session.h"
 #include "sign_in/sign_up.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
+#include "support/page_fixture.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
 #include "ui/dialogs.h"
@@ -57,17 +57,13 @@ QString text(const Json& value) {
 
 // The registration page against a scripted service: loading, the chooser, each
 // kind's form, the request it sends and what the answer does.
-class TestSignUp : public QObject {
+class TestSignUp : public QObject, PageFixture {
     Q_OBJECT
 
-    std::unique_ptr<FakePlatform> platform;
-    std::unique_ptr<ScriptedServer> server;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<QWidget> window;
     SignUpPage* page = nullptr;
 
     template <typename T> T* child(const QString& name) {
-        T* found = window->findChild<T*>(name);
+        T* found = window_->findChild<T*>(name);
         if (!found)
             qFatal("no %s named \"%s\"", T::staticMetaObject.className(), qPrintable(name));
         return found;
@@ -76,16 +72,14 @@ class TestSignUp : public QObject {
     QComboBox* drop(const QString& key) { return child<QComboBox>(u"su-"_s + key); }
     QCheckBox* tick(const QString& key) { return child<QCheckBox>(u"su-"_s + key); }
     QPushButton* button(const QString& name) { return child<QPushButton>(name); }
-    bool shows(const QString& text) { return showsText(window.get(), text); }
+    bool shows(const QString& text) { return showsText(window_, text); }
 
     void open(QByteArray answer = options) {
-        server->on("GET", "/api/v1/auth/register-options", 200, answer);
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 820);
-        page = new SignUpPage(session.get(), window.get());
-        page->resize(window->size());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        server_->on("GET", "/api/v1/auth/register-options", 200, answer);
+        page = new SignUpPage(session_, window_);
+        page->resize(window_->size());
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_));
         QTRY_VERIFY(page->form());
     }
     void choose(const QString& kind) {
@@ -130,18 +124,12 @@ class TestSignUp : public QObject {
     }
 
 private slots:
-    void initTestCase() { Config::set({u"https://learn.example.org"_s, u"help@example.org"_s}); }
     void init() {
-        platform = std::make_unique<FakePlatform>();
-        server = std::make_unique<ScriptedServer>();
-        session = std::make_unique<Session>(new Api(new QNetworkAccessManager, server->url(), 2s));
+        setUp({.now = std::nullopt, .window = {1280, 820}, .stack = false, .show = false, .deadline = 2s});
     }
     void cleanup() {
-        window.reset();
         page = nullptr;
-        session.reset();
-        server.reset();
-        platform.reset();
+        tearDown();
     }
 
     // ---- options
@@ -159,20 +147,18 @@ private slots:
         open(answer);
         QTRY_VERIFY(shows(u"Sign-ups are paused"_s));
         QVERIFY(shows(u"New accounts cannot be created at the moment. Please try again later."_s));
-        QVERIFY(!window->findChild<QAbstractButton*>(u"kind-learner"_s));
+        QVERIFY(!window_->findChild<QAbstractButton*>(u"kind-learner"_s));
     }
 
     void failedLoadThenRetry() {
-        server->on("GET", "/api/v1/auth/register-options", ScriptedServer::Answer::dropped());
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 820);
-        page = new SignUpPage(session.get(), window.get());
-        window->show();
+        server_->on("GET", "/api/v1/auth/register-options", ScriptedServer::Answer::dropped());
+        page = new SignUpPage(session_, window_);
+        window_->show();
         QTRY_VERIFY2(shows(u"Could not reach ORLAVI. Check your internet connection and try again."_s),
-                     qPrintable(visibleText(window.get())));
+                     qPrintable(visibleText(window_)));
         QVERIFY(!page->form());
-        server->clearScript();
-        server->on("GET", "/api/v1/auth/register-options", 200, options);
+        server_->clearScript();
+        server_->on("GET", "/api/v1/auth/register-options", 200, options);
         button(u"retry"_s)->click();
         QTRY_VERIFY(page->form());
         QVERIFY(shows(u"Who is this account for?"_s));
@@ -183,7 +169,7 @@ private slots:
         open();
         QVERIFY(shows(u"Create an account"_s));
         QVERIFY(shows(u"Children do not sign up themselves: a parent creates their profile."_s));
-        const QStringList texts = visibleTexts(window.get());
+        const QStringList texts = visibleTexts(window_);
         QVERIFY(texts.indexOf(u"Learner"_s) < texts.indexOf(u"Parent"_s));
         QVERIFY(texts.indexOf(u"School"_s) < texts.indexOf(u"Organisation"_s));
         QCOMPARE(button(u"auth-back"_s)->text(), u"Back to sign in"_s);
@@ -244,7 +230,7 @@ private slots:
             if (w->objectName().startsWith(u"su-"_s) && w->isVisible() && !qobject_cast<QCheckBox*>(w))
                 shown << w;
         std::sort(shown.begin(), shown.end(), [this](QWidget* a, QWidget* b) {
-            return a->mapTo(window.get(), QPoint()).y() < b->mapTo(window.get(), QPoint()).y();
+            return a->mapTo(window_, QPoint()).y() < b->mapTo(window_, QPoint()).y();
         });
         QStringList names;
         for (QWidget* w : shown)
@@ -252,7 +238,7 @@ private slots:
         QCOMPARE(names, fields);
         QVERIFY(tick(u"adult"_s)->isVisible());
         QVERIFY(tick(u"terms"_s)->isVisible());
-        QCOMPARE(bool(window->findChild<QCheckBox*>(u"su-child_consent"_s)), kind == u"guardian"_s);
+        QCOMPARE(bool(window_->findChild<QCheckBox*>(u"su-child_consent"_s)), kind == u"guardian"_s);
     }
 
     void classFollowsTheStage() {
@@ -297,16 +283,16 @@ private slots:
         auto* label = tick(u"terms"_s)->parentWidget()->findChild<QLabel*>();
         emit label->linkActivated(u"terms"_s);
         emit label->linkActivated(u"privacy"_s);
-        QTRY_COMPARE(platform->opener().opened.size(), 2);
-        QCOMPARE(platform->opener().opened[0], QUrl(u"https://learn.example.org/terms"_s));
-        QCOMPARE(platform->opener().opened[1], QUrl(u"https://learn.example.org/privacy"_s));
+        QTRY_COMPARE(platform_->opener().opened.size(), 2);
+        QCOMPARE(platform_->opener().opened[0], QUrl(u"https://learn.example.org/terms"_s));
+        QCOMPARE(platform_->opener().opened[1], QUrl(u"https://learn.example.org/privacy"_s));
         QVERIFY(!tick(u"terms"_s)->isChecked()); // a link does not tick the box
     }
 
     // ---- the request
 
     void learnersRequest() {
-        server->on("POST", "/api/v1/auth/register", 200, welcome);
+        server_->on("POST", "/api/v1/auth/register", 200, welcome);
         open();
         choose(u"learner"_s);
         pick(drop(u"education_level"_s), u"Secondary"_s);
@@ -316,9 +302,9 @@ private slots:
         tick(u"adult"_s)->click(); // unticked again: not sent
         button(u"create-account"_s)->click();
         QCOMPARE(button(u"create-account"_s)->text(), u"Creating your account..."_s);
-        QTRY_COMPARE(server->requestsTo(u"/api/v1/auth/register").size(), 1);
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/auth/register").size(), 1);
 
-        const auto& request = server->last();
+        const auto& request = server_->last();
         QVERIFY(request.header("Content-Type").startsWith("application/json"));
         const auto fields = sentFields(request);
         QCOMPARE(keys(fields), (QStringList{u"kind"_s, u"name"_s, u"email"_s, u"phone"_s, u"password"_s,
@@ -334,8 +320,8 @@ private slots:
         QCOMPARE(value(fields, u"platform"_s), u"macos"_s);
         QCOMPARE(value(fields, u"app_version"_s), u"2.1.0"_s);
 
-        QTRY_VERIFY(Dialog::current(window.get()));
-        QVERIFY(showsText(Dialog::current(window.get()), u"Welcome to ORLAVI"_s));
+        QTRY_VERIFY(Dialog::current(window_));
+        QVERIFY(showsText(Dialog::current(window_), u"Welcome to ORLAVI"_s));
     }
 
     // Enter sends the form from a field or a tick box, as the button does.
@@ -346,22 +332,22 @@ private slots:
     }
     void enterSendsTheForm() {
         QFETCH(QString, from);
-        server->on("POST", "/api/v1/auth/register", 200, welcome);
+        server_->on("POST", "/api/v1/auth/register", 200, welcome);
         open();
         choose(u"learner"_s);
         pick(drop(u"education_level"_s), u"Secondary"_s);
         fillCommon();
         tick(u"terms"_s)->click();
-        auto* target = window->findChild<QWidget*>(from);
+        auto* target = window_->findChild<QWidget*>(from);
         QVERIFY2(target, qPrintable(from));
         target->setFocus(Qt::TabFocusReason);
         QTest::keyClick(target, Qt::Key_Return);
-        QTRY_COMPARE(server->requestsTo(u"/api/v1/auth/register").size(), 1);
-        QCOMPARE(value(sentFields(server->last()), u"terms"_s), u"1"_s);
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/auth/register").size(), 1);
+        QCOMPARE(value(sentFields(server_->last()), u"terms"_s), u"1"_s);
     }
 
     void educatorWithoutADocumentSendsJson() {
-        server->on(
+        server_->on(
             "POST", "/api/v1/auth/register", 422,
             R"({"error":{"code":"invalid","message":"Some fields need attention.",)"
             R"("fields":{"document":"Attach a supporting document.","email":"This email is already registered."}}})");
@@ -375,7 +361,7 @@ private slots:
         button(u"create-account"_s)->click();
         QTRY_COMPARE(button(u"create-account"_s)->text(), u"Send application"_s);
 
-        const auto& request = server->last();
+        const auto& request = server_->last();
         QVERIFY(request.header("Content-Type").startsWith("application/json"));
         const auto fields = sentFields(request);
         QCOMPARE(value(fields, u"headline"_s), u"Maths teacher"_s);
@@ -383,7 +369,7 @@ private slots:
         QCOMPARE(value(fields, u"bio"_s), QString()); // shown, so sent, empty
 
         // Field errors under their fields, the sentence in the red box.
-        QCOMPARE(child<QLabel>(u"form-error"_s)->text(), u"Please check the highlighted fields."_s);
+        QCOMPARE(child<FormErrors>(u"form-error"_s)->text(), u"Please check the highlighted fields."_s);
         QVERIFY(shows(u"Attach a supporting document."_s));
         QVERIFY(shows(u"This email is already registered."_s));
         QVERIFY(!shows(u"Some fields need attention."_s));
@@ -392,13 +378,13 @@ private slots:
     }
 
     void schoolWithADocumentSendsMultipart() {
-        server->on(
+        server_->on(
             "POST", "/api/v1/auth/register",
             ScriptedServer::Answer::of(
                 200,
                 R"({"data":{"review":true,"message":"We will email you.","token":"t-school","user":{"id":50}}})")
                 .after(400ms));
-        platform->chooser().answers.append({UploadFile{u"approval.pdf"_s, QByteArray(1536, 'x')}});
+        platform_->chooser().answers.append({UploadFile{u"approval.pdf"_s, QByteArray(1536, 'x')}});
         open();
         choose(u"school"_s);
         QTest::keyClicks(line(u"org_name"_s), u"Hill School "_s);
@@ -407,9 +393,9 @@ private slots:
         fillCommon();
         button(u"su-document"_s)->click();
         QTRY_VERIFY(page->form()->document().has_value());
-        QCOMPARE(platform->chooser().calls.first().extensions,
+        QCOMPARE(platform_->chooser().calls.first().extensions,
                  (QStringList{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s}));
-        QVERIFY(!platform->chooser().calls.first().multiple);
+        QVERIFY(!platform_->chooser().calls.first().multiple);
         QVERIFY(shows(u"approval.pdf (2 KB)"_s));
         QCOMPARE(button(u"su-document"_s)->text(), u"Change file"_s);
         button(u"create-account"_s)->click();
@@ -419,8 +405,8 @@ private slots:
             child<QLabel>(u"upload-progress-text"_s)->text().startsWith(u"Uploading the document: "_s));
         QCOMPARE(button(u"create-account"_s)->text(), u"Creating your account..."_s);
 
-        QTRY_VERIFY(Dialog::current(window.get()));
-        const auto& request = server->last();
+        QTRY_VERIFY(Dialog::current(window_));
+        const auto& request = server_->last();
         QVERIFY(request.header("Content-Type").startsWith("multipart/form-data"));
         const auto fields = sentFields(request);
         QCOMPARE(keys(fields).first(), u"kind"_s);
@@ -439,7 +425,7 @@ private slots:
     }
 
     void fieldsOfAnEarlierKindAreSentToo() {
-        server->on("POST", "/api/v1/auth/register", 200, welcome);
+        server_->on("POST", "/api/v1/auth/register", 200, welcome);
         open();
         choose(u"professional"_s);
         QTest::keyClicks(line(u"headline"_s), u"Tutor"_s);
@@ -454,12 +440,12 @@ private slots:
     }
 
     void refusalWithoutFieldErrorsShowsTheMessage() {
-        server->on("POST", "/api/v1/auth/register", 429,
-                   R"({"error":{"code":"throttled","message":"Too many attempts. Wait a minute."}})");
+        server_->on("POST", "/api/v1/auth/register", 429,
+                    R"({"error":{"code":"throttled","message":"Too many attempts. Wait a minute."}})");
         open();
         choose(u"learner"_s);
         button(u"create-account"_s)->click();
-        QTRY_COMPARE(child<QLabel>(u"form-error"_s)->text(), u"Too many attempts. Wait a minute."_s);
+        QTRY_COMPARE(child<FormErrors>(u"form-error"_s)->text(), u"Too many attempts. Wait a minute."_s);
         QVERIFY(button(u"create-account"_s)->isEnabled());
     }
 
@@ -472,9 +458,9 @@ private slots:
     }
     void leavingWhileTheRequestRunsDropsItsAnswer() {
         QFETCH(bool, escape);
-        server->on("POST", "/api/v1/auth/register", ScriptedServer::Answer::of(200, welcome).after(500ms));
+        server_->on("POST", "/api/v1/auth/register", ScriptedServer::Answer::of(200, welcome).after(500ms));
         open();
-        QNetworkAccessManager* network = session->api().findChild<QNetworkAccessManager*>();
+        QNetworkAccessManager* network = session_->api().findChild<QNetworkAccessManager*>();
         QVERIFY(network);
         QSignalSpy answered(network, &QNetworkAccessManager::finished);
         choose(u"learner"_s);
@@ -493,8 +479,8 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
         QCoreApplication::processEvents();
-        QVERIFY(!Dialog::current(window.get())); // no welcome for a form that was left
-        QVERIFY(!session->me());
+        QVERIFY(!Dialog::current(window_)); // no welcome for a form that was left
+        QVERIFY(!session_->me());
     }
 
     void focusAndTabFollowTheScreen_data() {
@@ -566,7 +552,7 @@ private slots:
         button(u"auth-back"_s)->click();
         choose(u"learner"_s);
         QStringList shown;
-        for (QLabel* label : window->findChildren<QLabel*>()) {
+        for (QLabel* label : window_->findChildren<QLabel*>()) {
             if (!label->text().contains(u"<b>"_s) && !label->text().contains(u"<i>"_s))
                 continue;
             shown << label->text();
@@ -578,24 +564,24 @@ private slots:
     }
 
     void reviewStillSignsIn() {
-        server->on("POST", "/api/v1/auth/register", 200,
-                   R"({"data":{"review":true,"message":"We check every application.","token":"t-edu",)"
-                   R"("user":{"id":77,"name":"Grace"}}})");
+        server_->on("POST", "/api/v1/auth/register", 200,
+                    R"({"data":{"review":true,"message":"We check every application.","token":"t-edu",)"
+                    R"("user":{"id":77,"name":"Grace"}}})");
         open();
         choose(u"professional"_s);
         QSignalSpy closed(page, &SignUpPage::closed);
         button(u"create-account"_s)->click();
-        QTRY_VERIFY(Dialog::current(window.get()));
-        Dialog* dialog = Dialog::current(window.get());
+        QTRY_VERIFY(Dialog::current(window_));
+        Dialog* dialog = Dialog::current(window_);
         QVERIFY(showsText(dialog, u"Application sent"_s));
         QVERIFY(showsText(dialog, u"We check every application."_s));
-        QVERIFY(!session->me()); // not before "Continue"
+        QVERIFY(!session_->me()); // not before "Continue"
         dialog->findChild<QPushButton*>(u"continue"_s)->click();
-        QTRY_VERIFY((session->me() != nullptr));
+        QTRY_VERIFY((session_->me() != nullptr));
         QCOMPARE(closed.size(), 1);
-        QCOMPARE(session->me()->i("id"), qint64(77));
-        QCOMPARE(session->api().token(), std::optional<QString>(u"t-edu"_s));
-        QTRY_COMPARE(platform->store().values.value(u"token"_s), u"t-edu"_s);
+        QCOMPARE(session_->me()->i("id"), qint64(77));
+        QCOMPARE(session_->api().token(), std::optional<QString>(u"t-edu"_s));
+        QTRY_COMPARE(platform_->store().values.value(u"token"_s), u"t-edu"_s);
     }
 };
 

@@ -6,9 +6,7 @@
 
 #include "api/api.h"
 #include "session/session.h"
-#include "support/clock.h"
 #include "support/demo_service.h"
-#include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/scripted_server.h"
@@ -30,7 +28,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -109,14 +106,10 @@ QRadioButton* _radio(QWidget* page, const QString& label) {
 
 } // namespace
 
-class TestTakeExam : public QObject {
+class TestTakeExam : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
-    QWidget* window_ = nullptr;
-    PageStack* stack_ = nullptr;
     QPointer<TakeExamPage> page_;
 
     // Pushes the page for a start answer and waits for it to show the questions.
@@ -172,27 +165,13 @@ private:
 
 private slots:
     void init() {
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
+        setUp({.now = std::nullopt, .window = {1280, 820}});
         session_->api().setToken(u"t1"_s);
         server_->on("POST", base + u"/answer"_s, 200, dataAnswer({{"seconds_left", 600}}));
         server_->on("POST", base + u"/submit"_s, 200, dataAnswer(Json::object()));
-        window_ = new QWidget;
-        window_->resize(1280, 820);
-        auto* layout = new QVBoxLayout(window_);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack_ = new PageStack(window_);
-        layout->addWidget(stack_);
         stack_->setRoot(new QWidget);
-        window_->show();
-        setNoticeDuration(60'000);
     }
-    void cleanup() {
-        delete window_;
-        delete session_;
-        delete server_;
-        setNoticeDuration(0);
-    }
+    void cleanup() { tearDown(); }
 
     // --- the clock ---
 
@@ -345,6 +324,22 @@ private slots:
         stack_->back(); // no confirmation
         QTRY_COMPARE(stack_->depth(), 0);
         QVERIFY(!Dialog::current(window_));
+    }
+
+    // The page goes while its start is on the way and the start then fails: the
+    // failure is not written into the page that went (valgrind or ASan see it).
+    void startFailingAfterThePageWentTouchesNothing() {
+        server_->on(
+            "POST", base + u"/start"_s,
+            ScriptedServer::Answer::of(403, errorAnswer("closed", "This test is closed.")).after(300ms));
+        page_ = new TakeExamPage(session_, u"north-high"_s,
+                                 Exam::read(Record(Json{{"id", 5}, {"title", "Fractions quiz"}})));
+        stack_->push(page_, u"Test"_s);
+        QTRY_COMPARE(server_->requestsTo(base + u"/start"_s).size(), 1);
+        stack_->back(); // no question while nothing is answered
+        QTRY_VERIFY(!page_);
+        QTest::qWait(600);
+        QVERIFY(noticeTexts(window_).isEmpty());
     }
 
     // --- answers as controls show them ---
@@ -585,9 +580,7 @@ private slots:
     void endToEndEveryAnswerStored() {
         ExamDemo demo;
         QVERIFY2(!demo.site().isEmpty(), "orlavi-demo did not start");
-        FakePlatform platform;
-        delete session_;
-        session_ = new Session(new Api(new QNetworkAccessManager, demo.site(), 20s));
+        useService(demo.site());
         TestWait::done(session_->signIn(u"ada@orlavi.test"_s, u"learner-2025"_s));
         const QString school = u"/schools/greenfield-academy/exams"_s;
         std::optional<Record> exam;

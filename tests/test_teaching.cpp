@@ -1,29 +1,22 @@
 #include "dashboards/teaching.h"
 
-#include "api/api.h"
 #include "dash/dash_body.h"
-#include "dash/dash_row.h"
 #include "dash/kpi.h"
 #include "dash/meter.h"
 #include "dash/panel.h"
 #include "learning/live.h"
-#include "platform/config.h"
 #include "session/session.h"
-#include "support/clock.h"
-#include "support/fake_platform.h"
 #include "support/harness.h"
-#include "support/scripted_server.h"
+#include "support/page_fixture.h"
 #include "support/visible_text.h"
 #include "ui/loader.h"
 #include "ui/pill.h"
+#include "ui/row_list.h"
 
-#include <QCoro/QCoroTask>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -35,15 +28,10 @@ QByteArray _teachingAnswer(const QByteArray& keys) {
 
 } // namespace
 
-class TestTeaching : public QObject {
+class TestTeaching : public QObject, PageFixture {
     Q_OBJECT
 
 private:
-    TestClock* clock_ = nullptr;
-    FakePlatform* platform_ = nullptr;
-    ScriptedServer* server_ = nullptr;
-    Session* session_ = nullptr;
-
     std::unique_ptr<TeachingPage> _open(const QByteArray& answer) {
         server_->on("GET", teachingPath, 200, answer);
         auto page = std::make_unique<TeachingPage>(session_);
@@ -60,19 +48,10 @@ private:
 
 private slots:
     void init() {
-        clock_ = new TestClock(QDateTime(QDate(2025, 4, 9), QTime(15, 0)));
-        platform_ = new FakePlatform;
-        server_ = new ScriptedServer;
-        session_ = new Session(new Api(new QNetworkAccessManager, server_->url(), 5s));
-        QCoro::waitFor(session_->adopt(u"t1"_s, Record(Json{{"id", 9}, {"name", "Daniel Eze"}})));
-        Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
+        setUp({.now = QDateTime(QDate(2025, 4, 9), QTime(15, 0)), .window = {}});
+        signIn(Json{{"id", 9}, {"name", "Daniel Eze"}}, u"t1"_s);
     }
-    void cleanup() {
-        delete session_;
-        delete server_;
-        delete platform_;
-        delete clock_;
-    }
+    void cleanup() { tearDown(); }
 
     void header_data() {
         QTest::addColumn<QByteArray>("answer");
@@ -113,7 +92,7 @@ private slots:
                  (QStringList{u"WORK TO MARK"_s, u"Assignments with work handed in and not yet marked."_s,
                               u"Essay"_s, u"5 to mark"_s, u"7B · 12 of 30 handed in"_s, u"Lab"_s,
                               u"2 to mark"_s, u"8A · 3 of 0 handed in"_s}));
-        const auto rows = page->findChildren<DashRow*>(u"to-mark-row"_s);
+        const auto rows = page->findChildren<RowWidget*>(u"to-mark-row"_s);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.first()->findChild<Pill*>()->tone(), Tone::warn);
         QTest::mouseClick(rows.at(0), Qt::LeftButton);
@@ -177,7 +156,7 @@ private slots:
     void draftOpensItsPage() {
         auto page = _open(_teachingAnswer(
             R"( "ai": {"available": true, "recent": [{"id": 7, "title": "Plan", "kind": "notes"}]})"));
-        QTest::mouseClick(page->findChild<DashRow*>(u"draft-row"_s), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<RowWidget*>(u"draft-row"_s), Qt::LeftButton);
         QTRY_COMPARE(platform_->opener().opened,
                      QList<QUrl>{QUrl(u"https://learn.example.org/teach/materials/7"_s)});
     }

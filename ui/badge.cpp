@@ -8,8 +8,9 @@ namespace {
 
 constexpr int size = 40;
 
-QLabel* _badge(const QString& glyph, const Tone& tone, const QFont& font, const QString& name) {
-    auto* badge = new QLabel(glyph);
+QLabel* _badge(const QString& glyph, const Tone& tone, const QFont& font, const QString& name,
+               QWidget* parent) {
+    auto* badge = new QLabel(glyph, parent);
     badge->setObjectName(name);
     badge->setTextFormat(Qt::PlainText);
     badge->setFixedSize(size, size);
@@ -22,12 +23,12 @@ QLabel* _badge(const QString& glyph, const Tone& tone, const QFont& font, const 
 
 } // namespace
 
-QLabel* iconBadge(const QString& icon, const Tone& tone) {
-    return _badge(icon, tone, Brand::iconFont(20), u"badge"_s);
+QLabel* iconBadge(const QString& icon, const Tone& tone, QWidget* parent) {
+    return _badge(icon, tone, Brand::iconFont(20), u"badge"_s, parent);
 }
 
-QLabel* initialBadge(const QString& name, const Tone& tone) {
-    return _badge(initialOf(name), tone, Brand::body(16, QFont::Bold), u"avatar"_s);
+QLabel* initialBadge(const QString& name, const Tone& tone, QWidget* parent) {
+    return _badge(initialOf(name), tone, Brand::body(16, QFont::Bold), u"avatar"_s, parent);
 }
 
 QString initialOf(const QString& name) {

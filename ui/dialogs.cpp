@@ -27,8 +27,6 @@ constexpr int defaultNoticeMs = 4000;
 int noticeMs = defaultNoticeMs;
 constexpr int noticeWidth = 480;
 constexpr int noticeBottom = 24;
-// The actions of a notice: a light blue that reads on the dark notice.
-const QColor noticeActionColour(0xA9, 0xC1, 0xFF);
 
 // Hears how a dialog ended, in the next turn of the event loop: after the click
 // that closed it has been handled, and also when the dialog was destroyed
@@ -140,8 +138,8 @@ private:
         label->setObjectName(u"toast"_s);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setStyleSheet(
-            u"QLabel#toast { background: %1; color: white; border-radius: 8px; padding: 14px 16px; }"_s.arg(
-                Brand::css(Brand::ink)));
+            u"QLabel#toast { background: %1; color: %2; border-radius: 8px; padding: 14px 16px; }"_s.arg(
+                Brand::css(Brand::ink), Brand::css(Brand::onFill)));
         return label;
     }
 
@@ -152,10 +150,10 @@ private:
         frame->setObjectName(u"toast"_s);
         frame->setStyleSheet(
             u"QFrame#toast { background: %1; border-radius: 8px; }"
-            u"QLabel { color: white; background: transparent; }"
+            u"QLabel { color: %3; background: transparent; }"
             u"QPushButton { color: %2; background: transparent; border: none; padding: 6px 8px; }"
-            u"QPushButton:hover, QPushButton:focus { color: white; }"_s.arg(Brand::css(Brand::ink),
-                                                                            Brand::css(noticeActionColour)));
+            u"QPushButton:hover, QPushButton:focus { color: %3; }"_s.arg(
+                Brand::css(Brand::ink), Brand::css(Brand::noticeLink), Brand::css(Brand::onFill)));
         auto* row = new QHBoxLayout(frame);
         row->setContentsMargins(16, 8, 8, 8);
         row->setSpacing(4);

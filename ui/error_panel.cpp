@@ -53,9 +53,10 @@ ErrorPanel::ErrorPanel(const QString& message, Retry onRetry, QWidget* parent)
         const Tone tonal = Tone::info;
         retry_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                                              "border-radius: 20px; padding: 0 24px; font-weight: 600; }"
-                                             "QPushButton:hover { background: #DCE4F8; }"
-                                             "QPushButton:disabled { color: %3; }")
-                                  .arg(Brand::css(tonal.bg), Brand::css(tonal.fg), Brand::css(Brand::muted)));
+                                             "QPushButton:hover { background: %3; }"
+                                             "QPushButton:disabled { color: %4; }")
+                                  .arg(Brand::css(tonal.bg), Brand::css(tonal.fg),
+                                       Brand::css(Brand::blueSoftHover), Brand::css(Brand::muted)));
         connect(retry_, &QPushButton::clicked, this, [this] { _retry(); });
         layout->addWidget(retry_, 0, Qt::AlignHCenter);
     }

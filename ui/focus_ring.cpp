@@ -53,7 +53,7 @@ protected:
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Brand::blue, 2));
         p.drawRoundedRect(outer, radius, radius);
-        p.setPen(QPen(Qt::white, 1));
+        p.setPen(QPen(Brand::surface, 1));
         p.drawRoundedRect(outer.adjusted(1.5, 1.5, -1.5, -1.5), std::max<qreal>(0, radius - 1.5),
                           std::max<qreal>(0, radius - 1.5));
     }

@@ -65,8 +65,8 @@ PageStack::PageStack(QWidget* parent)
     d->titleBar->setObjectName(QStringLiteral("page-title-bar"));
     d->titleBar->setAttribute(Qt::WA_StyledBackground);
     d->titleBar->setStyleSheet(
-        QStringLiteral("#page-title-bar { background: white; border-bottom: 1px solid %1; }")
-            .arg(Brand::css(Brand::cardBorder)));
+        QStringLiteral("#page-title-bar { background: %1; border-bottom: 1px solid %2; }")
+            .arg(Brand::css(Brand::surface), Brand::css(Brand::cardBorder)));
     d->titleBar->setFixedHeight(52);
     auto* bar = new QHBoxLayout(d->titleBar);
     bar->setContentsMargins(12, 0, 20, 0);

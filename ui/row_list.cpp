@@ -1,6 +1,7 @@
 #include "ui/row_list.h"
 #include "ui/spoken_name.h"
 
+#include "ui/elided_label.h"
 #include "ui/text_role.h"
 #include "ui/theme.h"
 
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -334,39 +336,53 @@ RowWidget::RowWidget(Row row, QWidget* trailing, QWidget* parent)
     setAccessibleName(_spoken(row_));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 8, inset_, 8);
+    layout->setContentsMargins(0, 8, RowMetrics::paddingX, 8);
     layout->addStretch(1);
     if (trailing_)
         layout->addWidget(trailing_, 0, Qt::AlignVCenter);
 }
 
-RowWidget::RowWidget(Parts parts, QWidget* parent)
+RowWidget::RowWidget(Parts parts, const RowSpacing& spacing, QWidget* parent)
     : QWidget(parent)
     , trailing_(parts.trailing) {
-    using namespace RowMetrics;
     setObjectName(QStringLiteral("row"));
     nameByItsTexts(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(inset_, 10, inset_, 10);
-    layout->setSpacing(iconGap);
+    layout->setContentsMargins(spacing.inset, spacing.vertical, spacing.inset, spacing.vertical);
+    layout->setSpacing(spacing.gap);
     if (parts.leading)
         layout->addWidget(parts.leading, 0, Qt::AlignVCenter);
     // Title and subtitle sit together in the middle of the row, as in painted rows.
     middle_ = new QWidget(this);
     auto* texts = new QVBoxLayout(middle_);
     texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(lineGap);
-    texts->addStretch(1);
+    texts->setSpacing(spacing.lineGap);
+    if (!spacing.spreadLines)
+        texts->addStretch(1);
     if (parts.title)
         texts->addWidget(parts.title);
     if (parts.subtitle)
         texts->addWidget(parts.subtitle);
-    texts->addStretch(1);
+    if (!spacing.spreadLines)
+        texts->addStretch(1);
     layout->addWidget(middle_, 1);
     if (trailing_)
         layout->addWidget(trailing_, 0, Qt::AlignVCenter);
-    setMinimumHeight(heightFor(parts.subtitle ? 1 : 0));
+    if (spacing.lineHeights)
+        setMinimumHeight(RowMetrics::heightFor(parts.subtitle ? 1 : 0));
+}
+
+RowWidget* RowWidget::inPanel(QWidget* leading, const QString& title, const QString& subtitle,
+                              QWidget* trailing, const RowSpacing& spacing, QWidget* parent) {
+    auto* titleLabel = new ElidedLabel(title, Brand::body(14.5, QFont::DemiBold), Brand::text);
+    titleLabel->setObjectName(QStringLiteral("row-title"));
+    ElidedLabel* line = nullptr;
+    if (!subtitle.isEmpty()) {
+        line = new ElidedLabel(subtitle, Brand::body(13), Brand::muted);
+        line->setObjectName(QStringLiteral("row-subtitle"));
+    }
+    return new RowWidget({leading, titleLabel, line, trailing}, spacing, parent);
 }
 
 QLabel* RowWidget::titleLabel(const QString& text) {
@@ -396,16 +412,6 @@ void RowWidget::setClickable(bool clickable) {
     setAttribute(Qt::WA_Hover, clickable);
 }
 
-void RowWidget::setInset(int inset) {
-    inset_ = inset;
-    QMargins margins = layout()->contentsMargins();
-    if (!_painted())
-        margins.setLeft(inset);
-    margins.setRight(inset);
-    layout()->setContentsMargins(margins);
-    update();
-}
-
 QSize RowWidget::sizeHint() const {
     if (!_painted())
         return QWidget::sizeHint();
@@ -425,9 +431,7 @@ void RowWidget::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), Brand::background);
     if (!_painted())
         return;
-    // paintRow keeps RowMetrics::paddingX at both sides: the inset moves the area.
-    const int shift = inset_ - RowMetrics::paddingX;
-    QRect area = rect().adjusted(shift, 0, -shift, 0);
+    QRect area = rect();
     if (trailing_ && !trailing_->isHidden())
         area.setRight(trailing_->geometry().left() - RowMetrics::trailingGap + RowMetrics::paddingX - 1);
     paintRow(&p, area, row_);
@@ -471,4 +475,14 @@ void RowWidget::focusInEvent(QFocusEvent* event) {
 void RowWidget::focusOutEvent(QFocusEvent* event) {
     update();
     QWidget::focusOutEvent(event);
+}
+
+QWidget* rowColumn(const QList<QWidget*>& rows, int gapBelow, QWidget* parent) {
+    auto* column = new QWidget(parent);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, gapBelow);
+    layout->setSpacing(0);
+    for (QWidget* row : rows)
+        layout->addWidget(row);
+    return column;
 }

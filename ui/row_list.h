@@ -83,6 +83,28 @@ constexpr int lineGap = 2;     // between the title and each subtitle
 int heightFor(int subtitleCount);
 } // namespace RowMetrics
 
+// The space in and around a row of widgets (RowWidget::Parts). The default is a
+// Section's row, spaced as the painted rows are.
+struct RowSpacing {
+    int inset = RowMetrics::paddingX;  // at the left and the right
+    int vertical = 10;                 // above and below
+    int gap = RowMetrics::iconGap;     // between the leading part, the texts and the trailing part
+    int lineGap = RowMetrics::lineGap; // between the title and the subtitle
+    bool lineHeights = true;           // at least as tall as a painted row with as many lines
+    // Where the row is taller than its lines: false centres them together; true
+    // shares the free height above, between and below them (the dashboards' rows).
+    bool spreadLines = false;
+
+    // The rows of an unpadded dashboard panel, lined up with the panel's title.
+    static const RowSpacing panel;
+    // The same with less space above and below (a long list of short entries).
+    static const RowSpacing compactPanel;
+};
+inline const RowSpacing RowSpacing::panel{
+    .inset = 22, .vertical = 10, .gap = 14, .lineGap = 3, .lineHeights = false, .spreadLines = true};
+inline const RowSpacing RowSpacing::compactPanel{
+    .inset = 22, .vertical = 8, .gap = 14, .lineGap = 3, .lineHeights = false, .spreadLines = true};
+
 // Paints one row into `rect` (dividers and hover not included).
 void paintRow(QPainter* painter, const QRect& rect, const Row& row);
 // The texts a row shows, in reading order.
@@ -134,6 +156,10 @@ private:
     int keptRow_ = -1;
 };
 
+// Rows stacked edge to edge (the rows of an unpadded panel), with `gapBelow`
+// pixels after the last.
+QWidget* rowColumn(const QList<QWidget*>& rows, int gapBelow = 8, QWidget* parent = nullptr);
+
 // The one clickable row, for short interactive lists: when clickable it shows a
 // pointing hand, a hover and focus highlight, and emits `clicked` on a click,
 // Enter, Return or Space. `trailing` (a button, a check box, a pill) sits at the
@@ -146,6 +172,11 @@ private:
 //   auto* row = new RowWidget({.leading = avatar, .title = textLabel(name, TextRole::title)});
 //   row->setClickable(true);
 //   connect(row, &RowWidget::clicked, this, [this, id] { _open(id); });
+//
+// The rows of unpadded dashboard panels are the same row, spaced to line up with
+// the panel's title:
+//
+//   auto* row = RowWidget::inPanel(iconBadge(u"rate_review"_s, Tone::amber), title, line, pill);
 class RowWidget : public QWidget, public PaintsText {
     Q_OBJECT
 public:
@@ -157,7 +188,14 @@ public:
     };
 
     explicit RowWidget(Row row, QWidget* trailing = nullptr, QWidget* parent = nullptr);
-    explicit RowWidget(Parts parts, QWidget* parent = nullptr);
+    explicit RowWidget(Parts parts, const RowSpacing& spacing = {}, QWidget* parent = nullptr);
+
+    // The row of an unpadded dashboard panel (work to mark, drafts, recent
+    // activity, applications waiting): a title (14.5 semi-bold) and the line
+    // under it (13, muted; none when empty), each kept to one line.
+    static RowWidget* inPanel(QWidget* leading, const QString& title, const QString& subtitle,
+                              QWidget* trailing, const RowSpacing& spacing = RowSpacing::panel,
+                              QWidget* parent = nullptr);
 
     // The title and subtitle of a row of widgets, in the painted rows' fonts
     // (objectNames "row-title" and "row-subtitle"). The subtitle wraps.
@@ -169,9 +207,6 @@ public:
     const Row& row() const { return row_; }
     void setClickable(bool clickable); // pointing hand, hover and `clicked`
     bool isClickable() const { return clickable_; }
-    // The space at the left and right of the row (RowMetrics::paddingX); rows in a
-    // panel take the panel's own padding so that they line up with its title.
-    void setInset(int inset);
     QWidget* trailingWidget() const { return trailing_; }
 
     QSize sizeHint() const override;
@@ -197,5 +232,4 @@ private:
     QWidget* middle_ = nullptr; // the widget texts of a row of widgets
     bool clickable_ = false;
     bool hover_ = false;
-    int inset_ = RowMetrics::paddingX;
 };

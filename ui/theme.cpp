@@ -19,6 +19,7 @@
 #include <QPixmapCache>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QThread>
@@ -298,6 +299,59 @@ QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidg
     return label;
 }
 
+namespace {
+
+struct AccentLook {
+    Accent accent;
+    const char* name; // the value of the button's "fill" or "outline" property
+    QColor colour;
+};
+const AccentLook accentLooks[] = {
+    {Accent::blue, "blue", blue},   {Accent::green, "green", green}, {Accent::amber, "amber", amber},
+    {Accent::red, "red", errorRed}, {Accent::live, "live", red},
+};
+
+const AccentLook& _look(Accent accent) {
+    for (const AccentLook& look : accentLooks)
+        if (look.accent == accent)
+            return look;
+    return accentLooks[0];
+}
+
+// The rules of the buttons in an accent, a filled and an outlined one for each
+// (the filled blue one is the primary button above).
+QString _accentSheet() {
+    QString sheet;
+    for (const AccentLook& look : accentLooks) {
+        const QString name = QLatin1String(look.name);
+        const QString filled = QStringLiteral("QPushButton[fill=\"%1\"]").arg(name);
+        sheet += QStringLiteral("%1 { background: %2; color: %3; border: none; }\n"
+                                "%1:hover { background: %4; }\n"
+                                "%1:disabled { background: %5; color: %3; }\n")
+                     .arg(filled, css(look.colour), css(onFill), css(look.colour.darker(112)),
+                          css(look.colour.lighter(170)));
+        sheet += QStringLiteral("QPushButton[outline=\"%1\"] { color: %2; border-color: %2; }\n")
+                     .arg(name, css(look.colour));
+    }
+    return sheet;
+}
+
+} // namespace
+
+QColor accentColour(Accent accent) {
+    return _look(accent).colour;
+}
+
+void fillButton(QPushButton* button, Accent accent) {
+    const bool primary = accent == Accent::blue;
+    button->setProperty("primary", primary);
+    button->setProperty("fill", primary ? QVariant() : QVariant(QLatin1String(_look(accent).name)));
+}
+
+void outlineButton(QPushButton* button, Accent accent) {
+    button->setProperty("outline", QLatin1String(_look(accent).name));
+}
+
 void apply(QApplication& app) {
     applyFonts(app);
     applyStyle(app);
@@ -364,7 +418,6 @@ QPushButton:disabled { color: %7; border-color: %2; }
 QPushButton[primary="true"] { background: %4; color: white; border: none; }
 QPushButton[primary="true"]:hover { background: #1A3F9C; }
 QPushButton[primary="true"]:disabled { background: #A9B7DC; color: white; }
-QPushButton[danger="true"] { background: %5; color: white; border: none; }
 QPushButton[flat="true"] { background: transparent; border: none; color: %4; padding: 6px 8px; }
 QPushButton[flat="true"]:hover { background: %6; }
 QCheckBox, QRadioButton { spacing: 8px; color: %3; }
@@ -382,7 +435,7 @@ QFrame#section-card { background: %8; border: 1px solid %9; border-radius: 12px;
 )")
                               .arg(css(ink), css(line), css(text), css(blue), css(errorRed),
                                    QStringLiteral("#EEF2FB"), css(muted), css(surface), css(cardBorder));
-    app.setStyleSheet(sheet);
+    app.setStyleSheet(sheet + _accentSheet());
 }
 
 } // namespace Brand

@@ -13,6 +13,7 @@
 
 class QApplication;
 class QLabel;
+class QPushButton;
 
 namespace Brand {
 
@@ -34,6 +35,8 @@ inline const QColor lightIcon{0xB4, 0xB9, 0xCC};  // the icon of an empty note
 inline const QColor track{0xED, 0xEF, 0xF6};      // the unfilled part of meters
 inline const QColor shade{0xF4, 0xF5, 0xFA};      // quiet fills: neutral pills and chips
 inline const QColor scrim{0x00, 0x00, 0x00, 82};  // behind a dialog
+inline const QColor onFill{0xFF, 0xFF, 0xFF};     // text and icons on a colour (filled buttons)
+inline const QColor noticeLink{0xA9, 0xC1, 0xFF}; // the actions of a notice, on its ink fill
 
 // The tones' own colours: a strong one for text and icons, a soft one for fills.
 inline const QColor green{0x12, 0x62, 0x45};
@@ -44,6 +47,7 @@ inline const QColor orange{0xB9, 0x40, 0x0A};
 inline const QColor orangeSoft{0xFE, 0xF0, 0xE7};
 inline const QColor redSoft{0xFD, 0xEB, 0xEC};
 inline const QColor blueSoft{0xE8, 0xED, 0xFB};
+inline const QColor blueSoftHover{0xDC, 0xE4, 0xF8}; // a blue soft fill under the pointer
 inline const QColor sky{0x0E, 0x7F, 0xB8};
 inline const QColor skySoft{0xE3, 0xF2, 0xFA};
 inline const QColor purpleSoft{0xF2, 0xEB, 0xF7};
@@ -70,6 +74,22 @@ QIcon icon(const QString& name, const QColor& color = Brand::muted, int size = 2
 QFont iconFont(int pixelSize = 24);
 // A label showing one Material icon glyph.
 QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidget* parent = nullptr);
+
+// Buttons in a colour that says what they do (handing in a test, a decision on
+// an application, joining a class that is live now). Filled: the colour behind
+// white text, a darker shade under the pointer, a paler one while disabled; a
+// filled blue button is the `primary` look of a page's main action. Outlined:
+// text, icon and border in the colour on white.
+enum class Accent {
+    blue,  // going ahead, reactivating
+    green, // handing in, approving
+    amber, // asking for more
+    red,   // refusing, suspending, signing out (the error red)
+    live,  // joining a live class (the brand red)
+};
+QColor accentColour(Accent accent);
+void fillButton(QPushButton* button, Accent accent);
+void outlineButton(QPushButton* button, Accent accent);
 
 // Applies the theme (fonts, palette, style sheet) to the whole application.
 ORLAVI_EXPORT void apply(QApplication& app);

@@ -7,6 +7,7 @@
 #include "ui/dialogs.h"
 #include "ui/elided_label.h"
 #include "ui/error_panel.h"
+#include "ui/form_errors.h"
 #include "ui/format.h"
 #include "ui/loader.h"
 #include "ui/now.h"
@@ -17,4 +18,3 @@
 #include "ui/section.h"
 #include "ui/spinner.h"
 #include "ui/text_role.h"
-#include "ui/while_shown.h"

@@ -781,6 +781,32 @@ private slots:
         QCOMPARE(demo_.get("/home", token).status, 200);
     }
 
+    // A live class placed for a test: in the learner's first class, starting when asked,
+    // among her live classes at once.
+    void placedLiveClass() {
+        const std::string token = demo_.signIn("ada@orlavi.test", "learner-2025");
+        const Answer placed = demo_.control(
+            "/live-classes",
+            {{"email", "ada@orlavi.test"}, {"starts_in_seconds", 310}, {"title", "Extra maths"}});
+        QVERIFY2(placed.status == 200, answerText(placed));
+        const Json live = placed.data();
+        bool found = false;
+        const Json home = demo_.get("/home", token).data();
+        for (const Json& item : home["live"])
+            if (item["id"] == live["id"]) {
+                found = true;
+                JSON_COMPARE(item["title"], "Extra maths");
+                JSON_COMPARE(item["starts_at"], live["starts_at"]);
+                JSON_COMPARE(item["school_slug"], live["school_slug"]);
+                JSON_COMPARE(item["status"], "scheduled");
+            }
+        QVERIFY(found);
+        QCOMPARE(demo_.control("/live-classes", {{"email", "nobody@orlavi.test"}, {"starts_in_seconds", 5}})
+                     .status,
+                 404);
+        QCOMPARE(demo_.control("/live-classes", {{"email", "ada@orlavi.test"}}).status, 422);
+    }
+
     // What anyone can send before signing in: refused at once, and the service
     // goes on answering.
     void hostileBodies_data() {

@@ -79,6 +79,22 @@ QCoro::Task<bool> FakeUrlOpener::reveal(QString path) {
     co_return !refuse;
 }
 
+QCoro::Task<quint32> FakeNotifier::show(DesktopNote note) {
+    if (refuse)
+        co_return quint32(0);
+    const quint32 id = note.replaces && !closedIds.contains(note.replaces) ? note.replaces : next_++;
+    shown.append(std::move(note));
+    ids.append(id);
+    co_return id;
+}
+
+void FakeNotifier::close(quint32 id) {
+    if (ids.contains(id) && !closedIds.contains(id)) {
+        closedIds.append(id);
+        emit closed(id);
+    }
+}
+
 FakeFolders::FakeFolders() {
     QDir root(root_.path());
     root.mkpath(u"support"_s);
@@ -100,11 +116,13 @@ FakePlatform::FakePlatform()
     : store_(new FakeCredentialStore)
     , chooser_(new FakeFileChooser)
     , opener_(new FakeUrlOpener)
-    , folders_(new FakeFolders) {
+    , folders_(new FakeFolders)
+    , notifier_(new FakeNotifier) {
     Platform::setCredentialStore(store_);
     Platform::setFileChooser(chooser_);
     Platform::setUrlOpener(opener_);
     Platform::setFolders(folders_);
+    Platform::setNotifier(notifier_);
 }
 
 FakePlatform::~FakePlatform() {
@@ -112,4 +130,5 @@ FakePlatform::~FakePlatform() {
     Platform::setFileChooser(nullptr);
     Platform::setUrlOpener(nullptr);
     Platform::setFolders(nullptr);
+    Platform::setNotifier(nullptr);
 }

@@ -11,9 +11,12 @@
 //   platform.opener().opened                             // every URL asked to open, in order
 //   platform.opener().revealed                           // every file asked to show in its folder
 //   platform.folders().appSupport()                      // a fresh temporary folder per FakePlatform
+//   platform.notifier().shown                            // every desktop note asked for, in order
+//   platform.notifier().tray = true;                     // the desktop has a tray
 //
 // The credential store answers on a later turn of the event loop, as a real one does.
 
+#include "platform/notifier.h"
 #include "platform/platform.h"
 
 #include <QList>
@@ -69,6 +72,26 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>();
 };
 
+// Shows nothing: records each note with the id it was given, and plays the
+// user's part on demand (invoke, dismiss).
+class FakeNotifier : public Notifier {
+public:
+    QList<DesktopNote> shown;
+    QList<quint32> ids; // of `shown`, in order
+    QList<quint32> closedIds;
+    bool tray = false;
+    bool refuse = false; // show() answers 0, as a desktop without a server or a tray
+
+    QCoro::Task<quint32> show(DesktopNote note) override;
+    void close(quint32 id) override;
+    bool hasTray() const override { return tray; }
+
+    void invoke(quint32 id, const QString& key) { emit actionInvoked(id, key); }
+
+private:
+    quint32 next_ = 1;
+};
+
 class FakeFolders : public StandardFolders {
 public:
     FakeFolders();
@@ -91,6 +114,8 @@ public:
     FakeFileChooser& chooser() { return *chooser_; }
     FakeUrlOpener& opener() { return *opener_; }
     FakeFolders& folders() { return *folders_; }
+    // Registered until a test registers another notifier.
+    FakeNotifier& notifier() { return *notifier_; }
 
 private:
     // Owned by the Platform registry while registered.
@@ -98,4 +123,5 @@ private:
     FakeFileChooser* chooser_;
     FakeUrlOpener* opener_;
     FakeFolders* folders_;
+    FakeNotifier* notifier_;
 };

@@ -4,15 +4,16 @@
 #include "platform/config.h"
 #include "session/session.h"
 #include "support/clock.h"
+#include "support/demo_service.h"
 #include "support/fake_platform.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
+#include "support/wait.h"
 #include "ui/dialogs.h"
 #include "ui/loader.h"
 #include "ui/page_stack.h"
 #include "ui/section.h"
 
-#include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QTest>
@@ -58,11 +59,28 @@ void PageFixture::tearDown() {
     platform_ = nullptr;
     delete clock_;
     clock_ = nullptr;
+    delete demo_;
+    demo_ = nullptr;
     setNoticeDuration(0);
 }
 
-void PageFixture::signIn(const Json& user) {
-    QCoro::waitFor(session_->adopt(u"user-token"_s, Record(user)));
+void PageFixture::signIn(const Json& user, const QString& token) {
+    TestWait::done(session_->adopt(token, Record(user)));
+}
+
+void PageFixture::useService(const QString& site, std::chrono::milliseconds deadline) {
+    delete clock_;
+    clock_ = nullptr;
+    delete session_;
+    session_ = new Session(new Api(new QNetworkAccessManager, site, deadline));
+}
+
+QString PageFixture::startDemo(std::chrono::milliseconds deadline) {
+    delete demo_;
+    demo_ = new DemoService;
+    if (!demo_->site().isEmpty())
+        useService(demo_->site(), deadline);
+    return demo_->site();
 }
 
 SignedIn::SignedIn(const Json& user) {

@@ -29,6 +29,7 @@
 #include <chrono>
 #include <optional>
 
+class DemoService;
 class PageStack;
 class QWidget;
 class Session;
@@ -47,8 +48,16 @@ public:
         std::chrono::milliseconds deadline = std::chrono::seconds(5);
     };
 
-    // The user record `user` adopted with the token "user-token", as after signing in.
-    void signIn(const Json& user);
+    // The user record `user` adopted with `token`, as after signing in.
+    void signIn(const Json& user, const QString& token = QStringLiteral("user-token"));
+    // For a test against a real service at `site` (the demo service): a session
+    // there in place of the scripted one, on the real clock, which is the
+    // service's. Whatever holds the old session goes first.
+    void useService(const QString& site, std::chrono::milliseconds deadline = std::chrono::seconds(20));
+    // Starts the demo service for this test and uses it as above; tearDown ends
+    // the pages and the session before the service, so that it stops at once.
+    // Gives the service's address, empty (the session unchanged) when it did not start.
+    QString startDemo(std::chrono::milliseconds deadline = std::chrono::seconds(20));
 
 protected:
     void setUp() { setUp(Options()); }
@@ -62,6 +71,9 @@ public:
     Session* session_ = nullptr;
     QWidget* window_ = nullptr;
     PageStack* stack_ = nullptr;
+
+private:
+    DemoService* demo_ = nullptr;
 };
 
 // A signed-in session without a window or clock, for the shell's tests.
