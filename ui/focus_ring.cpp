@@ -92,6 +92,7 @@ public:
     using QObject::QObject;
 
     bool shownOn(const QWidget* w) const { return ring_ && ring_->parentWidget() == w; }
+    bool keyboardInUse() const { return keyboardInUse_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -152,6 +153,24 @@ void install(QApplication& app) {
 
 bool isShownOn(const QWidget* widget) {
     return _policy() && _policy()->shownOn(widget);
+}
+
+bool keyboardInUse() {
+    return _policy() && _policy()->keyboardInUse();
+}
+
+void paint(QPainter* painter, const QRectF& rect) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF outer = rect.adjusted(1, 1, -1, -1);
+    const qreal radius = std::min<qreal>(8, outer.height() / 2);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(Brand::blue, 2));
+    painter->drawRoundedRect(outer, radius, radius);
+    painter->setPen(QPen(Qt::white, 1));
+    painter->drawRoundedRect(outer.adjusted(1.5, 1.5, -1.5, -1.5), std::max<qreal>(0, radius - 1.5),
+                             std::max<qreal>(0, radius - 1.5));
+    painter->restore();
 }
 
 } // namespace FocusRing

@@ -13,6 +13,8 @@
 #include "orlavi_export.h"
 
 class QApplication;
+class QPainter;
+class QRectF;
 class QWidget;
 
 namespace FocusRing {
@@ -22,5 +24,13 @@ ORLAVI_EXPORT void install(QApplication& app);
 
 // Whether `widget` shows the ring now (for tests).
 ORLAVI_EXPORT bool isShownOn(const QWidget* widget);
+
+// Whether the keyboard is what the user works with now: a key was pressed
+// since the last mouse click. Controls that draw the ring themselves (the
+// current row of a list) show it only then.
+ORLAVI_EXPORT bool keyboardInUse();
+
+// Draws the ring inside `rect`, for controls that draw it themselves.
+ORLAVI_EXPORT void paint(QPainter* painter, const QRectF& rect);
 
 } // namespace FocusRing
