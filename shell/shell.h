@@ -32,6 +32,7 @@
 #include "shell/navigation.h"
 #include "ui/navigator.h"
 #include "ui/page_stack.h"
+#include "ui/refresh_area.h"
 
 #include <QDateTime>
 #include <QList>
@@ -72,6 +73,9 @@ public:
     void openChild(QWidget* from, qint64 childId) override;
     // Builds the page area afresh, so that its page fetches again.
     void refresh();
+    // The page on show was refreshed by itself (F5, the pull-down gesture): the
+    // top bar's time moves on, the page area stays.
+    void noteRefreshed();
     // The sidebar's callback: the current item goes back to its root page without
     // reloading; another item becomes the current page.
     void select(const QString& key);
@@ -118,7 +122,7 @@ private:
 QString badgeText(qint64 count);
 
 // The signed-in frame. The root gate makes one per user id.
-class Shell : public QWidget {
+class Shell : public QWidget, public RefreshWatcher {
     Q_OBJECT
 public:
     explicit Shell(Session* session, QWidget* parent = nullptr);
@@ -134,6 +138,8 @@ public:
     bool compact() const;
 
     static constexpr int compactBelow = 980;
+
+    void pageRefreshed() override { state_->noteRefreshed(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -55,7 +55,13 @@ struct FocusBench {
         window.activateWindow();
     }
 
+    // The control and a little around it: a filled button's ring stands apart from it.
     QImage shot() {
+        QApplication::processEvents();
+        return window.grab(control->geometry().adjusted(-6, -6, 6, 6)).toImage();
+    }
+    // The control alone.
+    QImage inside() {
         QApplication::processEvents();
         return control->grab().toImage();
     }
@@ -174,6 +180,69 @@ private slots:
         bench.elsewhere->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(!bench.control->hasFocus());
         QCOMPARE(bench.shot(), unfocused);
+    }
+
+    // A button filled with a colour shows the ring alone, a little apart from it:
+    // nothing of the button itself changes (no light band inside its edge).
+    void filledButtonsShowTheRingAroundThem_data() {
+        QTest::addColumn<MakeControl>("make");
+        QTest::newRow("primary button") << MakeControl([](QWidget* p) { return _button(p, "primary"); });
+        QTest::newRow("red button") << MakeControl([](QWidget* p) {
+            auto* button = new QPushButton(u"Suspend"_s, p);
+            Brand::fillButton(button, Brand::Accent::red);
+            return button;
+        });
+        QTest::newRow("button with a colour of its own") << MakeControl([](QWidget* p) {
+            auto* button = new QPushButton(u"Suspend"_s, p);
+            button->setStyleSheet(u"QPushButton { background: #B42318; color: white; border: none; }"_s);
+            return button;
+        });
+        QTest::newRow("sign-in button")
+            << MakeControl([](QWidget* p) { return AuthStyle::primaryButton(u"Sign in"_s, p); });
+    }
+
+    void filledButtonsShowTheRingAroundThem() {
+        QFETCH(MakeControl, make);
+        FocusBench bench(make);
+        QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+        bench.elsewhere->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(bench.elsewhere->hasFocus());
+        const QImage plain = bench.inside();
+        bench.control->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(FocusRing::isShownOn(bench.control));
+        QCOMPARE(bench.inside(), plain);
+        // The ring: blue, three pixels out from the button's left edge, level with its middle.
+        const QImage around = bench.shot();
+        QCOMPARE(around.pixelColor(6 - 3, around.height() / 2), Brand::blue);
+        QVERIFY(around.pixelColor(6 - 1, around.height() / 2) != Brand::blue); // a gap
+    }
+
+    // After a mouse action no ring shows: a click on a control that had one
+    // takes it away, and a click that hides the focused control (Qt then hands
+    // the focus on "by Tab") shows none on the next. A key brings it back.
+    void noRingAfterAMouseAction() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* first = new QPushButton(u"Hide me"_s, &window);
+        auto* second = new QPushButton(u"Next"_s, &window);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        QObject::connect(first, &QPushButton::clicked, first, &QWidget::hide);
+        window.resize(300, 200);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Shift);
+        second->setFocus(Qt::TabFocusReason);
+        first->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(FocusRing::isShownOn(first));
+        QTest::mousePress(first, Qt::LeftButton);
+        QVERIFY(!FocusRing::isShownOn(first));
+        QTest::mouseRelease(first, Qt::LeftButton);
+        QTRY_VERIFY(second->hasFocus());
+        QVERIFY(!FocusRing::isShownOn(second));
+        QTest::keyClick(second, Qt::Key_Right);
+        QVERIFY(FocusRing::isShownOn(second));
     }
 
     // A click gives a button the focus without the ring, as elsewhere on the

@@ -2,61 +2,114 @@
 
 #include "ui/theme.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTextEdit>
 
 namespace FocusRing {
 
 namespace {
 
-// Drawn inside the control's own rectangle, above its children: a ring outside
-// it would be cut off wherever the control fills its parent (a row in a card,
-// an item in the sidebar). Blue with a white inner line, so it shows on white
-// controls and on filled blue ones.
+// A control filled with a colour of its own (a primary button in the brand
+// blue, a decision's red or green): a blue ring drawn on it would not show.
+bool _filled(const QWidget* w) {
+    if (!qobject_cast<const QAbstractButton*>(w))
+        return false;
+    if (auto* push = qobject_cast<const QPushButton*>(w); push && push->isFlat())
+        return false;
+    // The style sheet's background is the palette's once the control is polished.
+    const QColor fill = w->palette().color(w->backgroundRole());
+    return fill.alpha() > 200 && (fill.valueF() < 0.85 || fill.hsvSaturationF() > 0.35);
+}
+
+constexpr int outsideGap = 2; // between a filled control and its ring
+constexpr qreal ringWidth = 2;
+constexpr qreal cornerRadius = 8; // the buttons' and rows' own
+
+void _paintRing(QPainter* painter, const QRectF& rect, qreal radius) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF line = rect.adjusted(ringWidth / 2, ringWidth / 2, -ringWidth / 2, -ringWidth / 2);
+    radius = std::min(radius, line.height() / 2);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(Brand::blue, ringWidth));
+    painter->drawRoundedRect(line, radius, radius);
+    painter->restore();
+}
+
+// The ring alone, blue, with nothing inside it. Drawn inside the control's own
+// rectangle, above its children: a ring outside it would be cut off wherever the
+// control fills its parent (a row in a card, an item in the sidebar). Around a
+// filled control it goes outside, a little apart from it, in the parent.
 class Ring : public QWidget {
 public:
     explicit Ring(QWidget* host)
-        : QWidget(host) {
+        : QWidget(_filled(host) && host->parentWidget() ? host->parentWidget() : host)
+        , host_(host)
+        , outside_(parentWidget() != host) {
         setObjectName(QStringLiteral("focus-ring"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
         host->installEventFilter(this);
-        setGeometry(host->rect());
-        raise();
+        if (outside_) {
+            parentWidget()->installEventFilter(this);
+            connect(host, &QObject::destroyed, this, &QObject::deleteLater);
+        }
+        _place();
         show();
     }
 
+    QWidget* host() const { return host_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parentWidget()) {
-            if (event->type() == QEvent::Resize)
-                setGeometry(parentWidget()->rect());
-            else if (event->type() == QEvent::ChildAdded)
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
+            if (watched == host_)
+                _place();
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (watched == host_ && outside_)
+                setVisible(host_->isVisible());
+            break;
+        case QEvent::ChildAdded:
+            if (watched == parentWidget())
                 raise();
+            break;
+        default:
+            break;
         }
         return false;
     }
 
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF outer = QRectF(rect()).adjusted(1, 1, -1, -1);
-        const qreal radius = std::min<qreal>(8, outer.height() / 2);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Brand::blue, 2));
-        p.drawRoundedRect(outer, radius, radius);
-        p.setPen(QPen(Brand::surface, 1));
-        p.drawRoundedRect(outer.adjusted(1.5, 1.5, -1.5, -1.5), std::max<qreal>(0, radius - 1.5),
-                          std::max<qreal>(0, radius - 1.5));
+        _paintRing(&p, rect(), outside_ ? cornerRadius + outsideGap + ringWidth : cornerRadius);
     }
+
+private:
+    void _place() {
+        if (!host_)
+            return;
+        const int grow = outside_ ? outsideGap + int(ringWidth) : 0;
+        setGeometry(outside_ ? host_->geometry().adjusted(-grow, -grow, grow, grow) : host_->rect());
+        raise();
+    }
+
+    QPointer<QWidget> host_;
+    bool outside_;
 };
 
 bool _wantsRing(QWidget* w) {
@@ -70,14 +123,16 @@ bool _wantsRing(QWidget* w) {
            !qobject_cast<QTextEdit*>(w) && !qobject_cast<QPlainTextEdit*>(w) && !qobject_cast<QComboBox*>(w);
 }
 
-// Tab and shortcuts always show it; focus the program moves (a dialog handing
-// it back to the button that opened it) only while the keyboard is in use.
-bool _shows(Qt::FocusReason reason, bool keyboardInUse) {
+// Tab and shortcuts show it unless the mouse was used last (Qt hands the focus
+// on "by Tab" when a click hides or disables the focused control); focus the
+// program moves (a dialog handing it back to the button that opened it) only
+// while the keyboard is in use.
+bool _shows(Qt::FocusReason reason, bool keyboardInUse, bool mouseLast) {
     switch (reason) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
     case Qt::ShortcutFocusReason:
-        return true;
+        return !mouseLast;
     case Qt::MouseFocusReason:
     case Qt::PopupFocusReason:
     case Qt::ActiveWindowFocusReason:
@@ -91,17 +146,29 @@ class Policy : public QObject {
 public:
     using QObject::QObject;
 
-    bool shownOn(const QWidget* w) const { return ring_ && ring_->parentWidget() == w; }
+    bool shownOn(const QWidget* w) const { return ring_ && ring_->host() == w; }
     bool keyboardInUse() const { return keyboardInUse_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress)
-            keyboardInUse_ = true;
-        else if (event->type() == QEvent::MouseButtonPress)
-            keyboardInUse_ = false;
-        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            _keyPressed(watched, static_cast<QKeyEvent*>(event));
             return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // After a mouse action no ring shows, also where one showed before.
+            keyboardInUse_ = false;
+            mouseLast_ = true;
+            wasShownOn_ = nullptr;
+            _hide();
+            return false;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            break;
+        default:
+            return false;
+        }
         if (!watched->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(watched);
@@ -109,11 +176,11 @@ protected:
         if (event->type() == QEvent::FocusIn) {
             // Coming back to the window, the ring comes back where it was.
             const bool back = reason == Qt::ActiveWindowFocusReason && wasShownOn_ == w;
-            if (_wantsRing(w) && (_shows(reason, keyboardInUse_) || back))
+            if (_wantsRing(w) && (_shows(reason, keyboardInUse_, mouseLast_) || back))
                 _show(w);
             else
                 _hide();
-        } else if (ring_ && ring_->parentWidget() == w) {
+        } else if (ring_ && ring_->host() == w) {
             wasShownOn_ = reason == Qt::ActiveWindowFocusReason ? w : nullptr;
             _hide();
         }
@@ -121,6 +188,26 @@ protected:
     }
 
 private:
+    // A key pressed on a control focused with the mouse shows its ring: the
+    // keyboard is in use from now on. Modifiers alone count as use, but show nothing yet.
+    void _keyPressed(QObject* watched, const QKeyEvent* key) {
+        keyboardInUse_ = true;
+        mouseLast_ = false;
+        QWidget* focus = QApplication::focusWidget();
+        if (watched != focus || !focus || ring_ || !_wantsRing(focus))
+            return;
+        switch (key->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+        case Qt::Key_AltGr:
+            return;
+        default:
+            _show(focus);
+        }
+    }
+
     void _show(QWidget* w) {
         _hide();
         ring_ = new Ring(w);
@@ -135,6 +222,7 @@ private:
     // Until the first key, focus the program moves (a page's first control on
     // opening) shows no ring: most people start with the mouse.
     bool keyboardInUse_ = false;
+    bool mouseLast_ = false; // the last input was the mouse
 };
 
 QPointer<Policy>& _policy() {
@@ -160,17 +248,7 @@ bool keyboardInUse() {
 }
 
 void paint(QPainter* painter, const QRectF& rect) {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF outer = rect.adjusted(1, 1, -1, -1);
-    const qreal radius = std::min<qreal>(8, outer.height() / 2);
-    painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(Brand::blue, 2));
-    painter->drawRoundedRect(outer, radius, radius);
-    painter->setPen(QPen(Qt::white, 1));
-    painter->drawRoundedRect(outer.adjusted(1.5, 1.5, -1.5, -1.5), std::max<qreal>(0, radius - 1.5),
-                             std::max<qreal>(0, radius - 1.5));
-    painter->restore();
+    _paintRing(painter, rect, cornerRadius);
 }
 
 } // namespace FocusRing

@@ -5,15 +5,23 @@
 #include "ui/focus_keeper.h"
 #include "ui/theme.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -195,7 +203,70 @@ QCoro::Task<bool> PageStack::push(QWidget* page, QString title, std::optional<Ap
     co_return byBack;
 }
 
+namespace {
+
+// Keys that a control of this kind uses itself: text, drop-downs and lists.
+bool _usesPageKeys(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// The scrolling part of `page` that `focus` is in, else the largest one shown.
+QAbstractScrollArea* _scrollerOf(QWidget* page, QWidget* focus) {
+    for (QWidget* w = focus; w && w != page; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w); area && page->isAncestorOf(area))
+            return area;
+    QAbstractScrollArea* best = nullptr;
+    for (auto* area : page->findChildren<QScrollArea*>())
+        if (area->isVisible() && (!best || area->width() * area->height() > best->width() * best->height()))
+            best = area;
+    return best;
+}
+
+} // namespace
+
+// Page Up, Page Down, Home and End scroll the page on show from wherever the
+// focus is, unless it is in something that uses them itself.
+bool PageStack::_scrollKey(QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::NoModifier &&
+        !(mods == Qt::ControlModifier && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)))
+        return false;
+    QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+    switch (key->key()) {
+    case Qt::Key_PageUp:
+        action = QAbstractSlider::SliderPageStepSub;
+        break;
+    case Qt::Key_PageDown:
+        action = QAbstractSlider::SliderPageStepAdd;
+        break;
+    case Qt::Key_Home:
+        action = QAbstractSlider::SliderToMinimum;
+        break;
+    case Qt::Key_End:
+        action = QAbstractSlider::SliderToMaximum;
+        break;
+    default:
+        return false;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* page = d->top();
+    if (!page || !isVisible() || (focus && _usesPageKeys(focus)) || Dialog::current(window()))
+        return false;
+    QAbstractScrollArea* scroller = _scrollerOf(page, focus);
+    if (!scroller)
+        return false;
+    scroller->verticalScrollBar()->triggerAction(action);
+    return true;
+}
+
 bool PageStack::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget() &&
+        watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window()) {
+        if (_scrollKey(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
     if (event->type() == QEvent::MouseButtonRelease && depth() > 0) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);

@@ -80,6 +80,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    bool _scrollKey(class QKeyEvent* key);
     void _closeTop(bool byBack);
     void _closeTop();
     void _showTrailing();

@@ -129,6 +129,13 @@ QCoro::Task<> RefreshArea::_runRefresh() {
     _setPull(restPull);
     indicator_->setSpinning(true);
     emit refreshStarted();
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* watcher = dynamic_cast<RefreshWatcher*>(w)) {
+            watcher->pageRefreshed();
+            break;
+        }
+    if (!self)
+        co_return;
 
     const Refresh refresh = onRefresh_;
     try {

@@ -16,6 +16,15 @@
 
 class RefreshIndicator;
 
+// A frame around the pages that shows when the page on show was refreshed (the
+// shell's top bar): the area tells the nearest one around it whenever the user
+// refreshes (F5, the pull-down gesture).
+class RefreshWatcher {
+public:
+    virtual ~RefreshWatcher() = default;
+    virtual void pageRefreshed() = 0;
+};
+
 class RefreshArea : public QScrollArea {
     Q_OBJECT
 public:
