@@ -11,6 +11,7 @@
 #include "support/page_fixture.h"
 #include "ui/page_stack.h"
 #include "ui/refresh_area.h"
+#include "ui/row_list.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +36,25 @@ QByteArray alerts(int count) {
                         {"read", false},
                         {"link", ""}});
     return QByteArray::fromStdString(Json{{"data", rows}, {"meta", Json::object()}}.dump());
+}
+
+QByteArray alertsFrom(int first, int count, const Json& meta) {
+    Json rows = Json::array();
+    for (int id = first; id < first + count; ++id)
+        rows.push_back({{"id", id},
+                        {"title", "Alert " + std::to_string(id)},
+                        {"body", "A message."},
+                        {"created_at", "2025-03-04T10:00:00"},
+                        {"read", true},
+                        {"link", ""}});
+    return QByteArray::fromStdString(Json{{"data", rows}, {"meta", meta}}.dump());
+}
+
+void wheelUp(QWidget* target) {
+    const QPointF pos(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(pos, target->mapToGlobal(pos), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
 }
 
 } // namespace pagekeys
@@ -108,6 +129,39 @@ private slots:
         QCOMPARE(field->cursorPosition(), 16);
         QTest::keyClick(field, Qt::Key_PageDown);
         QCOMPARE(bar_->value(), 0);
+    }
+
+    // Alerts with an older page loaded: a wheel that scrolls back up to the top,
+    // click by click and on past it, keeps every alert; a deliberate pull (after
+    // a moment at the top) refreshes.
+    void wheelToTheTopKeepsOlderAlerts() {
+        server_->on("GET", "/api/v1/notifications", 200, pagekeys::alertsFrom(1, 20, {{"next_before", 900}}));
+        auto* page = new NotificationsPage(session_);
+        stack_->setRoot(page);
+        QTRY_VERIFY(!page->isLoading());
+        server_->on("GET", "/api/v1/notifications", 200, pagekeys::alertsFrom(21, 20, Json::object()));
+        page->findChild<QPushButton*>(u"show-older"_s)->click();
+        auto* list = page->findChild<RowList*>(u"alerts-list"_s);
+        QTRY_COMPARE(list->model()->rowCount(), 40);
+        auto* area = page->findChild<RefreshArea*>();
+        QScrollBar* bar = area->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 600);
+        bar->setValue(400);
+        for (int click = 0; click < 12; ++click) {
+            pagekeys::wheelUp(area->viewport());
+            QTest::qWait(260);
+        }
+        QCOMPARE(bar->value(), 0);
+        QTest::qWait(300);
+        QCOMPARE(server_->requestsTo(u"/api/v1/notifications"_s).size(), 2);
+        QCOMPARE(list->model()->rowCount(), 40);
+
+        QTest::qWait(500);
+        server_->on("GET", "/api/v1/notifications", 200, pagekeys::alertsFrom(1, 20, {{"next_before", 900}}));
+        pagekeys::wheelUp(area->viewport());
+        pagekeys::wheelUp(area->viewport());
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/notifications"_s).size(), 3);
+        QTRY_COMPARE(list->model()->rowCount(), 20);
     }
 
     // F5 in the frame: the page loads again (it is not rebuilt: what it shows
