@@ -32,8 +32,7 @@ ApiException _cancelled() {
 }
 
 ApiException _badResponse(int status) {
-    return ApiException(u"bad_response"_s,
-                        u"ORLAVI sent an answer this app does not understand. Try again shortly."_s, status);
+    return ApiException::badResponse(status);
 }
 
 // The decoded body shared as a root for handles, or null when it cannot be read.
@@ -225,9 +224,13 @@ QUrl Api::uri(const QString& path, const Query& query) const {
 }
 
 Api::Headers Api::_headers() const {
+    return _headers(token_);
+}
+
+Api::Headers Api::_headers(const std::optional<QString>& bearer) const {
     Headers headers{{"Accept", "application/json"}, {"X-ORLAVI-App", QByteArray(_appIdentity.data())}};
-    if (token_)
-        headers.append({"Authorization", "Bearer " + token_->toUtf8()});
+    if (bearer)
+        headers.append({"Authorization", "Bearer " + bearer->toUtf8()});
     return headers;
 }
 
@@ -269,7 +272,11 @@ QCoro::Task<JsonRef> Api::get(QString path, Query query) {
 }
 
 QCoro::Task<JsonRef> Api::post(QString path, Json body) {
-    QNetworkRequest request = _request(uri(path), _headers(), tls_);
+    return postAs(token_, std::move(path), std::move(body));
+}
+
+QCoro::Task<JsonRef> Api::postAs(std::optional<QString> bearer, QString path, Json body) {
+    QNetworkRequest request = _request(uri(path), _headers(bearer), tls_);
     request.setRawHeader("Content-Type", "application/json");
     // Texts that are not valid UTF-8 cannot come from QString; replace rather than fail if one ever does.
     const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);

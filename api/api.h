@@ -114,6 +114,9 @@ public:
     QCoro::Task<Record> getFull(QString path, Query query = {});
     // POSTs `body` (a JSON object) and gives the answer's `data`.
     QCoro::Task<JsonRef> post(QString path, Json body = Json::object());
+    // The same, sent with `bearer` whatever the token is now: work begun for one
+    // sign-in (a test's answers) never goes out as another, nor as nobody.
+    QCoro::Task<JsonRef> postAs(std::optional<QString> bearer, QString path, Json body = Json::object());
     // One multipart/form-data POST: the text parts first, in order, then one part
     // per file under `fileField`. `onProgress` follows the upload when given.
     // `cancel`, when given, calls the post off on its `cancelled` signal: the
@@ -139,6 +142,8 @@ private:
 
     // Accept, X-ORLAVI-App and, when signed in, Authorization; made afresh each call.
     Headers _headers() const;
+    // The same with `bearer` as the token (none: no Authorization header).
+    Headers _headers(const std::optional<QString>& bearer) const;
     // Starts the request and decodes its answer into a JSON object.
     QCoro::Task<Record> _send(Starter start);
     // Starts the request and waits, within the deadline, for the whole answer,

@@ -20,6 +20,13 @@ public:
         , fields_(std::move(fields))
         , what_(message_.toStdString()) {}
 
+    // An answer the app cannot read.
+    static ApiException badResponse(int status) {
+        return ApiException(
+            QStringLiteral("bad_response"),
+            QStringLiteral("ORLAVI sent an answer this app does not understand. Try again shortly."), status);
+    }
+
     const QString& code() const { return code_; }
     const QString& message() const { return message_; }
     int status() const { return status_; }

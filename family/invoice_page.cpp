@@ -1,6 +1,8 @@
 #include "family/invoice_page.h"
 
 #include "ui/page_stack.h"
+#include "ui/printed_records.h"
+#include "ui/printing.h"
 
 #include "platform/app_link.h"
 
@@ -72,7 +74,12 @@ InvoicePage::InvoicePage(Session* session, qint64 childId, qint64 invoiceId, QWi
     setObjectName(u"invoice-page"_s);
     auto* loader = new Loader(
         [session, childId, invoiceId] { return fetchInvoice(&session->api(), childId, invoiceId); },
-        [](const Invoice& invoice, Loader::Reload reload) { return _build(invoice, std::move(reload)); },
+        [this, session, childId](const Invoice& invoice, Loader::Reload reload) {
+            offerPrinting(this, u"invoice"_s, [session, childId, invoice] {
+                return invoiceDocumentFor(&session->api(), childId, invoice);
+            });
+            return _build(invoice, std::move(reload));
+        },
         this);
     loader->setObjectName(u"invoice-loader"_s);
     bareLayout(this)->addWidget(loader);

@@ -1,5 +1,7 @@
 #include "host/platform_services.h"
 
+#include "documents/printed_document.h"
+
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QDBusMessage>
@@ -10,6 +12,8 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -199,6 +203,57 @@ QCoro::Task<bool> DesktopUrlOpener::reveal(QString path) {
     co_return opened;
 }
 
+namespace {
+
+// Hears how the print dialog ended; see FileDialogWaiter.
+class PrintDialogWaiter : public QObject {
+    Q_OBJECT
+public:
+    explicit PrintDialogWaiter(QPrintDialog* dialog) {
+        connect(
+            dialog, &QDialog::finished, this, [this](int result) { emit ended(result); },
+            Qt::QueuedConnection);
+        connect(
+            dialog, &QObject::destroyed, this, [this] { emit ended(QDialog::Rejected); },
+            Qt::QueuedConnection);
+    }
+signals:
+    void ended(int result);
+};
+
+bool _paint(std::shared_ptr<QPrinter> printer, std::shared_ptr<const Printable> document) {
+    return document->paint(printer.get());
+}
+
+} // namespace
+
+QCoro::Task<PrintOutcome> DialogPrinter::print(QWidget* parent, std::shared_ptr<const Printable> document) {
+    // The printer's own paper and margins to start with; the dialog may change them.
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(document->jobName());
+    printer->setCreator(QStringLiteral("ORLAVI desktop"));
+    // Without a printer of the system's (printing to a file), the user's own paper.
+    if (printer->printerName().isEmpty())
+        printer->setPageSize(systemPaper());
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
+    dialog->setWindowTitle(QStringLiteral("Print"));
+    dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                       QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies);
+    const std::unique_ptr<PrintDialogWaiter> waiter = std::make_unique<PrintDialogWaiter>(dialog);
+    dialog->open();
+    const int result = co_await qCoro(waiter.get(), &PrintDialogWaiter::ended);
+    if (!dialog)
+        co_return PrintOutcome::cancelled;
+    // Gone before the printer is handed to the painting thread, so nothing else touches it.
+    delete dialog.data();
+    if (result != QDialog::Accepted)
+        co_return PrintOutcome::cancelled;
+    // Laying out and painting every page (and, for a file, writing it) is
+    // work for another thread; the printer is this task's until it is done.
+    const bool painted = co_await QtConcurrent::run(_paint, printer, document);
+    co_return painted ? PrintOutcome::printed : PrintOutcome::failed;
+}
+
 void registerPlatformServices() {
     try {
         Platform::setFileChooser(new DialogFileChooser);
@@ -214,6 +269,11 @@ void registerPlatformServices() {
         Platform::setUrlOpener(new DesktopUrlOpener);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orlavi: the URL opener is not available: %s\n", e.what());
+    }
+    try {
+        Platform::setPrinter(new DialogPrinter);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orlavi: printing is not available: %s\n", e.what());
     }
 }
 

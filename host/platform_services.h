@@ -1,8 +1,9 @@
 #pragma once
 // The host's real platform services: the system credential store, the native
-// file chooser, the URL opener.
+// file chooser, the URL opener, the printer.
 
 #include "platform/platform.h"
+#include "platform/printing.h"
 
 #include <QDBusConnection>
 #include <QFuture>
@@ -59,6 +60,14 @@ private:
     QDBusConnection bus_;
 };
 
-// Registers the three services; one that cannot be made is reported on the
+// The system's print dialog (opened with open(), never exec(), so the window
+// goes on drawing behind it) and its printer. The document is painted on a
+// thread of its own once the user has pressed "Print".
+class DialogPrinter : public DocumentPrinter {
+public:
+    QCoro::Task<PrintOutcome> print(QWidget* parent, std::shared_ptr<const Printable> document) override;
+};
+
+// Registers the services; one that cannot be made is reported on the
 // console and the start goes on without it.
 void registerPlatformServices();

@@ -5,6 +5,7 @@
 #include "session/session.h"
 #include "ui/calendar_export.h"
 #include "ui/page_stack.h"
+#include "ui/printing.h"
 #include "ui/text_color.h"
 #include "ui/theme.h"
 #include "ui/ui.h"
@@ -185,6 +186,7 @@ QWidget* AssignmentPage::_build(const Assignment& assignment, Loader::Reload rel
     auto* title = new PageTitle(assignment.title, assignmentPageSubtitle(assignment));
 
     offerDeadline(this, session_, slug_, assignment);
+    offerPrinting(this, u"assignment"_s, markedWorkPrinting(session_, slug_, assignment));
 
     const QString& instructions = assignment.instructions;
     QList<QWidget*> parts;

@@ -2,6 +2,8 @@
 
 #include "learning/exam_parts.h"
 #include "session/session.h"
+#include "ui/printed_records.h"
+#include "ui/printing.h"
 #include "ui/text_color.h"
 #include "ui/theme.h"
 #include "ui/ui.h"
@@ -16,7 +18,9 @@ using namespace Qt::StringLiterals;
 namespace Exams {
 
 ReviewPage::ReviewPage(Session* session, QString slug, qint64 examId, qint64 attemptId, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , session_(session)
+    , slug_(slug) {
     setObjectName(u"exam-review-page"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -25,7 +29,17 @@ ReviewPage::ReviewPage(Session* session, QString slug, qint64 examId, qint64 att
                                  [this](const ExamReview& review) { return _build(review); }, this));
 }
 
+void ReviewPage::setTest(QString title, QString className) {
+    title_ = std::move(title);
+    className_ = std::move(className);
+}
+
 QWidget* ReviewPage::_build(const ExamReview& review) {
+    offerPrinting(
+        this, u"exam-review"_s,
+        documentOf([review, title = title_, className = className_, school = schoolNameOf(session_, slug_)] {
+            return examReviewDocument(review, title, className, school);
+        }));
     auto* body = new PageBody(820);
     body->add(
         new PageTitle(review.score + u" out of "_s + review.maxScore + u" ("_s + review.percent + u"%)"_s));

@@ -17,9 +17,16 @@ class ReviewPage : public QWidget {
     Q_OBJECT
 public:
     ReviewPage(Session* session, QString slug, qint64 examId, qint64 attemptId, QWidget* parent = nullptr);
+    // The test's title and class, for the printed copy; set before it has loaded.
+    void setTest(QString title, QString className);
 
 private:
     QWidget* _build(const ExamReview& review);
+
+    Session* session_;
+    QString slug_;
+    QString title_;
+    QString className_;
 };
 
 // One marked question; `number` counts from 1.

@@ -134,9 +134,11 @@ QWidget* ExamPage::_row(const QString& label, const QString& value) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(18, 10, 18, 10);
     line->setSpacing(16);
-    line->addWidget(ExamParts::label(label, Brand::body(14), Brand::muted), 0, Qt::AlignVCenter);
-    line->addStretch(1);
+    // The label gives way; the value keeps to one line ("Wed 23 Dec 2026, 4:15 pm" whole).
+    line->addWidget(ExamParts::label(label, Brand::body(14), Brand::muted), 1, Qt::AlignVCenter);
     auto* text = ExamParts::label(value, Brand::body(14, QFont::DemiBold), Brand::ink);
+    text->setObjectName(u"exam-fact-value"_s);
+    text->setWordWrap(false);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(text, 0, Qt::AlignVCenter);
     return row;
@@ -153,7 +155,7 @@ QWidget* ExamPage::_build(const Exam& exam, Loader::Reload reload) {
     offerExamWindow(this, session_, slug_, exam);
 
     QList<QWidget*> facts{
-        _row(u"Time allowed"_s, QString::number(exam.durationMinutes) + u" minutes"_s),
+        _row(u"Time allowed"_s, examMinutes(exam.durationMinutes)),
         _row(u"Opens"_s, when(exam.opensAt)),
         _row(u"Closes"_s, when(exam.closesAt)),
         _row(u"Attempts"_s,
@@ -193,7 +195,8 @@ QWidget* ExamPage::_build(const Exam& exam, Loader::Reload reload) {
                 see->setObjectName(u"see-marked"_s);
                 see->setCursor(Qt::PointingHandCursor);
                 const qint64 attemptId = result->attemptId;
-                connect(see, &QPushButton::clicked, this, [this, attemptId] { _review(attemptId); });
+                connect(see, &QPushButton::clicked, this,
+                        [this, attemptId, exam] { _review(attemptId, exam.title, exam.className); });
                 column->addWidget(see, 0, Qt::AlignLeft);
             }
         } else {
@@ -228,7 +231,7 @@ QCoro::Task<> ExamPage::_attempt(Exam exam, Loader::Reload reload) {
         const ConfirmText text{
             .title = u"Start the "_s + kind + u"?"_s,
             .body = u"The timer starts now and keeps running even if you close the app. You have "_s +
-                    QString::number(exam.durationMinutes) + u" minutes."_s,
+                    examMinutes(exam.durationMinutes) + u"."_s,
             .action = u"Start"_s};
         const bool sure = co_await confirm(this, text);
         if (!self || !sure)
@@ -243,11 +246,13 @@ QCoro::Task<> ExamPage::_attempt(Exam exam, Loader::Reload reload) {
     co_await reload();
 }
 
-QCoro::Task<> ExamPage::_review(qint64 attemptId) {
+QCoro::Task<> ExamPage::_review(qint64 attemptId, QString title, QString className) {
     PageStack* stack = PageStack::of(this);
     if (!stack)
         co_return;
-    co_await stack->push(new Exams::ReviewPage(session_, slug_, id_, attemptId), u"Marked answers"_s);
+    auto* review = new Exams::ReviewPage(session_, slug_, id_, attemptId);
+    review->setTest(title, className);
+    co_await stack->push(review, u"Marked answers"_s);
 }
 
 QCoro::Task<bool> openExamPage(QWidget* from, Session* session, QString slug, qint64 id) {

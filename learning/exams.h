@@ -67,7 +67,7 @@ private:
     static QWidget* _row(const QString& label, const QString& value);
     QWidget* _build(const Exam& exam, std::function<QCoro::Task<>()> reload);
     QCoro::Task<> _attempt(Exam exam, std::function<QCoro::Task<>()> reload);
-    QCoro::Task<> _review(qint64 attemptId);
+    QCoro::Task<> _review(qint64 attemptId, QString title, QString className);
 
     Session* session_;
     QString slug_;

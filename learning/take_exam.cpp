@@ -1,13 +1,13 @@
 #include "learning/take_exam.h"
 
+#include "notify/watch.h"
+
+#include "api/api_exception.h"
+#include "records/shell.h"
+#include "session/session.h"
 #include "ui/enter_key.h"
 #include "ui/growing_text_edit.h"
 #include "ui/tab_order.h"
-
-#include "api/api_exception.h"
-#include "learning/exam_parts.h"
-#include "notify/watch.h"
-#include "session/session.h"
 #include "ui/text_color.h"
 #include "ui/theme.h"
 #include "ui/ui.h"
@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +47,16 @@ QFrame* _card() {
     return card;
 }
 
+// "The answer to question 2" or "The answers to questions 2 and 5", and whether it is more than one.
+QString _answersTo(const QList<int>& positions) {
+    return (positions.size() == 1 ? u"The answer to "_s : u"The answers to "_s) +
+           ExamParts::questionList(positions);
+}
+
+QString _isOrAre(const QList<int>& positions) {
+    return positions.size() == 1 ? u" is"_s : u" are"_s;
+}
+
 } // namespace
 
 // --- ExamClock ---
@@ -66,35 +75,22 @@ ExamClock::ExamClock(QWidget* parent)
     icon_->setFont(Brand::iconFont(18));
     icon_->setText(u"timer"_s);
     row->addWidget(icon_);
-    figures_ = new QLabel(this);
-    figures_->setObjectName(u"exam-clock-text"_s);
-    figures_->setFont(Brand::body(15, QFont::Bold));
-    row->addWidget(figures_);
+    figures_ = new ExamParts::ClockFigures(this);
+    row->addWidget(figures_, 0, Qt::AlignVCenter);
     setTextColor(icon_, Brand::ink);
-    setTextColor(figures_, Brand::ink);
+    figures_->setColour(Brand::ink);
     setSecondsLeft(0); // replaced at once by the attempt's time
 }
 
 void ExamClock::setSecondsLeft(qint64 seconds) {
-    const QString text = examClockText(seconds);
-    if (figures_->text() != text) {
-        if (figures_->text().size() != text.size()) {
-            // Room for the widest figures: the chip keeps its size as the seconds change.
-            QString widest = text;
-            for (QChar& c : widest)
-                if (c.isDigit())
-                    c = u'0';
-            figures_->setFixedWidth(figures_->fontMetrics().horizontalAdvance(widest) + 2);
-        }
-        figures_->setText(text);
-    }
+    figures_->setText(examClockText(seconds));
     const bool red = examClockIsRed(seconds);
     if (red == red_)
         return;
     red_ = red;
     const QColor colour = red ? Brand::errorRed : Brand::ink;
     setTextColor(icon_, colour);
-    setTextColor(figures_, colour);
+    figures_->setColour(colour);
 }
 
 QString ExamClock::text() const {
@@ -107,23 +103,22 @@ TakeExamPage::TakeExamPage(Session* session, QString slug, Exam exam, QWidget* p
     : QWidget(parent)
     , session_(session)
     , slug_(std::move(slug))
-    , exam_(std::move(exam)) {
+    , exam_(std::move(exam))
+    , bearer_(bearerOf(&session->api())) {
     setObjectName(u"take-exam-page"_s);
-    saver_ = new AnswerSaver(&session_->api(), slug_, exam_.id);
+    const QString learner = session_->me() ? Me::of(*session_).id : QString();
+    saver_ = AnswerSaver::forAttempt(&session_->api(), learner, slug_, exam_.id, bearer_);
     connect(saver_, &AnswerSaver::statusChanged, this, [this] { _sync(); });
     connect(saver_, &AnswerSaver::accepted, this,
-            [this](qint64 seconds) { endsAtMs_ = monotonic_.elapsed() + seconds * 1000; });
-    connect(saver_, &AnswerSaver::failed, this, [this](const QString& message) {
-        if (!over_)
-            toast(this, u"Not saved: "_s + message);
-    });
+            [this](qint64 seconds) { endsAtMs_ = examClockMs() + seconds * 1000; });
     connect(saver_, &AnswerSaver::over, this, [this](const QString& message) {
         if (!over_)
             _done(message);
     });
-    monotonic_.start();
     ticker_.setInterval(1000);
     connect(&ticker_, &QTimer::timeout, this, [this] { _tick(); });
+    autoRetry_.setSingleShot(true);
+    connect(&autoRetry_, &QTimer::timeout, this, [this] { _tick(); });
     // Told on the desktop too while the learner is in another window.
     if (QPointer<NotificationWatch> watch = NotificationWatch::of(session_))
         connect(this, &TakeExamPage::timeRunningOut, watch, [this, watch](int minutes) {
@@ -134,6 +129,17 @@ TakeExamPage::TakeExamPage(Session* session, QString slug, Exam exam, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    bannerHolder_ = new QWidget;
+    bannerHolder_->setObjectName(u"exam-banners"_s);
+    banners_ = new QVBoxLayout(bannerHolder_);
+    banners_->setContentsMargins(24, 12, 24, 0);
+    banners_->setSpacing(8);
+    saveBanner_ = new ExamParts::Banner(u"save-banner"_s);
+    timeBanner_ = new ExamParts::Banner(u"time-banner"_s);
+    banners_->addWidget(timeBanner_);
+    banners_->addWidget(saveBanner_);
+    layout->addWidget(bannerHolder_);
+    bannerHolder_->hide();
     auto* spinner = new Spinner;
     auto* holder = new QWidget;
     auto* centre = new QVBoxLayout(holder);
@@ -152,11 +158,20 @@ TakeExamPage::~TakeExamPage() {
 qint64 TakeExamPage::_left() const {
     if (!loaded_)
         return 0;
-    return std::max<qint64>(0, endsAtMs_ - monotonic_.elapsed()) / 1000;
+    return std::max<qint64>(0, endsAtMs_ - examClockMs()) / 1000;
 }
 
 bool TakeExamPage::_has(qint64 id) const {
     return saver_ && saver_->answer(id).isAnswered();
+}
+
+QList<int> TakeExamPage::_positions(const QList<qint64>& ids) const {
+    QList<int> positions;
+    for (qint64 id : ids)
+        if (const auto found = positionOf_.constFind(id); found != positionOf_.cend())
+            positions.append(*found + 1);
+    std::sort(positions.begin(), positions.end());
+    return positions;
 }
 
 void TakeExamPage::showEvent(QShowEvent* event) {
@@ -173,14 +188,17 @@ void TakeExamPage::showEvent(QShowEvent* event) {
     }
 }
 
-// Closing the window while answers are unsent: they are sent first, then the
-// window closes. A second close while that runs is let through.
+// Closing the window while answers have not reached the service: they are sent
+// first, then the window closes. When some still fail, the learner chooses
+// between waiting for them and losing them; a second close asks the same.
 bool TakeExamPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_ && event->type() == QEvent::Close && !windowCloseDelayed_ && !over_ && saver_ &&
+    if (watched == window_ && event->type() == QEvent::Close && !closeAnyway_ && !over_ && saver_ &&
         saver_->hasUnsent()) {
-        windowCloseDelayed_ = true;
         event->ignore();
-        _closeWindowAfterSaving();
+        if (!closePending_)
+            _closeWindowAfterSaving();
+        else
+            _askBeforeClosing();
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -189,10 +207,42 @@ bool TakeExamPage::eventFilter(QObject* watched, QEvent* event) {
 QCoro::Task<> TakeExamPage::_closeWindowAfterSaving() {
     QPointer<TakeExamPage> self = this;
     QPointer<AnswerSaver> saver = saver_;
-    QPointer<QWidget> window = window_;
+    closePending_ = true;
+    _sync();
     if (saver)
         co_await saver->flush();
-    if (window)
+    if (!self || !closePending_ || closeAnyway_)
+        co_return;
+    if (!saver_ || !saver_->hasUnsent()) {
+        _closeWindowNow();
+        co_return;
+    }
+    co_await _askBeforeClosing();
+}
+
+QCoro::Task<> TakeExamPage::_askBeforeClosing() {
+    if (askingToClose_ || !saver_)
+        co_return;
+    QPointer<TakeExamPage> self = this;
+    askingToClose_ = true;
+    confirming_ = true;
+    const bool anyway = co_await ExamParts::askCloseAnyway(this, int(saver_->unsent().size()));
+    if (!self)
+        co_return;
+    askingToClose_ = false;
+    confirming_ = false;
+    if (anyway || !saver_ || !saver_->hasUnsent()) {
+        _closeWindowNow();
+        co_return;
+    }
+    // Keep trying: the answers go on being sent, and the window closes once they are in.
+    _sync();
+}
+
+void TakeExamPage::_closeWindowNow() {
+    closeAnyway_ = true;
+    closePending_ = false;
+    if (QPointer<QWidget> window = window_)
         window->close();
 }
 
@@ -208,33 +258,48 @@ void TakeExamPage::_showState(QWidget* content) {
 
 QCoro::Task<> TakeExamPage::_start() {
     QPointer<TakeExamPage> self = this;
+    QPointer<AnswerSaver> saver = saver_;
+    error_.reset();
+    // Answers this learner gave earlier in the run that never reached the
+    // service (their sign-in expired) go before anything else.
+    if (saver && saver->hasUnsent()) {
+        co_await saver->flush();
+        if (!self || over_)
+            co_return;
+    }
     AttemptStart start;
     // Noted in a local: the page may be gone by the time the answer comes.
     std::optional<QString> failure;
     try {
-        start = co_await startAttempt(&session_->api(), slug_, exam_.id);
+        start = co_await startAttempt(&session_->api(), bearer_, slug_, exam_.id);
     } catch (const ApiException& e) {
         failure = e.message();
     } catch (const std::exception&) {
         // An answer that cannot be read (a list key holding something else).
         failure = u"Something went wrong. Try again."_s;
     }
-    if (!self)
+    if (!self || over_)
         co_return;
     if (failure)
         error_ = failure;
     if (error_) {
-        _showState(new ErrorPanel(*error_));
+        auto* panel = new ErrorPanel(*error_, [this]() -> QCoro::Task<> { return _start(); });
+        _showState(panel);
         co_return;
     }
     questions_ = start.questions;
-    for (const ExamQuestion& q : std::as_const(questions_))
-        if (!q.stored.isNone())
+    positionOf_.clear();
+    positionOf_.reserve(questions_.size());
+    for (int n = 0; n < questions_.size(); ++n) {
+        const ExamQuestion& q = questions_.at(n);
+        if (!positionOf_.contains(q.id))
+            positionOf_.insert(q.id, n);
+        if (!q.stored.isNone() && saver_)
             saver_->restore(q.id, q.stored);
+    }
     loaded_ = true;
     free_ = start.freeNavigation;
-    endsAtMs_ = monotonic_.elapsed() + start.secondsLeft * 1000;
-    lastLeft_ = _left();
+    endsAtMs_ = examClockMs() + *start.secondsLeft * 1000;
     index_ = 0;
     if (!free_ && !questions_.isEmpty()) {
         index_ = int(questions_.size()) - 1;
@@ -253,33 +318,85 @@ QCoro::Task<> TakeExamPage::_start() {
         clock_->setParent(this); // no title bar to show it in
         clock_->hide();
     }
-    _showQuestion();
+    _warnIfDue(_left(), false);
+    _buildQuestions();
     ticker_.start();
 }
 
-void TakeExamPage::_showQuestion() {
-    panelButtons_.clear();
-    status_ = nullptr;
-    handIn_ = handInNow_ = next_ = nullptr;
-    answerControl_ = nullptr;
-
+// The questions' frame, built once: the panel (with free navigation) and the
+// place of the question on show.
+void TakeExamPage::_buildQuestions() {
     auto* view = new QWidget;
     view->setObjectName(u"exam-questions"_s);
     auto* row = new QHBoxLayout(view);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-
+    grid_ = nullptr;
+    questionBody_ = nullptr;
     if (questions_.isEmpty()) {
         row->addWidget(new ErrorPanel(u"This test has no questions."_s), 1);
+        questionHost_ = nullptr;
         _showState(view);
         return;
     }
+    if (_free()) {
+        auto* panel = new QWidget;
+        panel->setObjectName(u"question-panel"_s);
+        panel->setAttribute(Qt::WA_StyledBackground);
+        panel->setStyleSheet(u"QWidget#question-panel { background: %1; border-right: 1px solid %2; }"_s.arg(
+            Brand::css(Brand::surface), Brand::css(Brand::cardBorder)));
+        panel->setFixedWidth(200);
+        auto* column = new QVBoxLayout(panel);
+        // The grid takes the panel's width to its right edge, its scroll bar there.
+        column->setContentsMargins(200 - 1 - ExamParts::QuestionGrid::fullWidth(), 24, 1, 0);
+        column->setSpacing(12);
+        auto* heading = ExamParts::label(u"Questions"_s, Brand::body(14, QFont::Bold), Brand::ink);
+        heading->setIndent(4);
+        column->addWidget(heading);
+        grid_ = new ExamParts::QuestionGrid(int(questions_.size()), [this](int n) { return _markOf(n); });
+        connect(grid_, &ExamParts::QuestionGrid::picked, this, [this](int n) { _pick(n); });
+        column->addWidget(grid_, 1);
+        row->addWidget(panel);
+    }
+    auto* host = new QWidget;
+    questionHost_ = new QVBoxLayout(host);
+    questionHost_->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(host, 1);
+    _showState(view);
+    _showQuestion();
+}
 
-    if (_free())
-        row->addWidget(_panel());
+ExamParts::QuestionMark TakeExamPage::_markOf(int row) const {
+    const qint64 id = questions_.at(row).id;
+    if (saver_ && saver_->status(id) == AnswerSaver::Status::notSaved)
+        return ExamParts::QuestionMark::unsaved;
+    return _has(id) ? ExamParts::QuestionMark::answered : ExamParts::QuestionMark::open;
+}
+
+// Pressing a square of the panel: that question (no pending text save is sent first).
+void TakeExamPage::_pick(int row) {
+    if (row == index_ || row < 0 || row >= questions_.size())
+        return;
+    index_ = row;
+    _showQuestion();
+}
+
+void TakeExamPage::_showQuestion() {
+    if (!questionHost_)
+        return;
+    status_ = nullptr;
+    handIn_ = handInNow_ = next_ = nullptr;
+    answerControl_ = nullptr;
+    if (questionBody_) {
+        questionBody_->hide();
+        questionBody_->deleteLater();
+    }
+    if (grid_)
+        grid_->setCurrent(index_);
 
     const ExamQuestion& q = questions_.at(index_);
     auto* body = new PageBody(760);
+    questionBody_ = body;
     auto* line = ExamParts::label(u"Question "_s + QString::number(index_ + 1) + u" of "_s +
                                       QString::number(questions_.size()) + u" · "_s + q.marks + u" mark"_s +
                                       (q.oneMark ? u""_s : u"s"_s),
@@ -310,10 +427,7 @@ void TakeExamPage::_showQuestion() {
         auto* previous = new QPushButton(u"Previous"_s);
         previous->setObjectName(u"previous"_s);
         previous->setCursor(Qt::PointingHandCursor);
-        connect(previous, &QPushButton::clicked, this, [this] {
-            --index_;
-            _showQuestion();
-        });
+        connect(previous, &QPushButton::clicked, this, [this] { _pick(index_ - 1); });
         navRow->addWidget(previous);
     }
     navRow->addStretch(1);
@@ -351,42 +465,9 @@ void TakeExamPage::_showQuestion() {
     // Each question starts with the keyboard in its answer.
     if (answerControl_)
         TabOrder::focusFirstFieldWhenShown(answerControl_);
-    row->addWidget(body, 1);
-    _showState(view);
+    questionHost_->addWidget(body);
+    body->show();
     _sync();
-}
-
-QWidget* TakeExamPage::_panel() {
-    auto* panel = new QWidget;
-    panel->setObjectName(u"question-panel"_s);
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(u"QWidget#question-panel { background: %1; border-right: 1px solid %2; }"_s.arg(
-        Brand::css(Brand::surface), Brand::css(Brand::cardBorder)));
-    panel->setFixedWidth(200);
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(10, 24, 10, 24);
-    column->setSpacing(12);
-    column->addWidget(ExamParts::label(u"Questions"_s, Brand::body(14, QFont::Bold), Brand::ink));
-    auto* grid = new QGridLayout;
-    grid->setSpacing(6);
-    constexpr int perRow = 4;
-    for (int n = 0; n < questions_.size(); ++n) {
-        auto* button = new QPushButton(QString::number(n + 1));
-        button->setObjectName(u"question-"_s + QString::number(n + 1));
-        button->setFixedSize(40, 40);
-        button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QPushButton::clicked, this, [this, n] {
-            if (n == index_)
-                return;
-            index_ = n;
-            _showQuestion();
-        });
-        grid->addWidget(button, n / perRow, n % perRow);
-        panelButtons_.append(button);
-    }
-    column->addLayout(grid);
-    column->addStretch(1);
-    return panel;
 }
 
 QWidget* TakeExamPage::_answerFor(const ExamQuestion& q) {
@@ -483,6 +564,15 @@ QWidget* TakeExamPage::_answerFor(const ExamQuestion& q) {
 
 // Everything that follows the answers and the hand-in, without rebuilding.
 void TakeExamPage::_sync() {
+    _syncBanner();
+    if (grid_)
+        grid_->questions()->refresh();
+    if (closePending_ && !askingToClose_ && saver_ && !saver_->hasUnsent() && !saver_->isBusy())
+        // Kept open for the answers, which are in now.
+        QTimer::singleShot(0, this, [this] {
+            if (closePending_ && saver_ && !saver_->hasUnsent())
+                _closeWindowNow();
+        });
     if (!status_ || questions_.isEmpty())
         return;
     const qint64 id = questions_.at(index_).id;
@@ -509,21 +599,6 @@ void TakeExamPage::_sync() {
         status_->setText(text);
         setTextColor(status_, colour);
     }
-    for (int n = 0; n < panelButtons_.size(); ++n) {
-        QString look;
-        if (n == index_)
-            look = u"background: %1; color: %2; border: none;"_s.arg(Brand::css(Brand::blue),
-                                                                     Brand::css(Brand::onFill));
-        else if (_has(questions_.at(n).id))
-            look = u"background: %1; color: %2; border: 1px solid %1;"_s.arg(Brand::css(Brand::blueSoft),
-                                                                             Brand::css(Brand::ink));
-        else
-            look = u"background: %1; color: %2; border: 1px solid %3;"_s.arg(
-                Brand::css(Brand::surface), Brand::css(Brand::ink), Brand::css(Brand::line));
-        const QString sheet = u"QPushButton { %1 border-radius: 8px; padding: 0; }"_s.arg(look);
-        if (panelButtons_[n]->styleSheet() != sheet)
-            panelButtons_[n]->setStyleSheet(sheet);
-    }
     if (handIn_) {
         handIn_->setText(finishing_ ? u"Handing in..."_s : u"Hand in"_s);
         handIn_->setEnabled(!finishing_);
@@ -531,41 +606,73 @@ void TakeExamPage::_sync() {
     if (handInNow_)
         handInNow_->setEnabled(!finishing_);
     if (next_)
-        next_->setEnabled(!moving_ && !finishing_);
+        next_->setEnabled(!finishing_);
     // Nothing changes once the hand-in is under way.
     if (answerControl_)
         answerControl_->setEnabled(!finishing_);
 }
 
+// One line for the state of the answers, instead of a notice per failed try.
+void TakeExamPage::_syncBanner() {
+    if (!loaded_ || over_) {
+        saveBanner_->clear();
+        _showBanners();
+        return;
+    }
+    const bool unsent = saver_ && saver_->hasUnsent();
+    if (closePending_ && unsent)
+        saveBanner_->say(u"Saving your answers… The window closes once they have reached ORLAVI."_s,
+                         Tone::info);
+    else if (leaving_ && unsent)
+        saveBanner_->say(u"Saving your answers…"_s, Tone::info);
+    else if (saver_ && saver_->hasFailed())
+        saveBanner_->say(u"Some answers are not saved yet. Trying again…"_s, Tone::warn);
+    else
+        saveBanner_->clear();
+    _showBanners();
+}
+
+void TakeExamPage::_showBanners() {
+    bannerHolder_->setVisible(!saveBanner_->text().isEmpty() || !timeBanner_->text().isEmpty());
+}
+
 void TakeExamPage::_tick() {
     const qint64 left = _left();
-    if (!finishing_ && !over_)
-        for (const int minutes : {5, 1})
-            if (lastLeft_ > minutes * 60 && left <= minutes * 60 && left > 0)
-                emit timeRunningOut(minutes);
-    lastLeft_ = left;
     if (clock_)
-        clock_->setSecondsLeft(_left());
-    if (_left() < 1 && !finishing_ && !over_)
+        clock_->setSecondsLeft(left);
+    _warnIfDue(left, true);
+    if (left < 1 && !finishing_ && !over_ && !autoRetry_.isActive())
         _finish(true);
 }
 
-QCoro::Task<> TakeExamPage::_next() {
-    if (moving_ || finishing_)
-        co_return;
-    QPointer<TakeExamPage> self = this;
-    QPointer<AnswerSaver> saver = saver_;
-    moving_ = true;
-    _sync();
-    if (saver)
-        co_await saver->flush();
-    if (!self)
-        co_return;
-    moving_ = false;
-    if (over_ || finishing_) {
-        _sync();
-        co_return;
+// 5 minutes and 1 minute before the end. Opened with less left, the warnings
+// already past are not given (the clock shows the time); the later ones are.
+void TakeExamPage::_warnIfDue(qint64 left, bool announce) {
+    for (int minutes : {1, 5}) {
+        if (left > minutes * 60)
+            continue;
+        if (warnedAt_ != 0 && warnedAt_ <= minutes)
+            return;
+        warnedAt_ = minutes;
+        if (!announce || left < 1)
+            return;
+        const QString time =
+            minutes == 1 ? u"1 minute left."_s : QString::number(minutes) + u" minutes left."_s;
+        timeBanner_->say(time + u" When the time is up, your answers are handed in by themselves."_s,
+                         Tone::warn);
+        _showBanners();
+        emit timeRunningOut(minutes);
+        return;
     }
+}
+
+// "Next" sends the text still waiting for its pause and moves on at once: the
+// saves go on meanwhile and their outcome shows on the question's square and line.
+void TakeExamPage::_next() {
+    if (finishing_ || over_)
+        return;
+    if (saver_)
+        saver_->sendWaiting();
     if (index_ < questions_.size() - 1)
         ++index_;
     _showQuestion();
@@ -606,45 +713,68 @@ QCoro::Task<> TakeExamPage::_finish(bool autoHandIn) {
         _dismissConfirmation();
     }
     finishing_ = true;
-    ticker_.stop();
     _sync();
     QPointer<AnswerSaver> saver = saver_;
     if (saver)
         co_await saver->flush();
     if (!self || over_)
         co_return;
-    if (!autoHandIn && saver && saver->hasFailed()) {
+    const QList<int> missing = saver_ ? _positions(saver_->unsent()) : QList<int>();
+    if (!autoHandIn && !missing.isEmpty()) {
         // Handing in now would leave answers behind: the learner tries again.
         finishing_ = false;
         _sync();
-        toast(this, u"Some answers are not saved yet. Check your connection and hand in again."_s);
+        toast(this, _answersTo(missing) + _isOrAre(missing) +
+                        u" not saved yet. Check your connection and hand in again."_s);
         co_return;
     }
     std::optional<ApiException> error;
     try {
-        co_await submitAttempt(&session_->api(), slug_, exam_.id, autoHandIn);
+        co_await submitAttempt(&session_->api(), bearer_, slug_, exam_.id, autoHandIn);
     } catch (const ApiException& e) {
         error = e;
     }
     if (!self || over_)
         co_return;
+    if (error && error->code() == u"done"_s) {
+        _done(error->message()); // the service had ended the attempt already
+        co_return;
+    }
     if (error) {
+        // The countdown goes on; when the time is up, the hand-in tries again by itself.
         finishing_ = false;
         _sync();
+        if (autoHandIn) {
+            autoRetry_.start(autoRetryMs_);
+            autoRetryMs_ = std::min(autoRetryMs_ * 2, AnswerSaver::longestRetryMs);
+            if (std::exchange(autoRefused_, true))
+                co_return;
+        }
         toast(this, error->message());
         co_return;
     }
-    _done(autoHandIn ? u"Time is up. Your answers have been handed in."_s : u"Handed in."_s);
+    QString message = u"Handed in."_s;
+    if (autoHandIn) {
+        message = u"Time is up. Your answers have been handed in."_s;
+        if (!missing.isEmpty())
+            message += u" "_s + _answersTo(missing) + u" did not reach ORLAVI."_s;
+    }
+    _done(message);
 }
 
 void TakeExamPage::_done(const QString& message) {
     over_ = true;
     ticker_.stop();
+    autoRetry_.stop();
     if (saver_)
         saver_->stop();
     _dismissConfirmation();
+    _syncBanner();
     toast(this, message);
+    const bool closeWindow = closePending_;
     _close();
+    if (closeWindow)
+        _closeWindowNow();
 }
 
 void TakeExamPage::_close() {
@@ -656,14 +786,16 @@ void TakeExamPage::_close() {
 }
 
 QCoro::Task<bool> TakeExamPage::confirmBack() {
-    if (closing_ || !loaded_)
+    if (closing_ || !loaded_ || over_)
         co_return true;
     QPointer<TakeExamPage> self = this;
-    const ConfirmText text{
-        .title = u"Leave the test?"_s,
-        .body =
-            u"Your answers are saved, and the timer keeps running. You can carry on before the time runs out."_s,
-        .action = u"Leave"_s};
+    const QList<int> notSaved = saver_ ? _positions(saver_->failedIds()) : QList<int>();
+    const QString body =
+        notSaved.isEmpty()
+            ? u"Your answers are saved, and the timer keeps running. You can carry on before the time runs out."_s
+            : _answersTo(notSaved) + _isOrAre(notSaved) +
+                  u" not saved yet. They are sent before you leave, and the timer keeps running."_s;
+    const ConfirmText text{.title = u"Leave the test?"_s, .body = body, .action = u"Leave"_s};
     confirming_ = true;
     const bool sure = co_await confirm(this, text);
     if (!self)
@@ -673,8 +805,29 @@ QCoro::Task<bool> TakeExamPage::confirmBack() {
         co_return true;
     if (!sure)
         co_return false;
+    const bool sent = co_await _sendBeforeLeaving();
+    co_return sent;
+}
+
+// After "Leave": the page closes only once every answer has reached the service.
+QCoro::Task<bool> TakeExamPage::_sendBeforeLeaving() {
+    QPointer<TakeExamPage> self = this;
     QPointer<AnswerSaver> saver = saver_;
+    leaving_ = true;
+    _sync();
     if (saver)
         co_await saver->flush();
-    co_return self != nullptr;
+    if (!self)
+        co_return false;
+    leaving_ = false;
+    _sync();
+    if (closing_ || over_ || !saver_)
+        co_return true;
+    const QList<int> missing = _positions(saver_->unsent());
+    if (missing.isEmpty())
+        co_return true;
+    toast(this, _answersTo(missing) +
+                    u" could not be sent, so you are still in the test. They are sent again "
+                    u"by themselves; check your connection."_s);
+    co_return false;
 }

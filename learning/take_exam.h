@@ -8,16 +8,19 @@
 //
 //   co_await PageStack::of(this)->push(new TakeExamPage(session, slug, exam), u"Test"_s);
 //
-// No answer given on the page is dropped: every answer goes through an
-// AnswerSaver (records/exams.h), which sends one save at a time per question,
-// keeps failed ones to send again, and outlives the page until what it still
-// holds has been sent.
+// No answer given on the page is dropped without telling the learner: every
+// answer goes through an AnswerSaver (records/exams.h), which sends it with the
+// learner's own sign-in, sends refused ones again by itself, and outlives the
+// page until what it holds has been sent. Every way off the page (its back
+// action, the shell's sidebar and top bar, closing the window) sends what is
+// unsent first and says what could not be sent.
 
+#include "learning/exam_parts.h"
 #include "records/exams.h"
 #include "ui/page_stack.h"
 
 #include <QCoro/QCoroTask>
-#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -29,6 +32,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class Session;
 
 // The countdown chip of the title bar: a timer icon and the time left, red in
@@ -40,10 +44,11 @@ public:
     void setSecondsLeft(qint64 seconds);
     QString text() const;
     bool isRed() const { return red_; }
+    ExamParts::ClockFigures* figures() const { return figures_; }
 
 private:
     QLabel* icon_;
-    QLabel* figures_;
+    ExamParts::ClockFigures* figures_;
     bool red_ = false;
 };
 
@@ -53,7 +58,8 @@ public:
     TakeExamPage(Session* session, QString slug, Exam exam, QWidget* parent = nullptr);
     ~TakeExamPage() override;
 
-    // Asks before leaving while the questions are shown; sends what is pending first.
+    // Asks before leaving while the questions are shown; sends what is unsent
+    // first, and stays when some of it could not be sent.
     QCoro::Task<bool> confirmBack() override;
 
     int index() const { return index_; }
@@ -61,9 +67,11 @@ public:
     bool isFinishing() const { return finishing_; }
     AnswerSaver* saver() const { return saver_; }
     ExamClock* clockWidget() const { return clock_; }
+    ExamParts::QuestionGrid* questionGrid() const { return grid_; }
 
 signals:
-    // The countdown has just reached 5 minutes left, then 1 minute.
+    // 5 minutes and 1 minute before the end (once each): the banner on the page
+    // says so, and a desktop notification may follow when the window is not active.
     void timeRunningOut(int minutesLeft);
 
 protected:
@@ -73,51 +81,72 @@ protected:
 private:
     QCoro::Task<> _start();
     void _showState(QWidget* content);
+    void _buildQuestions();
     void _showQuestion();
+    void _pick(int row);
     QWidget* _answerFor(const ExamQuestion& question);
-    QWidget* _panel();
+    ExamParts::QuestionMark _markOf(int row) const;
     void _sync();
+    void _syncBanner();
+    void _showBanners();
     void _tick();
-    QCoro::Task<> _next();
+    void _warnIfDue(qint64 left, bool announce);
+    void _next();
     QCoro::Task<> _finish(bool autoHandIn = false);
+    QCoro::Task<bool> _sendBeforeLeaving();
     QCoro::Task<> _closeWindowAfterSaving();
+    QCoro::Task<> _askBeforeClosing();
+    void _closeWindowNow();
     void _done(const QString& message);
     void _close();
     void _dismissConfirmation();
     bool _has(qint64 id) const;
     qint64 _left() const;
     bool _free() const { return free_; }
+    // The questions' positions, counted from 1, in the order shown.
+    QList<int> _positions(const QList<qint64>& ids) const;
 
     Session* session_;
     QString slug_;
     Exam exam_;
+    std::optional<QString> bearer_; // the sign-in this attempt is taken with
     QPointer<AnswerSaver> saver_;
 
     bool started_ = false; // _start has run
     bool loaded_ = false;  // the start answer is on show
     std::optional<QString> error_;
     QList<ExamQuestion> questions_;
+    QHash<qint64, int> positionOf_; // a question's place in questions_ (its first, for a repeated id)
     bool free_ = false;
     int index_ = 0;
-    QElapsedTimer monotonic_; // endsAt on a clock that changing the computer's time does not move
-    qint64 endsAtMs_ = 0;
-    qint64 lastLeft_ = 0; // at the tick before, to see a warning's moment pass
+    qint64 endsAtMs_ = 0; // on examClockMs()
     QTimer ticker_;
+    QTimer autoRetry_; // the pause before the automatic hand-in tries again
+    int autoRetryMs_ = AnswerSaver::firstRetryMs;
+    bool autoRefused_ = false; // the automatic hand-in was refused once: its notice was shown
+    int warnedAt_ = 0;         // the last time warning given, in minutes left (0: none yet)
     bool finishing_ = false;
-    bool over_ = false;       // _done has run
-    bool closing_ = false;    // closing without asking
-    bool moving_ = false;     // "Next" is sending what is pending
-    bool confirming_ = false; // one of this page's confirmations is open
-    bool windowCloseDelayed_ = false;
+    bool over_ = false;         // _done has run
+    bool closing_ = false;      // closing without asking
+    bool confirming_ = false;   // one of this page's confirmations is open
+    bool leaving_ = false;      // "Leave" was chosen: what is unsent goes first
+    bool closePending_ = false; // closing the window waits for the answers
+    bool askingToClose_ = false;
+    bool closeAnyway_ = false; // the learner chose to close without them
     QPointer<QWidget> window_;
 
+    QWidget* bannerHolder_ = nullptr;
+    QVBoxLayout* banners_ = nullptr;
+    ExamParts::Banner* saveBanner_ = nullptr;
+    ExamParts::Banner* timeBanner_ = nullptr;
     QWidget* content_ = nullptr;
     QPointer<ExamClock> clock_;
-    QWidget* questionArea_ = nullptr;
+    ExamParts::QuestionGrid* grid_ = nullptr;
+    QVBoxLayout* questionHost_ = nullptr;
+    QWidget* questionBody_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* handIn_ = nullptr;
     QPushButton* handInNow_ = nullptr;
     QPushButton* next_ = nullptr;
     QWidget* answerControl_ = nullptr;
-    QList<QPushButton*> panelButtons_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/notification_settings.h"
 #include "platform/notifier.h"
+#include "platform/printing.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +29,7 @@ struct Registry {
     std::unique_ptr<FileChooser> chooser;
     std::unique_ptr<UrlOpener> opener;
     std::unique_ptr<StandardFolders> folders;
+    std::unique_ptr<DocumentPrinter> printer;
     std::unique_ptr<Notifier> notifier;
     std::unique_ptr<NotificationPreferences> preferences;
 };
@@ -53,6 +55,10 @@ FileChooser* Platform::fileChooser() {
 }
 UrlOpener* Platform::urlOpener() {
     return _registry().opener.get();
+}
+
+DocumentPrinter* Platform::printer() {
+    return _registry().printer.get();
 }
 
 StandardFolders* Platform::folders() {
@@ -84,6 +90,9 @@ void Platform::setUrlOpener(UrlOpener* opener) {
 }
 void Platform::setFolders(StandardFolders* folders) {
     _registry().folders.reset(folders);
+}
+void Platform::setPrinter(DocumentPrinter* printer) {
+    _registry().printer.reset(printer);
 }
 void Platform::setNotifier(Notifier* notifier) {
     _registry().notifier.reset(notifier);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 
+class DocumentPrinter;
 class QWidget;
 class Notifier;
 class NotificationPreferences;
@@ -68,6 +69,7 @@ public:
     static FileChooser* fileChooser();
     static UrlOpener* urlOpener();
     static StandardFolders* folders(); // never null: falls back to QStandardPaths
+    static DocumentPrinter* printer(); // platform/printing.h
     static Notifier* notifier();
     // Never null: without a registered one, the settings hold for this run only.
     static NotificationPreferences* notificationPreferences();
@@ -77,6 +79,7 @@ public:
     static void setFileChooser(FileChooser* chooser);
     static void setUrlOpener(UrlOpener* opener);
     static void setFolders(StandardFolders* folders);
+    static void setPrinter(DocumentPrinter* printer);
     static void setNotifier(Notifier* notifier);
     static void setNotificationPreferences(NotificationPreferences* preferences);
 };

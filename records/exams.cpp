@@ -1,12 +1,20 @@
 #include "records/exams.h"
 
 #include "api/api.h"
+#include "api/api_exception.h"
 #include "api/json.h"
 #include "records/paths.h"
 #include "records/shapes.h"
 
 #include <QCoro/QCoroSignal>
+#include <QElapsedTimer>
 #include <QTimer>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#else
+#include <time.h>
+#endif
 
 #include <algorithm>
 
@@ -173,8 +181,28 @@ ExamQuestion ExamQuestion::read(const Record& r) {
     return question;
 }
 
+std::optional<qint64> examSecondsLeft(const Record& r) {
+    const Json& value = *r.value("seconds_left");
+    if (value.is_number_unsigned())
+        return qint64(std::min<quint64>(value.get<quint64>(), quint64(examFarFuture)));
+    if (value.is_number_integer()) {
+        const qint64 n = value.get<qint64>();
+        if (n < 0)
+            return std::nullopt;
+        return std::min(n, examFarFuture);
+    }
+    if (value.is_string()) {
+        bool ok = false;
+        const qint64 n = qs(value.get<std::string>()).trimmed().toLongLong(&ok);
+        if (!ok || n < 0)
+            return std::nullopt;
+        return std::min(n, examFarFuture);
+    }
+    return std::nullopt;
+}
+
 AttemptStart AttemptStart::read(const Record& r) {
-    return {readAll<ExamQuestion>(r.list("questions")), r.i("seconds_left"), r.b("free_navigation")};
+    return {readAll<ExamQuestion>(r.list("questions")), examSecondsLeft(r), r.b("free_navigation")};
 }
 
 // --- the review ---
@@ -223,24 +251,35 @@ QCoro::Task<Exam> fetchExam(Api* api, QString slug, qint64 id) {
     co_return Exam::read(asMap(data));
 }
 
-QCoro::Task<AttemptStart> startAttempt(Api* api, QString slug, qint64 examId) {
+std::optional<QString> bearerOf(const Api* api) {
+    return api->token();
+}
+
+QCoro::Task<AttemptStart> startAttempt(Api* api, std::optional<QString> bearer, QString slug, qint64 examId) {
     const QString path = _examPath(slug, examId) + u"/start"_s;
     Json body = Json::object();
-    const JsonRef data = co_await api->post(path, std::move(body));
-    co_return AttemptStart::read(asMap(data));
+    const JsonRef data = co_await api->postAs(std::move(bearer), path, std::move(body));
+    if (!data.json().is_object())
+        throw ApiException::badResponse(200);
+    AttemptStart start = AttemptStart::read(asMap(data));
+    if (!start.secondsLeft)
+        throw ApiException::badResponse(200);
+    co_return start;
 }
 
-QCoro::Task<qint64> saveAnswer(Api* api, QString slug, qint64 examId, qint64 questionId, ExamAnswer answer) {
+QCoro::Task<std::optional<qint64>> saveAnswer(Api* api, std::optional<QString> bearer, QString slug,
+                                              qint64 examId, qint64 questionId, ExamAnswer answer) {
     const QString path = _examPath(slug, examId) + u"/answer"_s;
     Json body{{"question_id", questionId}, {"answer", ExamAnswerJson::of(answer)}};
-    const JsonRef data = co_await api->post(path, std::move(body));
-    co_return asMap(data).i("seconds_left");
+    const JsonRef data = co_await api->postAs(std::move(bearer), path, std::move(body));
+    co_return examSecondsLeft(asMap(data));
 }
 
-QCoro::Task<> submitAttempt(Api* api, QString slug, qint64 examId, bool autoHandIn) {
+QCoro::Task<> submitAttempt(Api* api, std::optional<QString> bearer, QString slug, qint64 examId,
+                            bool autoHandIn) {
     const QString path = _examPath(slug, examId) + u"/submit"_s;
     Json body{{"auto", autoHandIn}};
-    co_await api->post(path, std::move(body));
+    co_await api->postAs(std::move(bearer), path, std::move(body));
 }
 
 QCoro::Task<ExamReview> fetchExamReview(Api* api, QString slug, qint64 examId, qint64 attemptId) {
@@ -251,6 +290,10 @@ QCoro::Task<ExamReview> fetchExamReview(Api* api, QString slug, qint64 examId, q
 }
 
 // --- the clock ---
+
+QString examMinutes(qint64 minutes) {
+    return QString::number(minutes) + (minutes == 1 ? u" minute"_s : u" minutes"_s);
+}
 
 QString examClockText(qint64 seconds) {
     const auto two = [](qint64 n) { return QString::number(n).rightJustified(2, u'0'); };
@@ -263,22 +306,78 @@ QString examClockText(qint64 seconds) {
     return two(m) + u":"_s + two(s);
 }
 
+// The countdown's clock: CLOCK_MONOTONIC stops while the computer sleeps, so
+// the time really left would be shown too long after waking.
+namespace {
+std::function<qint64()>& _examClockSource() {
+    static std::function<qint64()> source;
+    return source;
+}
+} // namespace
+
+qint64 examClockMs() {
+    if (const auto& source = _examClockSource())
+        return source();
+#if defined(Q_OS_LINUX)
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now); // counts the time asleep
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+#elif defined(Q_OS_MACOS)
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now); // on macOS it counts the time asleep
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+#elif defined(Q_OS_WIN)
+    return qint64(GetTickCount64()); // counts the time asleep
+#else
+    static QElapsedTimer since;
+    if (!since.isValid())
+        since.start();
+    return since.elapsed();
+#endif
+}
+
+void setExamClockSource(std::function<qint64()> source) {
+    _examClockSource() = std::move(source);
+}
+
 // --- AnswerSaver ---
 
-AnswerSaver::AnswerSaver(Api* api, QString slug, qint64 examId)
+AnswerSaver* AnswerSaver::forAttempt(Api* api, QString learner, QString slug, qint64 examId,
+                                     std::optional<QString> bearer) {
+    for (AnswerSaver* held : api->findChildren<AnswerSaver*>(QString(), Qt::FindDirectChildrenOnly))
+        if (held->learner_ == learner && held->slug_ == slug && held->examId_ == examId && !held->stopped_ &&
+            !held->leaving_) {
+            held->bearer_ = std::move(bearer);
+            held->expired_ = false;
+            held->released_ = false;
+            return held;
+        }
+    return new AnswerSaver(api, std::move(learner), std::move(slug), examId, std::move(bearer));
+}
+
+AnswerSaver::AnswerSaver(Api* api, QString learner, QString slug, qint64 examId,
+                         std::optional<QString> bearer)
     : QObject(api)
     , api_(api)
+    , learner_(std::move(learner))
     , slug_(std::move(slug))
-    , examId_(examId) {}
+    , examId_(examId)
+    , bearer_(std::move(bearer)) {}
 
 AnswerSaver::Slot& AnswerSaver::_slot(qint64 id) {
     return slots_[id];
 }
 
+bool AnswerSaver::_maySend() const {
+    return !stopped_ && !expired_ && bearer_ && api_;
+}
+
 void AnswerSaver::restore(qint64 id, ExamAnswer stored) {
     Slot& slot = _slot(id);
-    slot.answer = stored;
-    slot.accepted = std::move(stored);
+    slot.accepted = stored;
+    const bool unsent = slot.failed || slot.queued || slot.sending || (slot.pause && slot.pause->isActive());
+    if (!unsent)
+        slot.answer = std::move(stored);
 }
 
 void AnswerSaver::save(qint64 id, ExamAnswer answer) {
@@ -286,6 +385,8 @@ void AnswerSaver::save(qint64 id, ExamAnswer answer) {
     slot.answer = std::move(answer);
     if (slot.pause)
         slot.pause->stop();
+    if (slot.retry)
+        slot.retry->stop();
     if (stopped_)
         return;
     slot.queued = true;
@@ -302,6 +403,8 @@ void AnswerSaver::saveLater(qint64 id, QString text) {
         slot.pause = new QTimer(this);
         slot.pause->setSingleShot(true);
         slot.pause->setInterval(textPauseMs);
+        // A coarse timer may fire up to a twentieth early, inside the pause.
+        slot.pause->setTimerType(Qt::PreciseTimer);
         connect(slot.pause, &QTimer::timeout, this, [this, id] { save(id, _slot(id).answer); });
         pauseOrder_.append(id);
     }
@@ -318,14 +421,14 @@ QCoro::Task<> AnswerSaver::_send(qint64 id) {
     if (slot->sending)
         co_return;
     slot->sending = true;
-    while (slot->queued && !stopped_ && api_) {
+    while (slot->queued && _maySend()) {
         slot->queued = false;
         const ExamAnswer sent = slot->answer;
         emit statusChanged(id);
         std::optional<ApiException> error;
-        qint64 secondsLeft = 0;
+        std::optional<qint64> secondsLeft;
         try {
-            secondsLeft = co_await saveAnswer(api_.data(), slug_, examId_, id, sent);
+            secondsLeft = co_await saveAnswer(api_.data(), bearer_, slug_, examId_, id, sent);
         } catch (const ApiException& e) {
             error = e;
         }
@@ -334,7 +437,11 @@ QCoro::Task<> AnswerSaver::_send(qint64 id) {
         if (!error) {
             slot->accepted = sent;
             slot->failed = false;
-            emit accepted(secondsLeft);
+            slot->retryMs = firstRetryMs;
+            if (slot->retry)
+                slot->retry->stop();
+            if (secondsLeft)
+                emit accepted(*secondsLeft);
         } else if (error->code() == u"done"_s) {
             slot->sending = false;
             stop();
@@ -342,57 +449,96 @@ QCoro::Task<> AnswerSaver::_send(qint64 id) {
             _ended();
             co_return;
         } else {
-            slot->failed = true;
-            emit failed(error->message());
+            if (error->status() == 401)
+                expired_ = true; // kept for this learner's return; nothing goes without a sign-in
+            slot->queued = false;
+            _failed(id);
         }
     }
+    // Answers given while nothing may be sent stay queued: they count as unsent.
     slot->sending = false;
     emit statusChanged(id);
     _ended();
+}
+
+// Sent again by itself after a pause that grows with each failure.
+void AnswerSaver::_failed(qint64 id) {
+    Slot& slot = _slot(id);
+    slot.failed = true;
+    if (!_maySend())
+        return;
+    if (!slot.retry) {
+        slot.retry = new QTimer(this);
+        slot.retry->setSingleShot(true);
+        connect(slot.retry, &QTimer::timeout, this, [this, id] {
+            Slot& again = _slot(id);
+            if (!again.failed || !_maySend())
+                return;
+            again.queued = true;
+            _send(id);
+        });
+    }
+    slot.retry->start(slot.retryMs);
+    slot.retryMs = std::min(slot.retryMs * 2, longestRetryMs);
 }
 
 void AnswerSaver::_ended() {
     if (isBusy())
         return;
     emit settled();
-    if (released_)
-        deleteLater();
+    if (released_ && (stopped_ || !hasUnsent()))
+        _leave();
+}
+
+void AnswerSaver::_leave() {
+    leaving_ = true;
+    deleteLater();
+}
+
+void AnswerSaver::sendWaiting() {
+    for (qint64 id : std::as_const(pauseOrder_)) {
+        Slot& slot = _slot(id);
+        if (slot.pause->isActive()) {
+            slot.pause->stop();
+            save(id, slot.answer);
+        }
+    }
 }
 
 QCoro::Task<> AnswerSaver::flush() {
     QPointer<AnswerSaver> self = this;
-    // A refused answer gets a few tries here: a flush before a hand-in is its last chance.
-    for (int pass = 0; pass < flushTries && !stopped_; ++pass) {
-        QList<qint64> ids;
-        for (qint64 id : std::as_const(pauseOrder_)) {
-            Slot& slot = _slot(id);
-            if (slot.pause->isActive()) {
-                slot.pause->stop();
-                slot.queued = true;
-                ids.append(id);
-            }
+    if (!_maySend())
+        co_return;
+    QList<qint64> ids;
+    for (qint64 id : std::as_const(pauseOrder_)) {
+        Slot& slot = _slot(id);
+        if (slot.pause->isActive()) {
+            slot.pause->stop();
+            slot.queued = true;
+            ids.append(id);
         }
-        for (auto& [id, slot] : slots_)
-            if (slot.failed && !slot.sending && !ids.contains(id)) {
-                slot.queued = true;
-                ids.append(id);
-            }
-        for (qint64 id : std::as_const(ids)) {
-            if (stopped_)
-                break;
-            if (!_slot(id).sending) {
-                co_await _send(id);
-                if (!self)
-                    co_return;
-            }
+    }
+    for (auto& [id, slot] : slots_)
+        if ((slot.failed || slot.queued) && !ids.contains(id)) {
+            if (slot.retry)
+                slot.retry->stop();
+            slot.queued = true;
+            ids.append(id);
         }
-        while (isBusy()) {
-            co_await qCoro(this, &AnswerSaver::settled);
+    // One after another, in the order the answers were begun.
+    for (qint64 id : std::as_const(ids)) {
+        if (!_maySend())
+            break;
+        if (!_slot(id).sending) {
+            co_await _send(id);
             if (!self)
                 co_return;
         }
-        if (!hasFailed())
-            break;
+    }
+    while (isBusy()) {
+        co_await qCoro(this, &AnswerSaver::settled);
+        if (!self)
+            co_return;
     }
 }
 
@@ -401,25 +547,25 @@ void AnswerSaver::stop() {
     for (auto& [id, slot] : slots_) {
         if (slot.pause)
             slot.pause->stop();
+        if (slot.retry)
+            slot.retry->stop();
         slot.queued = false;
     }
 }
 
 void AnswerSaver::release() {
     released_ = true;
-    if (!stopped_)
+    if (_maySend())
         for (auto& [id, slot] : slots_) {
             if (slot.pause && slot.pause->isActive()) {
                 slot.pause->stop();
                 slot.queued = true;
             }
-            if (slot.failed)
-                slot.queued = true;
             if (slot.queued && !slot.sending)
                 _send(id);
         }
-    if (!isBusy())
-        deleteLater();
+    if (!isBusy() && (stopped_ || !hasUnsent()))
+        _leave();
 }
 
 ExamAnswer AnswerSaver::answer(qint64 id) const {
@@ -432,10 +578,12 @@ AnswerSaver::Status AnswerSaver::status(qint64 id) const {
     if (found == slots_.end())
         return Status::none;
     const Slot& slot = found->second;
-    if (slot.sending || slot.queued || (slot.pause && slot.pause->isActive()))
+    if (slot.sending || (slot.pause && slot.pause->isActive()))
         return Status::saving;
-    if (slot.failed)
+    if (slot.failed || (slot.queued && !_maySend()))
         return Status::notSaved;
+    if (slot.queued)
+        return Status::saving;
     if (slot.accepted && *slot.accepted == slot.answer)
         return Status::saved;
     return Status::none;
@@ -445,13 +593,26 @@ bool AnswerSaver::isBusy() const {
     return std::any_of(slots_.begin(), slots_.end(), [](const auto& entry) { return entry.second.sending; });
 }
 
+QList<qint64> AnswerSaver::unsent() const {
+    QList<qint64> ids;
+    for (const auto& [id, slot] : slots_)
+        if (slot.sending || slot.queued || slot.failed || (slot.pause && slot.pause->isActive()))
+            ids.append(id);
+    return ids;
+}
+
+QList<qint64> AnswerSaver::failedIds() const {
+    QList<qint64> ids;
+    for (const auto& [id, slot] : slots_)
+        if (status(id) == Status::notSaved)
+            ids.append(id);
+    return ids;
+}
+
 bool AnswerSaver::hasUnsent() const {
-    return std::any_of(slots_.begin(), slots_.end(), [](const auto& entry) {
-        const Slot& slot = entry.second;
-        return slot.sending || slot.queued || (slot.pause && slot.pause->isActive());
-    });
+    return !unsent().isEmpty();
 }
 
 bool AnswerSaver::hasFailed() const {
-    return std::any_of(slots_.begin(), slots_.end(), [](const auto& entry) { return entry.second.failed; });
+    return !failedIds().isEmpty();
 }

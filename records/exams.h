@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -118,11 +119,21 @@ struct ExamQuestion {
 // The answer to starting or resuming an attempt.
 struct AttemptStart {
     QList<ExamQuestion> questions; // a value that is not a list fails the reading
-    qint64 secondsLeft = 0;        // "seconds_left", by the service's clock
-    bool freeNavigation = false;   // only the boolean true
+    // "seconds_left", by the service's clock: a whole number from 0 on (a text
+    // of one too), at most examFarFuture; none for anything else (absent, a
+    // fraction, a negative number, beyond any integer), which is no answer to
+    // count down from.
+    std::optional<qint64> secondsLeft;
+    bool freeNavigation = false; // only the boolean true
 
     static AttemptStart read(const Record& record);
 };
+
+// Seconds left beyond this count as "far in the future" (about a hundred years):
+// the countdown never overflows, whatever number is sent.
+inline constexpr qint64 examFarFuture = 100ll * 366 * 24 * 3600;
+// "seconds_left" read as AttemptStart reads it.
+std::optional<qint64> examSecondsLeft(const Record& record);
 
 struct ReviewOption {
     qint64 id = 0;
@@ -160,12 +171,28 @@ struct ExamReview {
 
 QCoro::Task<ExamList> fetchExams(Api* api, QString slug);
 QCoro::Task<Exam> fetchExam(Api* api, QString slug, qint64 id);
-QCoro::Task<AttemptStart> startAttempt(Api* api, QString slug, qint64 examId);
-// Stores one answer; gives the service's seconds left (0 when it says none).
-QCoro::Task<qint64> saveAnswer(Api* api, QString slug, qint64 examId, qint64 questionId, ExamAnswer answer);
+
+// The sign-in that `api` sends with now: an attempt is taken with it from start to end.
+std::optional<QString> bearerOf(const Api* api);
+
+// The calls of an attempt go with `bearer`, the sign-in the attempt is taken
+// with, whatever the Api's token is by the time they are sent.
+//
+// Starts or resumes the attempt. An answer that is not an object, or gives no
+// readable seconds left, fails as "bad_response": nothing is counted down from
+// a number the service did not send.
+QCoro::Task<AttemptStart> startAttempt(Api* api, std::optional<QString> bearer, QString slug, qint64 examId);
+// Stores one answer; gives the service's seconds left, none when it sent none
+// that can be read.
+QCoro::Task<std::optional<qint64>> saveAnswer(Api* api, std::optional<QString> bearer, QString slug,
+                                              qint64 examId, qint64 questionId, ExamAnswer answer);
 // `autoHandIn`: the time ran out, rather than the learner asking.
-QCoro::Task<> submitAttempt(Api* api, QString slug, qint64 examId, bool autoHandIn);
+QCoro::Task<> submitAttempt(Api* api, std::optional<QString> bearer, QString slug, qint64 examId,
+                            bool autoHandIn);
 QCoro::Task<ExamReview> fetchExamReview(Api* api, QString slug, qint64 examId, qint64 attemptId);
+
+// "30 minutes", "1 minute": the time an attempt is given.
+QString examMinutes(qint64 minutes);
 
 // The attempt's clock: h:mm:ss from one hour on, else mm:ss ("1:02:05",
 // "59:59", "01:01", "00:00"); red below two minutes.
@@ -175,11 +202,22 @@ inline bool examClockIsRed(qint64 seconds) {
     return seconds < examClockRedBelow;
 }
 
+// The attempt's countdown runs on this clock, in milliseconds: it goes on while
+// the computer sleeps, and changing the computer's time does not move it.
+qint64 examClockMs();
+// For tests: another source of examClockMs(); an empty function restores the real one.
+void setExamClockSource(std::function<qint64()> source);
+
 // The answers of one attempt and their saves.
 //
 // No answer given is dropped: one save at a time per question (the last value
-// given always arrives last), failed ones kept to send again, and the saver
-// outlives the page until what it still holds has been sent.
+// given always arrives last); a refused save is sent again by itself, after 2
+// seconds and then after growing pauses of at most 30, until the service takes
+// it or the attempt is over. Every save goes with the sign-in the saver was made
+// for, and never without one: after a 401 it sends nothing more and keeps what
+// it holds for the rest of the run, for the same learner carrying on the same
+// attempt (forAttempt). A saver whose page has gone sends what it still holds
+// and then deletes itself.
 class AnswerSaver : public QObject {
     Q_OBJECT
 public:
@@ -187,62 +225,86 @@ public:
         none,     // nothing given, or nothing to say
         saving,   // a save is waiting for its pause in typing or under way
         saved,    // the service has accepted the answer as it is now
-        notSaved, // the last save of this answer failed; it is sent again on the next flush
+        notSaved, // the last save of this answer failed; it is sent again by itself
     };
     static constexpr int textPauseMs = 900;
-    static constexpr int flushTries = 3; // sends of a refused answer in one flush
+    static constexpr int firstRetryMs = 2000;
+    static constexpr int longestRetryMs = 30000;
 
-    // Belongs to `api` (goes with it); saves the answers of exam `examId`.
-    AnswerSaver(Api* api, QString slug, qint64 examId);
+    // The saver of `learner`'s answers to exam `examId` of school `slug`: the
+    // one this run still holds for them (answers left unsent, as by a sign-in
+    // that expired), which from now on sends with `bearer`; else a new one. It
+    // belongs to `api` (goes with it).
+    static AnswerSaver* forAttempt(Api* api, QString learner, QString slug, qint64 examId,
+                                   std::optional<QString> bearer);
 
-    // An answer the service already holds (a resumed attempt).
+    // An answer the service already holds (a resumed attempt). An answer given
+    // on this page that has not reached the service yet stays as it is.
     void restore(qint64 id, ExamAnswer stored);
     // Records the answer and sends it now.
     void save(qint64 id, ExamAnswer answer);
     // Records a text answer and sends it after textPauseMs without further typing.
     void saveLater(qint64 id, QString text);
-    // Sends the text answers still waiting for their pause (in the order their
-    // first pause began) and the answers whose save failed, one after another,
-    // then waits until no save is under way; answers refused again are tried
-    // up to flushTries times in all.
+    // Sends now the text answers still waiting for their pause, and returns:
+    // their saves go on by themselves.
+    void sendWaiting();
+    // Sends now what waits for its pause and every answer whose save failed,
+    // then waits until no save is under way.
     QCoro::Task<> flush();
     // The attempt is over: nothing more is sent.
     void stop();
-    // The page has gone: whatever is still unsent is sent now, and the saver
-    // deletes itself once nothing is under way.
+    // The page has gone: what is still unsent is sent, and the saver deletes
+    // itself once nothing is left to send (or keeps it for the learner's
+    // return when its sign-in has expired).
     void release();
 
     ExamAnswer answer(qint64 id) const; // none when none was given
     Status status(qint64 id) const;
     bool isBusy() const;    // a save is under way
-    bool hasUnsent() const; // a pause, a queued save or a save under way
+    bool hasUnsent() const; // an answer the service does not hold yet: waiting, queued, under way or failed
     bool hasFailed() const; // some answer's last save failed
+    // The questions whose answer the service does not hold yet, and those whose last save failed.
+    QList<qint64> unsent() const;
+    QList<qint64> failedIds() const;
+    bool isStopped() const { return stopped_; }
+    // The sign-in's token was refused (401): nothing is sent until forAttempt gives a new one.
+    bool isExpired() const { return expired_; }
 
 signals:
     void statusChanged(qint64 id);
-    void accepted(qint64 secondsLeft); // the service's time left after a save
-    void failed(const QString& message);
+    void accepted(qint64 secondsLeft); // the service's time left after a save, when it sent one
     void over(const QString& message); // the service answered "done": the attempt is over
     void settled();                    // no save is under way any more
 
 private:
+    AnswerSaver(Api* api, QString learner, QString slug, qint64 examId, std::optional<QString> bearer);
+
     struct Slot {
         ExamAnswer answer;
         std::optional<ExamAnswer> accepted; // what the service holds, as far as the page knows
         bool sending = false;
         bool queued = false; // the answer is to be sent (again) after the save under way
         bool failed = false;
+        int retryMs = firstRetryMs; // the pause before the next try after a failure
         QTimer* pause = nullptr;
+        QTimer* retry = nullptr;
     };
     Slot& _slot(qint64 id);
     QCoro::Task<> _send(qint64 id);
+    void _failed(qint64 id);
     void _ended();
+    void _leave();
+    bool _maySend() const;
 
     QPointer<Api> api_;
+    QString learner_;
     QString slug_;
     qint64 examId_;
+    std::optional<QString> bearer_;
     std::map<qint64, Slot> slots_;
     QList<qint64> pauseOrder_; // ids in the order their first pause began
     bool stopped_ = false;
     bool released_ = false;
+    bool expired_ = false;
+    bool leaving_ = false; // deleted once control returns to the event loop
 };

@@ -60,7 +60,7 @@ Shell::Shell(Session* session, QWidget* parent)
 
     d->topBar = new ShellChrome::TopBar(state_, this);
     column->addWidget(d->topBar);
-    d->banner = new ShellChrome::ChildBanner(session, this);
+    d->banner = new ShellChrome::ChildBanner(session, state_, this);
     column->addWidget(d->banner);
 
     auto* row = new QHBoxLayout;
@@ -78,8 +78,19 @@ Shell::Shell(Session* session, QWidget* parent)
     if (d->pageArea)
         d->pageColumn->addWidget(d->pageArea, 1);
 
-    connect(d->sidebar, &ShellChrome::Sidebar::selected, state_, &ShellState::select);
-    connect(d->picker, &ShellChrome::SchoolPicker::chosen, state_, &ShellState::chooseSchool);
+    // Every way to another page asks a test being taken first, as its back action does.
+    connect(d->sidebar, &ShellChrome::Sidebar::selected, state_, [this](const QString& key) {
+        state_->whenLeft([state = QPointer<ShellState>(state_), key] {
+            if (state)
+                state->select(key);
+        });
+    });
+    connect(d->picker, &ShellChrome::SchoolPicker::chosen, state_, [this](const QString& slug) {
+        state_->whenLeft([state = QPointer<ShellState>(state_), slug] {
+            if (state)
+                state->chooseSchool(slug);
+        });
+    });
     connect(state_, &ShellState::changed, this, &Shell::_build);
     connect(state_, &ShellState::backToRoot, this, [this] {
         if (auto* stack = qobject_cast<PageStack*>(d->pageArea))
@@ -95,8 +106,12 @@ void Shell::_addKeys() {
     for (int n = 1; n <= 9; ++n) {
         auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + n)), this);
         connect(key, &QShortcut::activated, this, [this, n] {
-            if (n <= d->itemKeys.size())
-                state_->select(d->itemKeys.at(n - 1));
+            if (n > d->itemKeys.size())
+                return;
+            state_->whenLeft([state = QPointer<ShellState>(state_), key = d->itemKeys.at(n - 1)] {
+                if (state)
+                    state->select(key);
+            });
         });
     }
     // Ctrl+F: the search field of the page on show, where it has one.

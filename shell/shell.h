@@ -81,6 +81,13 @@ public:
     void select(const QString& key);
     // The school picker's callback; an empty choice is ignored.
     void chooseSchool(const QString& slug);
+    // Runs `step` (one of the moves above, a refresh, a sign-out) once the page
+    // on show may be left: a test being taken asks first and sends its answers,
+    // as its back action does. At once when nothing asks; never when the user
+    // stays.
+    void whenLeft(std::function<void()> step);
+    // The same question, for a step that awaits: true when the page may be left.
+    QCoro::Task<bool> confirmLeave();
 
     // The user record (the empty value when signed out) and its words for the top bar.
     Me me() const;

@@ -185,9 +185,25 @@ TopBar::TopBar(ShellState* state, QWidget* parent)
     row->addWidget(signOut_);
 
     connect(link, &QToolButton::clicked, state_, [this] { copyLink(this, state_->linkOnShow()); });
-    connect(refresh, &QToolButton::clicked, state_, &ShellState::refresh);
-    connect(alerts_, &QToolButton::clicked, state_, [this] { state_->go(u"notifications"_s); });
-    connect(chip_, &QPushButton::clicked, state_, [this] { state_->go(u"account"_s); });
+    // Each of these leaves the page on show: a test being taken asks first.
+    connect(refresh, &QToolButton::clicked, state_, [this] {
+        state_->whenLeft([state = QPointer<ShellState>(state_)] {
+            if (state)
+                state->refresh();
+        });
+    });
+    connect(alerts_, &QToolButton::clicked, state_, [this] {
+        state_->whenLeft([state = QPointer<ShellState>(state_)] {
+            if (state)
+                state->go(u"notifications"_s);
+        });
+    });
+    connect(chip_, &QPushButton::clicked, state_, [this] {
+        state_->whenLeft([state = QPointer<ShellState>(state_)] {
+            if (state)
+                state->go(u"account"_s);
+        });
+    });
     connect(signOut_, &QToolButton::clicked, this, [this] { _signOut(); });
 }
 
@@ -212,11 +228,16 @@ void TopBar::sync() {
 }
 
 QCoro::Task<> TopBar::_signOut() {
+    QPointer<TopBar> self = this;
+    if (QPointer<ShellState> state = state_) {
+        const bool leave = co_await state->confirmLeave();
+        if (!self || !leave)
+            co_return;
+    }
     // Named first: g++ 12 destroys a braced temporary in a co_await expression twice.
     ConfirmText text{.title = u"Sign out?"_s,
                      .body = u"You will need your email and password to sign in again."_s,
                      .action = u"Sign out"_s};
-    QPointer<TopBar> self = this;
     const bool sure = co_await confirm(this, std::move(text));
     if (!self || !sure)
         co_return;
@@ -432,9 +453,10 @@ void SchoolPicker::sync(const QList<Institution>& schools, const std::optional<Q
 
 // --- ChildBanner --------------------------------------------------------------
 
-ChildBanner::ChildBanner(Session* session, QWidget* parent)
+ChildBanner::ChildBanner(Session* session, ShellState* state, QWidget* parent)
     : QWidget(parent)
-    , session_(session) {
+    , session_(session)
+    , state_(state) {
     setObjectName(u"child-banner"_s);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"#child-banner { background: %1; }"_s.arg(Brand::css(Brand::purple)));
@@ -477,6 +499,11 @@ QCoro::Task<> ChildBanner::_back() {
     if (busy_)
         co_return;
     QPointer<ChildBanner> self = this;
+    if (QPointer<ShellState> state = state_) {
+        const bool leave = co_await state->confirmLeave();
+        if (!self || !leave)
+            co_return;
+    }
     SecretText text{.title = u"Back to the parent account"_s,
                     .body = u"A parent enters their ORLAVI password to leave this profile."_s,
                     .label = u"Parent password"_s};

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
 #include <QLabel>
+#include <QPointer>
 #include <QToolButton>
 #include <QWidget>
 
@@ -140,13 +141,15 @@ private:
 class ChildBanner : public QWidget {
     Q_OBJECT
 public:
-    explicit ChildBanner(Session* session, QWidget* parent = nullptr);
+    // `state` asks the page on show before the profile is left (a test being taken).
+    ChildBanner(Session* session, ShellState* state, QWidget* parent = nullptr);
     void sync();
 
 private:
     QCoro::Task<> _back();
 
     Session* session_;
+    QPointer<ShellState> state_;
     QLabel* text_;
     QPushButton* button_;
     bool busy_ = false;

@@ -7,6 +7,9 @@
 #include "session/session.h"
 #include "ui/now.h"
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
+
 using namespace Qt::StringLiterals;
 
 ShellState::ShellState(Session* session, QObject* parent)
@@ -50,6 +53,25 @@ void ShellState::chooseSchool(const QString& slug) {
         return;
     schoolSlug_ = slug;
     emit changed();
+}
+
+void ShellState::whenLeft(std::function<void()> step) {
+    if (!pageArea_ || !pageArea_->asksBeforeLeaving()) {
+        step();
+        return;
+    }
+    QCoro::connect(confirmLeave(), this, [step = std::move(step)](bool leave) {
+        if (leave)
+            step();
+    });
+}
+
+QCoro::Task<bool> ShellState::confirmLeave() {
+    QPointer<PageStack> area = pageArea_;
+    if (!area)
+        co_return true;
+    const bool leave = co_await area->confirmLeave();
+    co_return leave;
 }
 
 Me ShellState::me() const {

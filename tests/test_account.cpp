@@ -115,17 +115,17 @@ private slots:
         QCOMPARE(sections,
                  (QStringList{u"Your schools"_s, u"Children's profiles on this PC"_s,
                               u"Signed in on these devices"_s, u"Desktop notifications"_s, u"More"_s}));
-        QCOMPARE(
-            sectionRows(page, u"more"_s),
-            (QList<QStringList>{{u"Open learn.example.org"_s, u"For things the app does not do yet"_s},
-                                {u"Help and support"_s, u"help@example.org"_s},
-                                {u"Keyboard shortcuts"_s, u"Ctrl+1 to Ctrl+9 the menu's items · Esc or "
-                                                          u"Alt+Left back · F5 refresh · Ctrl+F search · "
-                                                          u"Enter sends a form or presses the focused "
-                                                          u"button · Ctrl+Enter sends from a box of several "
-                                                          u"lines · Esc closes a dialog · Tab goes in "
-                                                          u"screen order"_s},
-                                {u"App version"_s, u"2.1.0"_s}}));
+        QCOMPARE(sectionRows(page, u"more"_s),
+                 (QList<QStringList>{{u"Open learn.example.org"_s, u"For things the app does not do yet"_s},
+                                     {u"Help and support"_s, u"help@example.org"_s},
+                                     {u"Keyboard shortcuts"_s,
+                                      u"Ctrl+1 to Ctrl+9 the menu's items · Esc or "
+                                      u"Alt+Left back · F5 refresh · Ctrl+F search · "
+                                      u"Ctrl+P print · Enter sends a form or presses the focused "
+                                      u"button · Ctrl+Enter sends from a box of several "
+                                      u"lines · Esc closes a dialog · Tab goes in "
+                                      u"screen order"_s},
+                                     {u"App version"_s, u"2.1.0"_s}}));
         auto* signOut = page->findChild<QPushButton*>(u"sign-out-pc"_s);
         QVERIFY(signOut && signOut->isVisibleTo(page));
         QCOMPARE(signOut->text(), u"Sign out of this PC"_s);

@@ -183,6 +183,11 @@ private slots:
             << (QStringList{u"About this exam"_s} + common +
                 QStringList{u"Pass mark"_s, u"0%"_s, u"Moving between questions"_s,
                             u"One question at a time, no going back"_s});
+        QTest::newRow("one minute") << Json{{"duration_minutes", 1}}
+                                    << (QStringList{u"About this test"_s, u"Time allowed"_s, u"1 minute"_s} +
+                                        common.mid(2) +
+                                        QStringList{u"Moving between questions"_s,
+                                                    u"You can go back and change answers"_s});
         QTest::newRow("pass mark null")
             << Json{{"pass_mark", nullptr}}
             << (QStringList{u"About this test"_s} + common +
@@ -196,6 +201,44 @@ private slots:
         QCOMPARE(_section(page, u"exam-about"_s), about);
         QVERIFY(showsText(page, u"Test · 9B · Maths"_s) || showsText(page, u"Exam · 9B · Maths"_s));
         QVERIFY(showsText(stack_, u"Test"_s)); // the title bar
+    }
+
+    // A fact's value stays on one line, also a date of another year, at the
+    // page area's widths beside the full and the narrow sidebar.
+    void factValuesStayOnOneLine_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1280 - 248;
+        QTest::newRow("narrowest window") << 980 - 248;
+        QTest::newRow("icons-only sidebar") << 900 - 72;
+    }
+    void factValuesStayOnOneLine() {
+        QFETCH(int, width);
+        window_->resize(width, 660);
+        auto* page = _examPage(_exam({{"closes_at", "2026-12-23T16:15:00"}}));
+        QVERIFY(page);
+        QTest::qWait(50);
+        const auto values = page->findChildren<QLabel*>(u"exam-fact-value"_s);
+        QVERIFY(values.size() >= 5);
+        bool year = false;
+        for (auto* value : values) {
+            year = year || value->text() == u"Wed 23 Dec 2026, 4:15 pm"_s;
+            QVERIFY2(value->height() < 2 * value->fontMetrics().lineSpacing(), qPrintable(value->text()));
+            QVERIFY2(value->width() >= value->sizeHint().width(), qPrintable(value->text()));
+        }
+        QVERIFY(year);
+    }
+
+    void oneMinuteToStart() {
+        auto* page = _examPage(_exam({{"duration_minutes", 1}}));
+        QVERIFY(page);
+        page->findChild<QPushButton*>(u"start-exam"_s)->click();
+        Dialog* dialog = _dialog();
+        QVERIFY(dialog);
+        QVERIFY(
+            visibleTexts(dialog->card())
+                .contains(
+                    u"The timer starts now and keeps running even if you close the app. You have 1 minute."_s));
+        dialog->findChild<QPushButton*>(u"cancel"_s)->click();
     }
 
     void examPageResult_data() {

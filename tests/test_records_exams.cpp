@@ -11,7 +11,9 @@
 #include "support/scripted_server.h"
 #include "support/wait.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -176,23 +178,78 @@ private slots:
     void attemptStart_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<qint64>("questions");
-        QTest::addColumn<qint64>("secondsLeft");
+        QTest::addColumn<QString>("secondsLeft");
         QTest::addColumn<bool>("free");
         QTest::newRow("free navigation")
             << QByteArray(
                    R"({"questions": [{"id": 1}, {"id": 2}], "seconds_left": 1800, "free_navigation": true})")
-            << qint64(2) << qint64(1800) << true;
+            << qint64(2) << u"1800"_s << true;
         QTest::newRow("one at a time unless the boolean true")
             << QByteArray(R"({"questions": [], "seconds_left": "60", "free_navigation": "true"})")
-            << qint64(0) << qint64(60) << false;
-        QTest::newRow("nothing left") << QByteArray("{}") << qint64(0) << qint64(0) << false;
+            << qint64(0) << u"60"_s << false;
+        QTest::newRow("none left") << QByteArray(R"({"seconds_left": 0})") << qint64(0) << u"0"_s << false;
     }
     void attemptStart() {
         QFETCH(QByteArray, json);
         const AttemptStart start = AttemptStart::read(recordOf(json));
         QTEST(qint64(start.questions.size()), "questions");
-        QTEST(start.secondsLeft, "secondsLeft");
+        QTEST(cell(start.secondsLeft), "secondsLeft");
         QTEST(start.freeNavigation, "free");
+    }
+
+    // Only a whole number of seconds from 0 on is time to count down from; a
+    // number too large for the clock counts as far in the future.
+    void secondsLeft_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("secondsLeft");
+        QTest::newRow("absent") << QByteArray("{}") << u"<none>"_s;
+        QTest::newRow("null") << QByteArray(R"({"seconds_left": null})") << u"<none>"_s;
+        QTest::newRow("a fraction") << QByteArray(R"({"seconds_left": 59.9})") << u"<none>"_s;
+        QTest::newRow("a whole value sent as a fraction")
+            << QByteArray(R"({"seconds_left": 60.0})") << u"<none>"_s;
+        QTest::newRow("negative") << QByteArray(R"({"seconds_left": -5})") << u"<none>"_s;
+        QTest::newRow("huge") << QByteArray(R"({"seconds_left": 1e300})") << u"<none>"_s;
+        QTest::newRow("2^64") << QByteArray(R"({"seconds_left": 18446744073709551616})") << u"<none>"_s;
+        QTest::newRow("a word") << QByteArray(R"({"seconds_left": "soon"})") << u"<none>"_s;
+        QTest::newRow("true") << QByteArray(R"({"seconds_left": true})") << u"<none>"_s;
+        QTest::newRow("a list") << QByteArray(R"({"seconds_left": [60]})") << u"<none>"_s;
+        QTest::newRow("text with blanks") << QByteArray(R"({"seconds_left": " 90 "})") << u"90"_s;
+        QTest::newRow("2^63-1: far in the future")
+            << QByteArray(R"({"seconds_left": 9223372036854775807})") << QString::number(examFarFuture);
+        QTest::newRow("2^64-1: far in the future")
+            << QByteArray(R"({"seconds_left": 18446744073709551615})") << QString::number(examFarFuture);
+    }
+    void secondsLeft() {
+        QFETCH(QByteArray, json);
+        QTEST(cell(examSecondsLeft(recordOf(json))), "secondsLeft");
+    }
+
+    // A start answer without a readable time left fails the start, as an
+    // answer the app cannot read: it never hands an attempt in.
+    void unreadableStartFails_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("data null") << QByteArray("null");
+        QTest::newRow("data a text") << QByteArray(R"("questions")");
+        QTest::newRow("data a number") << QByteArray("600");
+        QTest::newRow("data a list") << QByteArray(R"([{"seconds_left": 600}])");
+        QTest::newRow("no seconds_left") << QByteArray(R"({"questions": []})");
+        QTest::newRow("seconds_left 1e300") << QByteArray(R"({"questions": [], "seconds_left": 1e300})");
+        QTest::newRow("seconds_left -5") << QByteArray(R"({"questions": [], "seconds_left": -5})");
+        QTest::newRow("seconds_left 59.9") << QByteArray(R"({"questions": [], "seconds_left": 59.9})");
+        QTest::newRow("seconds_left 2^64")
+            << QByteArray(R"({"questions": [], "seconds_left": 18446744073709551616})");
+    }
+    void unreadableStartFails() {
+        QFETCH(QByteArray, data);
+        ScriptedServer server;
+        const auto api = std::make_unique<Api>(new QNetworkAccessManager, server.url(), 5s);
+        server.on("POST", u"/api/v1/schools/north-high/exams/5/start"_s, 200, "{\"data\": " + data + "}");
+        const std::optional<ApiException> error =
+            TestWait::failure(startAttempt(api.get(), u"t1"_s, u"north-high"_s, 5));
+        QVERIFY(error);
+        QCOMPARE(error->code(), u"bad_response"_s);
+        QCOMPARE(error->message(),
+                 u"ORLAVI sent an answer this app does not understand. Try again shortly."_s);
     }
 
     // A list key holding something else fails the whole reading: the page then
@@ -340,17 +397,17 @@ private slots:
     void lastAnswerGivenArrivesLast() {
         ScriptedServer server;
         const auto api = std::make_unique<Api>(new QNetworkAccessManager, server.url(), 5s);
-        const QString path = u"/api/v1/schools/north-high/exams/5/answer"_s;
-        server.on("POST", path,
+        server.on("POST", answerPath,
                   ScriptedServer::Answer::of(200, dataAnswer(R"({"seconds_left": 300})")).after(300ms));
-        auto* saver = new AnswerSaver(api.get(), u"north-high"_s, 5); // goes with the Api
+        auto* saver =
+            AnswerSaver::forAttempt(api.get(), u"3"_s, u"north-high"_s, 5, u"t1"_s); // goes with the Api
         QSignalSpy accepted(saver, &AnswerSaver::accepted);
         saver->save(1, ExamAnswer::option(7));
         saver->save(1, ExamAnswer::option(8));
         saver->save(1, ExamAnswer::option(9));
         QCOMPARE(saver->status(1), AnswerSaver::Status::saving);
         QTRY_COMPARE_WITH_TIMEOUT(saver->status(1), AnswerSaver::Status::saved, 5000);
-        const auto saves = server.requestsTo(path);
+        const auto saves = server.requestsTo(answerPath);
         QCOMPARE(saves.size(), 2); // the first, then the last given; 8 was overtaken
         QVERIFY(saves.at(0).json()["answer"] == Json(7));
         QVERIFY(saves.at(1).json()["answer"] == Json(9));
@@ -358,24 +415,135 @@ private slots:
         QCOMPARE(accepted.last().first().toLongLong(), 300);
     }
 
+    // A save answered without a readable time left leaves the clock alone.
+    void saveWithoutTimeLeftSaysNothingOfTheClock() {
+        ScriptedServer server;
+        const auto api = std::make_unique<Api>(new QNetworkAccessManager, server.url(), 5s);
+        server.on("POST", answerPath, 200, dataAnswer(R"({"seconds_left": 12.5})"));
+        auto* saver = AnswerSaver::forAttempt(api.get(), u"3"_s, u"north-high"_s, 5, u"t1"_s);
+        QSignalSpy accepted(saver, &AnswerSaver::accepted);
+        saver->save(1, ExamAnswer::option(7));
+        QTRY_COMPARE(saver->status(1), AnswerSaver::Status::saved);
+        QCOMPARE(accepted.size(), 0);
+    }
+
     void refusedAnswerIsSentAgainByTheFlush() {
         ScriptedServer server;
         const auto api = std::make_unique<Api>(new QNetworkAccessManager, server.url(), 5s);
-        const QString path = u"/api/v1/schools/north-high/exams/5/answer"_s;
-        server.once("POST", path, 500, errorAnswer("server", "The service had a problem."));
-        server.on("POST", path, 200, dataAnswer(R"({"seconds_left": 300})"));
-        auto* saver = new AnswerSaver(api.get(), u"north-high"_s, 5);
-        QSignalSpy failed(saver, &AnswerSaver::failed);
+        server.once("POST", answerPath, 500, errorAnswer("server", "The service had a problem."));
+        server.on("POST", answerPath, 200, dataAnswer(R"({"seconds_left": 300})"));
+        auto* saver = AnswerSaver::forAttempt(api.get(), u"3"_s, u"north-high"_s, 5, u"t1"_s);
         saver->save(3, ExamAnswer::options({9, 4}));
         QTRY_COMPARE(saver->status(3), AnswerSaver::Status::notSaved);
-        QCOMPARE(failed.first().first().toString(), u"The service had a problem."_s);
         QVERIFY(saver->hasFailed());
+        QCOMPARE(saver->failedIds(), QList<qint64>{3});
         TestWait::done(saver->flush());
         QCOMPARE(saver->status(3), AnswerSaver::Status::saved);
-        const auto saves = server.requestsTo(path);
+        const auto saves = server.requestsTo(answerPath);
         QCOMPARE(saves.size(), 2);
         QVERIFY(saves.at(1).json() == Json({{"question_id", 3}, {"answer", {4, 9}}}));
     }
+
+    // Refused saves go again by themselves, after 2 s and then after growing
+    // pauses, until the service takes them.
+    void refusedAnswerIsSentAgainByItself() {
+        ScriptedServer server;
+        const auto api = std::make_unique<Api>(new QNetworkAccessManager, server.url(), 5s);
+        const auto refused = ScriptedServer::Answer::of(503, errorAnswer("busy", "The service is busy."));
+        server.once("POST", answerPath, refused);
+        server.once("POST", answerPath, refused);
+        server.on("POST", answerPath, 200, dataAnswer(R"({"seconds_left": 300})"));
+        QList<qint64> arrivals;
+        QElapsedTimer since;
+        connect(&server, &ScriptedServer::requestArrived, this,
+                [&](const ScriptedServer::Request&) { arrivals.append(since.elapsed()); });
+        auto* saver = AnswerSaver::forAttempt(api.get(), u"3"_s, u"north-high"_s, 5, u"t1"_s);
+        since.start();
+        saver->save(1, ExamAnswer::option(7));
+        QTRY_COMPARE(saver->status(1), AnswerSaver::Status::notSaved);
+        QTRY_COMPARE_WITH_TIMEOUT(saver->status(1), AnswerSaver::Status::saved, 15000);
+        QCOMPARE(arrivals.size(), 3);
+        const qint64 firstPause = arrivals[1] - arrivals[0], secondPause = arrivals[2] - arrivals[1];
+        QVERIFY2(firstPause >= 1900 && firstPause < 3500, qPrintable(QString::number(firstPause)));
+        QVERIFY2(secondPause >= 3900 && secondPause < 6000, qPrintable(QString::number(secondPause)));
+        QTest::qWait(2500);
+        QCOMPARE(server.requestsTo(answerPath).size(), 3); // nothing more once taken
+    }
+
+    // Every save goes with the sign-in the saver was made for; after a 401 it
+    // sends nothing, without a token or with anyone else's, and keeps the
+    // answer for the same learner's return.
+    void aSaveGoesOnlyWithItsOwnSignIn() {
+        ScriptedServer server;
+        const auto api = std::make_unique<Api>(new QNetworkAccessManager, server.url(), 5s);
+        api->setToken(u"child"_s);
+        server.once("POST", answerPath, 401, errorAnswer("unauthenticated", "Please sign in."));
+        server.on("POST", answerPath, 200, dataAnswer(R"({"seconds_left": 300})"));
+        auto* saver = AnswerSaver::forAttempt(api.get(), u"21"_s, u"north-high"_s, 5, u"child"_s);
+        QPointer<AnswerSaver> held = saver;
+        saver->save(1, ExamAnswer::option(7));
+        QTRY_VERIFY(saver->isExpired());
+        QCOMPARE(saver->status(1), AnswerSaver::Status::notSaved);
+        api->setToken(u"parent"_s); // the parent's account came back
+        saver->save(2, ExamAnswer::text(u"more"_s));
+        TestWait::done(saver->flush());
+        saver->release(); // the page has gone
+        QTest::qWait(2500);
+        QCOMPARE(server.requestsTo(answerPath).size(), 1);
+        QCOMPARE(server.requestsTo(answerPath).first().header("Authorization"), QByteArray("Bearer child"));
+        QVERIFY(held); // kept for the run
+
+        // Another learner's test is not theirs.
+        auto* other = AnswerSaver::forAttempt(api.get(), u"8"_s, u"north-high"_s, 5, u"parent"_s);
+        QVERIFY(other != held.data());
+        QCOMPARE(other->status(1), AnswerSaver::Status::none);
+
+        // The child signs in again and carries on: the same answers, with the new sign-in.
+        AnswerSaver* again = AnswerSaver::forAttempt(api.get(), u"21"_s, u"north-high"_s, 5, u"child-2"_s);
+        QCOMPARE(again, held.data());
+        TestWait::done(again->flush());
+        const auto saves = server.requestsTo(answerPath);
+        QCOMPARE(saves.size(), 3);
+        for (int n = 1; n < 3; ++n)
+            QCOMPARE(saves.at(n).header("Authorization"), QByteArray("Bearer child-2"));
+        QCOMPARE(again->status(1), AnswerSaver::Status::saved);
+        QCOMPARE(again->status(2), AnswerSaver::Status::saved);
+    }
+
+    // Without a sign-in nothing is sent at all.
+    void nothingGoesWithoutASignIn() {
+        ScriptedServer server;
+        const auto api = std::make_unique<Api>(new QNetworkAccessManager, server.url(), 5s);
+        auto* saver = AnswerSaver::forAttempt(api.get(), QString(), u"north-high"_s, 5, std::nullopt);
+        saver->save(1, ExamAnswer::option(7));
+        TestWait::done(saver->flush());
+        QTest::qWait(200);
+        QCOMPARE(server.requests().size(), 0);
+        QCOMPARE(saver->status(1), AnswerSaver::Status::notSaved);
+    }
+
+    // The pause after typing is never cut short: a coarse timer fires up to a
+    // twentieth early.
+    void textPauseIsNeverShort() {
+        ScriptedServer server;
+        const auto api = std::make_unique<Api>(new QNetworkAccessManager, server.url(), 5s);
+        server.on("POST", answerPath, 200, dataAnswer(R"({"seconds_left": 300})"));
+        auto* saver = AnswerSaver::forAttempt(api.get(), u"3"_s, u"north-high"_s, 5, u"t1"_s);
+        QElapsedTimer since;
+        qint64 arrived = -1;
+        connect(&server, &ScriptedServer::requestArrived, this,
+                [&](const ScriptedServer::Request&) { arrived = since.elapsed(); });
+        for (int n = 0; n < 6; ++n) {
+            arrived = -1;
+            since.start();
+            saver->saveLater(n, u"answer "_s + QString::number(n));
+            QTRY_VERIFY_WITH_TIMEOUT(arrived >= 0, 5000);
+            QVERIFY2(arrived >= AnswerSaver::textPauseMs, qPrintable(QString::number(arrived)));
+        }
+    }
+
+private:
+    const QString answerPath = u"/api/v1/schools/north-high/exams/5/answer"_s;
 };
 
 ORLAVI_TEST_GUILESS_MAIN(TestRecordsExams)

@@ -139,6 +139,8 @@ QCoro::Task<> Tour::_assignments(QString prefix) {
     co_await _settle();
     co_await _openAssignment(u"History timeline"_s, prefix + u"-assignment-marked"_s,
                              u"learner: marked, with the mark, feedback and version 3"_s);
+    co_await _shootPdf(prefix + u"-assignment-marked-pdf"_s, u"learner: the marked work as PDF"_s,
+                       u"assignment-save-pdf"_s);
     _backToList();
     co_await _settle();
     co_await _openAssignment(u"Spelling test corrections"_s, prefix + u"-assignment-unreleased"_s,

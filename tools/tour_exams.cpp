@@ -4,6 +4,7 @@
 
 #include "tour_steps.h"
 
+#include "learning/exam_parts.h"
 #include "learning/take_exam.h"
 #include "shell/shell.h"
 #include "ui/dialogs.h"
@@ -34,6 +35,15 @@ bool _openExam(QWidget* window, const QString& title) {
     return false;
 }
 
+// Presses the square of question `number` (from 1) in the test's question panel.
+bool _pickQuestion(QWidget* window, int number) {
+    auto* grid = window ? window->findChild<ExamParts::QuestionGrid*>() : nullptr;
+    if (!grid || number > grid->model()->rowCount())
+        return false;
+    emit grid->clicked(grid->model()->index(number - 1, 0));
+    return true;
+}
+
 QString _status(QWidget* window) {
     auto* label = window->findChild<QLabel*>(u"save-status"_s);
     return label ? label->text() : QString();
@@ -60,6 +70,8 @@ QCoro::Task<> Tour::_exams(QString prefix) {
     if (_click(u"see-marked"_s)) {
         co_await _settle();
         co_await _shoot(prefix + u"-exam-review"_s, u"learner: the marked answers"_s, examTall);
+        co_await _shootPdf(prefix + u"-exam-review-pdf"_s, u"learner: the marked answers as PDF"_s,
+                           u"exam-review-save-pdf"_s);
     } else {
         _fail(u"learner: no \"See the marked answers\""_s);
     }
@@ -112,7 +124,7 @@ QCoro::Task<> Tour::_exams(QString prefix) {
     co_await QCoro::sleepFor(400ms);
     co_await _shoot(prefix + u"-take-single"_s,
                     u"learner: a single-choice question, saved; the question panel"_s);
-    _click(u"question-2"_s);
+    _pickQuestion(window_, 2);
     co_await _settle();
     if (window_) {
         const auto boxes = window_->findChildren<QAbstractButton*>();
@@ -125,10 +137,10 @@ QCoro::Task<> Tour::_exams(QString prefix) {
     }
     co_await QCoro::sleepFor(400ms);
     co_await _shoot(prefix + u"-take-multiple"_s, u"learner: a multiple-choice question"_s, wideSize);
-    _click(u"question-3"_s);
+    _pickQuestion(window_, 3);
     co_await _settle();
     co_await _shoot(prefix + u"-take-true-false"_s, u"learner: a true or false question"_s, wideSize);
-    _click(u"question-4"_s);
+    _pickQuestion(window_, 4);
     co_await _settle();
     if (auto* edit = window_ ? window_->findChild<QLineEdit*>(u"answer-text"_s) : nullptr) {
         edit->setFocus();
@@ -136,7 +148,7 @@ QCoro::Task<> Tour::_exams(QString prefix) {
     }
     co_await _shoot(prefix + u"-take-short-text"_s,
                     u"learner: a short answer while its save waits (\"Saving...\")"_s, wideSize);
-    _click(u"question-5"_s);
+    _pickQuestion(window_, 5);
     co_await _settle();
     if (auto* essay = window_ ? window_->findChild<QPlainTextEdit*>(u"answer-essay"_s) : nullptr) {
         essay->setFocus();
@@ -189,7 +201,7 @@ QCoro::Task<> Tour::_exams(QString prefix) {
         co_await _settle();
         bool refused = false;
         for (int n = 0; n < 6 && window_ && !refused; ++n) {
-            _click(u"question-2"_s);
+            _pickQuestion(window_, 2);
             co_await _settle();
             if (!window_)
                 break;
@@ -204,8 +216,10 @@ QCoro::Task<> Tour::_exams(QString prefix) {
             refused = window_ && _status(window_) == u"Not saved"_s;
         }
         if (refused)
-            co_await _shoot(prefix + u"-take-not-saved"_s,
-                            u"learner: an answer the service refused: \"Not saved\""_s, wideSize);
+            co_await _shoot(
+                prefix + u"-take-not-saved"_s,
+                u"learner: an answer the service refused: \"Not saved\", the banner, its square marked"_s,
+                wideSize);
         else
             _fail(u"learner: no refused answer in \"Spelling practice\""_s);
         if (auto* stack = window_ ? window_->findChild<PageStack*>() : nullptr)

@@ -370,6 +370,8 @@ QCoro::Task<> Tour::_extras(QString email, QString prefix) {
             if (_clickFirst(u"fee-row"_s)) {
                 co_await _settle();
                 co_await _shoot(prefix + u"-invoice"_s, u"parent: an invoice"_s);
+                co_await _shootPdf(prefix + u"-invoice-pdf"_s, u"parent: the invoice as PDF"_s,
+                                   u"invoice-save-pdf"_s);
             } else {
                 _fail(u"parent: no school fees on the child's page"_s);
             }

@@ -50,6 +50,9 @@ private:
     // The window at 1280 wide, and the page on top at its full height.
     QCoro::Task<> _shootTall(QString name, QString what);
     QCoro::Task<> _gallery();
+    // Presses the page's "Save as PDF" (`button`), shoots its notice and
+    // pictures the PDF's first page (tour_printing.cpp).
+    QCoro::Task<> _shootPdf(QString name, QString what, QString button);
 
     // A fresh window showing the app on a new session.
     void _newWindow();

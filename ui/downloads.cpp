@@ -145,9 +145,16 @@ public:
         (void)QtConcurrent::run(&pool_, [this, piece] { _write(piece); });
         return true;
     }
-    // Makes the whole contents on the writer's thread, then writes them.
+    // Makes the whole contents on the writer's thread, then writes them. Empty
+    // contents mean they could not be made: nothing is kept then.
     void writeMade(std::function<QByteArray()> make) {
-        (void)QtConcurrent::run(&pool_, [this, make] { _write(make()); });
+        (void)QtConcurrent::run(&pool_, [this, make] {
+            const QByteArray made = make();
+            if (made.isEmpty())
+                failed_ = true;
+            else
+                _write(made);
+        });
     }
     // Completes the file when `keep` and every write went through, else drops it.
     QFuture<bool> finish(bool keep) {

@@ -67,4 +67,5 @@ QCoro::Task<> downloadFile(QWidget* context, Api* api, ServiceFile file);
 
 // Saves what `make` gives (run off the interface thread) into the download
 // folder as `name` (cleaned here), then tells and opens it as downloadFile does.
+// Nothing from `make` means it failed: no file is left, and that is told.
 QCoro::Task<> saveFile(QWidget* context, QString name, std::function<QByteArray()> make);

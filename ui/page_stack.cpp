@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -41,7 +42,9 @@ struct Entry {
     QPointer<QWidget> page;
     QString title;
     QPointer<Closer> closer;
-    QPointer<QWidget> trailing;
+    // The title bar's widgets at the right, each in its slot, in the order the
+    // slots were first set.
+    QList<QPair<QString, QPointer<QWidget>>> trailing;
     std::optional<AppLink> link;
     FocusKeeper::Spot openerFocus; // where the focus was on the page below when this one opened
 };
@@ -300,8 +303,9 @@ void PageStack::_closeTop(bool byBack) {
         FocusKeeper::Pause pause(d->keeper);
         if (hadFocus)
             setFocus(Qt::OtherFocusReason);
-        if (top.trailing)
-            top.trailing->deleteLater();
+        for (const auto& [slot, widget] : top.trailing)
+            if (widget)
+                widget->deleteLater();
         _showTrailing();
         if (d->entries.empty()) {
             d->titleBar->hide();
@@ -369,6 +373,10 @@ QCoro::Task<bool> PageStack::confirmLeave() {
     co_return ok;
 }
 
+bool PageStack::asksBeforeLeaving() const {
+    return !d->entries.empty() && dynamic_cast<BackGuard*>(d->entries.back().page.data());
+}
+
 std::optional<AppLink> PageStack::link() const {
     for (auto e = d->entries.rbegin(); e != d->entries.rend(); ++e)
         if (e->link)
@@ -385,34 +393,59 @@ void PageStack::setTitle(QWidget* page, const QString& title) {
         }
 }
 
-void PageStack::setTrailing(QWidget* page, QWidget* trailing) {
+void PageStack::setTrailing(QWidget* page, QWidget* trailing, const QString& slot) {
     bool taken = false;
-    for (Entry& e : d->entries)
-        if (e.page == page) {
-            if (e.trailing)
-                e.trailing->deleteLater();
-            e.trailing = trailing;
+    for (Entry& e : d->entries) {
+        if (e.page != page)
+            continue;
+        taken = true;
+        auto held = std::find_if(e.trailing.begin(), e.trailing.end(),
+                                 [&slot](const auto& entry) { return entry.first == slot; });
+        if (held == e.trailing.end()) {
+            e.trailing.append({slot, trailing});
             if (trailing)
                 d->bar->addWidget(trailing, 0, Qt::AlignVCenter);
-            taken = true;
+            continue;
         }
+        // A replacement takes the place of the widget it replaces.
+        int place = held->second ? d->bar->indexOf(held->second) : -1;
+        if (held->second) {
+            d->bar->removeWidget(held->second);
+            held->second->hide();
+            held->second->deleteLater();
+        }
+        held->second = trailing;
+        if (trailing) {
+            if (place < 0) {
+                // After the slots before this one that still hold a widget.
+                place = d->bar->count();
+                for (auto after = held + 1; after != e.trailing.end(); ++after)
+                    if (after->second)
+                        place = std::min(place, d->bar->indexOf(after->second));
+            }
+            d->bar->insertWidget(place, trailing, 0, Qt::AlignVCenter);
+        }
+    }
     // A page that has no title bar here (the root) has nowhere to show it.
     if (!taken)
         delete trailing;
     _showTrailing();
 }
 
-QWidget* PageStack::trailing(QWidget* page) const {
+QWidget* PageStack::trailing(QWidget* page, const QString& slot) const {
     for (const Entry& e : d->entries)
         if (e.page == page)
-            return e.trailing;
+            for (const auto& [name, widget] : e.trailing)
+                if (name == slot)
+                    return widget;
     return nullptr;
 }
 
 void PageStack::_showTrailing() {
     for (const Entry& e : d->entries)
-        if (e.trailing)
-            e.trailing->setVisible(&e == &d->entries.back());
+        for (const auto& [slot, widget] : e.trailing)
+            if (widget)
+                widget->setVisible(&e == &d->entries.back());
 }
 
 void PageStack::popToRoot() {

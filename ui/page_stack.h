@@ -53,6 +53,8 @@ public:
     // BackGuard asks as for its back action (and gets ready to be left), but
     // nothing closes. True when there is nothing to ask.
     QCoro::Task<bool> confirmLeave();
+    // Whether confirmLeave would ask: the top page guards its back action.
+    bool asksBeforeLeaving() const;
     // The address of the topmost pushed page that has one (a page without one,
     // such as a test being taken, shows under the address of the page it was
     // opened from); nullopt when none has.
@@ -64,13 +66,16 @@ public:
     // the one it replaces).
     void takeFocus();
 
-    // A pushed page's title bar: a new title, and a widget at the right of the
-    // title (a countdown), shown while the page is on top. Null removes the
-    // widget; the stack takes ownership (and deletes it for a page it does not
-    // show in its title bar, such as the root).
+    // A pushed page's title bar: a new title, and widgets at the right of the
+    // title (a countdown, "Add to calendar", "Print"), shown while the page is
+    // on top. Each widget has a slot of its own, so that parts of a page set
+    // theirs apart; slots keep the order in which they were first set, and a
+    // replaced widget keeps its place. Null removes the slot's widget; the
+    // stack takes ownership (and deletes it for a page it does not show in its
+    // title bar, such as the root).
     void setTitle(QWidget* page, const QString& title);
-    void setTrailing(QWidget* page, QWidget* trailing);
-    QWidget* trailing(QWidget* page) const;
+    void setTrailing(QWidget* page, QWidget* trailing, const QString& slot = {});
+    QWidget* trailing(QWidget* page, const QString& slot = {}) const;
 
 signals:
     void depthChanged(int depth);

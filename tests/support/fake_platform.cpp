@@ -1,7 +1,9 @@
 #include "support/fake_platform.h"
 
+#include <QBuffer>
 #include <QCoro/QCoroTimer>
 #include <QDir>
+#include <QPdfWriter>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -79,6 +81,29 @@ QCoro::Task<bool> FakeUrlOpener::reveal(QString path) {
     co_return !refuse;
 }
 
+QCoro::Task<PrintOutcome> FakePrinter::print(QWidget* parent, std::shared_ptr<const Printable> document) {
+    jobs.append(document->jobName());
+    parents.append(parent);
+    const bool alive = co_await _nextTurn(alive_);
+    if (!alive)
+        co_return PrintOutcome::cancelled;
+    if (answer != PrintOutcome::printed)
+        co_return answer;
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    bool painted = false;
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(paper);
+        painted = document->paint(&writer);
+    }
+    if (!painted)
+        co_return PrintOutcome::failed;
+    printed.append(pdf);
+    co_return PrintOutcome::printed;
+}
+
 QCoro::Task<quint32> FakeNotifier::show(DesktopNote note) {
     if (refuse)
         co_return quint32(0);
@@ -117,11 +142,13 @@ FakePlatform::FakePlatform()
     , chooser_(new FakeFileChooser)
     , opener_(new FakeUrlOpener)
     , folders_(new FakeFolders)
+    , printer_(new FakePrinter)
     , notifier_(new FakeNotifier) {
     Platform::setCredentialStore(store_);
     Platform::setFileChooser(chooser_);
     Platform::setUrlOpener(opener_);
     Platform::setFolders(folders_);
+    Platform::setPrinter(printer_);
     Platform::setNotifier(notifier_);
 }
 
@@ -130,5 +157,6 @@ FakePlatform::~FakePlatform() {
     Platform::setFileChooser(nullptr);
     Platform::setUrlOpener(nullptr);
     Platform::setFolders(nullptr);
+    Platform::setPrinter(nullptr);
     Platform::setNotifier(nullptr);
 }

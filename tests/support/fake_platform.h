@@ -11,6 +11,8 @@
 //   platform.opener().opened                             // every URL asked to open, in order
 //   platform.opener().revealed                           // every file asked to show in its folder
 //   platform.folders().appSupport()                      // a fresh temporary folder per FakePlatform
+//   platform.printer().answer = PrintOutcome::cancelled; // what the print dialog's user does
+//   platform.printer().printed                           // each printed document as a PDF, in order
 //   platform.notifier().shown                            // every desktop note asked for, in order
 //   platform.notifier().tray = true;                     // the desktop has a tray
 //
@@ -18,9 +20,12 @@
 
 #include "platform/notifier.h"
 #include "platform/platform.h"
+#include "platform/printing.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QPageSize>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -103,6 +108,23 @@ private:
     QTemporaryDir root_;
 };
 
+// The print dialog's user presses "Print" (or does what `answer` says) on a
+// later turn of the event loop; a printed document is painted onto a PDF on
+// `paper`, as a printer would be.
+class FakePrinter : public DocumentPrinter {
+public:
+    PrintOutcome answer = PrintOutcome::printed;
+    QPageSize paper = QPageSize(QPageSize::A4);
+    QStringList jobs;          // every document asked to print, by its job name, cancelled ones too
+    QList<QByteArray> printed; // the PDF of each document printed
+    QList<QWidget*> parents;   // over which widget each dialog opened
+
+    QCoro::Task<PrintOutcome> print(QWidget* parent, std::shared_ptr<const Printable> document) override;
+
+private:
+    std::shared_ptr<int> alive_ = std::make_shared<int>();
+};
+
 class FakePlatform {
 public:
     FakePlatform();
@@ -114,6 +136,7 @@ public:
     FakeFileChooser& chooser() { return *chooser_; }
     FakeUrlOpener& opener() { return *opener_; }
     FakeFolders& folders() { return *folders_; }
+    FakePrinter& printer() { return *printer_; }
     // Registered until a test registers another notifier.
     FakeNotifier& notifier() { return *notifier_; }
 
@@ -123,5 +146,6 @@ private:
     FakeFileChooser* chooser_;
     FakeUrlOpener* opener_;
     FakeFolders* folders_;
+    FakePrinter* printer_;
     FakeNotifier* notifier_;
 };
