@@ -133,7 +133,7 @@ private:
             co_return;
         busy_ = false;
         if (sent) {
-            toast(this, u"Thank you. The teacher will see your reason."_s);
+            toastOnReturn(page_, u"Thank you. The teacher will see your reason."_s);
             _sync();
             page_->_close();
             co_return;

@@ -1,6 +1,7 @@
 #include "ui/dialogs.h"
 
 #include "ui/enter_key.h"
+#include "ui/page_stack.h"
 #include "ui/text_color.h"
 #include "ui/theme.h"
 
@@ -64,9 +65,12 @@ public:
         return queue ? queue : new NoticeQueue(window);
     }
 
-    void add(const QString& text, QList<NoticeAction> actions) {
-        waiting_.append({text, std::move(actions)});
-        if (!current_)
+    // A notice of `page`: it shows only while that page is open.
+    void add(const QString& text, QList<NoticeAction> actions, QWidget* page) {
+        connect(page, &QObject::destroyed, this, &NoticeQueue::_pageClosed, Qt::UniqueConnection);
+        waiting_.append({text, std::move(actions), page});
+        // Never more than one waits: the one on show makes way for it.
+        if (!current_ || waiting_.size() > 1)
             _next();
     }
 
@@ -78,7 +82,7 @@ public:
 
     QStringList texts() const {
         QStringList all;
-        if (current_)
+        if (current_ && currentPage_)
             all.append(currentText_);
         for (const Waiting& notice : waiting_)
             all.append(notice.text);
@@ -96,7 +100,23 @@ private:
     struct Waiting {
         QString text;
         QList<NoticeAction> actions;
+        QPointer<QWidget> page; // the page that asked for it
     };
+
+    // A page has closed: its notices go, the one on show at once. The next one
+    // shows in a moment: the page may be going with the whole window. (A widget
+    // says it is destroyed before pointers to it are cleared: compared by address.)
+    void _pageClosed(QObject* page) {
+        waiting_.removeIf([page](const Waiting& notice) { return notice.page.data() == page; });
+        if (!current_ || currentPage_.data() != page)
+            return;
+        currentPage_ = nullptr;
+        current_->hide();
+        QTimer::singleShot(0, this, [this] {
+            if (current_ && !currentPage_)
+                _next();
+        });
+    }
 
     // A notice with actions stays while the pointer or the keyboard is on it.
     void _expired() {
@@ -117,6 +137,7 @@ private:
             return;
         Waiting notice = waiting_.takeFirst();
         currentText_ = notice.text;
+        currentPage_ = notice.page;
         current_ = notice.actions.isEmpty() ? _plain(notice.text) : _withActions(notice.text, notice.actions);
         _place();
         current_->show();
@@ -190,6 +211,7 @@ private:
     QWidget* window_;
     QPointer<QWidget> current_;
     QString currentText_;
+    QPointer<QWidget> currentPage_;
     QList<Waiting> waiting_;
     QTimer timer_;
 };
@@ -466,10 +488,44 @@ void toast(QWidget* context, const QString& text) {
     toast(context, text, {});
 }
 
+namespace {
+
+// The page a notice belongs to: the page of the page stack that `context` is
+// on (not the part of it that asked, which the page may rebuild), else `context`.
+QWidget* _noticePage(QWidget* context) {
+    if (PageStack* stack = PageStack::of(context))
+        if (QWidget* page = stack->pageOf(context))
+            return page;
+    return context;
+}
+
+} // namespace
+
 void toast(QWidget* context, const QString& text, QList<NoticeAction> actions) {
     if (!context)
         return;
-    NoticeQueue::of(context->window())->add(text, std::move(actions));
+    QWidget* page = _noticePage(context);
+    NoticeQueue::of(context->window())->add(text, std::move(actions), page);
+}
+
+namespace {
+// For the page below one closing: hidden now, shown again in a moment.
+void _toastOn(QWidget* page, const QString& text) {
+    NoticeQueue::of(page->window())->add(text, {}, _noticePage(page));
+}
+} // namespace
+
+void toastOnReturn(QWidget* page, const QString& text) {
+    if (!page)
+        return;
+    PageStack* stack = PageStack::of(page);
+    QWidget* below = stack ? stack->pageBelow(stack->pageOf(page)) : nullptr;
+    if (!below && stack && stack->pageOf(page) != stack->root())
+        below = stack; // nothing below it: the page area itself
+    if (below)
+        _toastOn(below, text);
+    else
+        toast(page, text);
 }
 
 QStringList noticeTexts(QWidget* window) {

@@ -106,9 +106,16 @@ struct SecretText {
 QCoro::Task<std::optional<QString>> askSecret(QWidget* context, SecretText text);
 
 // A short notice near the bottom of `context`'s window, 480 wide, gone by itself
-// after about 4 seconds; notices asked for while one shows follow it in order.
-// Returns at once.
+// after about 4 seconds; notices asked for while one shows follow it in order,
+// but never more than one waits (the one on show then makes way). A notice
+// belongs to the page `context` is on and shows only while that page is open:
+// when the page closes (its back action, a page area made afresh, signed out
+// after a 401) its notices go, the one on show at once. Returns at once.
 void toast(QWidget* context, const QString& text);
+
+// The notice of a page that closes itself right after (a reason sent, a test
+// handed in): it belongs to the page the user comes back to.
+void toastOnReturn(QWidget* page, const QString& text);
 
 // A button of a notice ("Open", "Show in folder"); pressing it closes the notice.
 struct NoticeAction {

@@ -180,6 +180,27 @@ QWidget* PageStack::root() const {
     return d->root;
 }
 
+QWidget* PageStack::pageOf(const QWidget* widget) const {
+    const QWidget* host = d->pages->parentWidget();
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->parentWidget() == host) {
+            if (w == d->root)
+                return d->root;
+            for (const Entry& e : d->entries)
+                if (e.page == w)
+                    return e.page;
+            return nullptr;
+        }
+    return nullptr;
+}
+
+QWidget* PageStack::pageBelow(const QWidget* page) const {
+    for (std::size_t i = 0; i < d->entries.size(); ++i)
+        if (d->entries[i].page == page)
+            return i == 0 ? d->root.data() : d->entries[i - 1].page.data();
+    return nullptr;
+}
+
 int PageStack::depth() const {
     return int(d->entries.size());
 }

@@ -41,6 +41,11 @@ public:
     void setRoot(QWidget* root); // takes ownership; replaces everything
     QWidget* root() const;
     int depth() const; // pages above the root
+    // The page (the root or one opened on top) that `widget` is on; null when
+    // none (the title bar).
+    QWidget* pageOf(const QWidget* widget) const;
+    // The page shown when `page` closes: the one below it; null for the root.
+    QWidget* pageBelow(const QWidget* page) const;
 
     // Shows `page` above the current top with a title bar (title and back action);
     // takes ownership. Completes when the page has closed: true after its back
