@@ -132,6 +132,13 @@ Shell::~Shell() {
     delete d;
 }
 
+void Shell::takeFocus() {
+    if (auto* stack = qobject_cast<PageStack*>(d->pageArea))
+        stack->takeFocus();
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
 bool Shell::compact() const {
     return width() < compactBelow;
 }
@@ -188,6 +195,8 @@ void Shell::_build() {
         // A page that moved on by itself (or by a key pressed on it) leaves the
         // focus in the new page, not in the top bar.
         const bool hadFocus = d->pageArea && d->pageArea->isAncestorOf(QApplication::focusWidget());
+        if (hadFocus)
+            setFocus(Qt::OtherFocusReason); // meanwhile, so that it does not fall into the sidebar
         if (d->pageArea) {
             d->pageColumn->removeWidget(d->pageArea);
             d->pageArea->hide();

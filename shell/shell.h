@@ -143,6 +143,9 @@ public:
     void open(const AppLink& link);
     // Whether the sidebar shows icons only (window narrower than 980).
     bool compact() const;
+    // The page on show takes the keyboard focus (a shell shown after the
+    // sign-in): its first control once it has loaded.
+    void takeFocus();
 
     static constexpr int compactBelow = 980;
 

@@ -3,6 +3,7 @@
 // the focus back to the same control (or the page's first one) and never to
 // the top bar; the back keys work wherever the focus is.
 
+#include "app/orlavi_app.h"
 #include "console/admin_accounts.h"
 #include "console/admin_overview.h"
 #include "console/admin_review.h"
@@ -21,6 +22,7 @@
 #include "ui/row_list.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
@@ -127,6 +129,7 @@ class TestFocusKept : public QObject, PageFixture {
     QStringList outside_;    // every control outside the pages that took the focus
     QString expected_;       // the control that should hold the focus after the action
     QPointer<QWidget> area_; // the page area the focus must not leave
+    QPointer<Shell> frame_;  // with a frame: it may hold the focus while its page area is made afresh
 
     // The shown widget of that name under `root`.
     template <typename T = QWidget> static T* _shown(QWidget* root, const QString& name) {
@@ -359,8 +362,12 @@ private slots:
         outside_.clear();
         expected_.clear();
         area_ = stack_;
+        frame_ = nullptr;
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-            if (now && now != window_ && area_ && !area_->isAncestorOf(now) && !kept::inDialog(now))
+            if (frame_)
+                area_ = frame_->state()->pageArea();
+            if (now && now != window_ && now != frame_ && area_ && !area_->isAncestorOf(now) &&
+                !kept::inDialog(now))
                 outside_.append(kept::describe(now));
         });
         window_->activateWindow();
@@ -464,6 +471,44 @@ private slots:
         QCOMPARE(stack_->depth(), 1); // Escape closed the dialog only
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_COMPARE(stack_->depth(), 0);
+    }
+
+    // Signing in with the keyboard: the signed-in frame's page takes the focus,
+    // not its top bar, once it has loaded.
+    void signingInLeavesTheFocusInThePage() {
+        delete stack_;
+        stack_ = nullptr;
+        delete topBar_;
+        topBar_ = nullptr;
+        server_->on(
+            "POST", "/api/v1/auth/login", 200,
+            R"({"data": {"token": "t1", "user": {"id": 7, "name": "Ada Obi", "roles": ["learner"]}}})");
+        server_->on("GET", "/api/v1/home", 200, R"({"data": {}})");
+        server_->on("GET", "/api/v1/notifications", 200, kept::full(kept::alerts(1, 2), Json::object()));
+        auto* gate = new OrlaviApp(session_, window_);
+        gate->resize(window_->size());
+        gate->show();
+        session_->restore();
+        QTRY_COMPARE(gate->view(), OrlaviApp::View::signedOut);
+        QLineEdit* email = nullptr;
+        QTRY_VERIFY((email = qobject_cast<QLineEdit*>(QApplication::focusWidget())) != nullptr);
+        QTest::keyClicks(email, u"ada@orlavi.test"_s);
+        QTest::keyClick(email, Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), u"learner-2025"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(gate->view(), OrlaviApp::View::signedIn);
+        auto* shell = gate->findChild<Shell*>();
+        QVERIFY(shell);
+        area_ = shell->state()->pageArea();
+        QTRY_VERIFY(area_ && area_->isAncestorOf(QApplication::focusWidget()));
+        // And on to another page by its key: the new page has the focus too.
+        frame_ = shell;
+        outside_.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::ControlModifier);
+        QTRY_COMPARE(shell->state()->page(), u"notifications"_s);
+        QTRY_COMPARE(kept::describe(QApplication::focusWidget()), u"QPushButton#mark-all-read"_s);
+        QVERIFY(shell->state()->pageArea()->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY2(outside_.isEmpty(), qPrintable(u"the focus went to "_s + outside_.join(u", "_s)));
     }
 
     // In the real frame: "Previous month" twice by the keyboard never reaches the

@@ -157,6 +157,7 @@ bool FocusKeeper::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::EnabledChange:
+    case QEvent::Resize: // an empty list filled
         if (holder_ && watched->isWidgetType() && holder_->isAncestorOf(static_cast<QWidget*>(watched)))
             check_.start();
         break;
@@ -199,10 +200,11 @@ void FocusKeeper::_check() {
             return; // asked again when the page shows or enables something
         target = firstControl(page);
         spot = {};
+        if (!target)
+            return; // nothing to take it yet: the page keeps it until something shows
     }
     _stop();
-    if (target)
-        give(target, spot);
+    give(target, spot);
 }
 
 void FocusKeeper::give(QWidget* target, const Spot& spot) {
@@ -224,6 +226,8 @@ QWidget* FocusKeeper::firstControl(QWidget* page) {
     controls.removeAll(page);
     // A scrolling page is where the controls are, not one of them.
     controls.removeIf([](QWidget* w) { return qobject_cast<QScrollArea*>(w) != nullptr; });
+    // Nor is a list without rows yet, of no height.
+    controls.removeIf([](QWidget* w) { return w->width() <= 0 || w->height() <= 0; });
     if (controls.isEmpty())
         return nullptr;
     return TabOrder::readingOrder(page, controls).value(0);

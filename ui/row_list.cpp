@@ -270,6 +270,9 @@ RowList::RowList(QAbstractItemModel* model, QWidget* parent)
     connect(m, &QAbstractItemModel::modelReset, this, [this] {
         _contentChanged();
         const int rows = this->model()->rowCount();
+        // Rows arriving in a list that has the focus: the keyboard starts at the first.
+        if (keptRow_ < 0 && hasFocus())
+            keptRow_ = 0;
         if (keptRow_ >= 0 && rows > 0)
             setCurrentIndex(this->model()->index(std::min(keptRow_, rows - 1), 0));
         keptRow_ = -1;
