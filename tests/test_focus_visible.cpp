@@ -199,6 +199,11 @@ private slots:
         });
         QTest::newRow("sign-in button")
             << MakeControl([](QWidget* p) { return AuthStyle::primaryButton(u"Sign in"_s, p); });
+        QTest::newRow("decision button") << MakeControl([](QWidget* p) {
+            auto* button = colouredButton(u"Approve"_s, u"check_circle"_s, Brand::Accent::green, true);
+            button->setParent(p);
+            return button;
+        });
     }
 
     void filledButtonsShowTheRingAroundThem() {
@@ -208,13 +213,45 @@ private slots:
         bench.elsewhere->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(bench.elsewhere->hasFocus());
         const QImage plain = bench.inside();
-        bench.control->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bench.elsewhere, Qt::Key_Tab); // a real Tab: the style marks keyboard focus too
         QTRY_VERIFY(FocusRing::isShownOn(bench.control));
         QCOMPARE(bench.inside(), plain);
         // The ring: blue, three pixels out from the button's left edge, level with its middle.
         const QImage around = bench.shot();
         QCOMPARE(around.pixelColor(6 - 3, around.height() / 2), Brand::blue);
         QVERIFY(around.pixelColor(6 - 1, around.height() / 2) != Brand::blue); // a gap
+    }
+
+    // A filled button that fills the box it is in (the decisions of an
+    // application) is ringed in the nearest box around it with room, whole.
+    void ringAroundAFilledButtonFillingItsBox() {
+        QWidget window;
+        auto* outer = new QVBoxLayout(&window);
+        outer->setContentsMargins(20, 20, 20, 20);
+        auto* box = new QWidget(&window);
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* before = new QLineEdit(&window);
+        outer->addWidget(before);
+        auto* button = _button(box, "primary");
+        column->addWidget(button);
+        outer->addWidget(box);
+        window.resize(400, 200);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(before->hasFocus());
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTRY_VERIFY(FocusRing::isShownOn(button));
+        QApplication::processEvents();
+        const QRect at(button->mapTo(&window, QPoint(0, 0)), button->size());
+        const QImage shot = window.grab().toImage();
+        // Blue three pixels out on every side.
+        QCOMPARE(shot.pixelColor(at.left() - 3, at.center().y()), Brand::blue);
+        QCOMPARE(shot.pixelColor(at.right() + 3, at.center().y()), Brand::blue);
+        QCOMPARE(shot.pixelColor(at.center().x(), at.top() - 3), Brand::blue);
+        QCOMPARE(shot.pixelColor(at.center().x(), at.bottom() + 3), Brand::blue);
     }
 
     // After a mouse action no ring shows: a click on a control that had one

@@ -3,6 +3,7 @@
 #include "ui/theme.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -46,14 +47,35 @@ void _paintRing(QPainter* painter, const QRectF& rect, qreal radius) {
     painter->restore();
 }
 
+constexpr int outsideGrow = outsideGap + int(ringWidth);
+
+// Where a ring around `host` has room: the nearest widget around it that holds
+// the grown rectangle, but never beyond the content of a scrolling page (the
+// ring must scroll with it) or the window.
+QWidget* _roomAround(QWidget* host) {
+    QWidget* room = host->parentWidget();
+    QRect grown = host->geometry().adjusted(-outsideGrow, -outsideGrow, outsideGrow, outsideGrow);
+    while (room && !room->rect().contains(grown)) {
+        QWidget* up = room->parentWidget();
+        const bool scrolls = up && (qobject_cast<QAbstractScrollArea*>(up) ||
+                                    qobject_cast<QAbstractScrollArea*>(up->parentWidget()));
+        if (!up || room->isWindow() || scrolls)
+            break;
+        grown.translate(room->pos());
+        room = up;
+    }
+    return room;
+}
+
 // The ring alone, blue, with nothing inside it. Drawn inside the control's own
 // rectangle, above its children: a ring outside it would be cut off wherever the
 // control fills its parent (a row in a card, an item in the sidebar). Around a
-// filled control it goes outside, a little apart from it, in the parent.
+// filled control it goes outside, a little apart from it, in the nearest widget
+// around it that has room.
 class Ring : public QWidget {
 public:
     explicit Ring(QWidget* host)
-        : QWidget(_filled(host) && host->parentWidget() ? host->parentWidget() : host)
+        : QWidget(_filled(host) && host->parentWidget() ? _roomAround(host) : host)
         , host_(host)
         , outside_(parentWidget() != host) {
         setObjectName(QStringLiteral("focus-ring"));
@@ -62,6 +84,9 @@ public:
         setFocusPolicy(Qt::NoFocus);
         host->installEventFilter(this);
         if (outside_) {
+            // Whatever moves between the control and the ring's widget moves the ring.
+            for (QWidget* w = host->parentWidget(); w && w != parentWidget(); w = w->parentWidget())
+                w->installEventFilter(this);
             parentWidget()->installEventFilter(this);
             connect(host, &QObject::destroyed, this, &QObject::deleteLater);
         }
@@ -76,7 +101,7 @@ protected:
         switch (event->type()) {
         case QEvent::Resize:
         case QEvent::Move:
-            if (watched == host_)
+            if (watched != parentWidget())
                 _place();
             break;
         case QEvent::Show:
@@ -96,15 +121,20 @@ protected:
 
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        _paintRing(&p, rect(), outside_ ? cornerRadius + outsideGap + ringWidth : cornerRadius);
+        _paintRing(&p, rect(), outside_ ? cornerRadius + outsideGrow : cornerRadius);
     }
 
 private:
     void _place() {
         if (!host_)
             return;
-        const int grow = outside_ ? outsideGap + int(ringWidth) : 0;
-        setGeometry(outside_ ? host_->geometry().adjusted(-grow, -grow, grow, grow) : host_->rect());
+        if (outside_) {
+            const QPoint at = host_->mapTo(parentWidget(), QPoint(0, 0));
+            setGeometry(
+                QRect(at, host_->size()).adjusted(-outsideGrow, -outsideGrow, outsideGrow, outsideGrow));
+        } else {
+            setGeometry(host_->rect());
+        }
         raise();
     }
 

@@ -69,6 +69,10 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
+        // The focus ring shows where the keyboard is; the style's own focus
+        // frame (a light band inside a filled button) would be a second mark.
+        if (element == PE_FrameFocusRect)
+            return;
         if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
