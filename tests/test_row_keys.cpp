@@ -204,6 +204,28 @@ private slots:
         }
     }
 
+    // Back from a row's page by Escape, even after a click on that page: the
+    // list has the focus again and its row shows the ring.
+    void backToTheListShowsItsRow() {
+        _open(u"accounts"_s);
+        server_->on("GET", "/api/v1/admin/users/103", 200, R"({"data": {"name": "Person 3"}})");
+        list_->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list_, Qt::Key_Down);
+        QTest::keyClick(list_, Qt::Key_Down);
+        QCOMPARE(list_->currentIndex().row(), 2);
+        QTest::keyClick(list_, Qt::Key_Return);
+        QTRY_COMPARE(stack_->depth(), 1);
+        QWidget* opened = stack_->findChild<AccountDetailPage*>();
+        QVERIFY(opened);
+        QTest::mouseClick(opened, Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window_, Qt::Key_Escape);
+        QTRY_COMPARE(stack_->depth(), 0);
+        QTRY_VERIFY(list_->hasFocus());
+        QCOMPARE(list_->currentIndex().row(), 2);
+        QVERIFY(list_->showsCurrent());
+        QTRY_VERIFY(rowkeys::ringPixels(list_, 2) > 20);
+    }
+
     // A row clicked with the mouse shows no ring; as soon as a key moves on from
     // it, or Tab comes back to the list, the current row shows it.
     void clickedRowShowsTheRingOnceKeysAreUsed() {

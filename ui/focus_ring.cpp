@@ -185,6 +185,12 @@ protected:
         case QEvent::KeyPress:
             _keyPressed(watched, static_cast<QKeyEvent*>(event));
             return false;
+        case QEvent::ShortcutOverride:
+            // A key that a shortcut takes (Escape back, Ctrl+2) never arrives as
+            // a key press, but it is the keyboard all the same.
+            keyboardInUse_ = true;
+            mouseLast_ = false;
+            return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             // After a mouse action no ring shows, also where one showed before.
