@@ -5,15 +5,17 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QFuture>
 #include <QHostInfo>
-#include <QHttpMultiPart>
-#include <QHttpPart>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
+#include <QRandomGenerator>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -154,6 +156,76 @@ bool _failedInTransit(QNetworkReply::NetworkError error, int status) {
     return status < 400 || _isTransportFailure(error);
 }
 
+// A request body that goes out once. Qt 6.4 sends a POST again by itself when
+// its connection closes before the answer comes, even after the service has
+// read it all, which would hand the same work in twice: once read, this body
+// gives nothing more (Qt may rewind it, as it does for every 307, but not read
+// it again), so that a second sending fails where the caller sees it, and
+// nothing is retried but by the user. Held as pieces, so files are not copied.
+class OnceBody : public QIODevice {
+public:
+    OnceBody(QList<QByteArray> pieces, QObject* parent)
+        : QIODevice(parent)
+        , pieces_(std::move(pieces)) {
+        for (const QByteArray& piece : std::as_const(pieces_))
+            size_ += piece.size();
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return size_; }
+    bool seek(qint64 position) override {
+        if (started_ && position < pos())
+            rewound_ = true;
+        return QIODevice::seek(position);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 most) override {
+        if (rewound_)
+            return -1; // a second sending
+        started_ = true;
+        qint64 at = pos(), copied = 0;
+        for (const QByteArray& piece : std::as_const(pieces_)) {
+            if (copied == most)
+                break;
+            if (at >= piece.size()) {
+                at -= piece.size();
+                continue;
+            }
+            const qint64 n = std::min<qint64>(piece.size() - at, most - copied);
+            std::memcpy(data + copied, piece.constData() + at, size_t(n));
+            copied += n;
+            at = 0;
+        }
+        return copied;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QList<QByteArray> pieces_;
+    qint64 size_ = 0;
+    bool started_ = false;
+    bool rewound_ = false;
+};
+
+// A multipart/form-data body as browsers send it: the text parts, then one
+// part per file under `fileField`.
+QList<QByteArray> _multipart(const QByteArray& boundary, const Api::Fields& fields, const QString& fileField,
+                             const QList<UploadFile>& files) {
+    QList<QByteArray> pieces;
+    for (const auto& [name, value] : fields)
+        pieces << "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + _dispositionValue(name) +
+                      "\"\r\n\r\n" + value.toUtf8() + "\r\n";
+    for (const UploadFile& file : files) {
+        pieces << "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" +
+                      _dispositionValue(fileField) + "\"; filename=\"" + _dispositionValue(file.name) +
+                      "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+        pieces << file.bytes << QByteArray("\r\n");
+    }
+    pieces << "--" + boundary + "--\r\n";
+    return pieces;
+}
+
 // Deletes a reply (later, as Qt requires) on every way out of a request. Its
 // signals stay connected: Qt's own connections carry an abort to the thread
 // that reads the connection, which otherwise goes on reading an aborted answer.
@@ -282,7 +354,10 @@ QCoro::Task<JsonRef> Api::postAs(std::optional<QString> bearer, QString path, Js
     const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
     const QByteArray bytes = QByteArray::fromStdString(text);
     Starter start = [request, bytes](QNetworkAccessManager& client, const QUrl& target) {
-        return client.post(_aimed(request, target), bytes);
+        auto* once = new OnceBody({bytes}, nullptr);
+        QNetworkReply* reply = client.post(_aimed(request, target), once);
+        once->setParent(reply);
+        return reply;
     };
     const Record answer = co_await _send(std::move(start));
     co_return answer.value("data");
@@ -292,24 +367,15 @@ QCoro::Task<JsonRef> Api::postFiles(QString path, Fields fields, QString fileFie
                                     Progress onProgress, QPointer<ApiCancel> cancel) {
     const QNetworkRequest request = _request(uri(path), _headers(), tls_);
     Starter start = [=](QNetworkAccessManager& client, const QUrl& target) -> QNetworkReply* {
-        auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        for (const auto& [name, value] : fields) {
-            QHttpPart part;
-            part.setRawHeader("Content-Disposition", "form-data; name=\"" + _dispositionValue(name) + '"');
-            part.setBody(value.toUtf8());
-            form->append(part);
-        }
-        for (const UploadFile& file : files) {
-            QHttpPart part;
-            part.setRawHeader("Content-Disposition", "form-data; name=\"" + _dispositionValue(fileField) +
-                                                         "\"; filename=\"" + _dispositionValue(file.name) +
-                                                         '"');
-            part.setRawHeader("Content-Type", "application/octet-stream");
-            part.setBody(file.bytes);
-            form->append(part);
-        }
-        QNetworkReply* reply = client.post(_aimed(request, target), form);
-        form->setParent(reply);
+        // 96 random bits: no file holds the boundary by chance.
+        QByteArray boundary = "orlavi-";
+        for (int k = 0; k < 3; ++k)
+            boundary += QByteArray::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, '0');
+        QNetworkRequest aimed = _aimed(request, target);
+        aimed.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+        auto* body = new OnceBody(_multipart(boundary, fields, fileField, files), nullptr);
+        QNetworkReply* reply = client.post(aimed, body);
+        body->setParent(reply);
         if (cancel)
             QObject::connect(cancel.data(), &ApiCancel::cancelled, reply, &QNetworkReply::abort);
         if (onProgress) {
@@ -325,7 +391,7 @@ QCoro::Task<JsonRef> Api::postFiles(QString path, Fields fields, QString fileFie
     if (cancel && cancel->isCancelled())
         throw _cancelled();
     try {
-        const Record answer = co_await _send(std::move(start));
+        const Record answer = co_await _send(std::move(start), Pace::silence);
         co_return answer.value("data");
     } catch (const ApiException&) {
         if (cancel && cancel->isCancelled())
@@ -344,7 +410,7 @@ QCoro::Task<QByteArray> Api::download(QString path) {
     Starter start = [request](QNetworkAccessManager& client, const QUrl& target) {
         return client.get(_aimed(request, target));
     };
-    const RawAnswer answer = co_await _guard(std::move(start), downloadLimit_);
+    const RawAnswer answer = co_await _guard(std::move(start), downloadLimit_, Pace::silence);
     if (answer.status < 400 && _encoded(answer.headers))
         throw _badResponse(answer.status);
     if (answer.status >= 400)
@@ -352,31 +418,94 @@ QCoro::Task<QByteArray> Api::download(QString path) {
     co_return answer.body;
 }
 
+namespace {
+
+// A sink for callers that take every piece at once.
+class FunctionSink : public DownloadSink {
+public:
+    explicit FunctionSink(Api::Sink write)
+        : write_(std::move(write)) {}
+    bool take(QByteArray piece) override { return write_(std::move(piece)); }
+
+private:
+    Api::Sink write_;
+};
+
+} // namespace
+
 QCoro::Task<> Api::downloadTo(QString path, Sink write) {
+    const std::unique_ptr<FunctionSink> sink = std::make_unique<FunctionSink>(std::move(write));
+    co_await downloadTo(std::move(path), QPointer<DownloadSink>(sink.get()));
+}
+
+QCoro::Task<> Api::downloadTo(QString path, QPointer<DownloadSink> sink, DownloadProgress onProgress,
+                              QPointer<ApiCancel> cancel) {
     if (path.startsWith(_prefix))
         path.remove(0, _prefix.size());
     QNetworkRequest request = _request(uri(path), _headers(), tls_);
     request.setRawHeader("Accept-Encoding", "identity"); // as for download()
-    Starter start = [request, write](QNetworkAccessManager& client, const QUrl& target) {
+    if (cancel && cancel->isCancelled())
+        throw _cancelled();
+    auto broken = std::make_shared<bool>(false); // the sink refused a piece, or went away
+    Starter start = [request, sink, onProgress, cancel, broken](QNetworkAccessManager& client,
+                                                                const QUrl& target) {
         QNetworkReply* reply = client.get(_aimed(request, target));
-        // Pieces of a successful answer go on as they come; a redirect's or a
-        // failure's body stays in the reply for _guard and _throwFor, and so
-        // does a body in a content coding, which is refused below.
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, write] {
+        // Qt reads no more from the connection than this while the sink is busy.
+        reply->setReadBufferSize(downloadReadBuffer);
+        if (cancel)
+            QObject::connect(cancel.data(), &ApiCancel::cancelled, reply, &QNetworkReply::abort);
+        if (onProgress)
+            QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                             [reply, onProgress](qint64 received, qint64 total) {
+                                 const int status =
+                                     reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                                 if (status >= 200 && status <= 299)
+                                     onProgress(received, total);
+                             });
+        // Pieces of a successful answer go on as they come, as fast as the sink
+        // takes them; a redirect's or a failure's body stays in the reply for
+        // _guard and _throwFor, and so does a body in a content coding, which
+        // is refused below.
+        const auto pump = [reply, sink, broken] {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (status < 200 || status > 299 || _encoded(reply->rawHeaderPairs()))
+            if (status < 200 || status > 299 || _encoded(reply->rawHeaderPairs()) || *broken)
                 return;
-            if (!write(reply->readAll()))
-                reply->abort();
-        });
+            while (reply->bytesAvailable() > 0) {
+                if (!sink) {
+                    *broken = true;
+                    reply->abort();
+                    return;
+                }
+                if (sink->busy())
+                    return; // on again at its `ready`
+                if (!sink->take(reply->read(downloadReadBuffer))) {
+                    *broken = true;
+                    reply->abort();
+                    return;
+                }
+            }
+        };
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, pump);
+        if (sink)
+            QObject::connect(sink.data(), &DownloadSink::ready, reply, pump, Qt::QueuedConnection);
         return reply;
     };
-    const RawAnswer answer = co_await _guard(std::move(start), downloadLimit_);
+    RawAnswer answer;
+    try {
+        answer = co_await _guard(std::move(start), downloadLimit_, Pace::silence);
+    } catch (const ApiException&) {
+        if (cancel && cancel->isCancelled())
+            throw _cancelled();
+        throw;
+    }
     if (answer.status < 400 && _encoded(answer.headers))
         throw _badResponse(answer.status);
     if (answer.status >= 400)
         co_await _fail(answer);
-    if (!answer.body.isEmpty() && !write(answer.body))
+    if (*broken || !sink)
+        throw _offline();
+    // What was left in the reply when it finished (no more than its read buffer).
+    if (!answer.body.isEmpty() && !sink->take(answer.body))
         throw _offline();
 }
 
@@ -399,9 +528,9 @@ QCoro::Task<> Api::_fail(RawAnswer answer) {
     _throwFor(answer, decoded.get());
 }
 
-QCoro::Task<Record> Api::_send(Starter start) {
+QCoro::Task<Record> Api::_send(Starter start, Pace pace) {
     QPointer<Api> self = this;
-    const RawAnswer answer = co_await _guard(std::move(start));
+    const RawAnswer answer = co_await _guard(std::move(start), 0, pace);
     const std::shared_ptr<const Json> decoded = co_await _decode(answer.body);
     if (!self)
         throw _offline();
@@ -412,11 +541,13 @@ QCoro::Task<Record> Api::_send(Starter start) {
     co_return Record(JsonRef(decoded, decoded.get()));
 }
 
-QCoro::Task<Api::RawAnswer> Api::_guard(Starter start, qint64 limit) {
+QCoro::Task<Api::RawAnswer> Api::_guard(Starter start, qint64 limit, Pace pace) {
     if (limit <= 0)
         limit = answerLimit_;
-    // One deadline for the whole exchange, redirects included; Qt's own
-    // transfer timeout only measures silence.
+    // One deadline for the whole exchange, redirects included (Qt's own
+    // transfer timeout only measures silence); for a transfer, started again
+    // whenever a byte moves, so that a large file on a slow link is not cut
+    // off while it is still moving.
     bool late = false;
     QPointer<QNetworkReply> current;
     const std::unique_ptr<QTimer, void (*)(QTimer*)> deadline(new QTimer, [](QTimer* t) {
@@ -473,6 +604,28 @@ QCoro::Task<Api::RawAnswer> Api::_guard(Starter start, qint64 limit) {
                 [reply, overLimit] { overLimit(reply->bytesAvailable()); });
         connect(reply, &QNetworkReply::downloadProgress, &watching,
                 [overLimit](qint64 received, qint64 total) { overLimit(std::max(received, total)); });
+        if (pace == Pace::silence) {
+            QTimer* timer = deadline.get();
+            const std::chrono::milliseconds silence = deadline_;
+            auto moved = std::make_shared<std::pair<qint64, qint64>>(0, 0); // sent, received
+            connect(reply, &QNetworkReply::uploadProgress, &watching,
+                    [timer, silence, moved](qint64 sent, qint64) {
+                        if (sent > moved->first) {
+                            moved->first = sent;
+                            timer->start(silence);
+                        }
+                    });
+            connect(reply, &QNetworkReply::downloadProgress, &watching,
+                    [timer, silence, moved](qint64 received, qint64) {
+                        if (received > moved->second) {
+                            moved->second = received;
+                            timer->start(silence);
+                        }
+                    });
+            // The answer's head counts as movement too.
+            connect(reply, &QNetworkReply::metaDataChanged, &watching,
+                    [timer, silence] { timer->start(silence); });
+        }
 
         if (!reply->isFinished())
             co_await reply;
@@ -482,7 +635,8 @@ QCoro::Task<Api::RawAnswer> Api::_guard(Starter start, qint64 limit) {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int code = status.toInt();
         if (late) {
-            qCDebug(lcApi) << method << path << "failed: no whole answer within the deadline";
+            qCDebug(lcApi) << method << path
+                           << "failed: the deadline passed (whole, or silence for a transfer)";
             throw _offline();
         }
         if (oversize || reply->bytesAvailable() > limit) {

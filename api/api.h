@@ -11,6 +11,7 @@
 //   co_await api.post(u"/notifications/read"_s, std::move(body));
 //   co_await api.postFiles(path, fields, u"work[]"_s, files, onProgress);
 //   const QByteArray bytes = co_await api.download(link);
+//   co_await api.downloadTo(link, sink, onProgress, cancel);   // into a DownloadSink, as it arrives
 //
 // Name braced lists, JSON bodies and lambdas before the co_await: g++ 12
 // mishandles such temporaries inside a co_await expression.
@@ -39,6 +40,24 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
+// Takes a download's body piece by piece as it arrives (only a successful
+// answer's body). While busy() the Api reads no further, and reads on when
+// `ready` is emitted (from any thread): a body that comes faster than it can
+// be written waits in the network, not in memory. Only the last piece, what
+// was left in the reply when it ended (at most Api::downloadReadBuffer), is
+// handed over without waiting.
+class DownloadSink : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // false ends the download, which then fails as "offline".
+    virtual bool take(QByteArray piece) = 0;
+    virtual bool busy() const { return false; }
+
+signals:
+    void ready();
+};
+
 class Api : public QObject {
     Q_OBJECT
 public:
@@ -48,8 +67,14 @@ public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
     // Bytes of the request body sent so far and in all (total is -1 while unknown).
     using Progress = std::function<void(qint64 sent, qint64 total)>;
+    // Bytes of a download's body received so far and in all (total is -1 while unknown).
+    using DownloadProgress = std::function<void(qint64 received, qint64 total)>;
     // Takes the next piece of a download's body; false stops the download.
     using Sink = std::function<bool(QByteArray piece)>;
+    // How the deadline bounds an exchange: as a whole (ordinary requests), or
+    // as silence (uploads and downloads): no byte moved for that long, the
+    // wait for the answer after the last byte sent included.
+    enum class Pace { whole, silence };
 
     // A whole answer as it arrived: status, headers and body.
     struct RawAnswer {
@@ -67,6 +92,8 @@ public:
     static constexpr int maxRedirects = 5;
 
     static constexpr std::chrono::milliseconds defaultDeadline = std::chrono::seconds(60);
+    // What a download takes from the network before its sink has written it.
+    static constexpr qint64 downloadReadBuffer = 256 * 1024;
     // The largest answer taken, far above any page: a larger one fails as a bad
     // answer as soon as it is known to be larger, and what came is let go.
     static constexpr qint64 defaultAnswerLimit = 64ll * 1024 * 1024;
@@ -120,14 +147,20 @@ public:
     // One multipart/form-data POST: the text parts first, in order, then one part
     // per file under `fileField`. `onProgress` follows the upload when given.
     // `cancel`, when given, calls the post off on its `cancelled` signal: the
-    // task then fails with the ApiException whose code is "cancelled".
+    // task then fails with the ApiException whose code is "cancelled". The
+    // deadline counts silence: a large file on a slow link goes on as long as
+    // its bytes move.
     QCoro::Task<JsonRef> postFiles(QString path, Fields fields, QString fileField, QList<UploadFile> files,
                                    Progress onProgress = {}, QPointer<ApiCancel> cancel = {});
     // The answer's body as it came; `path` may start with "/api/v1" or not.
     QCoro::Task<QByteArray> download(QString path);
-    // The same, handed to `write` piece by piece as it arrives (only a successful
-    // answer's body), so that a large file is never held whole. A `write` that
-    // answers false ends the download, which then fails as "offline".
+    // The same, handed to `sink` piece by piece as it arrives, so that a file of
+    // any size is never held whole; the deadline counts silence, as for
+    // uploads. `onProgress` follows the body; `cancel` calls the download off
+    // (the task then fails with the code "cancelled").
+    QCoro::Task<> downloadTo(QString path, QPointer<DownloadSink> sink, DownloadProgress onProgress = {},
+                             QPointer<ApiCancel> cancel = {});
+    // The same into a function, for callers that keep up with any pace.
     QCoro::Task<> downloadTo(QString path, Sink write);
 
     // The computer's network name for sign-in and registration ("Mac" when unknown).
@@ -145,13 +178,14 @@ private:
     // The same with `bearer` as the token (none: no Authorization header).
     Headers _headers(const std::optional<QString>& bearer) const;
     // Starts the request and decodes its answer into a JSON object.
-    QCoro::Task<Record> _send(Starter start);
-    // Starts the request and waits, within the deadline, for the whole answer,
-    // following redirects within the site's origin. Transport failures (any
-    // error of the exchange, a corrupt compressed body included), the deadline
-    // and redirects anywhere else become the "offline" ApiException; an answer
-    // larger than `limit` (the answer limit when 0) becomes "bad_response".
-    QCoro::Task<RawAnswer> _guard(Starter start, qint64 limit = 0);
+    QCoro::Task<Record> _send(Starter start, Pace pace = Pace::whole);
+    // Starts the request and waits, within the deadline (counted as `pace`
+    // says), for the whole answer, following redirects within the site's
+    // origin. Transport failures (any error of the exchange, a corrupt
+    // compressed body included), the deadline and redirects anywhere else
+    // become the "offline" ApiException; an answer larger than `limit` (the
+    // answer limit when 0) becomes "bad_response".
+    QCoro::Task<RawAnswer> _guard(Starter start, qint64 limit = 0, Pace pace = Pace::whole);
     // Turns a failure answer (status 400 and above) into the ApiException it
     // stands for (failureFor).
     [[noreturn]] void _throwFor(const RawAnswer& answer);

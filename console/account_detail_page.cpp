@@ -72,13 +72,13 @@ QWidget* AccountDetailPage::_build(const AdminAccount& a) {
         connect(reactivate, &QPushButton::clicked, this, [this] { _reactivate(); });
         actions << reactivate;
     }
-    auto* header = new DashHeader(a.name, a.email + u" · "_s + typeLabel(a.accountType), actions);
+    auto* header =
+        new DashHeader(a.name, joinPresent({a.email, typeLabel(a.accountType)}, u" · "_s), actions);
     header->setObjectName(u"account-header"_s);
 
     auto* kpis = new KpiGrid(
         {new KpiCard(u"calendar_month"_s, Tone::blue, when(a.createdAt, false), u"Joined"_s),
-         new KpiCard(u"login"_s, Tone::green, a.lastLoginAt ? relative(a.lastLoginAt) : u"Never"_s,
-                     u"Last sign-in"_s),
+         new KpiCard(u"login"_s, Tone::green, lastSignIn(a.lastLoginAt, {}, u"Never"_s), u"Last sign-in"_s),
          new KpiCard(u"verified_user"_s, Tone::purple, a.mfa ? u"On"_s : u"Off"_s, u"Two-step sign-in"_s,
                      {a.emailVerified ? u"Email confirmed"_s : u"Email not confirmed"_s}),
          new KpiCard(u"devices"_s, Tone::sky, QString::number(a.appDevices), u"App devices signed in"_s)},

@@ -59,9 +59,10 @@ QCoro::Task<AccountList> AccountsPage::_fetch() const {
 Row AccountsPage::_row(const AccountRow& item) const {
     Row row;
     row.title = item.name;
-    row.subtitles = {(item.email.isEmpty() ? u"No email (child profile)"_s : item.email) + u" · "_s +
-                     typeLabel(item.accountType)};
-    row.trailingText = item.lastLoginAt ? u"Signed in "_s + relative(item.lastLoginAt) : u"Never signed in"_s;
+    row.subtitles = {joinPresent(
+        {item.email.isEmpty() ? u"No email (child profile)"_s : item.email, typeLabel(item.accountType)},
+        u" · "_s)};
+    row.trailingText = lastSignIn(item.lastLoginAt, u"Signed in "_s, u"Never signed in"_s);
     const PillLook pill = statusPillLook(item.status);
     row.pillLabel = pill.label;
     row.pillTone = pill.tone;

@@ -24,6 +24,7 @@ ActivityPage::ActivityPage(Session* session, QWidget* parent)
         u"Activity log"_s,
         u"Every sign-in, decision and change on ORLAVI, newest first. It cannot be edited."_s, {search});
     _build(header, nullptr, search);
+    list()->setItemDelegate(activityDelegate(list()));
     load();
 }
 

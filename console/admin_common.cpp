@@ -14,6 +14,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,6 +45,19 @@ QString spacedWords(const QString& key) {
     return text.replace(u'_', u' ');
 }
 
+QString joinPresent(const QStringList& parts, const QString& separator) {
+    QStringList present = parts;
+    present.removeAll(QString());
+    return present.join(separator);
+}
+
+QString lastSignIn(const std::optional<QString>& at, const QString& prefix, const QString& never) {
+    if (!at || at->trimmed().isEmpty())
+        return never;
+    const QString ago = relative(*at);
+    return ago.isEmpty() ? never : prefix + ago;
+}
+
 QString reviewKind(const QString& kind) {
     return kind == u"institutions"_s ? kind : u"professionals"_s;
 }
@@ -64,9 +80,28 @@ Row activityRow(const AuditEntry& entry) {
     return row;
 }
 
+namespace {
+
+// Activity entries are compact rows: the title and the line under it, with
+// less room above and below than an ordinary row of a section.
+class ActivityDelegate : public RowDelegate {
+public:
+    using RowDelegate::RowDelegate;
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {200, activityRowHeight};
+    }
+};
+
+} // namespace
+
+RowDelegate* activityDelegate(QObject* parent) {
+    return new ActivityDelegate(parent);
+}
+
 RowList* activityList(const QList<AuditEntry>& entries, QWidget* parent) {
     auto* list = new RowList(nullptr, parent);
     list->setObjectName(u"activity-list"_s);
+    list->setItemDelegate(activityDelegate(list));
     QList<Row> rows;
     rows.reserve(entries.size());
     for (const AuditEntry& entry : entries)
@@ -151,9 +186,13 @@ void AvatarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setFont(Brand::body(16, QFont::Bold));
     painter->drawText(circle, Qt::AlignCenter, index.data(AvatarRole::initial).toString());
     painter->restore();
-    paintRow(painter, rect.adjusted(avatarSize + RowMetrics::iconGap, 0, 0, 0), rowFor(index));
+    paintRow(painter, rowRect(option, index), rowFor(index));
     if (index.row() < index.model()->rowCount(index.parent()) - 1)
         painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), Brand::line);
+}
+
+QRect AvatarRowDelegate::rowRect(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return option.rect.adjusted(avatarSize + RowMetrics::iconGap, 0, 0, 0);
 }
 
 QStringList AvatarRowDelegate::paintedTexts(const QModelIndex& index) const {
@@ -174,8 +213,36 @@ QString FilterBox::value() const {
     return currentData().toString();
 }
 
+namespace {
+
+// The search field keeps the width it is given; a hint longer than the room
+// it leaves is cut, and whole in the field's tooltip.
+class SearchField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+    // The room for the hint: the field's contents less its padding and the
+    // leading search icon with its margins.
+    int hintRoom() const {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+        const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+        return contents.width() - (icon + 6) - icon / 4;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLineEdit::resizeEvent(event);
+        const bool cut = fontMetrics().horizontalAdvance(placeholderText()) > hintRoom();
+        setToolTip(cut ? placeholderText() : QString());
+    }
+};
+
+} // namespace
+
 QLineEdit* searchField(const QString& hint, int width, QWidget* parent) {
-    auto* field = new QLineEdit(parent);
+    auto* field = new SearchField(parent);
     field->setObjectName(u"search"_s);
     field->setPlaceholderText(hint);
     field->setAccessibleName(hint);

@@ -27,6 +27,12 @@ class QToolButton;
 QString typeLabel(const QString& word);
 // A key whose words are joined by "_" as words separated by spaces.
 QString spacedWords(const QString& key);
+// The parts that are not empty, joined by `separator`: an empty part takes its
+// separator with it ("Ada · x@y.z", not " · x@y.z").
+QString joinPresent(const QStringList& parts, const QString& separator);
+// When an account last signed in, in `prefix`: "Signed in 3 days ago", or
+// `never` when it never did (no time, or an empty one).
+QString lastSignIn(const std::optional<QString>& at, const QString& prefix, const QString& never);
 // The review queue a kind names: "institutions" for that word, "professionals" for any other.
 QString reviewKind(const QString& kind);
 
@@ -34,6 +40,10 @@ QString reviewKind(const QString& kind);
 // and when.
 Row activityRow(const AuditEntry& entry);
 QString activitySubtitle(const AuditEntry& entry);
+// The height of an activity entry's row: one compact row.
+inline constexpr int activityRowHeight = 56;
+// The painter of activity rows, for a list of them.
+RowDelegate* activityDelegate(QObject* parent);
 // The entries as a list of rows (not clickable), in order.
 RowList* activityList(const QList<AuditEntry>& entries, QWidget* parent = nullptr);
 
@@ -81,6 +91,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QStringList paintedTexts(const QModelIndex& index) const override;
+
+protected:
+    QRect rowRect(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     Tone colours_;

@@ -120,7 +120,7 @@ void AdminListPage::_sync() {
         if (errorShown_ != *error_ || errorHolder_->layout()->count() == 0) {
             _clear(errorHolder_);
             auto* panel = new ErrorPanel(
-                *error_, [this] { return load(); }, errorHolder_);
+                *error_, [this] { return load(); }, errorHolder_, errorIcon_);
             panel->setObjectName(u"error-panel"_s);
             errorHolder_->layout()->addWidget(panel);
             errorShown_ = *error_;

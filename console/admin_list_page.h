@@ -7,6 +7,7 @@
 #include "dash/tone.h"
 #include "records/console.h"
 #include "ui/badge.h"
+#include "ui/error_panel.h"
 #include "ui/row_list.h"
 
 #include <QPointer>
@@ -71,6 +72,7 @@ protected:
 
     qint64 page_ = 1;
     std::optional<QString> error_;
+    QString errorIcon_ = ErrorPanel::offlineIcon(); // the kind of the last failure
 
 private:
     // The rows of the last answer, with their avatar letters when the list shows avatars.
@@ -149,6 +151,7 @@ template <typename Answer> QCoro::Task<> AdminListOf<Answer>::load() {
         if (!self || !_isNewest(mine))
             co_return;
         error_ = failure.message();
+        errorIcon_ = ErrorPanel::iconFor(failure);
     }
     _answered();
     _sync();

@@ -87,6 +87,7 @@ QCoro::Task<> AdminOverviewPage::load() {
         if (!self || mine != generation_)
             co_return;
         error_ = failure.message();
+        errorIcon_ = ErrorPanel::iconFor(failure);
     } catch (...) {
         if (self && mine == generation_) {
             loading_ = false;
@@ -103,7 +104,8 @@ void AdminOverviewPage::_sync() {
     if (overview_) {
         next = _dashboard(*overview_);
     } else if (error_) {
-        next = new ErrorPanel(*error_, [this] { return load(); });
+        next = new ErrorPanel(
+            *error_, [this] { return load(); }, nullptr, errorIcon_);
         next->setObjectName(u"overview-error"_s);
     } else {
         auto* holder = new QWidget;
@@ -251,7 +253,7 @@ QWidget* AdminOverviewPage::_featuresAndQueue(const AdminOverview& o) {
     auto* meterColumn = new QWidget;
     auto* meterLayout = new QVBoxLayout(meterColumn);
     meterLayout->setContentsMargins(0, 0, 0, 0);
-    meterLayout->setSpacing(14);
+    meterLayout->setSpacing(0); // each row keeps its own 8 pixels above and below
     for (QWidget* meter : meters)
         meterLayout->addWidget(meter);
     auto* featurePanel = new Panel(u"Feature use"_s,

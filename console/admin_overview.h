@@ -51,6 +51,7 @@ private:
     QString range_ = QStringLiteral("30d");
     std::optional<AdminOverview> overview_;
     std::optional<QString> error_;
+    QString errorIcon_; // the kind of the last failure
     bool loading_ = false;
     quint64 generation_ = 0;
 };

@@ -25,12 +25,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 using namespace Qt::StringLiterals;
 
 QCoro::Task<bool> openReviewPage(QWidget* from, Session* session, QString kind, qint64 id) {
@@ -126,8 +120,11 @@ QWidget* ReviewPage::_details(const AdminApplication& a) {
                  {u"Official email"_s, a.contactEmail.value_or(QString())},
                  {u"Official phone"_s, a.contactPhone.value_or(QString())},
                  {u"Registration number"_s, a.registrationNumber.value_or(QString())},
-                 {u"Representative"_s, a.representative + u" ("_s + a.position + u")"_s},
-                 {u"Account"_s, a.createdBy + u" · "_s + a.createdByEmail}};
+                 {u"Representative"_s, a.representative.isEmpty() ? a.position
+                                       : a.position.isEmpty()
+                                           ? a.representative
+                                           : a.representative + u" ("_s + a.position + u")"_s},
+                 {u"Account"_s, joinPresent({a.createdBy, a.createdByEmail}, u" · "_s)}};
     } else {
         facts = {{u"Headline"_s, a.headline},
                  {u"Subjects or skills"_s, a.expertise},
@@ -163,8 +160,12 @@ QWidget* ReviewPage::_details(const AdminApplication& a) {
 QWidget* ReviewPage::_decision(const AdminApplication& a) {
     const std::optional<ApplicationDecision>& decision = a.decision;
     const QString subtitle =
-        decision ? u"Last decided by "_s + decision->by + u" "_s + relative(decision->at) + u"."_s
-                 : u"No decision yet."_s;
+        decision
+            ? joinPresent({u"Last decided"_s, decision->by.isEmpty() ? QString() : u"by "_s + decision->by,
+                           relative(decision->at)},
+                          u" "_s) +
+                  u"."_s
+            : u"No decision yet."_s;
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 4);
@@ -268,52 +269,9 @@ QCoro::Task<> ReviewPage::_decide(QString word) {
 }
 
 QString ReviewPage::documentFolder() {
-    const QString base = Platform::folders()->temp();
-    if (base.isEmpty())
-        return {};
-#ifdef Q_OS_UNIX
-    // Made here with owner-only rights; an existing entry counts only when it is
-    // a real folder of ours that nobody else can read (never a planted link).
-    const QString path = base + u"/orlavi-documents-"_s + QString::number(::getuid());
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
-        (info.st_mode & 077) != 0)
-        return {};
-    return path;
-#else
-    const QString path = base + u"/orlavi-documents"_s;
-    if (!QDir().mkpath(path))
-        return {};
-    return path;
-#endif
+    return ::documentFolder();
 }
 
 QCoro::Task<> ReviewPage::_openDocument(ServiceFile document) {
-    QPointer<ReviewPage> self = this;
-    QByteArray bytes;
-    try {
-        bytes = co_await fetchDocument(&session_->api(), document);
-    } catch (const ApiException& failure) {
-        if (self)
-            toast(this, failure.message());
-        co_return;
-    }
-    const QString folder = documentFolder();
-    if (folder.isEmpty())
-        co_return;
-    const QString path = folder + u"/"_s + cleanFileName(document.name);
-    // The folder is ours alone; an older copy is replaced by a new file, never written through.
-    QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size()) {
-        file.close();
-        QFile::remove(path);
-        co_return;
-    }
-    file.close();
-    if (UrlOpener* opener = Platform::urlOpener())
-        co_await opener->open(QUrl::fromLocalFile(path));
+    co_await openDocument(this, &session_->api(), std::move(document));
 }

@@ -1,6 +1,7 @@
 #include "dash/bar_chart.h"
 
 #include "dash/tone.h"
+#include "ui/pointer_watch.h"
 #include "ui/theme.h"
 
 #include <QMouseEvent>
@@ -48,6 +49,7 @@ BarChart::BarChart(const QList<ChartPoint>& points, const QColor& colour, int he
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
+    pointer_ = new PointerWatch(this, [this] { _hoverFromPointer(); });
 }
 
 QFont BarChart::axisFont() {
@@ -91,17 +93,29 @@ void BarChart::setHovered(std::optional<int> index) {
 }
 
 BarGeometry::Layout BarChart::currentLayout() const {
-    return BarGeometry::layout(points_, width(), height(), hovered_, unit_, QFontMetricsF(tooltipFont()));
+    return BarGeometry::layout(points_, width(), height(), hovered_, unit_, QFontMetricsF(tooltipFont()),
+                               QFontMetricsF(axisFont()));
 }
 
 void BarChart::mouseMoveEvent(QMouseEvent* event) {
     setHovered(BarGeometry::hoverIndex(event->position().x(), width(), int(points_.size())));
+    pointer_->start();
     QWidget::mouseMoveEvent(event);
 }
 
 void BarChart::leaveEvent(QEvent* event) {
     setHovered(std::nullopt);
+    pointer_->stop();
     QWidget::leaveEvent(event);
+}
+
+// A page that scrolls under a still pointer moves the chart without a mouse
+// move: the bar under the pointer is found again from where the pointer is.
+void BarChart::_hoverFromPointer() {
+    if (!pointer_->isOver())
+        setHovered(std::nullopt);
+    else
+        setHovered(BarGeometry::hoverIndex(pointer_->pointer().x(), width(), int(points_.size())));
 }
 
 QStringList BarChart::paintedTexts() const {

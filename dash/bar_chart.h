@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class PointerWatch;
+
 class BarChart : public QWidget, public PaintsText {
     Q_OBJECT
 public:
@@ -44,9 +46,11 @@ protected:
 
 private:
     void _paintEmpty(QPainter& p);
+    void _hoverFromPointer();
 
     QList<ChartPoint> points_;
     QColor colour_;
     QString unit_;
     std::optional<int> hovered_;
+    PointerWatch* pointer_;
 };

@@ -10,15 +10,24 @@ using namespace Qt::StringLiterals;
 
 namespace BarGeometry {
 
-double _niceMax(double v) {
-    if (!(v > 0))
-        return 4;
-    const double e = std::floor(std::log(v) / 2.302585092994046);
-    const double p = std::pow(10.0, e);
-    for (double step : {1.0, 2.0, 2.5, 5.0, 10.0})
-        if (step * p >= v)
-            return step * p;
+double gridStep(double v) {
+    const double quarter = v / 4;
+    if (!(quarter > 1))
+        return 1;
+    // The power of ten at or below a quarter of v, counted up in whole numbers.
+    double p = 1;
+    while (p * 10 <= quarter)
+        p *= 10;
+    for (double step : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        const double candidate = step * p;
+        if (candidate >= quarter && std::floor(candidate) == candidate)
+            return candidate;
+    }
     return 10 * p;
+}
+
+double _niceMax(double v) {
+    return 4 * gridStep(v);
 }
 
 QStringList gridLabels(double max) {
@@ -31,8 +40,17 @@ QStringList gridLabels(double max) {
     return labels;
 }
 
-int labelStep(int count, double width) {
-    const int room = std::max(1, int(std::floor((width - plotLeft) / labelSlot)));
+double labelCentre(double x, double textWidth, double width) {
+    const double half = std::min(textWidth, labelMaxWidth) / 2;
+    // A chart narrower than the label keeps it centred on its bar.
+    if (width < 2 * half)
+        return x;
+    return std::clamp(x, half, width - half);
+}
+
+int labelStep(int count, double width, double widestLabel) {
+    const double slot = std::max(labelSlot, std::min(widestLabel, labelMaxWidth) + labelGap);
+    const int room = std::max(1, int(std::floor((width - plotLeft) / slot)));
     return std::max(1, (count + room - 1) / room);
 }
 
@@ -61,7 +79,7 @@ QRectF tooltipBox(double centre, const QSizeF& textSize, double width) {
 }
 
 Layout layout(const QList<ChartPoint>& points, double width, double height, std::optional<int> hovered,
-              const QString& unit, const QFontMetricsF& tooltipFont) {
+              const QString& unit, const QFontMetricsF& tooltipFont, const QFontMetricsF& labelFont) {
     Layout out;
     const int n = int(points.size());
     qint64 largest = 0;
@@ -92,10 +110,26 @@ Layout layout(const QList<ChartPoint>& points, double width, double height, std:
                          hoveredIndex >= 0 && hoveredIndex != i});
     }
 
-    const int step = labelStep(n, width);
-    for (int i = 0; i < n; ++i)
-        if (showsLabel(i, n, step))
-            out.labels.append({i, out.bars[i].centre, points[i].label});
+    double widest = 0;
+    for (const ChartPoint& point : points)
+        widest = std::max(widest, labelFont.horizontalAdvance(point.label));
+    const int step = labelStep(n, width, widest);
+    // Each label kept whole inside the chart; the last one, always shown, takes
+    // the place of those before it that it would run into.
+    QList<std::pair<double, double>> spans; // left and right edge of each label
+    for (int i = 0; i < n; ++i) {
+        if (!showsLabel(i, n, step))
+            continue;
+        const double textWidth = std::min(labelFont.horizontalAdvance(points[i].label), labelMaxWidth);
+        const double x = labelCentre(out.bars[i].centre, textWidth, width);
+        const std::pair<double, double> span{x - textWidth / 2, x + textWidth / 2};
+        while (i == n - 1 && !spans.isEmpty() && spans.last().second + labelGap > span.first) {
+            out.labels.removeLast();
+            spans.removeLast();
+        }
+        out.labels.append({i, x, points[i].label});
+        spans.append(span);
+    }
 
     if (hoveredIndex >= 0) {
         const ChartPoint& point = points[hoveredIndex];

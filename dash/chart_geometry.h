@@ -32,15 +32,26 @@ inline constexpr double labelMaxWidth = 200;
 inline constexpr double barRadius = 4;
 inline constexpr double dimmedOpacity = 0.45;
 
-// The top of the value axis for a largest value `v`: the first of 1, 2, 2.5, 5
-// and 10 times a power of ten that is at least v; 4 for nothing to show.
+// The value between two grid lines for a largest value `v`: the first whole
+// number of 1, 2, 2.5 and 5 times a power of ten that takes four steps to
+// reach v; 1 for nothing to show. Every grid line then stands on a whole
+// number, so its label reads exactly what a bar that reaches it is worth.
+double gridStep(double v);
+// The top of the value axis for a largest value `v`: four grid steps.
 double _niceMax(double v);
 
 // The five grid labels, bottom to top, for an axis topped at `max`.
 QStringList gridLabels(double max);
 
-// Every how many bars a label is written, for `count` bars `width` wide.
-int labelStep(int count, double width);
+// Where a bar label `textWidth` wide, meant to be centred at `x`, is centred
+// so that the whole text stays inside a chart `width` wide.
+double labelCentre(double x, double textWidth, double width);
+inline constexpr double labelGap = 6; // the least room between two bar labels
+
+// Every how many bars a label is written, for `count` bars `width` wide whose
+// widest label is `widestLabel` wide: each label has room for 64 pixels, or
+// for the widest label and a gap when that is more.
+int labelStep(int count, double width, double widestLabel = 0);
 // Whether bar `index` of `count` gets its label at that step.
 bool showsLabel(int index, int count, int step);
 
@@ -86,9 +97,10 @@ struct Layout {
 };
 
 // The whole chart for `points` on a `width` by `height` canvas with bar
-// `hovered` under the pointer; `tooltipFont` measures the tooltip's text.
+// `hovered` under the pointer; `tooltipFont` measures the tooltip's text and
+// `labelFont` the labels under the bars.
 Layout layout(const QList<ChartPoint>& points, double width, double height, std::optional<int> hovered,
-              const QString& unit, const QFontMetricsF& tooltipFont);
+              const QString& unit, const QFontMetricsF& tooltipFont, const QFontMetricsF& labelFont);
 
 } // namespace BarGeometry
 

@@ -2,6 +2,7 @@
 
 #include "dash/labels.h"
 #include "dash/layouts.h"
+#include "ui/elided_label.h"
 #include "ui/text_role.h"
 #include "ui/theme.h"
 
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 
 using namespace Qt::StringLiterals;
 using DashKit::Card;
@@ -22,6 +24,36 @@ constexpr int chipArrowGap = 3;
 ExactFont _chipFont() {
     return Brand::body(12.5, QFont::Bold);
 }
+
+// The big figure of a card: at 26 pixels when it fits the card, else as
+// large as fits down to 18, and only then cut, with the whole figure its
+// tooltip. The line keeps the full size's height, so cards side by side
+// keep their figures level whatever size each is drawn at.
+class FigureLabel : public ElidedLabel {
+public:
+    FigureLabel(const QString& text, QWidget* parent)
+        : ElidedLabel(text, _figureFont(fullSize), Brand::ink, parent) {
+        setFixedHeight(ExactText(_figureFont(fullSize)).lineHeight());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        const int room = contentsRect().width();
+        qreal size = fullSize;
+        while (size > smallestSize && ExactText(_figureFont(size)).width(text()) > room)
+            size -= 0.5;
+        if (size != exactFont().exactPixelSize())
+            setFont(_figureFont(size));
+        ElidedLabel::resizeEvent(event);
+    }
+
+private:
+    static constexpr qreal fullSize = 26;
+    static constexpr qreal smallestSize = 18;
+    static ExactFont _figureFont(qreal size) {
+        return DashText::spaced(Brand::body(size, QFont::ExtraBold), -0.5);
+    }
+};
 
 } // namespace
 
@@ -130,8 +162,7 @@ KpiCard::KpiCard(const QString& icon, const Tone& tone, const QString& value, co
     column->addLayout(top);
 
     column->addSpacing(16);
-    value_ =
-        new ElidedLabel(value, DashText::spaced(Brand::body(26, QFont::ExtraBold), -0.5), Brand::ink, this);
+    value_ = new FigureLabel(value, this);
     value_->setObjectName(u"kpi-value"_s);
     column->addWidget(value_);
 

@@ -316,6 +316,57 @@ int FlowLayout::arrange(const QRect& area, bool apply) const {
     return y - area.y();
 }
 
+// ---- FittingColumnsLayout ----
+
+FittingColumnsLayout::FittingColumnsLayout(int spacingAcross, int spacingDown, QWidget* parent)
+    : WidthLayout(parent)
+    , across_(spacingAcross)
+    , down_(spacingDown) {}
+
+int FittingColumnsLayout::preferredWidth() const {
+    const auto items = visibleItems();
+    int widest = 0;
+    for (QLayoutItem* item : items)
+        widest = std::max(widest, item->sizeHint().width());
+    return int(items.size()) * widest + std::max<int>(0, int(items.size()) - 1) * across_;
+}
+
+int FittingColumnsLayout::columnsFor(int width) const {
+    const auto items = visibleItems();
+    int widest = 0;
+    for (QLayoutItem* item : items)
+        widest = std::max(widest, item->sizeHint().width());
+    int columns = std::max<int>(1, int(items.size()));
+    while (columns > 1 && (width - (columns - 1) * across_) / double(columns) < widest)
+        --columns;
+    return columns;
+}
+
+int FittingColumnsLayout::arrange(const QRect& area, bool apply) const {
+    const auto items = visibleItems();
+    if (items.isEmpty())
+        return 0;
+    const int columns = columnsFor(area.width());
+    const double cellWidth = (area.width() - (columns - 1) * across_) / double(columns);
+    const auto cells = DashGeometry::spans(QList<double>(columns, cellWidth), across_);
+    int y = area.y();
+    for (qsizetype rowStart = 0; rowStart < items.size(); rowStart += columns) {
+        if (rowStart > 0)
+            y += down_;
+        const qsizetype rowEnd = std::min(items.size(), rowStart + columns);
+        int rowHeight = 0;
+        for (qsizetype i = rowStart; i < rowEnd; ++i)
+            rowHeight = std::max(rowHeight, itemHeight(items[i], cells[i - rowStart].width));
+        if (apply)
+            for (qsizetype i = rowStart; i < rowEnd; ++i) {
+                const auto cell = cells[i - rowStart];
+                items[i]->setGeometry(QRect(area.x() + cell.x, y, cell.width, rowHeight));
+            }
+        y += rowHeight;
+    }
+    return y - area.y();
+}
+
 // ---- SplitLineLayout ----
 
 SplitLineLayout::SplitLineLayout(int spacingAcross, int spacingDown, QWidget* parent)

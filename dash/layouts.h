@@ -141,6 +141,24 @@ private:
     int down_;
 };
 
+// Items in equal columns: all of them side by side when each fits its share
+// of the width, else in as many columns as they fit in, in order left to
+// right and then down. No item is given less room than it asks for while a
+// column can give it that room.
+class FittingColumnsLayout : public WidthLayout {
+public:
+    FittingColumnsLayout(int spacingAcross, int spacingDown, QWidget* parent = nullptr);
+    int columnsFor(int width) const;
+
+protected:
+    int arrange(const QRect& area, bool apply) const override;
+    int preferredWidth() const override;
+
+private:
+    int across_;
+    int down_;
+};
+
 // Two blocks on one line, the first at the left and the second at the right
 // edge, the second wrapping below the first when they do not fit.
 class SplitLineLayout : public WidthLayout {

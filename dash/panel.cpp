@@ -69,13 +69,15 @@ bool Cols::sideBySide() const {
 
 // ---- EmptyNote ----
 
-EmptyNote::EmptyNote(const QString& text, const QString& icon, QWidget* parent)
+EmptyNote::EmptyNote(const QString& text, const QString& icon, QWidget* parent, Brand::IconStyle style)
     : QWidget(parent) {
     setObjectName(u"empty-note"_s);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 26, 0, 26);
     column->setSpacing(0);
-    column->addWidget(Brand::iconLabel(icon, Brand::lightIcon, 30, this), 0, Qt::AlignHCenter);
+    auto* glyph = Brand::iconLabel(icon, Brand::lightIcon, 30, this, style);
+    glyph->setObjectName(u"empty-note-icon"_s);
+    column->addWidget(glyph, 0, Qt::AlignHCenter);
     column->addSpacing(8);
     auto* note = textLabel(text, Brand::body(14), Brand::muted, true, this);
     note->setAlignment(Qt::AlignHCenter);

@@ -3,6 +3,7 @@
 
 #include "dash/card.h"
 #include "dash/layouts.h"
+#include "ui/theme.h"
 
 #include <QList>
 #include <QWidget>
@@ -43,5 +44,6 @@ private:
 class EmptyNote : public QWidget {
     Q_OBJECT
 public:
-    EmptyNote(const QString& text, const QString& icon, QWidget* parent = nullptr);
+    EmptyNote(const QString& text, const QString& icon, QWidget* parent = nullptr,
+              Brand::IconStyle style = Brand::IconStyle::filled);
 };

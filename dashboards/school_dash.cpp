@@ -5,6 +5,7 @@
 #include "dash/dash_text.h"
 #include "dash/kpi.h"
 #include "dash/labels.h"
+#include "dash/layouts.h"
 #include "dash/meter.h"
 #include "dash/panel.h"
 #include "dash/tone.h"
@@ -19,6 +20,7 @@
 #include "ui/ui.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -97,12 +99,15 @@ QWidget* _fees(const FeeCollection& fees) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* figures = new QHBoxLayout;
-    figures->setSpacing(12);
-    figures->addWidget(_fig(u"Billed"_s, fees.billed.text, Brand::ink), 1);
-    figures->addWidget(_fig(u"Collected"_s, fees.paid.text, Brand::green), 1);
-    figures->addWidget(_fig(u"Still owed"_s, fees.outstanding.text, Brand::orange), 1);
-    column->addLayout(figures);
+    // Side by side in equal thirds while every amount fits its third, else
+    // fewer to a line: an amount is never cut.
+    auto* figures = new QWidget;
+    figures->setObjectName(u"fee-figures"_s);
+    auto* flow = new DashKit::FittingColumnsLayout(12, 12, figures);
+    flow->addWidget(_fig(u"Billed"_s, fees.billed.text, Brand::ink));
+    flow->addWidget(_fig(u"Collected"_s, fees.paid.text, Brand::green));
+    flow->addWidget(_fig(u"Still owed"_s, fees.outstanding.text, Brand::orange));
+    column->addWidget(figures);
 
     const std::optional<CollectedShare>& collected = fees.collected;
     column->addSpacing(16);
@@ -166,7 +171,81 @@ QWidget* _classMeters(const QList<std::pair<QString, qint64>>& classes, const QC
     return _stack(meters, 0);
 }
 
+// A text of ours with one part a link, the rest (the service's reason among
+// it) shown as it is, never read as markup.
+QString _linkedHtml(const ApplicationNotice& notice) {
+    const qsizetype at = notice.next.lastIndexOf(notice.link);
+    const auto plain = [](const QString& text) { return text.toHtmlEscaped().replace(u'\n', u"<br>"_s); };
+    return plain(notice.next.left(at)) +
+           u"<a href=\"%1\">%2</a>"_s.arg(notice.target.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                          plain(notice.link)) +
+           plain(notice.next.mid(at + notice.link.size()));
+}
+
+// The support address as a bare mail link: nothing that would add headers or a body.
+void _mailSupport(const QUrl& address) {
+    const QString to = address.path();
+    if (address.scheme() != u"mailto"_s || to != Config::current().supportEmail.trimmed() ||
+        !to.contains(u'@') || to.contains(u'?') || to.contains(u'&'))
+        return;
+    if (UrlOpener* opener = Platform::urlOpener())
+        opener->open(address);
+}
+
+QLabel* _linkedText(const ApplicationNotice& notice) {
+    auto* text = new QLabel;
+    text->setTextFormat(Qt::RichText);
+    text->setText(_linkedHtml(notice));
+    text->setFont(Brand::body(14));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    text->setAccessibleName(notice.next);
+    QObject::connect(text, &QLabel::linkActivated, text, [target = notice.target] {
+        if (target.scheme() == u"mailto"_s)
+            _mailSupport(target);
+        else
+            openWebPage(target);
+    });
+    return text;
+}
+
 } // namespace
+
+ApplicationNotice applicationNotice(const QString& status, const QString& reason) {
+    const QString checking =
+        u"ORLAVI is checking your documents. We will email you as soon as there is a decision."_s;
+    // The decision with its reason, or a full stop where none was given.
+    const auto decided = [&reason](const QString& what) {
+        return reason.isEmpty() ? what + u"."_s : what + u": "_s + reason;
+    };
+    const QString site = Config::current().site;
+    const QString support = Config::current().supportEmail.trimmed();
+    QUrl mail;
+    mail.setScheme(u"mailto"_s);
+    mail.setPath(support);
+    const QString ask = support.isEmpty() ? QString() : u"\nFor questions, write to "_s + support + u"."_s;
+    const QString askLink = support.isEmpty() ? QString() : support;
+
+    if (status == u"info_requested"_s)
+        return {u"Your application needs more information."_s,
+                decided(u"ORLAVI asked for more information"_s) + u"\nAdd it on "_s + site +
+                    u" and we will review again."_s,
+                site, QUrl(site)};
+    if (status == u"rejected"_s)
+        return {u"Your application was not approved."_s,
+                decided(u"ORLAVI did not approve this application"_s) + ask, askLink, mail};
+    if (status == u"suspended"_s)
+        return {u"Your school is suspended."_s, decided(u"ORLAVI suspended this school"_s) + ask, askLink,
+                mail};
+    if (status == u"approved"_s)
+        return {u"Your application is approved."_s,
+                u"Your school is ready. Refresh to open its dashboard."_s,
+                {},
+                {}};
+    if (status.isEmpty() || status == u"pending"_s)
+        return {u"Your application is waiting for review."_s, checking, {}, {}};
+    return {u"Your application is "_s + QString(status).replace(u'_', u' ') + u"."_s, checking, {}, {}};
+}
 
 KpiCard* kpiCardFor(const KpiItem& item) {
     struct Look {
@@ -230,16 +309,11 @@ QWidget* SchoolDashboardPage::_build(const SchoolDashboard& a, Loader::Reload re
 }
 
 QWidget* SchoolDashboardPage::_application(const SchoolDashboard& a) {
-    const QString status = a.school.status;
-    auto* header = new DashHeader(a.school.name,
-                                  u"Your application is "_s + QString(status).replace(u'_', u' ') + u"."_s);
+    const ApplicationNotice notice = applicationNotice(a.school.status, a.school.decisionReason);
+    auto* header = new DashHeader(a.school.name, notice.subtitle);
     header->setObjectName(u"school-header"_s);
-    const QString next =
-        status == u"info_requested"_s
-            ? u"ORLAVI asked for more information: "_s + a.school.decisionReason + u"\nAdd it on "_s +
-                  Config::siteHost() + u" and we will review again."_s
-            : u"ORLAVI is checking your documents. We will email you as soon as there is a decision."_s;
-    auto* text = _dashText(next, Brand::body(14), Brand::text, true);
+    QLabel* text = notice.link.isEmpty() ? _dashText(notice.next, Brand::body(14), Brand::text, true)
+                                         : _linkedText(notice);
     text->setObjectName(u"application-next"_s);
     auto* panel = new Panel(u"What happens next"_s, {}, text, nullptr, true);
     panel->setObjectName(u"application-panel"_s);
@@ -345,8 +419,11 @@ QWidget* SchoolDashboardPage::_running(const SchoolDashboard& a, Loader::Reload 
         liveBody = new EmptyNote(u"No live classes booked."_s, u"videocam_off"_s);
     } else {
         QList<QWidget*> tiles;
-        for (const LiveClass& item : a.liveClasses)
-            tiles << new LiveTile(item);
+        for (const LiveClass& item : a.liveClasses) {
+            auto* tile = new LiveTile(item);
+            tile->setInset(RowSpacing::panel.inset); // in line with the panel's title, as its other rows
+            tiles << tile;
+        }
         liveBody = rowColumn(tiles);
     }
     auto* live = new Panel(u"Upcoming live classes"_s, {}, liveBody, nullptr, false);

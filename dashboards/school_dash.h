@@ -25,6 +25,18 @@ KpiCard* kpiCardFor(const KpiItem& item);
 // host; anything else is not opened. A refusal shows nothing.
 void openWebPage(const QUrl& address);
 
+// What the page tells staff of a school whose application is in `status`,
+// with the `reason` the platform gave: the line under the school's name and
+// what happens next, in plain words for every status. `link`, when not empty,
+// is the part of `next` that opens `target` (the site, or a mail to support).
+struct ApplicationNotice {
+    QString subtitle;
+    QString next;
+    QString link;
+    QUrl target;
+};
+ApplicationNotice applicationNotice(const QString& status, const QString& reason);
+
 class SchoolDashboardPage : public QWidget {
     Q_OBJECT
 public:

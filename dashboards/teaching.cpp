@@ -65,14 +65,17 @@ QWidget* _live(const QList<LiveClass>& live) {
     if (live.isEmpty())
         return new EmptyNote(u"No live classes booked."_s, u"videocam_off"_s);
     QList<QWidget*> tiles;
-    for (const LiveClass& item : live)
-        tiles << new LiveTile(item);
+    for (const LiveClass& item : live) {
+        auto* tile = new LiveTile(item);
+        tile->setInset(RowSpacing::panel.inset); // in line with the panel's title, as its other rows
+        tiles << tile;
+    }
     return rowColumn(tiles);
 }
 
 QWidget* _drafts(const QList<AiDraft>& drafts) {
     if (drafts.isEmpty())
-        return new EmptyNote(u"No drafts yet."_s, u"auto_awesome"_s);
+        return new EmptyNote(u"No drafts yet."_s, u"auto_awesome"_s, nullptr, Brand::IconStyle::outlined);
     QList<QWidget*> rows;
     for (const AiDraft& draft : drafts) {
         const QString line = QString(draft.kind).replace(u'_', u' ') + u" · "_s + relative(draft.createdAt);

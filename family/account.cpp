@@ -141,12 +141,15 @@ QWidget* AccountPage::_build(const QList<DeviceSignIn>& devices, Loader::Reload 
     auto* help = _moreRow(u"help"_s, u"Help and support"_s, Config::current().supportEmail, u"help"_s);
     help->setClickable(true);
     connect(help, &RowWidget::clicked, this, [] { _mailSupport(); });
-    auto* keys = _moreRow(
-        u"keyboard"_s, u"Keyboard shortcuts"_s,
-        u"Ctrl+1 to Ctrl+9 the menu's items · Esc or Alt+Left back · F5 refresh · "
-        u"Ctrl+F search · Ctrl+P print · Enter sends a form or presses the focused button · Ctrl+Enter "
-        u"sends from a box of several lines · Esc closes a dialog · Tab goes in screen order"_s,
-        u"shortcuts"_s);
+    // The keys are many: their line wraps, so that every one is shown.
+    auto* keys = new RowWidget(
+        {.leading = Brand::iconLabel(u"keyboard"_s, Brand::muted, RowMetrics::iconSize),
+         .title = RowWidget::titleLabel(u"Keyboard shortcuts"_s),
+         .subtitle = RowWidget::subtitleLabel(
+             u"Ctrl+1 to Ctrl+9 the menu's items · Esc or Alt+Left back · F5 refresh · "
+             u"Ctrl+F search · Ctrl+P print · Enter sends a form or presses the focused button · Ctrl+Enter "
+             u"sends from a box of several lines · Esc closes a dialog · Tab goes in screen order"_s)});
+    keys->setObjectName(u"shortcuts"_s);
     auto* version = _moreRow(u"info"_s, u"App version"_s, QStringLiteral(ORLAVI_VERSION), u"app-version"_s);
     auto* more = new Section(u"More"_s, {site, help, keys, version});
     more->setObjectName(u"more"_s);

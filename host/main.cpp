@@ -177,6 +177,63 @@ private:
     bool done_ = false;
 };
 
+// The program's options. Made for the window's start, and for help and the
+// version, which are printed before any window is made.
+struct CommandLine {
+    QCommandLineParser parser;
+    const QCommandLineOption site{
+        QStringLiteral("site"),
+        QStringLiteral("The platform's site address, such as https://learn.example.org "
+                       "(else $ORLAVI_SITE, else the settings file, else %1).")
+            .arg(QLatin1String(Start::defaultSite)),
+        QStringLiteral("address")};
+    const QCommandLineOption email{
+        QStringLiteral("support-email"),
+        QStringLiteral("The support e-mail address for the help link (else $ORLAVI_SUPPORT_EMAIL, else the "
+                       "settings file, else %1).")
+            .arg(QLatin1String(Start::defaultSupportEmail)),
+        QStringLiteral("address")};
+    const QCommandLineOption caFile{
+        QStringLiteral("ca-file"),
+        QStringLiteral("A certificate authority (PEM or DER file) to trust besides the system's, for a "
+                       "self-hosted site (else $ORLAVI_CA_FILE, else the settings file, else none)."),
+        QStringLiteral("file")};
+
+    CommandLine() {
+        parser.setApplicationDescription(
+            QStringLiteral("ORLAVI desktop: the online school platform's desktop app."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(site);
+        parser.addOption(email);
+        parser.addOption(caFile);
+        parser.addPositionalArgument(
+            QStringLiteral("URL"),
+            QStringLiteral("A link to a page of the program, such as orlavi://open/page/assignments; the "
+                           "window already open opens it when there is one."),
+            QStringLiteral("[URL]"));
+    }
+};
+
+// Whether the command line asks for help or the version, which print and end.
+bool _asksOnlyForText(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--")
+            return false;
+        for (const char* flag : {"-h", "-?", "--help", "--help-all", "-v", "--version"})
+            if (argument == flag)
+                return true;
+    }
+    return false;
+}
+
+void _nameProgram() {
+    QCoreApplication::setApplicationName(QStringLiteral("ORLAVI"));
+    QCoreApplication::setOrganizationName(QStringLiteral("ORLAVI"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORLAVI_VERSION));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -185,44 +242,22 @@ int main(int argc, char** argv) {
         qInstallMessageHandler(_timelineMessage);
         QLoggingCategory::setFilterRules(QStringLiteral("orlavi.*.debug=true"));
     }
+    // Help and the version are printed without a window, so they work where
+    // there is no display (over SSH, in a script): they need no QApplication.
+    if (_asksOnlyForText(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        _nameProgram();
+        CommandLine line;
+        line.parser.process(core); // prints and ends the program
+    }
     QApplication app(argc, argv);
     _mark("QApplication made");
-    QApplication::setApplicationName(QStringLiteral("ORLAVI"));
-    QApplication::setOrganizationName(QStringLiteral("ORLAVI"));
-    QApplication::setApplicationVersion(QStringLiteral(ORLAVI_VERSION));
+    _nameProgram();
     QApplication::setApplicationDisplayName(QStringLiteral("ORLAVI"));
     QApplication::setQuitOnLastWindowClosed(true);
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("ORLAVI desktop: the online school platform's desktop app."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption siteOption(
-        QStringLiteral("site"),
-        QStringLiteral("The platform's site address, such as https://learn.example.org "
-                       "(else $ORLAVI_SITE, else the settings file, else %1).")
-            .arg(QLatin1String(Start::defaultSite)),
-        QStringLiteral("address"));
-    const QCommandLineOption emailOption(
-        QStringLiteral("support-email"),
-        QStringLiteral("The support e-mail address for the help link (else $ORLAVI_SUPPORT_EMAIL, else the "
-                       "settings file, else %1).")
-            .arg(QLatin1String(Start::defaultSupportEmail)),
-        QStringLiteral("address"));
-    const QCommandLineOption caFileOption(
-        QStringLiteral("ca-file"),
-        QStringLiteral("A certificate authority (PEM or DER file) to trust besides the system's, for a "
-                       "self-hosted site (else $ORLAVI_CA_FILE, else the settings file, else none)."),
-        QStringLiteral("file"));
-    parser.addOption(siteOption);
-    parser.addOption(emailOption);
-    parser.addOption(caFileOption);
-    parser.addPositionalArgument(
-        QStringLiteral("URL"),
-        QStringLiteral("A link to a page of the program, such as orlavi://open/page/assignments; the window "
-                       "already open opens it when there is one."),
-        QStringLiteral("[URL]"));
+    CommandLine line;
+    QCommandLineParser& parser = line.parser;
     parser.process(app);
     const QStringList links = parser.positionalArguments();
     if (links.size() > 1) {
@@ -234,10 +269,10 @@ int main(int argc, char** argv) {
 
     QSettings settings;
     const AppConfig config = Start::resolveConfig(
-        parser.isSet(siteOption) ? std::optional(parser.value(siteOption)) : std::nullopt,
-        parser.isSet(emailOption) ? std::optional(parser.value(emailOption)) : std::nullopt,
+        parser.isSet(line.site) ? std::optional(parser.value(line.site)) : std::nullopt,
+        parser.isSet(line.email) ? std::optional(parser.value(line.email)) : std::nullopt,
         QProcessEnvironment::systemEnvironment(), settings,
-        parser.isSet(caFileOption) ? std::optional(parser.value(caFileOption)) : std::nullopt);
+        parser.isSet(line.caFile) ? std::optional(parser.value(line.caFile)) : std::nullopt);
 
     QString problem = Start::siteProblem(config.site);
     if (problem.isEmpty())

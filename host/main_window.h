@@ -2,6 +2,7 @@
 // The program's one window: it opens where and as large as it was last closed
 // (1280 by 820 the first time), and comes forward when a second start asks.
 
+#include <QCoro/QCoroTask>
 #include <QMainWindow>
 
 #include <functional>
@@ -23,13 +24,20 @@ public:
     // window hidden (in the tray); the program ends otherwise.
     void setKeepsRunning(std::function<bool()> keepsRunning) { keepsRunning_ = std::move(keepsRunning); }
     // Closes the window and ends the program, whatever setKeepsRunning says.
+    // Work typed or picked and not sent (UnsentWork) is asked about first, as
+    // for any close that ends the program.
     void quitForGood();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Asks whether to end the program and lose the work not sent; ends it when told.
+    QCoro::Task<> _askToEnd(QStringList lost);
+
     QSettings* settings_;
     std::function<bool()> keepsRunning_;
     bool quitting_ = false;
+    bool endAgreed_ = false; // the user agreed to lose what was not sent
+    bool asking_ = false;
 };

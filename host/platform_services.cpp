@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPromise>
+#include <QSettings>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
@@ -158,9 +160,19 @@ QList<UploadFile> _readFiles(const QStringList& paths) {
 
 } // namespace
 
+DialogFileChooser::DialogFileChooser(QSettings* settings)
+    : own_(settings ? nullptr : std::make_unique<QSettings>())
+    , settings_(settings ? settings : own_.get()) {}
+
+DialogFileChooser::~DialogFileChooser() = default;
+
 QCoro::Task<QList<UploadFile>> DialogFileChooser::choose(QWidget* parent, QStringList extensions,
                                                          bool multiple) {
+    const QString last = settings_->value(lastFolderKey).toString();
+    // One look at the folder, as the dialog takes a look at whatever it opens in.
+    const QString start = !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
     QPointer<QFileDialog> dialog = new QFileDialog(parent);
+    dialog->setDirectory(start);
     dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (!extensions.isEmpty()) {
         QStringList patterns;
@@ -177,6 +189,7 @@ QCoro::Task<QList<UploadFile>> DialogFileChooser::choose(QWidget* parent, QStrin
     dialog->deleteLater();
     if (paths.isEmpty())
         co_return {};
+    settings_->setValue(lastFolderKey, QFileInfo(paths.first()).absolutePath());
     // Whole contents are read off the interface thread: a scan can be large.
     QList<UploadFile> files = co_await QtConcurrent::run(_readFiles, paths);
     co_return files;

@@ -10,6 +10,9 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
+
+class QSettings;
 
 namespace QKeychain {
 class Job;
@@ -42,9 +45,22 @@ private:
     QObject* worker_; // lives on thread_; the jobs' parent
 };
 
+// Opens in the folder files were last chosen from (kept in the settings), the
+// home folder the first time or when that folder is gone; never the folder the
+// program happened to be started in.
 class DialogFileChooser : public FileChooser {
 public:
+    // `settings` keeps the last folder (the program's own settings when null);
+    // it must outlive the chooser.
+    explicit DialogFileChooser(QSettings* settings = nullptr);
+    ~DialogFileChooser() override;
     QCoro::Task<QList<UploadFile>> choose(QWidget* parent, QStringList extensions, bool multiple) override;
+
+    static inline const QString lastFolderKey = QStringLiteral("files/last_folder");
+
+private:
+    std::unique_ptr<QSettings> own_;
+    QSettings* settings_;
 };
 
 // Saved files are shown in the file manager through its freedesktop service

@@ -9,13 +9,19 @@
 //   if (!self || !back) co_return;
 //   reload();
 
+#include "ui/page_stack.h"
+
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 class Session;
 struct Absence;
 
-class AbsencePage : public QWidget {
+// A reason picked or a note typed and not sent is a draft: leaving the page
+// asks whether to keep it for the run (Drafts) or let it go, and the page
+// opens with a kept draft again; leaving while it is sent asks too.
+class AbsencePage : public QWidget, public BackGuard {
     Q_OBJECT
 public:
     AbsencePage(Session* session, qint64 id, QWidget* parent = nullptr);
@@ -23,6 +29,8 @@ public:
 
     // The title bar's text when the page is pushed: "Missed class".
     static QString title();
+
+    QCoro::Task<bool> confirmBack() override;
 
 signals:
     // The reason was accepted; the page then closes itself on its page stack.
@@ -35,6 +43,7 @@ private:
 
     Session* session_;
     qint64 id_;
+    QPointer<Form> form_; // while the missed class is open
 };
 
 // Pushes an AbsencePage for the missed class `id` on the page stack that holds

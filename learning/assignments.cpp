@@ -114,6 +114,7 @@ QWidget* AssignmentsPage::_build(const AssignmentList& items, Loader::Reload rel
 QWidget* AssignmentsPage::_row(const AssignmentSummary& item, Loader::Reload reload) {
     Row row;
     row.icon = u"assignment"_s;
+    row.iconStyle = Brand::IconStyle::outlined;
     row.iconColor = Brand::blue;
     row.title = item.title;
     row.subtitles = {assignmentSubtitle(item)};
@@ -180,6 +181,14 @@ AssignmentPage::AssignmentPage(Session* session, QString slug, qint64 id, QWidge
 
 QString AssignmentPage::title() {
     return u"Assignment"_s;
+}
+
+QCoro::Task<bool> AssignmentPage::confirmBack() {
+    QPointer<HandInForm> form = findChild<HandInForm*>();
+    if (!form)
+        co_return true;
+    const bool mayGo = co_await form->confirmLeave();
+    co_return mayGo;
 }
 
 QWidget* AssignmentPage::_build(const Assignment& assignment, Loader::Reload reload) {

@@ -7,6 +7,7 @@
 //   const bool back = co_await openAssignmentPage(this, session, slug, id); // on top; reload when back
 
 #include "records/work.h"
+#include "ui/page_stack.h"
 #include "ui/pill.h"
 
 #include <QCoro/QCoroTask>
@@ -51,13 +52,17 @@ private:
 // "Out of N" when `max_score` is given, "Late work accepted".
 QString assignmentPageSubtitle(const Assignment& assignment);
 
-class AssignmentPage : public QWidget {
+// Leaving it (the back action, or any other way out that asks the page stack)
+// asks first while work is being sent or a draft is not kept (HandInForm::confirmLeave).
+class AssignmentPage : public QWidget, public BackGuard {
     Q_OBJECT
 public:
     AssignmentPage(Session* session, QString slug, qint64 id, QWidget* parent = nullptr);
 
     // The title bar's text when the page is pushed: "Assignment".
     static QString title();
+
+    QCoro::Task<bool> confirmBack() override;
 
 private:
     QWidget* _build(const Assignment& assignment, std::function<QCoro::Task<>()> reload);

@@ -2,6 +2,8 @@
 
 #include "session/session.h"
 #include "ui/calendar_export.h"
+#include "ui/exact_font.h"
+#include "ui/text_role.h"
 #include "ui/theme.h"
 #include "ui/ui.h"
 
@@ -9,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -28,32 +31,127 @@ constexpr int barHeight = 36;
 constexpr int barRadius = 3;
 constexpr int maxSubtitleLines = 3;
 
-// Entry rows: the category's bar at the left, then the ordinary row (title and
-// subtitle lines). The bar's colour travels in the row's icon colour.
+// The text of an entry row starts after the bar and the row's inner margins.
+int _textWidth(int rowWidth) {
+    return rowWidth - barWidth - 3 * RowMetrics::paddingX;
+}
+
+// `paragraphs` wrapped at `width` on at most `maxLines` lines; the last line
+// shown ends in an ellipsis when anything is left out.
+QStringList _wrapped(const QStringList& paragraphs, int width, int maxLines) {
+    const ExactText text{ExactFont(textFont(TextRole::subtitle))};
+    QStringList lines;
+    for (const QString& paragraph : paragraphs)
+        lines << text.wrapped(paragraph, std::max(1, width));
+    if (lines.size() <= maxLines)
+        return lines;
+    lines = lines.mid(0, maxLines);
+    QString last = lines.last();
+    while (!last.isEmpty() && text.advance(last + u"…"_s) > width)
+        last.chop(1);
+    lines.last() = last.trimmed() + u"…"_s;
+    return lines;
+}
+
+// Entry rows: the category's bar at the left, then the ordinary row, its
+// subtitle wrapped to the row's width on up to three lines. The bar's colour
+// travels in the row's icon colour; a row with a description says so in its
+// key and is at least three lines high.
 class EntryDelegate : public RowDelegate {
 public:
-    using RowDelegate::RowDelegate;
+    explicit EntryDelegate(QListView* list)
+        : RowDelegate(list)
+        , list_(list) {}
+
+    // The row at `index` as shown `rowWidth` wide.
+    Row shownRow(const QModelIndex& index, int rowWidth) const {
+        Row row = rowFor(index);
+        row.subtitles = _wrapped(row.subtitles, _textWidth(rowWidth), maxSubtitleLines);
+        return row;
+    }
+    int heightAt(const QModelIndex& index, int rowWidth) const {
+        const Row row = shownRow(index, rowWidth);
+        const int height = RowMetrics::heightFor(int(row.subtitles.size()));
+        return row.key.toBool() ? std::max(height, RowMetrics::threeLines) : height;
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        return {200, heightAt(index, list_->viewport()->width())};
+    }
+    // The lines as painted at the list's width (as given, before it has one).
+    QStringList paintedTexts(const QModelIndex& index) const override {
+        if (!list_->isVisible() || list_->viewport()->width() <= 0)
+            return RowDelegate::paintedTexts(index);
+        return rowTexts(shownRow(index, list_->viewport()->width()));
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        const Row row = rowFor(index);
         const QRect bar(option.rect.left() + RowMetrics::paddingX,
                         option.rect.center().y() - barHeight / 2 + 1, barWidth, barHeight);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(row.iconColor);
+        painter->setBrush(rowFor(index).iconColor);
         painter->drawRoundedRect(bar, barRadius, barRadius);
         painter->restore();
-        QStyleOptionViewItem shifted(option);
-        shifted.rect.setLeft(option.rect.left() + barWidth + RowMetrics::paddingX);
-        RowDelegate::paint(painter, shifted, index);
-        // The divider runs under the bar too.
+        QRect text = option.rect;
+        text.setLeft(option.rect.left() + barWidth + RowMetrics::paddingX);
+        paintRow(painter, text, shownRow(index, option.rect.width()));
         if (index.row() < index.model()->rowCount() - 1)
-            painter->fillRect(
-                QRect(option.rect.left(), option.rect.bottom(), shifted.rect.left() - option.rect.left(), 1),
-                Brand::line);
+            painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1),
+                              Brand::line);
     }
+
+private:
+    QListView* list_;
+};
+
+// A day's entries, as tall as its rows are at the width it is given: a
+// description wraps onto more lines in a narrower window.
+class DayList : public RowList {
+public:
+    DayList() {
+        delegate_ = new EntryDelegate(this);
+        setItemDelegate(delegate_);
+        // Rows are measured again for every new width.
+        setResizeMode(QListView::Adjust);
+        QSizePolicy policy = sizePolicy();
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        const auto forget = [this] { measured_ = {-1, 0}; };
+        connect(model(), &QAbstractItemModel::modelReset, this, forget);
+        connect(model(), &QAbstractItemModel::rowsInserted, this, forget);
+        connect(model(), &QAbstractItemModel::rowsRemoved, this, forget);
+        connect(model(), &QAbstractItemModel::layoutChanged, this, forget);
+        connect(model(), &QAbstractItemModel::dataChanged, this, forget);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        if (measured_.first == width)
+            return measured_.second;
+        // The rows span the viewport, which is the list less its frame.
+        const int rowWidth = width - 2 * frameWidth();
+        int height = 0;
+        for (int r = 0; r < model()->rowCount(); ++r)
+            height += delegate_->heightAt(model()->index(r, 0), rowWidth);
+        measured_ = {width, height + 2 * frameWidth()};
+        return measured_.second;
+    }
+    QSize sizeHint() const override { return {RowList::sizeHint().width(), heightForWidth(width())}; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        RowList::resizeEvent(event);
+        if (event->oldSize().width() != event->size().width())
+            updateGeometry();
+    }
+
+private:
+    EntryDelegate* delegate_;
+    mutable std::pair<int, int> measured_{-1, 0}; // the last width asked for, and its height
 };
 
 // Runs `work` once, just after the first frame that paints `widget` (it is
@@ -93,9 +191,12 @@ Row _rowFor(const CalendarEntry& entry) {
     row.iconColor = catColour(entry.cat);
     row.title = entry.title;
     row.subtitles = CalendarPage::subtitleOf(entry);
+    row.key = !entry.desc.isEmpty();
     return row;
 }
 
+// Round buttons 40 high, shaded within their outline under the pointer (the
+// style's own raised box is square).
 QToolButton* _monthButton(const QString& name, const QString& icon, const QString& text, const QString& tip) {
     auto* button = new QToolButton;
     button->setObjectName(name);
@@ -103,16 +204,20 @@ QToolButton* _monthButton(const QString& name, const QString& icon, const QStrin
     button->setAutoRaise(true);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
+    QString look = u"QToolButton { border: none; border-radius: 20px; background: transparent; %1 }"
+                   u" QToolButton:hover { background: %2; } QToolButton:pressed { background: %3; }"_s;
     if (icon.isEmpty()) {
         button->setText(text);
         button->setFont(Brand::body(14, QFont::DemiBold));
-        button->setStyleSheet(
-            u"QToolButton { color: %1; padding: 6px 12px; }"_s.arg(Brand::css(Brand::blue)));
+        look = look.arg(u"color: %1; padding: 0 14px;"_s.arg(Brand::css(Brand::blue)));
+        button->setFixedHeight(40);
     } else {
         button->setIcon(Brand::icon(icon, Brand::text, 24));
         button->setIconSize(QSize(24, 24));
         button->setFixedSize(40, 40);
+        look = look.arg(QString());
     }
+    button->setStyleSheet(look.arg(Brand::css(Brand::blueSoft), Brand::css(Brand::blueSoftHover)));
     return button;
 }
 
@@ -234,8 +339,7 @@ QWidget* CalendarPage::_build(const QList<CalendarEntry>& entries, Loader::Reloa
         QString title = when(date + u"T12:00:00"_s, false);
         if (date == today)
             title += u"  (today)"_s;
-        auto* list = new RowList;
-        list->setItemDelegate(new EntryDelegate(list));
+        auto* list = new DayList;
         list->rowModel()->setRows(std::move(rows));
         auto* section = new Section(title, list, {}, column);
         section->setObjectName(u"calendar-day"_s);

@@ -28,6 +28,7 @@ QString _joinedPresent(QStringList items) {
 Row _rowFor(const Exam& exam, const QDateTime& now) {
     Row row;
     row.icon = exam.kind == u"exam"_s ? u"school"_s : u"quiz"_s;
+    row.iconStyle = Brand::IconStyle::outlined;
     row.iconColor = Brand::purple;
     row.title = exam.title;
     row.subtitles = {_joinedPresent({examKind(exam.kind), exam.className, exam.subject,

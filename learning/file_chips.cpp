@@ -2,15 +2,21 @@
 #include "ui/spoken_name.h"
 #include "ui/text_role.h"
 
+#include "api/api_cancel.h"
 #include "dash/layouts.h"
 #include "ui/downloads.h"
+#include "ui/elided_label.h"
 #include "ui/format.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -20,16 +26,41 @@ FileChip::FileChip(const QString& icon, const QString& text, QWidget* parent)
     : QFrame(parent) {
     setObjectName(u"file-chip"_s);
     nameByItsTexts(this);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Never wider than its text, and narrower when the line is: the name is then cut short.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 8, 6);
     row->setSpacing(6);
     row->addWidget(Brand::iconLabel(icon, Brand::muted, 18, this));
-    text_ = new QLabel(text, this);
+    // In the palette's colour, so that a removed file's chip can turn grey.
+    text_ = new ElidedLabel(this);
+    text_->setFont(ExactFont(Brand::body(13, QFont::Medium)));
+    text_->setText(text);
     text_->setObjectName(u"file-chip-text"_s);
-    text_->setTextFormat(Qt::PlainText);
-    text_->setFont(Brand::body(13, QFont::Medium));
-    row->addWidget(text_);
+    text_->setMinimumWidth(24);
+    row->addWidget(text_, 1);
+    progress_ = new QLabel(this);
+    progress_->setObjectName(u"file-chip-progress"_s);
+    progress_->setTextFormat(Qt::PlainText);
+    progress_->setFont(Brand::body(12, QFont::Medium));
+    setLabelColour(progress_, Brand::blue);
+    progress_->hide();
+    row->addWidget(progress_);
+    stop_ = new QToolButton(this);
+    stop_->setObjectName(u"file-chip-stop"_s);
+    stop_->setAutoRaise(true);
+    stop_->setCursor(Qt::PointingHandCursor);
+    stop_->setIconSize(QSize(16, 16));
+    stop_->setFixedSize(22, 22);
+    stop_->setIcon(Brand::icon(u"close"_s, Brand::muted, 16));
+    stop_->setToolTip(u"Stop the download"_s);
+    stop_->setAccessibleName(u"Stop the download"_s);
+    stop_->setStyleSheet(u"QToolButton { border: none; border-radius: 11px; background: transparent; }"
+                         u"QToolButton:hover { background: %1; }"_s.arg(Brand::css(Brand::divider)));
+    stop_->hide();
+    connect(stop_, &QToolButton::clicked, this, &FileChip::stopRequested);
+    row->addWidget(stop_);
+    setToolTip(text);
     _restyle();
 }
 
@@ -57,7 +88,7 @@ QToolButton* FileChip::setAction(const QString& icon, const QString& tooltip) {
 
 void FileChip::setStruck(bool struck) {
     struck_ = struck;
-    QFont font = text_->font();
+    ExactFont font = text_->exactFont();
     font.setStrikeOut(struck);
     text_->setFont(font);
     _restyle();
@@ -67,8 +98,43 @@ void FileChip::setPressable(bool pressable) {
     pressable_ = pressable;
     setCursor(pressable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(pressable ? Qt::StrongFocus : Qt::NoFocus);
-    if (pressable)
-        setToolTip(u"Download"_s);
+    setAccessibleDescription(pressable ? u"Download"_s : QString());
+}
+
+void FileChip::setTransfer(std::optional<std::pair<qint64, qint64>> transfer) {
+    transfer_ = transfer;
+    if (!transfer) {
+        progress_->hide();
+        stop_->hide();
+    } else {
+        const std::optional<double> part = share();
+        progress_->setText(part ? QString::number(int(*part * 100)) + u'%' : fileSize(transfer->first));
+        progress_->show();
+        stop_->show();
+    }
+    update();
+}
+
+std::optional<double> FileChip::share() const {
+    if (!transfer_ || transfer_->second <= 0)
+        return std::nullopt;
+    return std::clamp(double(transfer_->first) / double(transfer_->second), 0.0, 1.0);
+}
+
+void FileChip::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    const std::optional<double> part = share();
+    if (!part)
+        return;
+    // The share that has come, as a light fill from the start of the chip.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 15, 15);
+    painter.setClipPath(shape);
+    QColor fill = Brand::blue;
+    fill.setAlphaF(0.12);
+    painter.fillRect(QRectF(0, 0, width() * *part, height()), fill);
 }
 
 void FileChip::mouseReleaseEvent(QMouseEvent* event) {
@@ -98,11 +164,13 @@ void FileChip::leaveEvent(QEvent* event) {
     _restyle();
 }
 
+// The look is the chip's by its class, whatever a page names it (a picked
+// file's chip is named "picked-file").
 void FileChip::_restyle() {
     const QColor border = hover_ && pressable_ ? Brand::blue : Brand::line;
-    setStyleSheet(u"QFrame#file-chip { background: %1; border: 1px solid %2; border-radius: 16px; }"
-                  u"QFrame#file-chip:focus { border-color: %3; }"_s.arg(
-                      Brand::css(Brand::surface), Brand::css(border), Brand::css(Brand::blue)));
+    setStyleSheet(u"FileChip { background: %1; border: 1px solid %2; border-radius: 16px; }"
+                  u"FileChip:focus { border-color: %3; }"_s.arg(Brand::css(Brand::surface),
+                                                                Brand::css(border), Brand::css(Brand::blue)));
     setLabelColour(text_, struck_ ? Brand::muted : Brand::text);
 }
 
@@ -123,7 +191,11 @@ FileChips::FileChips(Api* api, QList<Attachment> files, Toggle onToggle, QSet<qi
     for (const Attachment& file : std::as_const(files_)) {
         auto* chip = new FileChip(u"attach_file"_s, fileChipText(file), this);
         chip->setPressable(true);
-        connect(chip, &FileChip::pressed, this, [this, file = file.file] { downloadFile(this, api_, file); });
+        QPointer<FileChip> guarded = chip;
+        connect(chip, &FileChip::pressed, this, [this, guarded, file = file.file] {
+            if (guarded && !guarded->isTransferring())
+                download(guarded, file);
+        });
         if (onToggle) {
             const qint64 id = file.id;
             chip->setProperty("fileId", id);
@@ -146,4 +218,23 @@ void FileChips::setRemoved(const QSet<qint64>& removed) {
         chip->setAction(marked ? u"undo"_s : u"close"_s,
                         marked ? u"Keep this file"_s : u"Remove this file"_s);
     }
+}
+
+QCoro::Task<> FileChips::download(FileChip* chip, ServiceFile file) {
+    QPointer<FileChips> self = this;
+    QPointer<FileChip> shown = chip;
+    // Not a child of the chip: it lives until the download has ended.
+    const std::unique_ptr<ApiCancel> cancel = std::make_unique<ApiCancel>();
+    QPointer<ApiCancel> stopper = cancel.get();
+    const QMetaObject::Connection stop =
+        connect(chip, &FileChip::stopRequested, cancel.get(), &ApiCancel::cancel);
+    chip->setTransfer(std::pair<qint64, qint64>(0, -1));
+    DownloadProgress progress = [shown](qint64 received, qint64 total) {
+        if (shown && shown->isTransferring())
+            shown->setTransfer(std::pair(received, total));
+    };
+    co_await downloadFile(this, api_, file, progress, stopper);
+    disconnect(stop);
+    if (self && shown)
+        shown->setTransfer(std::nullopt);
 }

@@ -214,11 +214,6 @@ QCoro::Task<AdminApplication> decideApplication(Api* api, QString kind, qint64 i
     co_return AdminApplication::read(asMap(data));
 }
 
-QCoro::Task<QByteArray> fetchDocument(Api* api, ServiceFile document) {
-    const QByteArray bytes = co_await api->download(document.url);
-    co_return bytes;
-}
-
 // --- accounts ---
 
 AccountRow AccountRow::read(const Record& r) {

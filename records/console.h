@@ -246,8 +246,6 @@ QCoro::Task<AdminApplication> fetchApplication(Api* api, QString kind, qint64 id
 // Posts `decision` with `reason` as typed; the application as it is afterwards.
 QCoro::Task<AdminApplication> decideApplication(Api* api, QString kind, qint64 id, QString decision,
                                                 QString reason);
-// The bytes of one of an application's documents.
-QCoro::Task<QByteArray> fetchDocument(Api* api, ServiceFile document);
 
 // --- GET /admin/users ---
 

@@ -278,6 +278,26 @@ QStringList NavTile::paintedTexts() const {
     return texts;
 }
 
+QFont NavTile::_labelFont() const {
+    return Brand::body(14, selected_ ? QFont::Bold : QFont::Medium);
+}
+
+// Right of the 22-pixel icon at 12, with 10 pixels to spare at the right.
+QRect NavTile::_labelRect() const {
+    const int left = 12 + 22 + 13;
+    return QRect(left, 0, width() - left - 10, height());
+}
+
+QString NavTile::shownLabel() const {
+    return QFontMetrics(_labelFont()).elidedText(item_.label, Qt::ElideRight, _labelRect().width());
+}
+
+// Icons alone, or a label cut short: the whole label is a hover away.
+void NavTile::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    setToolTip(compact_ || shownLabel() != item_.label ? item_.label : QString());
+}
+
 void NavTile::enterEvent(QEnterEvent* event) {
     hovered_ = true;
     update();
@@ -313,11 +333,9 @@ void NavTile::paintEvent(QPaintEvent*) {
     painter.drawText(icon, Qt::AlignCenter, item_.icon);
 
     if (!compact_) {
-        painter.setFont(Brand::body(14, selected_ ? QFont::Bold : QFont::Medium));
+        painter.setFont(_labelFont());
         painter.setPen(selected_ ? Brand::red : Brand::text);
-        const QRect label(icon.right() + 13, 0, width() - icon.right() - 13 - 10, height());
-        painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(item_.label, Qt::ElideRight, label.width()));
+        painter.drawText(_labelRect(), Qt::AlignLeft | Qt::AlignVCenter, shownLabel());
     }
     // On the icon's top right corner, growing to the right so that the icon stays
     // in sight; inside the tile when it is narrow.

@@ -85,13 +85,20 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     QStringList paintedTexts() const override;
+    // The label as it is drawn at the tile's width: cut with an ellipsis when
+    // too long, the whole label then its tooltip.
+    QString shownLabel() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
+    QFont _labelFont() const;
+    QRect _labelRect() const;
+
     ShellState::Item item_;
     bool selected_;
     bool compact_;

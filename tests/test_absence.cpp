@@ -1,6 +1,7 @@
 #include "learning/absence.h"
 
 #include "api/api.h"
+#include "learning/drafts.h"
 #include "platform/config.h"
 #include "session/session.h"
 #include "support/harness.h"
@@ -266,6 +267,117 @@ private slots:
         QTRY_VERIFY(closed_);
         QTest::qWait(500);
         QCOMPARE(noticeTexts(window_), QStringList());
+    }
+
+    // A reason picked or a note typed and not sent: leaving asks to keep it
+    // for the run, let it go, or stay; kept, it is back when the missed class
+    // is opened again, and leaving again keeps it without asking.
+    void leavingWithADraftAsks_data() {
+        QTest::addColumn<QString>("answer"); // the button pressed; "" is Escape
+        QTest::addColumn<bool>("leaves");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("keep draft") << u"keep"_s << true << true;
+        QTest::newRow("discard") << u"discard"_s << true << false;
+        QTest::newRow("cancel") << u"cancel"_s << false << false;
+        QTest::newRow("escape") << QString() << false << false;
+    }
+    void leavingWithADraftAsks() {
+        QFETCH(QString, answer);
+        QFETCH(bool, leaves);
+        QFETCH(bool, kept);
+        server_->on("GET", absencePath, 200, _absence({}));
+        AbsencePage* page = _open();
+        QVERIFY(page);
+        QTest::mouseClick(_find<QRadioButton>(page, u"reason-other"_s), Qt::LeftButton);
+        _find<QPlainTextEdit>(page, u"note"_s)->setPlainText(u"A family wedding"_s);
+        QTest::keyClick(_find<QPlainTextEdit>(page, u"note"_s), Qt::Key_Escape);
+        Dialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = Dialog::current(window_)));
+        QCOMPARE(
+            visibleTexts(dialog),
+            (QStringList{u"Keep your draft?"_s,
+                         u"Your reason has not been sent. ORLAVI can keep it until you close the app, so "
+                         u"that it is here when you open this missed class again."_s,
+                         u"Discard"_s, u"Cancel"_s, u"Keep draft"_s}));
+        if (answer.isEmpty())
+            dialog->dismiss();
+        else
+            QTest::mouseClick(dialog->findChild<QPushButton*>(answer), Qt::LeftButton);
+        QTRY_VERIFY(!Dialog::current(window_));
+        QTest::qWait(50);
+        QCOMPARE(closed_, leaves);
+        if (!leaves)
+            return;
+        page = _open();
+        QVERIFY(page);
+        QCOMPARE(_find<QRadioButton>(page, u"reason-other"_s)->isChecked(), kept);
+        QCOMPARE(_find<QPlainTextEdit>(page, u"note"_s)->toPlainText(),
+                 kept ? u"A family wedding"_s : QString());
+        QCOMPARE(_find<QWidget>(page, u"reason-draft"_s)->isVisible(), kept);
+        if (!kept)
+            return;
+        stack_->back();
+        QTRY_VERIFY(closed_);
+        QVERIFY(!Dialog::current(window_));
+    }
+
+    void nothingChangedLeavesWithoutAsking() {
+        server_->on("GET", absencePath, 200, _absence(R"({"reason": "sick"})"));
+        AbsencePage* page = _open();
+        QVERIFY(page);
+        QTest::mouseClick(_find<QRadioButton>(page, u"reason-sick"_s), Qt::LeftButton); // the one given
+        stack_->back();
+        QTRY_VERIFY(closed_);
+        QVERIFY(!Dialog::current(window_));
+    }
+
+    // Sent, the draft is gone; discarded from the page, the form is as loaded.
+    void sentOrDiscardedDraftsGo() {
+        server_->on("GET", absencePath, 200, _absence({}));
+        server_->on("POST", reasonPath, 200, R"({"data": {"ok": true}})");
+        AbsencePage* page = _open();
+        QVERIFY(page);
+        _find<QPlainTextEdit>(page, u"note"_s)->setPlainText(u"Kept"_s);
+        QTest::mouseClick(_find<QRadioButton>(page, u"reason-sick"_s), Qt::LeftButton);
+        stack_->back();
+        QTRY_VERIFY(Dialog::current(window_));
+        QTest::mouseClick(Dialog::current(window_)->findChild<QPushButton*>(u"keep"_s), Qt::LeftButton);
+        QTRY_VERIFY(closed_);
+
+        page = _open();
+        QTest::mouseClick(_find<QPushButton>(page, u"discard-draft"_s), Qt::LeftButton);
+        QTRY_VERIFY(Dialog::current(window_));
+        QTest::mouseClick(Dialog::current(window_)->findChild<QPushButton*>(u"action"_s), Qt::LeftButton);
+        QTRY_COMPARE(_find<QPlainTextEdit>(page, u"note"_s)->toPlainText(), QString());
+        QVERIFY(!_find<QRadioButton>(page, u"reason-sick"_s)->isChecked());
+        QVERIFY(!_find<QPushButton>(page, u"send-reason"_s)->isEnabled());
+        QVERIFY(!_find<QWidget>(page, u"reason-draft"_s)->isVisible());
+
+        QTest::mouseClick(_find<QRadioButton>(page, u"reason-sick"_s), Qt::LeftButton);
+        QTest::mouseClick(_find<QPushButton>(page, u"send-reason"_s), Qt::LeftButton);
+        QTRY_VERIFY(closed_); // sent: the page closes without asking
+        QVERIFY(!Dialog::current(window_));
+        page = _open();
+        QVERIFY(!_find<QWidget>(page, u"reason-draft"_s)->isVisible());
+    }
+
+    // Leaving while the reason is sent asks; left, it stays a draft until it has
+    // arrived, and arrived it is gone.
+    void leavingWhileSendingAsks() {
+        server_->on("GET", absencePath, 200, _absence({}));
+        server_->on("POST", reasonPath, ScriptedServer::Answer::of(200, R"({"data": null})").after(400ms));
+        AbsencePage* page = _open();
+        QVERIFY(page);
+        QTest::mouseClick(_find<QRadioButton>(page, u"reason-sick"_s), Qt::LeftButton);
+        QTest::mouseClick(_find<QPushButton>(page, u"send-reason"_s), Qt::LeftButton);
+        stack_->back();
+        QTRY_VERIFY(Dialog::current(window_));
+        QCOMPARE(visibleTexts(Dialog::current(window_)).value(0), u"Leave while sending?"_s);
+        QTest::mouseClick(Dialog::current(window_)->findChild<QPushButton*>(u"leave"_s), Qt::LeftButton);
+        QTRY_VERIFY(closed_);
+        QVERIFY(Drafts::of(session_)->reason(31));
+        QTRY_COMPARE(server_->requestsTo(QString::fromLatin1(reasonPath)).size(), 1);
+        QTRY_VERIFY(!Drafts::of(session_)->reason(31));
     }
 
     void loadFailureOffersRetry() {

@@ -12,6 +12,7 @@
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
 #include "ui/dialogs.h"
+#include "ui/error_panel.h"
 #include "ui/page_stack.h"
 
 #include <QLineEdit>
@@ -194,6 +195,26 @@ private slots:
         QVERIFY(showsText(page, u"Signed in"_s));
     }
 
+    // A refusal is shown with a lock, not as a service out of reach.
+    void aRefusalShowsALock_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("a role that does not allow it") << 403 << u"lock"_s;
+        QTest::newRow("the service failed") << 503 << u"error_outline"_s;
+    }
+    void aRefusalShowsALock() {
+        QFETCH(int, status);
+        QFETCH(QString, icon);
+        server_->on("GET", "/api/v1/admin/users", status,
+                    errorAnswer("forbidden", "Your role does not allow this."));
+        auto* page = _show(new AccountsPage(session_));
+        QVERIFY(page);
+        QTRY_VERIFY(page->error().has_value());
+        auto* panel = page->findChild<ErrorPanel*>();
+        QVERIFY(panel);
+        QCOMPARE(panel->icon(), icon);
+    }
+
     void activityFirstFailureShowsOnlyThePanel() {
         server_->on("GET", "/api/v1/admin/audit", 503, errorAnswer("server", "Down for a moment."));
         auto* page = _show(new ActivityPage(session_));
@@ -217,10 +238,11 @@ private slots:
                  "last_login_at": "2025-03-04T10:00:00", "status": "suspended"})")
             << QStringList{u"S"_s, u"Segun"_s, u"segun@x.test · Learner"_s, u"Signed in 2 hours ago"_s,
                            u"Suspended"_s};
+        // An empty part takes its separator with it; an empty time is no sign-in.
         QTest::newRow("empty sign-in time, no kind, no name")
             << QByteArray(
                    R"({"id": 5, "name": "", "email": "a@x.test", "last_login_at": "", "status": "active"})")
-            << QStringList{u"?"_s, u"a@x.test · "_s, u"Signed in "_s, u"Active"_s};
+            << QStringList{u"?"_s, u"a@x.test"_s, u"Never signed in"_s, u"Active"_s};
     }
     void accountRows() {
         QFETCH(QByteArray, account);

@@ -3,6 +3,7 @@
 // where an opened document is written.
 
 #include "console/admin_accounts.h"
+#include "console/admin_activity.h"
 #include "console/admin_overview.h"
 #include "console/admin_review.h"
 
@@ -15,6 +16,7 @@
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
 #include "ui/dialogs.h"
+#include "ui/elided_label.h"
 #include "ui/loader.h"
 #include "ui/page_stack.h"
 
@@ -129,6 +131,75 @@ private slots:
               u"2"_s, u"Riverside"_s, u"family role"_s, u" role"_s, u"2 linked children"_s, u"No history."_s})
             QVERIFY2(texts.contains(text), qPrintable(text + u" missing from\n"_s + texts.join(u'\n')));
         QVERIFY(!page->findChild<QWidget*>(u"suspended-card"_s));
+    }
+
+    // Parts that are empty are left out with their separators; a sign-in
+    // time that is empty is no sign-in.
+    void accountHeaderAndSignIn_data() {
+        QTest::addColumn<QByteArray>("more");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("lastSignIn");
+        QTest::newRow("address and kind") << QByteArray("{}") << u"kemi@x.test · Learner"_s << u"Never"_s;
+        QTest::newRow("a child profile: no address")
+            << QByteArray(R"({"email": "", "account_type": "managed_child"})") << u"Child (parent-managed)"_s
+            << u"Never"_s;
+        QTest::newRow("no kind") << QByteArray(R"({"account_type": ""})") << u"kemi@x.test"_s << u"Never"_s;
+        QTest::newRow("signed in") << QByteArray(R"({"last_login_at": "2025-03-04T10:00:00"})")
+                                   << u"kemi@x.test · Learner"_s << u"2 hours ago"_s;
+        QTest::newRow("an empty sign-in time")
+            << QByteArray(R"({"last_login_at": ""})") << u"kemi@x.test · Learner"_s << u"Never"_s;
+    }
+    void accountHeaderAndSignIn() {
+        QFETCH(QByteArray, more);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, lastSignIn);
+        AccountDetailPage* page = _accountPage(_account(Json::parse(more.toStdString())));
+        QVERIFY(page);
+        QCOMPARE(page->findChild<QLabel*>(u"dash-subtitle"_s)->text(), subtitle);
+        QString shown;
+        for (KpiCard* card : page->findChildren<KpiCard*>())
+            if (card->findChild<QLabel*>(u"kpi-label"_s)->text() == u"Last sign-in"_s)
+                shown = card->valueLabel()->text();
+        QCOMPARE(shown, lastSignIn);
+    }
+
+    // The application's facts leave out what is empty, separators and brackets too.
+    void applicationPeople_data() {
+        QTest::addColumn<QByteArray>("more");
+        QTest::addColumn<QString>("representative"); // "" when the fact is left out
+        QTest::addColumn<QString>("account");
+        QTest::newRow("all given") << QByteArray("{}") << u"Musa (Proprietor)"_s << u"Musa · musa@x.test"_s;
+        QTest::newRow("no position: no brackets")
+            << QByteArray(R"({"position": ""})") << u"Musa"_s << u"Musa · musa@x.test"_s;
+        QTest::newRow("a position alone")
+            << QByteArray(R"({"representative": ""})") << u"Proprietor"_s << u"Musa · musa@x.test"_s;
+        QTest::newRow("no account name: the address alone")
+            << QByteArray(R"({"created_by": ""})") << u"Musa (Proprietor)"_s << u"musa@x.test"_s;
+        QTest::newRow("no account at all")
+            << QByteArray(
+                   R"({"created_by": "", "created_by_email": "", "representative": "", "position": ""})")
+            << QString() << QString();
+    }
+    void applicationPeople() {
+        QFETCH(QByteArray, more);
+        QFETCH(QString, representative);
+        QFETCH(QString, account);
+        ReviewPage* page = _reviewPage(_application(Json::parse(more.toStdString())));
+        QVERIFY(page);
+        const QStringList texts = visibleTexts(page);
+        const auto factAfter = [&texts](const QString& label) {
+            const qsizetype at = texts.indexOf(label);
+            return at < 0 ? QString() : texts.value(at + 1);
+        };
+        QCOMPARE(factAfter(u"Representative"_s), representative);
+        QCOMPARE(factAfter(u"Account"_s), account);
+    }
+
+    void decisionWithoutAName() {
+        ReviewPage* page = _reviewPage(
+            _application({{"decision", {{"by", ""}, {"at", "2025-03-02T12:00:00"}, {"reason", ""}}}}));
+        QVERIFY(page);
+        QVERIFY2(showsText(page, u"Last decided 2 days ago."_s), qPrintable(visibleText(page)));
     }
 
     void accountChildrenWithoutRoles() {
@@ -400,6 +471,32 @@ private slots:
         QVERIFY(platform_->opener().opened.isEmpty());
     }
 
+    // Written under a partial name while it comes, and when no program on
+    // this computer opens it, the notice says so and where it is.
+    void documentThatNoProgramOpensSaysWhereItIs() {
+        ReviewPage* page = _reviewPage(_application(
+            {{"documents", Json::parse(R"([{"name": "scan.xyz", "type": "cv", "size": 1, "uploaded_at": "",
+                 "url": "/api/v1/admin/documents/9"}])")}}));
+        QVERIFY(page);
+        ScriptedServer::Answer scan =
+            ScriptedServer::Answer::of(200, QByteArray(8192, 's')).dripping(1024, 30ms);
+        scan.json = false;
+        server_->on("GET", "/api/v1/admin/documents/9", scan);
+        platform_->opener().refuse = true;
+        QTest::mouseClick(page->findChild<RowWidget*>(u"document-row"_s), Qt::LeftButton);
+        const QDir folder(ReviewPage::documentFolder());
+        QTRY_COMPARE(folder.entryList(QDir::Files), QStringList{u"scan.xyz.part"_s});
+        QTRY_COMPARE(platform_->opener().opened.size(), 1);
+        QCOMPARE(folder.entryList(QDir::Files), QStringList{u"scan.xyz"_s});
+        QTRY_COMPARE(noticeTexts(window_),
+                     QStringList{u"No program on this computer opens scan.xyz. It is saved in "_s +
+                                 QDir::toNativeSeparators(folder.path()) + u"."_s});
+        auto* show = window_->findChild<QPushButton*>(u"toast-show-in-folder"_s);
+        QVERIFY(show);
+        QTest::mouseClick(show, Qt::LeftButton);
+        QTRY_COMPARE(platform_->opener().revealed, QStringList{folder.filePath(u"scan.xyz"_s)});
+    }
+
     void educatorDetails() {
         ReviewPage* page =
             _reviewPage(Json::parse(R"({"name": "Grace", "status": "approved", "email": "g@x.test",
@@ -486,6 +583,45 @@ private slots:
             QVERIFY2(texts.contains(text), qPrintable(text + u" missing from\n"_s + texts.join(u'\n')));
         QVERIFY(page->findChild<QPushButton*>(u"queue-view-all"_s));
         QVERIFY(page->findChild<KpiCard*>(u"kpi-waiting"_s)->isTappable());
+    }
+
+    // Feature rows stand one under the other with only their own 8 pixels
+    // above and below; activity entries are compact rows.
+    void overviewMetersAndActivityRows() {
+        server_->on("GET", "/api/v1/admin/overview", 200, dataAnswer(Json::parse(R"({
+            "range": {"key": "30d", "label": "30 days"},
+            "features": [{"label": "Live classes", "now": 107, "now_text": "107", "change": {"dir": "up", "text": "+4%"}},
+                         {"label": "Work handed in", "now": 17, "now_text": "17"},
+                         {"label": "School fees paid", "money": true, "now_text": "₦76,185,000.00"}],
+            "recent": [{"label": "Signed in on vm", "actor": "Tunde Bakare", "target_type": "user", "target_id": "10",
+                        "created_at": "2025-03-04T11:00:00"},
+                       {"label": "Gave the two-step code", "actor": null, "created_at": "2025-03-04T10:00:00"}]})")));
+        auto* page = new AdminOverviewPage(session_, nullptr);
+        stack_->setRoot(page);
+        QTRY_VERIFY(page->overview().has_value());
+        window_->resize(1280, 1600);
+        stack_->resize(1280, 1600);
+        QCoreApplication::processEvents();
+        const QList<QWidget*> meters = page->findChildren<QWidget*>(u"feature-meter"_s);
+        QCOMPARE(meters.size(), 3);
+        for (int i = 1; i < meters.size(); ++i)
+            QCOMPARE(meters[i]->y(), meters[i - 1]->geometry().bottom() + 1);
+        auto* list = page->findChild<RowList*>(u"activity-list"_s);
+        QVERIFY(list);
+        for (int r = 0; r < 2; ++r)
+            QCOMPARE(list->visualRect(list->model()->index(r, 0)).height(), 56);
+        QCOMPARE(list->height(), 2 * 56);
+    }
+
+    void activityLogRowsAreCompact() {
+        server_->on("GET", "/api/v1/admin/audit", 200,
+                    R"({"data": [{"label": "Signed in", "actor": "Ada", "created_at": "2025-03-04T11:00:00"}],
+                        "meta": {"page": 1, "pages": 1, "total": 1}})");
+        auto* page = new ActivityPage(session_);
+        stack_->setRoot(page);
+        QTRY_COMPARE(page->list()->model()->rowCount(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(page->list()->visualRect(page->list()->model()->index(0, 0)).height(), 56);
     }
 
     void overviewMistypedListsReadAsEmpty() {

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -40,6 +41,18 @@ QByteArray truncatedGzip() {
     // qCompress: 4 bytes of length, then a zlib stream; gzip wraps the same deflate data.
     const QByteArray raw = deflated.mid(4 + 2, deflated.size() - 4 - 2 - 4);
     return QByteArray::fromHex("1f8b0800000000000003") + raw.first(raw.size() / 2);
+}
+
+// The most a socket's send buffer holds here: what an upload hands to the
+// system at once, before the link's pace shows.
+qint64 _sendBuffer() {
+    QFile limits(u"/proc/sys/net/ipv4/tcp_wmem"_s);
+    if (limits.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> values = limits.readAll().simplified().split(' ');
+        if (values.size() == 3 && values[2].toLongLong() > 0)
+            return values[2].toLongLong();
+    }
+    return 4 * 1024 * 1024;
 }
 
 // A port on 127.0.0.1 where nothing listens.
@@ -521,6 +534,176 @@ private slots:
         // Within the deadline the answer is taken as usual.
         server->on("GET", "/api/v1/quick", Answer::of(200, R"({"data":2})").after(20ms));
         QCOMPARE(TestWait::result(hasty.get(u"/quick"_s))->get<int>(), 2);
+    }
+
+    // Uploads and downloads go on past the deadline as long as their bytes
+    // move; it counts silence instead: a stall, or the wait for the answer
+    // once the last byte has gone. Ordinary requests keep the whole deadline
+    // (the "slow drip past the deadline" row of the failure table).
+    void transfersCountSilence_data() {
+        QTest::addColumn<QString>("kind");       // "download", "stream" (downloadTo) or "upload"
+        QTest::addColumn<Answer>("answer");      // the service's answer
+        QTest::addColumn<qsizetype>("readPace"); // what the service reads of an upload per 20 ms; -1 all
+        QTest::addColumn<bool>("arrives");
+        const QByteArray file(64 * 1024, 'f');
+        const Answer stored = Answer::of(200, R"({"data":{"stored":true}})");
+        for (const char* kind : {"download", "stream"}) {
+            QTest::addRow("%s trickling for twice the deadline", kind)
+                << QString::fromLatin1(kind) << Answer::of(200, file).dripping(2 * 1024, 40ms)
+                << qsizetype(-1) << true;
+            QTest::addRow("%s stalling half way", kind)
+                << QString::fromLatin1(kind) << Answer::of(200, file.first(1000)).declaring(file.size())
+                << qsizetype(-1) << false;
+            QTest::addRow("%s whose head comes late", kind)
+                << QString::fromLatin1(kind) << Answer::of(200, file).after(1200ms) << qsizetype(-1) << false;
+        }
+        // The system's send buffer takes that much of an upload at once, and
+        // gives it to the link after what counts as the last byte: it drains
+        // here in half the deadline.
+        QTest::newRow("upload trickling for twice the deadline")
+            << u"upload"_s << stored << qsizetype(_sendBuffer() / 12) << true;
+        QTest::newRow("upload stalled") << u"upload"_s << stored << qsizetype(0) << false;
+        QTest::newRow("upload answered late after its last byte")
+            << u"upload"_s << stored.after(1200ms) << qsizetype(-1) << false;
+        QTest::newRow("upload answered within the deadline after its last byte")
+            << u"upload"_s << stored.after(200ms) << qsizetype(-1) << true;
+    }
+    void transfersCountSilence() {
+        QFETCH(QString, kind);
+        QFETCH(Answer, answer);
+        QFETCH(qsizetype, readPace);
+        QFETCH(bool, arrives);
+        Api transfers(new QNetworkAccessManager, server->url(), 500ms);
+        server->on("GET", "/api/v1/files/9", answer.with("Content-Type", "application/octet-stream"));
+        server->on("POST", "/api/v1/up", answer);
+        if (readPace >= 0)
+            server->readSlowly(readPace, 20ms);
+        // About 60 reads of the service's pace, the first fifth taken at once.
+        const QByteArray upload(5 * _sendBuffer(), 'u');
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<ApiException> error;
+        QByteArray received;
+        if (kind == u"download"_s) {
+            error = TestWait::failure(transfers.download(u"/files/9"_s));
+        } else if (kind == u"stream"_s) {
+            Api::Sink write = [&received](QByteArray piece) {
+                received += piece;
+                return true;
+            };
+            error = TestWait::failure(transfers.downloadTo(u"/files/9"_s, std::move(write)));
+        } else {
+            error = TestWait::failure(
+                transfers.postFiles(u"/up"_s, {}, u"work[]"_s, {UploadFile{u"big.bin"_s, upload}}));
+        }
+        const qint64 took = clock.elapsed();
+        if (arrives) {
+            QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+            if (kind != u"upload"_s || readPace > 0) // it did outlast the deadline
+                QVERIFY2(took > 1000, qPrintable(QString::number(took)));
+            if (kind == u"stream"_s)
+                QCOMPARE(received.size(), answer.body.size());
+            if (kind == u"upload"_s)
+                QCOMPARE(server->last().parts().value(0).body.size(), upload.size());
+        } else {
+            QVERIFY(error);
+            QCOMPARE(error->code(), u"offline"_s);
+        }
+    }
+
+    // A post whose connection drops after the service has read it is not sent
+    // again behind the caller's back (Qt would, once): the service may have
+    // stored it, and only the user decides to send again. A GET may be.
+    void postsAreSentOnce_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("JSON post") << u"post"_s;
+        QTest::newRow("multipart post") << u"files"_s;
+    }
+    void postsAreSentOnce() {
+        QFETCH(QString, kind);
+        server->on("GET", "/api/v1/warm", 200, R"({"data":1})");
+        server->on("POST", "/api/v1/up", Answer::dropped());
+        // The same kept-alive connection, as a page's fetch leaves it.
+        QVERIFY(!TestWait::failure(api->get(u"/warm"_s)));
+        const auto error =
+            kind == u"post"_s
+                ? TestWait::failure(api->post(u"/up"_s, Json{{"reason", "sick"}}))
+                : TestWait::failure(api->postFiles(u"/up"_s, {{u"body"_s, u"text"_s}}, u"work[]"_s,
+                                                   {UploadFile{u"a.pdf"_s, QByteArray(100 * 1024, 'a')}}));
+        QVERIFY(error);
+        QCOMPARE(error->code(), u"offline"_s);
+        QTest::qWait(100);
+        QCOMPARE(server->requestsTo(u"/api/v1/up"_s).size(), 1);
+    }
+
+    // A download written at its own pace: while the sink is busy nothing more
+    // is read, and what comes waits in the network rather than in memory.
+    void downloadWaitsForABusySink() {
+        class SlowSink : public DownloadSink {
+        public:
+            QByteArray taken;
+            bool full = false;
+            int takenWhileBusy = 0;
+            bool take(QByteArray piece) override {
+                if (full)
+                    ++takenWhileBusy;
+                taken += piece;
+                full = true;
+                QTimer::singleShot(5ms, this, [this] {
+                    full = false;
+                    emit ready();
+                });
+                return true;
+            }
+            bool busy() const override { return full; }
+        };
+        QByteArray body(4 * 1024 * 1024, '\0');
+        for (qsizetype k = 0; k < body.size(); ++k)
+            body[k] = char(k * 13 % 251);
+        server->on("GET", "/api/v1/files/big", Answer::of(200, body).with("Content-Type", "application/pdf"));
+        SlowSink sink;
+        qint64 lastReceived = 0, lastTotal = 0;
+        Api::DownloadProgress progress = [&](qint64 received, qint64 total) {
+            lastReceived = received;
+            lastTotal = total;
+        };
+        TestWait::done(api->downloadTo(u"/files/big"_s, QPointer<DownloadSink>(&sink), progress));
+        QCOMPARE(sink.taken.size(), body.size());
+        QVERIFY(sink.taken == body);
+        // Only what was left in the reply when it ended comes without waiting.
+        QVERIFY2(sink.takenWhileBusy <= 1, qPrintable(QString::number(sink.takenWhileBusy)));
+        QCOMPARE(lastReceived, body.size());
+        QCOMPARE(lastTotal, body.size());
+    }
+
+    void downloadCanBeCancelled() {
+        server->on(
+            "GET", "/api/v1/files/9",
+            Answer::of(200, QByteArray(64 * 1024, 'x')).dripping(1024, 20ms).with("Content-Type", "a/b"));
+        ApiCancel cancel;
+        QByteArray received;
+        Api::Sink write = [&received, &cancel](QByteArray piece) {
+            received += piece;
+            if (received.size() >= 2048)
+                QTimer::singleShot(0, &cancel, &ApiCancel::cancel);
+            return true;
+        };
+        const std::unique_ptr<DownloadSink> sink = [&] {
+            class Into : public DownloadSink {
+            public:
+                explicit Into(Api::Sink w)
+                    : w_(std::move(w)) {}
+                bool take(QByteArray piece) override { return w_(std::move(piece)); }
+                Api::Sink w_;
+            };
+            return std::make_unique<Into>(write);
+        }();
+        const auto error = TestWait::failure(api->downloadTo(
+            u"/files/9"_s, QPointer<DownloadSink>(sink.get()), {}, QPointer<ApiCancel>(&cancel)));
+        QVERIFY(error);
+        QCOMPARE(error->code(), u"cancelled"_s);
+        QVERIFY(received.size() < 64 * 1024);
+        QTRY_COMPARE(server->openConnections(), 0);
     }
 
     void deviceName() {

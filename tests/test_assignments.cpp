@@ -15,6 +15,7 @@
 #include "support/visible_text.h"
 #include "support/wait.h"
 #include "ui/dialogs.h"
+#include "ui/elided_label.h"
 #include "ui/loader.h"
 #include "ui/page_stack.h"
 #include "ui/pill.h"
@@ -205,6 +206,7 @@ private slots:
         QCOMPARE(pill->tone(), tone);
         auto* row = page->findChild<RowWidget*>(u"assignment-row"_s);
         QCOMPARE(row->row().icon, u"assignment"_s);
+        QCOMPARE(row->row().iconStyle, Brand::IconStyle::outlined);
         QCOMPARE(row->row().iconColor, QColor(0x1D, 0x47, 0xB0));
     }
 
@@ -640,6 +642,71 @@ private slots:
         QTest::mouseClick(chips->chips().first(), Qt::LeftButton);
         QTRY_COMPARE(platform_->opener().opened.size(), 1);
         QCOMPARE(QFileInfo(platform_->opener().opened.first().toLocalFile()).fileName(), u"page1.png"_s);
+    }
+
+    // A name wider than the line does not hide the chips after it: every
+    // chip fits within the card, is on screen when scrolled to, and its
+    // whole name is its tooltip.
+    void everyChipCanBeReached() {
+        Json files = Json::array();
+        const std::string longName = std::string(180, 'w') + ".pdf";
+        files.push_back({{"id", 1}, {"name", longName}, {"size", 10}, {"url", "/f/1"}});
+        for (int k = 2; k <= 12; ++k)
+            files.push_back({{"id", k},
+                             {"name", "file" + std::to_string(k) + ".txt"},
+                             {"size", 10},
+                             {"url", "/f/" + std::to_string(k)}});
+        AssignmentPage* page = _page(_assignment({{"files", files}}));
+        QVERIFY(page);
+        auto* chips = page->findChild<Section*>(u"assignment-instructions"_s)->findChild<FileChips*>();
+        QVERIFY(chips);
+        QCOMPARE(chips->chips().size(), 12);
+        auto* card = page->findChild<Section*>(u"assignment-instructions"_s);
+        QTRY_VERIFY(chips->isVisible());
+        for (FileChip* chip : chips->chips()) {
+            const QRect inCard(chip->mapTo(card, QPoint(0, 0)), chip->size());
+            QVERIFY2(card->rect().contains(inCard), qPrintable(chip->text()));
+            QVERIFY2(chip->isVisible(), qPrintable(chip->text()));
+            QVERIFY2(chip->width() <= chips->width(), qPrintable(chip->text()));
+            // A name that fits is shown whole.
+            if (chip != chips->chips().first())
+                QCOMPARE(chip->textLabel()->shownText(), chip->text());
+        }
+        FileChip* first = chips->chips().first();
+        QCOMPARE(first->toolTip(), QString::fromStdString(longName) + u" (10 B)"_s);
+        QCOMPARE(first->text(), first->toolTip());
+        QVERIFY(first->textLabel()->shownText().endsWith(u"…"_s));
+    }
+
+    // A chip being downloaded shows the share that has come and can stop it;
+    // a stopped download leaves nothing, and pressing the chip again meanwhile
+    // starts no second one.
+    void chipShowsItsDownloadAndStopsIt() {
+        const QByteArray body(64 * 1024, 'd');
+        server_->on("GET", "/api/v1/f/1",
+                    ScriptedServer::Answer::of(200, body)
+                        .with("Content-Type", "application/pdf")
+                        .dripping(2048, 30ms));
+        Json files =
+            Json::array({{{"id", 1}, {"name", "notes.pdf"}, {"size", body.size()}, {"url", "/f/1"}}});
+        AssignmentPage* page = _page(_assignment({{"files", files}}));
+        QVERIFY(page);
+        FileChip* chip = page->findChild<FileChips*>()->chips().first();
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QTRY_VERIFY(chip->share().value_or(0) > 0);
+        auto* progress = chip->findChild<QLabel*>(u"file-chip-progress"_s);
+        QVERIFY(progress->isVisible());
+        QVERIFY(progress->text().endsWith(u'%'));
+        QVERIFY(chip->stopButton()->isVisible());
+        QCOMPARE(chip->stopButton()->toolTip(), u"Stop the download"_s);
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QTest::mouseClick(chip->stopButton(), Qt::LeftButton);
+        QTRY_VERIFY(!chip->isTransferring());
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(server_->requestsTo(u"/api/v1/f/1"_s).size(), 1);
+        QCOMPARE(QDir(platform_->folders().downloads()).entryList(QDir::Files), QStringList());
+        QTRY_COMPARE(noticeTexts(window_), QStringList{u"The download was stopped."_s});
+        QVERIFY(platform_->opener().opened.isEmpty());
     }
 
     // Against the real demo service: hand in two files, change the work removing

@@ -200,6 +200,32 @@ private slots:
         QCOMPARE(server_->last().header("Authorization"), QByteArray("Bearer t1"));
     }
 
+    // A month button under the pointer is shaded within its round outline:
+    // the corners of its box stay the page's colour.
+    void monthButtonsHoverRound_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("previous") << u"calendar-previous"_s;
+        QTest::newRow("today") << u"calendar-today"_s;
+        QTest::newRow("next") << u"calendar-next"_s;
+    }
+    void monthButtonsHoverRound() {
+        QFETCH(QString, name);
+        auto page = _open();
+        auto* button = page->findChild<QToolButton*>(name);
+        QVERIFY(button);
+        const QImage before = button->grab().toImage();
+        QEnterEvent enter(QPointF(5, 5), button->mapTo(page.get(), QPointF(5, 5)),
+                          button->mapToGlobal(QPointF(5, 5)));
+        button->setAttribute(Qt::WA_UnderMouse, true);
+        QCoreApplication::sendEvent(button, &enter);
+        const QImage hovered = button->grab().toImage();
+        const int w = hovered.width() - 4, h = hovered.height() - 4;
+        // Shaded at the middle of its left edge (where a round outline reaches), not at its corners.
+        QVERIFY2(hovered.pixelColor(3, h / 2) != before.pixelColor(3, h / 2), "no shade under the pointer");
+        for (const QPoint corner : {QPoint(3, 3), QPoint(w, 3), QPoint(3, h), QPoint(w, h)})
+            QCOMPARE(hovered.pixelColor(corner), before.pixelColor(corner));
+    }
+
     void days_data() {
         QTest::addColumn<QByteArray>("entries");
         QTest::addColumn<QStringList>("days");

@@ -6,6 +6,9 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <numbers>
@@ -32,6 +35,10 @@ QFontMetricsF _tooltipMetrics() {
     return QFontMetricsF(BarChart::tooltipFont());
 }
 
+QFontMetricsF _labelMetrics() {
+    return QFontMetricsF(BarChart::axisFont());
+}
+
 void _moveMouse(QWidget* widget, QPointF at) {
     QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
@@ -47,6 +54,7 @@ private slots:
     void niceMax();
     void gridLabels_data();
     void gridLabels();
+    void gridLinesStandOnWholeEvenSteps();
     void allZeroChartHasFlatBars();
     void barGeometry();
     void barWidthLimits_data();
@@ -54,6 +62,8 @@ private slots:
     void labelStep_data();
     void labelStep();
     void sixtyPointLabels();
+    void barLabelsStayInsideTheChart_data();
+    void barLabelsStayInsideTheChart();
     void hoverIndex_data();
     void hoverIndex();
     void tooltipIsClampedToTheChart_data();
@@ -61,6 +71,7 @@ private slots:
     void hoverDimsTheOtherBars();
     void pointerDrivesHover();
     void newPointsDropAStaleHover();
+    void scrollingUnderAStillPointerMovesTheHover();
     void emptyChartSaysSo();
 
     void donutShares_data();
@@ -73,38 +84,55 @@ private slots:
     void donutLegendBesideFrom420();
 };
 
+// The axis for a largest value: its top and the labels of its five lines,
+// bottom to top. Every label is a whole number and the steps are equal, so a
+// bar that reaches a line is worth what the line says.
 void TestCharts::niceMax_data() {
     QTest::addColumn<double>("v");
     QTest::addColumn<double>("max");
-    QTest::newRow("1") << 1.0 << 1.0;
-    QTest::newRow("3") << 3.0 << 5.0;
-    QTest::newRow("7") << 7.0 << 10.0;
-    QTest::newRow("10") << 10.0 << 10.0;
-    QTest::newRow("12") << 12.0 << 20.0;
-    QTest::newRow("25") << 25.0 << 25.0;
-    QTest::newRow("26") << 26.0 << 50.0;
-    QTest::newRow("51") << 51.0 << 100.0;
-    QTest::newRow("1000") << 1000.0 << 1000.0;
-    QTest::newRow("1001") << 1001.0 << 2000.0;
-    QTest::newRow("0") << 0.0 << 4.0;
-    QTest::newRow("negative") << -3.0 << 4.0;
+    QTest::addColumn<QStringList>("labels");
+    const auto l = [](std::initializer_list<const char*> texts) {
+        QStringList out;
+        for (const char* text : texts)
+            out << QString::fromUtf8(text);
+        return out;
+    };
+    QTest::newRow("nothing to show") << 0.0 << 4.0 << l({"0", "1", "2", "3", "4"});
+    QTest::newRow("negative") << -3.0 << 4.0 << l({"0", "1", "2", "3", "4"});
+    QTest::newRow("1") << 1.0 << 4.0 << l({"0", "1", "2", "3", "4"});
+    QTest::newRow("3") << 3.0 << 4.0 << l({"0", "1", "2", "3", "4"});
+    QTest::newRow("4") << 4.0 << 4.0 << l({"0", "1", "2", "3", "4"});
+    QTest::newRow("5") << 5.0 << 8.0 << l({"0", "2", "4", "6", "8"});
+    QTest::newRow("7") << 7.0 << 8.0 << l({"0", "2", "4", "6", "8"});
+    QTest::newRow("9") << 9.0 << 20.0 << l({"0", "5", "10", "15", "20"});
+    QTest::newRow("12") << 12.0 << 20.0 << l({"0", "5", "10", "15", "20"});
+    QTest::newRow("20") << 20.0 << 20.0 << l({"0", "5", "10", "15", "20"});
+    QTest::newRow("21") << 21.0 << 40.0 << l({"0", "10", "20", "30", "40"});
+    QTest::newRow("41") << 41.0 << 80.0 << l({"0", "20", "40", "60", "80"});
+    QTest::newRow("81") << 81.0 << 100.0 << l({"0", "25", "50", "75", "100"});
+    QTest::newRow("101") << 101.0 << 200.0 << l({"0", "50", "100", "150", "200"});
+    QTest::newRow("1000") << 1000.0 << 1000.0 << l({"0", "250", "500", "750", "1,000"});
+    QTest::newRow("1001") << 1001.0 << 2000.0 << l({"0", "500", "1,000", "1,500", "2,000"});
+    QTest::newRow("9,999") << 9999.0 << 10000.0 << l({"0", "2,500", "5,000", "7,500", "10,000"});
+    QTest::newRow("250,000") << 250000.0 << 400000.0 << l({"0", "100K", "200K", "300K", "400K"});
+    QTest::newRow("900,000") << 900000.0 << 1000000.0 << l({"0", "250K", "500K", "750K", "1.0M"});
+    QTest::newRow("1.9 million") << 1900000.0 << 2000000.0 << l({"0", "500K", "1.0M", "1.5M", "2.0M"});
+    QTest::newRow("9 million") << 9000000.0 << 10000000.0 << l({"0", "2.5M", "5.0M", "7.5M", "10M"});
 }
-
 void TestCharts::niceMax() {
     QFETCH(double, v);
     QFETCH(double, max);
+    QFETCH(QStringList, labels);
     QCOMPARE(BarGeometry::_niceMax(v), max);
+    QCOMPARE(BarGeometry::gridLabels(max), labels);
 }
 
 void TestCharts::gridLabels_data() {
     QTest::addColumn<double>("max");
     QTest::addColumn<QStringList>("labels");
     QTest::newRow("all zero") << 4.0 << QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
-    // 2.5 and 7.5 round away from zero.
-    QTest::newRow("top value 7") << 10.0 << QStringList{u"0"_s, u"3"_s, u"5"_s, u"8"_s, u"10"_s};
-    QTest::newRow("top 1") << 1.0 << QStringList{u"0"_s, u"0"_s, u"1"_s, u"1"_s, u"1"_s};
-    QTest::newRow("top 250,000") << 250000.0
-                                 << QStringList{u"0"_s, u"62,500"_s, u"125K"_s, u"188K"_s, u"250K"_s};
+    QTest::newRow("top 8") << 8.0 << QStringList{u"0"_s, u"2"_s, u"4"_s, u"6"_s, u"8"_s};
+    QTest::newRow("top 100") << 100.0 << QStringList{u"0"_s, u"25"_s, u"50"_s, u"75"_s, u"100"_s};
 }
 
 void TestCharts::gridLabels() {
@@ -113,8 +141,28 @@ void TestCharts::gridLabels() {
     QCOMPARE(BarGeometry::gridLabels(max), labels);
 }
 
+// For every largest value up to a hundred thousand, and then by ever larger
+// steps: the axis reaches it, its lines stand on whole numbers an equal step
+// apart, and the top is never more than two and a half times the value.
+void TestCharts::gridLinesStandOnWholeEvenSteps() {
+    QList<double> values;
+    for (int v = 1; v <= 100000; ++v)
+        values << v;
+    for (double v = 100000; v < 1e15; v *= 1.37)
+        values << std::floor(v);
+    for (double v : values) {
+        const double max = BarGeometry::_niceMax(v);
+        const double step = BarGeometry::gridStep(v);
+        QVERIFY2(max >= v, qPrintable(u"%1 tops at %2"_s.arg(v).arg(max)));
+        QVERIFY2(max <= 2.5 * v || max == 4, qPrintable(u"%1 tops at %2"_s.arg(v).arg(max)));
+        QCOMPARE(max, 4 * step);
+        QVERIFY2(step >= 1 && std::floor(step) == step, qPrintable(u"%1 steps by %2"_s.arg(v).arg(step)));
+    }
+}
+
 void TestCharts::allZeroChartHasFlatBars() {
-    const auto chart = BarGeometry::layout(_points({0, 0, 0}), 500, 240, std::nullopt, {}, _tooltipMetrics());
+    const auto chart = BarGeometry::layout(_points({0, 0, 0}), 500, 240, std::nullopt, {}, _tooltipMetrics(),
+                                           _labelMetrics());
     QCOMPARE(chart.max, 4.0);
     QCOMPARE(chart.grid.size(), 5);
     QCOMPARE(chart.grid.first().label, u"0"_s);
@@ -125,9 +173,9 @@ void TestCharts::allZeroChartHasFlatBars() {
 
 void TestCharts::barGeometry() {
     // 4 points over 500 x 240: slot 114, bars 70.68 wide but capped at 46.
-    const auto chart =
-        BarGeometry::layout(_points({2, 5, 8, 0}), 500, 240, std::nullopt, {}, _tooltipMetrics());
-    QCOMPARE(chart.max, 10.0);
+    const auto chart = BarGeometry::layout(_points({2, 5, 10, 0}), 500, 240, std::nullopt, {},
+                                           _tooltipMetrics(), _labelMetrics());
+    QCOMPARE(chart.max, 20.0);
     QCOMPARE(chart.baseline, 214.0);
     QCOMPARE(chart.plotHeight, 206.0);
     QCOMPARE(chart.labelY, 229.0);
@@ -139,8 +187,10 @@ void TestCharts::barGeometry() {
     QCOMPARE(chart.bars[3].centre, 44 + 3 * 114 + 57.0);
     QCOMPARE(chart.bars[1].rect.width(), 46.0);
     QCOMPARE(chart.bars[1].rect.bottom(), 214.0);
-    QCOMPARE(chart.bars[1].rect.height(), 5 * 206.0 / 10);
-    QCOMPARE(chart.bars[2].rect.top(), 214.0 - 8 * 206.0 / 10);
+    QCOMPARE(chart.bars[1].rect.height(), 5 * 206.0 / 20);
+    QCOMPARE(chart.bars[2].rect.top(), 214.0 - 10 * 206.0 / 20);
+    QCOMPARE(chart.bars[2].rect.top(), chart.grid[2].y); // 10 reaches the line labelled 10
+    QCOMPARE(chart.grid[2].label, u"10"_s);
     QCOMPARE(chart.bars[3].rect.height(), 0.0);
     QVERIFY(!chart.tooltip);
     for (const auto& bar : chart.bars)
@@ -161,7 +211,7 @@ void TestCharts::barWidthLimits() {
     QFETCH(double, width);
     QFETCH(double, barWidth);
     const auto chart = BarGeometry::layout(_points(QList<qint64>(count, 1)), width, 240, std::nullopt, {},
-                                           _tooltipMetrics());
+                                           _tooltipMetrics(), _labelMetrics());
     QCOMPARE(chart.bars.first().rect.width(), barWidth);
     QCOMPARE(chart.bars.last().rect.width(), barWidth);
 }
@@ -169,31 +219,80 @@ void TestCharts::barWidthLimits() {
 void TestCharts::labelStep_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<double>("width");
+    QTest::addColumn<double>("widest");
     QTest::addColumn<int>("step");
-    QTest::newRow("60 in 700") << 60 << 700.0 << 6;
-    QTest::newRow("14 in 700") << 14 << 700.0 << 2;
-    QTest::newRow("10 in 700") << 10 << 700.0 << 1;
-    QTest::newRow("narrower than one label") << 5 << 80.0 << 5;
-    QTest::newRow("no points") << 0 << 700.0 << 1;
+    QTest::newRow("60 in 700") << 60 << 700.0 << 0.0 << 6;
+    QTest::newRow("14 in 700") << 14 << 700.0 << 0.0 << 2;
+    QTest::newRow("10 in 700") << 10 << 700.0 << 0.0 << 1;
+    QTest::newRow("narrower than one label") << 5 << 80.0 << 0.0 << 5;
+    QTest::newRow("no points") << 0 << 700.0 << 0.0 << 1;
+    QTest::newRow("labels narrower than a slot: the slot") << 60 << 700.0 << 40.0 << 6;
+    QTest::newRow("labels 100 wide: room for 6") << 60 << 700.0 << 100.0 << 10;
 }
 
 void TestCharts::labelStep() {
     QFETCH(int, count);
     QFETCH(double, width);
+    QFETCH(double, widest);
     QFETCH(int, step);
-    QCOMPARE(BarGeometry::labelStep(count, width), step);
+    QCOMPARE(BarGeometry::labelStep(count, width, widest), step);
 }
 
 void TestCharts::sixtyPointLabels() {
-    const auto chart =
-        BarGeometry::layout(_points(QList<qint64>(60, 3)), 700, 240, std::nullopt, {}, _tooltipMetrics());
+    const auto chart = BarGeometry::layout(_points(QList<qint64>(60, 3)), 700, 240, std::nullopt, {},
+                                           _tooltipMetrics(), _labelMetrics());
     QList<int> shown;
     for (const auto& label : chart.labels) {
         shown << label.index;
-        QCOMPARE(label.x, chart.bars[label.index].centre);
         QCOMPARE(label.text, QString::number(label.index + 1));
+        if (label.index < 59)
+            QCOMPARE(label.x, chart.bars[label.index].centre);
     }
+    // The last bar's centre is closer to the edge than half its label: the label ends at the edge.
+    QCOMPARE(chart.labels.last().x, 700 - _labelMetrics().horizontalAdvance(u"60"_s) / 2);
     QCOMPARE(shown, (QList<int>{0, 6, 12, 18, 24, 30, 36, 42, 48, 54, 59}));
+}
+
+// Bar labels as wide as dates, at every chart width from narrow to a wide
+// window's: each is whole inside the chart, none runs into the next, and the
+// last bar is always labelled.
+void TestCharts::barLabelsStayInsideTheChart_data() {
+    QTest::addColumn<QStringList>("labels");
+    QStringList days, dates, months;
+    for (int i = 0; i < 14; ++i)
+        days << QString::number((21 + i) % 31 + 1);
+    const QDate first(2024, 12, 6);
+    for (int i = 0; i < 30; ++i)
+        dates << first.addDays(i).toString(u"d MMM"_s);
+    for (int i = 0; i < 90; ++i)
+        months << first.addDays(i).toString(u"d MMM yyyy"_s);
+    QTest::newRow("14 days") << days;
+    QTest::newRow("30 dates") << dates;
+    QTest::newRow("90 dates with years") << months;
+}
+
+void TestCharts::barLabelsStayInsideTheChart() {
+    QFETCH(QStringList, labels);
+    QList<ChartPoint> points;
+    for (const QString& label : labels)
+        points.append({label, 3, label});
+    const QFontMetricsF metrics = _labelMetrics();
+    for (int width = 240; width <= 1400; ++width) {
+        const auto chart =
+            BarGeometry::layout(points, width, 240, std::nullopt, {}, _tooltipMetrics(), metrics);
+        QVERIFY(!chart.labels.isEmpty());
+        QCOMPARE(chart.labels.last().index, int(points.size()) - 1);
+        double previousRight = -1e9;
+        for (const auto& label : chart.labels) {
+            const double half = metrics.horizontalAdvance(label.text) / 2;
+            const QString where = u"%1 at %2 wide"_s.arg(label.text).arg(width);
+            QVERIFY2(label.x - half >= 0 && label.x + half <= width,
+                     qPrintable(where + u": cut at an edge"_s));
+            QVERIFY2(label.x - half >= previousRight + BarGeometry::labelGap,
+                     qPrintable(where + u": runs into the label before it"_s));
+            previousRight = label.x + half;
+        }
+    }
 }
 
 void TestCharts::hoverIndex_data() {
@@ -228,7 +327,8 @@ void TestCharts::tooltipIsClampedToTheChart() {
     const double width = 600;
     QList<ChartPoint> points = _points(QList<qint64>(14, 12));
     points[hovered].longLabel = u"Tue 4 Mar"_s;
-    const auto chart = BarGeometry::layout(points, width, 240, hovered, u" handed in"_s, _tooltipMetrics());
+    const auto chart =
+        BarGeometry::layout(points, width, 240, hovered, u" handed in"_s, _tooltipMetrics(), _labelMetrics());
     QVERIFY(chart.tooltip);
     const QString text = u"Tue 4 Mar: 12 handed in"_s;
     QCOMPARE(chart.tooltip->text, text);
@@ -246,7 +346,8 @@ void TestCharts::tooltipIsClampedToTheChart() {
 }
 
 void TestCharts::hoverDimsTheOtherBars() {
-    const auto chart = BarGeometry::layout(_points({1, 2, 3}), 400, 240, 1, {}, _tooltipMetrics());
+    const auto chart =
+        BarGeometry::layout(_points({1, 2, 3}), 400, 240, 1, {}, _tooltipMetrics(), _labelMetrics());
     QVERIFY(chart.bars[0].dimmed);
     QVERIFY(!chart.bars[1].dimmed);
     QVERIFY(chart.bars[2].dimmed);
@@ -281,6 +382,37 @@ void TestCharts::newPointsDropAStaleHover() {
     chart.setHovered(1);
     chart.setPoints(_points({5, 6}));
     QCOMPARE(chart.hovered(), std::optional<int>(1));
+}
+
+// The page scrolls under a pointer that does not move: the tooltip follows
+// what is under the pointer now, and goes when the chart has left it.
+void TestCharts::scrollingUnderAStillPointerMovesTheHover() {
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(500, 400);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addSpacing(300);
+    auto* chart = new BarChart(_points({4, 9, 2, 7}), Qt::blue, 240, u" new"_s);
+    column->addWidget(chart);
+    column->addSpacing(1000);
+    area.setWidget(content);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    area.verticalScrollBar()->setValue(200); // the chart from 100 to 340 in the view
+    QCoreApplication::processEvents();
+
+    QTest::mouseMove(chart, QPoint(60, 120));
+    QTRY_COMPARE(chart->hovered(), std::optional<int>(0));
+    area.verticalScrollBar()->setValue(250); // still under the pointer: the same bar
+    QCoreApplication::processEvents();
+    QCOMPARE(chart->hovered(), std::optional<int>(0));
+    area.verticalScrollBar()->setValue(500); // the chart's bottom now above the pointer
+    QCoreApplication::processEvents();
+    QCOMPARE(chart->hovered(), std::nullopt);
+    QVERIFY(!chart->currentLayout().tooltip);
+    QVERIFY(!chart->paintedTexts().contains(u"Day 1: 4 new"_s));
 }
 
 void TestCharts::emptyChartSaysSo() {

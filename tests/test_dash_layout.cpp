@@ -7,6 +7,7 @@
 #include "records/shapes.h"
 #include "support/harness.h"
 #include "support/visible_text.h"
+#include "ui/elided_label.h"
 #include "ui/theme.h"
 
 #include <QDir>
@@ -62,6 +63,7 @@ private slots:
     void kpiGridRowsShareHeight();
     void kpiCardShowsItsParts();
     void kpiCardValueEndsInEllipsis();
+    void kpiCardFigureShrinksToFit();
     void kpiCardWithoutTapDoesNotReact();
     void kpiCardWithTapRunsIt();
     void changeChipColours_data();
@@ -173,7 +175,24 @@ void TestDashLayout::kpiCardValueEndsInEllipsis() {
     QVERIFY2(shown.endsWith(u"…"_s), qPrintable(shown));
     QCOMPARE(card.valueLabel()->toolTip(), u"A figure far too long to fit on one line"_s);
     QVERIFY(card.valueLabel()->fontMetrics().horizontalAdvance(shown) <= card.valueLabel()->width());
-    QCOMPARE(card.valueLabel()->height(), card.valueLabel()->fontMetrics().height());
+    // Cut only once drawn as small as a figure goes, on a line as high as a full-size figure's.
+    QCOMPARE(card.valueLabel()->exactFont().exactPixelSize(), 18.0);
+    QCOMPARE(card.valueLabel()->height(), QFontMetrics(Brand::body(26, QFont::ExtraBold)).height());
+}
+
+// A figure a little too long for its card is drawn smaller, whole, rather than cut.
+void TestDashLayout::kpiCardFigureShrinksToFit() {
+    KpiCard card(u"calendar_month"_s, Tone::blue, u"Sun 30 Nov 2025"_s, u"Joined"_s);
+    _layOut(card, 230);
+    ElidedLabel* value = card.valueLabel();
+    QCOMPARE(value->shownText(), u"Sun 30 Nov 2025"_s);
+    QVERIFY(value->exactFont().exactPixelSize() < 26);
+    QVERIFY(value->exactFont().exactPixelSize() >= 18);
+    QVERIFY(value->toolTip().isEmpty());
+    // With room to spare it is drawn at its full size.
+    _layOut(card, 400);
+    QCOMPARE(value->exactFont().exactPixelSize(), 26.0);
+    QCOMPARE(value->shownText(), u"Sun 30 Nov 2025"_s);
 }
 
 void TestDashLayout::kpiCardWithoutTapDoesNotReact() {

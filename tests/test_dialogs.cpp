@@ -1,4 +1,4 @@
-// confirm, askSecret and toast: how each dialog closes and what it yields, that
+// confirm, ask, askSecret and toast: how each dialog closes and what it yields, that
 // the page below gets nothing while one is open, and notices in order.
 
 #include "support/harness.h"
@@ -143,6 +143,41 @@ private slots:
         QTRY_VERIFY(answer->has_value());
         QTest::keyClick(page_, Qt::Key_F5);
         QCOMPARE(refreshes_, 1);
+    }
+
+    // ask: the objectName of the button pressed; Enter presses the filled (safe)
+    // one; Escape and a click outside yield "".
+    void askYieldsTheChoicePressed_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("leave") << u"leave"_s << u"leave"_s;
+        QTest::newRow("stay") << u"stay"_s << u"stay"_s;
+        QTest::newRow("Enter presses the safe choice") << u"enter on the dialog"_s << u"stay"_s;
+        QTest::newRow("Escape") << u"escape"_s << QString();
+        QTest::newRow("click outside") << u"outside"_s << QString();
+    }
+    void askYieldsTheChoicePressed() {
+        QFETCH(QString, how);
+        QFETCH(QString, result);
+        AskText text{.title = u"Leave while sending?"_s,
+                     .body = u"Your work is still being sent."_s,
+                     .choices = {{u"Leave"_s, u"leave"_s}, {u"Stay"_s, u"stay"_s, true}}};
+        auto answer = run(ask(page_, std::move(text)));
+        Dialog* dialog = Dialog::current(window_);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->objectName(), u"ask"_s);
+        QCOMPARE(visibleTexts(dialog),
+                 (QStringList{u"Leave while sending?"_s, u"Your work is still being sent."_s, u"Leave"_s,
+                              u"Stay"_s}));
+        QVERIFY(dialog->findChild<QPushButton*>(u"leave"_s)->isFlat());
+        QVERIFY(dialog->findChild<QPushButton*>(u"stay"_s)->property("primary").toBool());
+        if (how == u"enter on the dialog"_s)
+            QTest::keyClick(dialog, Qt::Key_Return);
+        else
+            close(dialog, how);
+        QTRY_VERIFY(answer->has_value());
+        QCOMPARE(answer->value(), result);
+        QTRY_VERIFY(!Dialog::current(window_));
     }
 
     void askSecretYieldsWhatWasTyped_data() {

@@ -14,9 +14,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -237,12 +241,20 @@ private slots:
         QTest::newRow("connection dropped")
             << ScriptedServer::Answer::dropped()
             << u"Could not reach ORLAVI. Check your internet connection and try again."_s;
+        // Part of the body written, then the service goes away or falls silent.
+        QTest::newRow("cut short half way")
+            << ScriptedServer::Answer::of(200, QByteArray(40 * 1024, 'x')).declaring(80 * 1024).hangingUp()
+            << u"Could not reach ORLAVI. Check your internet connection and try again."_s;
+        QTest::newRow("silent half way past the deadline")
+            << ScriptedServer::Answer::of(200, QByteArray(40 * 1024, 'x')).declaring(80 * 1024)
+            << u"Could not reach ORLAVI. Check your internet connection and try again."_s;
     }
     void failedDownloadLeavesNoFile() {
         QFETCH(ScriptedServer::Answer, answer);
         QFETCH(QString, notice);
-        server_->on("GET", "/api/v1/files/9", answer);
-        TestWait::done(downloadFile(window_, _api(), _file("report.pdf", "/api/v1/files/9")));
+        server_->on("GET", "/api/v1/files/9", answer.with("Content-Type", "application/pdf"));
+        Api quick(new QNetworkAccessManager, server_->url(), 500ms);
+        TestWait::done(downloadFile(window_, &quick, _file("report.pdf", "/api/v1/files/9")));
         QCOMPARE(_saved(), QStringList());
         QCOMPARE(noticeTexts(window_), QStringList{notice});
         QVERIFY(platform_->opener().opened.isEmpty());
@@ -256,12 +268,42 @@ private slots:
         QCOMPARE(_read(QDir(_downloads()).filePath(u"report.pdf"_s)), QByteArray("x"));
     }
 
-    void unwritableDownloadsFolderSaysSo() {
-        QVERIFY(QDir(_downloads()).removeRecursively());
-        _write(_downloads(), "a file where the folder should be");
+    // A Downloads folder that cannot be used gives way to a folder of the
+    // program's own under the temporary folder, and the notice says where.
+    void downloadsFolderThatCannotBeUsedGivesWay_data() {
+        QTest::addColumn<QString>("trouble");
+        QTest::newRow("a file where the folder should be") << u"file"_s;
+        QTest::newRow("no Downloads folder reported") << u"none"_s;
+    }
+    void downloadsFolderThatCannotBeUsedGivesWay() {
+        QFETCH(QString, trouble);
+        if (trouble == u"file"_s) {
+            QVERIFY(QDir(_downloads()).removeRecursively());
+            _write(_downloads(), "a file where the folder should be");
+        } else {
+            platform_->folders().noDownloads = true;
+        }
         server_->on("GET", "/api/v1/files/9",
                     ScriptedServer::Answer::of(200, "x").with("Content-Type", "text/plain"));
-        TestWait::done(downloadFile(window_, _api(), _file("report.pdf", "/api/v1/files/9")));
+        QVERIFY(TestWait::result(downloadFile(window_, _api(), _file("report.pdf", "/api/v1/files/9"))));
+        const QString own =
+            platform_->folders().temp() + u"/orlavi-downloads-"_s + QString::number(::getuid());
+        const QString path = own + u"/report.pdf"_s;
+        QCOMPARE(_read(path), QByteArray("x"));
+        QCOMPARE(int(QFileInfo(own).permissions() & (QFile::ReadOther | QFile::ReadGroup)), 0);
+        QCOMPARE(noticeTexts(window_), QStringList{u"Your Downloads folder could not be used. Saved to "_s +
+                                                   QDir::toNativeSeparators(path)});
+        QCOMPARE(platform_->opener().opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+    }
+
+    void noFolderAtAllSaysSo() {
+        QVERIFY(QDir(_downloads()).removeRecursively());
+        _write(_downloads(), "a file where the folder should be");
+        QVERIFY(QDir(platform_->folders().temp()).removeRecursively());
+        _write(platform_->folders().temp(), "and one where the temporary folder should be");
+        server_->on("GET", "/api/v1/files/9",
+                    ScriptedServer::Answer::of(200, "x").with("Content-Type", "text/plain"));
+        QVERIFY(!TestWait::result(downloadFile(window_, _api(), _file("report.pdf", "/api/v1/files/9"))));
         QCOMPARE(noticeTexts(window_), QStringList{u"Could not save the file to your Downloads folder."_s});
         QVERIFY(platform_->opener().opened.isEmpty());
         QVERIFY(server_->requests().isEmpty()); // nothing fetched for a file that cannot be saved
@@ -308,6 +350,39 @@ private slots:
             QCOMPARE(_read(taken), QByteArray("mine"));
     }
 
+    // The share of the file that has come, and a way to stop it that leaves
+    // nothing behind.
+    void progressIsFollowedAndCancelLeavesNothing() {
+        const QByteArray body(64 * 1024, 'p');
+        server_->on("GET", "/api/v1/files/9",
+                    ScriptedServer::Answer::of(200, body)
+                        .with("Content-Type", "application/pdf")
+                        .dripping(4096, 20ms));
+        QList<QPair<qint64, qint64>> seen;
+        DownloadProgress progress = [&seen](qint64 received, qint64 total) {
+            seen.append({received, total});
+        };
+        TestWait::done(downloadFile(window_, _api(), _file("whole.pdf", "/api/v1/files/9"), progress));
+        QVERIFY(seen.size() > 2);
+        QCOMPARE(seen.last(), qMakePair(body.size(), body.size()));
+        QVERIFY(seen.first().first < body.size());
+
+        clearNotices(window_);
+        platform_->opener().opened.clear();
+        ApiCancel cancel;
+        DownloadProgress stopHalfWay = [&cancel](qint64 received, qint64) {
+            if (received >= 16 * 1024 && !cancel.isCancelled())
+                QTimer::singleShot(0, &cancel, &ApiCancel::cancel);
+        };
+        auto task = downloadFile(window_, _api(), _file("stopped.pdf", "/api/v1/files/9"), stopHalfWay,
+                                 QPointer<ApiCancel>(&cancel));
+        QTRY_VERIFY(_saved().contains(u"stopped.pdf.part"_s));
+        QVERIFY(!TestWait::result(std::move(task)));
+        QCOMPARE(_saved(), QStringList{u"whole.pdf"_s});
+        QCOMPARE(noticeTexts(window_), QStringList{u"The download was stopped."_s});
+        QVERIFY(platform_->opener().opened.isEmpty());
+    }
+
     // --- what the app makes ---
 
     void madeFileIsSavedToldAndOpened() {
@@ -320,13 +395,16 @@ private slots:
         QCOMPARE(platform_->opener().opened, QList<QUrl>{QUrl::fromLocalFile(path)});
     }
 
-    void madeFileInAFolderThatRefusesSaysSo() {
+    void madeFileInAFolderThatRefusesGoesToTemp() {
         QVERIFY(QDir(_downloads()).removeRecursively());
         _write(_downloads(), "a file where the folder should be");
         std::function<QByteArray()> make = [] { return QByteArray("x"); };
         TestWait::done(saveFile(window_, u"a.ics"_s, std::move(make)));
-        QCOMPARE(noticeTexts(window_), QStringList{u"Could not save the file to your Downloads folder."_s});
-        QVERIFY(platform_->opener().opened.isEmpty());
+        const QString path =
+            platform_->folders().temp() + u"/orlavi-downloads-"_s + QString::number(::getuid()) + u"/a.ics"_s;
+        QCOMPARE(_read(path), QByteArray("x"));
+        QCOMPARE(noticeTexts(window_), QStringList{u"Your Downloads folder could not be used. Saved to "_s +
+                                                   QDir::toNativeSeparators(path)});
     }
 
     // --- the notice's actions ---

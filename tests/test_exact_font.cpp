@@ -215,6 +215,28 @@ private slots:
         QCOMPARE(accessible->text(QAccessible::Name), text);
     }
 
+    // A one-line label given the width it asks for shows its whole text, at
+    // whole sizes too (where Qt rounds the width to the nearest pixel).
+    void aLabelAtItsOwnWidthIsWhole_data() {
+        QTest::addColumn<qreal>("size");
+        QTest::addColumn<int>("weight");
+        for (const qreal size : {12.0, 12.5, 13.0, 14.0})
+            for (const int weight : {int(QFont::Normal), int(QFont::Medium)})
+                QTest::addRow("%g px, weight %d", size, weight) << size << weight;
+    }
+    void aLabelAtItsOwnWidthIsWhole() {
+        QFETCH(qreal, size);
+        QFETCH(int, weight);
+        const ExactFont font = Brand::body(size, QFont::Weight(weight));
+        for (const QString& text :
+             {u"file2.txt (10 B)"_s, u"page1.png (2 KB)"_s, u"Lab report scan.pdf (14.3 MB)"_s,
+              u"Refreshed just now"_s, u"notes (1).txt (512 B)"_s}) {
+            ElidedLabel label(text, font, Qt::black);
+            label.resize(label.sizeHint());
+            QCOMPARE(label.shownText(), text);
+        }
+    }
+
     // The room a wrapped text takes, found from one layout of the whole text,
     // is what its wrapped lines measure one by one.
     void aWrappedTextsSizeMatchesItsLines_data() {
@@ -258,7 +280,12 @@ private slots:
         ElidedLabel elided(u"Refreshed just now"_s, font, Qt::black);
         const int halfWidth = elided.sizeHint().width();
         static_cast<QWidget&>(elided).setFont(Brand::body(20));
-        QCOMPARE(elided.sizeHint().width(), QFontMetrics(Brand::body(20)).horizontalAdvance(elided.text()));
+        // Room for the whole advance at 20 pixels (not the advance rounded down, which could cut it).
+        const QFont twenty = Brand::body(20);
+        QCOMPARE(elided.sizeHint().width(),
+                 std::max(QFontMetrics(twenty).horizontalAdvance(elided.text()),
+                          int(std::ceil(QFontMetricsF(twenty).horizontalAdvance(elided.text()) - 1e-3))));
+        QCOMPARE(elided.shownText(), elided.text());
         QVERIFY(elided.sizeHint().width() > halfWidth);
     }
 };

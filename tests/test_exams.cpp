@@ -148,6 +148,9 @@ private slots:
         const auto rows = page->findChildren<RowWidget*>(u"exam-row"_s);
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows.at(0)->row().icon, u"quiz"_s);
+        QCOMPARE(rows.at(2)->row().icon, u"school"_s);
+        for (const RowWidget* row : rows)
+            QCOMPARE(row->row().iconStyle, Brand::IconStyle::outlined);
         QCOMPARE(rows.at(0)->row().iconColor, QColor(0x6B, 0x3B, 0x86));
 
         // A row opens the exam page on top; coming back reloads the list.

@@ -7,6 +7,7 @@
 #include "app/orlavi_app.h"
 #include "runner/test_registry.h"
 #include "session/session.h"
+#include "ui/row_list.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -56,6 +57,43 @@ private slots:
         QTest::newRow("heading extra bold")
             << QFont(Brand::heading(28, QFont::ExtraBold)) << u"Plus Jakarta Sans"_s << u"ExtraBold"_s;
         QTest::newRow("icons") << Brand::iconFont(24) << u"Material Icons"_s << u"Regular"_s;
+        QTest::newRow("outlined icons") << Brand::iconFont(24, Brand::IconStyle::outlined)
+                                        << u"Material Icons Outlined"_s << u"Regular"_s;
+    }
+
+    // The outlined icons are the same names drawn as outlines: the same
+    // glyph covers far fewer pixels than the filled one.
+    void outlinedIconsAreOutlines_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("sparkle") << u"auto_awesome"_s;
+        QTest::newRow("assignment") << u"assignment"_s;
+        QTest::newRow("graduation cap") << u"school"_s;
+        QTest::newRow("quiz") << u"quiz"_s;
+    }
+    void outlinedIconsAreOutlines() {
+        QFETCH(QString, name);
+        const auto drawn = [&name](Brand::IconStyle style) {
+            QImage image(48, 48, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                Brand::icon(name, Qt::black, 48, style).paint(&painter, image.rect());
+            }
+            return image;
+        };
+        const QImage filled = drawn(Brand::IconStyle::filled);
+        const QImage outlined = drawn(Brand::IconStyle::outlined);
+        int inkFilled = 0, inkOutlined = 0, hollow = 0; // hollow: filled in the one, open in the other
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const bool a = qGray(filled.pixel(x, y)) < 128, b = qGray(outlined.pixel(x, y)) < 128;
+                inkFilled += a;
+                inkOutlined += b;
+                hollow += a && !b;
+            }
+        QVERIFY2(inkOutlined > 20, qPrintable(QString::number(inkOutlined))); // a glyph, not a blank
+        QVERIFY(inkOutlined < inkFilled);
+        QVERIFY2(hollow > inkFilled / 12, qPrintable(u"%1 of %2"_s.arg(hollow).arg(inkFilled)));
     }
     void everyWeightIsTheBundledFace() {
         QFETCH(QFont, font);
@@ -64,6 +102,33 @@ private slots:
         const QFontInfo shown(font);
         QCOMPARE(shown.family(), family);
         QCOMPARE(QString(shown.styleName()).remove(u' '), style);
+    }
+
+    // A painted row draws its leading icon in the style it asks for.
+    void rowsDrawTheirIconsInTheirStyle() {
+        const auto drawn = [](Brand::IconStyle style) {
+            Row row;
+            row.icon = u"assignment"_s;
+            row.iconStyle = style;
+            row.title = u"Fractions"_s;
+            QImage image(300, 72, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            paintRow(&painter, image.rect(), row);
+            painter.end();
+            return image.copy(RowMetrics::paddingX, image.rect().center().y() - RowMetrics::iconSize / 2,
+                              RowMetrics::iconSize, RowMetrics::iconSize);
+        };
+        QImage outlined(RowMetrics::iconSize, RowMetrics::iconSize, QImage::Format_ARGB32);
+        outlined.fill(Qt::white);
+        {
+            QPainter painter(&outlined);
+            painter.setFont(Brand::iconFont(RowMetrics::iconSize, Brand::IconStyle::outlined));
+            painter.setPen(Brand::muted);
+            painter.drawText(outlined.rect(), Qt::AlignCenter, u"assignment"_s);
+        }
+        QVERIFY(drawn(Brand::IconStyle::outlined) != drawn(Brand::IconStyle::filled));
+        QCOMPARE(drawn(Brand::IconStyle::outlined), outlined);
     }
 
     void theWindowShowedTheStartView() {

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,6 +90,8 @@ class TestHostServices : public QObject {
     Q_OBJECT
 
     QTemporaryDir folder;
+    // The chooser's settings, never the real ones of this computer's user.
+    std::unique_ptr<QSettings> settings;
 
     QString writeFile(const QString& name, const QByteArray& contents) {
         const QString path = folder.filePath(name);
@@ -101,6 +104,7 @@ class TestHostServices : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(folder.isValid());
+        settings = std::make_unique<QSettings>(folder.filePath(u"settings.ini"_s), QSettings::IniFormat);
         Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
     }
 
@@ -120,7 +124,7 @@ private slots:
         for (const QString& name : picked)
             paths << writeFile(name, name.toUtf8() + QByteArray(2000, 'x'));
 
-        DialogFileChooser chooser;
+        DialogFileChooser chooser(settings.get());
         QWidget window;
         window.resize(800, 600);
         window.show();
@@ -155,9 +159,57 @@ private slots:
         QVERIFY(!openFileDialog());
     }
 
+    // The chooser opens where files were last chosen from: the home folder the
+    // first time, the folder of the last choice after, home again when that
+    // folder is gone; never the folder the program was started in.
+    void chooserOpensInTheFolderLastUsed() {
+        QTemporaryDir home, elsewhere;
+        const QByteArray realHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        QSettings own(folder.filePath(u"last-folder.ini"_s), QSettings::IniFormat);
+        own.clear();
+        DialogFileChooser chooser(&own);
+        QWidget window;
+        window.show();
+        const auto chooseIn = [&](const QString& expected, const QString& pick) -> bool {
+            Choice choice;
+            _choose(&chooser, &window, {}, false, &choice);
+            QPointer<QFileDialog> dialog = waitForFileDialog();
+            if (!dialog)
+                return false;
+            const QString shown = dialog->directory().absolutePath();
+            if (pick.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->setDirectory(QFileInfo(pick).absolutePath());
+                dialog->selectFile(QFileInfo(pick).fileName());
+                static_cast<QDialog*>(dialog.data())->accept();
+            }
+            if (!QTest::qWaitFor([&] { return choice.done; }, 20000))
+                return false;
+            if (shown != QDir(expected).absolutePath()) {
+                qWarning("opened in %s, not %s", qPrintable(shown), qPrintable(expected));
+                return false;
+            }
+            return true;
+        };
+        QVERIFY(QDir::currentPath() != home.path());
+        QFile picked(elsewhere.filePath(u"essay.txt"_s));
+        QVERIFY(picked.open(QIODevice::WriteOnly));
+        picked.close();
+        QVERIFY(chooseIn(home.path(), picked.fileName())); // the first time: home
+        QCOMPARE(own.value(DialogFileChooser::lastFolderKey).toString(),
+                 QDir(elsewhere.path()).absolutePath());
+        QVERIFY(chooseIn(elsewhere.path(), QString())); // then where the last file came from
+        QVERIFY(chooseIn(elsewhere.path(), QString())); // a cancel changes nothing
+        QVERIFY(QDir(elsewhere.path()).removeRecursively());
+        QVERIFY(chooseIn(home.path(), QString())); // that folder gone: home again
+        qputenv("HOME", realHome);
+    }
+
     void registrationAttachesTheDocumentAndStaysUsable() {
         FakePlatform platform;
-        Platform::setFileChooser(new DialogFileChooser);
+        Platform::setFileChooser(new DialogFileChooser(settings.get()));
         ScriptedServer server;
         server.on("GET", "/api/v1/auth/register-options", 200, chooserOptions);
         server.on(

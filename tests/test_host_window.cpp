@@ -1,14 +1,23 @@
 // The program's one window per person: a second start hands over to the running
 // one, which comes forward and is given the link the start had; a socket left by
-// a crashed run is taken over; the window opens where it was last closed.
+// a crashed run is taken over; the window opens where it was last closed; and
+// closing it (or quitting from the tray) asks before work not sent is lost.
 
 #include "host/main_window.h"
 #include "host/single_instance.h"
+#include "learning/assignments.h"
 #include "support/harness.h"
+#include "support/page_fixture.h"
+#include "support/visible_text.h"
+#include "ui/dialogs.h"
+#include "ui/page_stack.h"
+#include "ui/unsent_work.h"
 
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -185,6 +194,90 @@ private slots:
             QVERIFY(!window.isVisible());
             QVERIFY(window.close()); // nothing holds it any more
         }
+    }
+
+    // Ending the program with work not sent asks first, naming it; staying is
+    // the safe choice. Hidden in the tray nothing is lost, and nothing is asked.
+    void endingWithWorkNotSentAsks_data() {
+        QTest::addColumn<QString>("how");    // "close" or "quit" (the tray's Quit)
+        QTest::addColumn<QString>("answer"); // the button pressed; "" is Escape
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("close, then stay") << u"close"_s << u"stay"_s << false;
+        QTest::newRow("close, then Escape") << u"close"_s << QString() << false;
+        QTest::newRow("close, then close") << u"close"_s << u"close"_s << true;
+        QTest::newRow("quit from the tray, then stay") << u"quit"_s << u"stay"_s << false;
+        QTest::newRow("quit from the tray, then close") << u"quit"_s << u"close"_s << true;
+    }
+    void endingWithWorkNotSentAsks() {
+        QFETCH(QString, how);
+        QFETCH(QString, answer);
+        QFETCH(bool, ends);
+        QSettings settings(dir_.filePath(u"unsent.ini"_s), QSettings::IniFormat);
+        MainWindow window(&settings);
+        window.setKeepsRunning([] { return false; });
+        window.setCentralWidget(new QWidget);
+        QObject owner;
+        UnsentWork::add(&owner, [] {
+            return UnsentWork::Lines{{u"a"_s, u"Your work for “Fractions worksheet”"_s}};
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (how == u"close"_s)
+            QVERIFY(!window.close());
+        else
+            window.quitForGood();
+        Dialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = Dialog::current(&window)));
+        QCOMPARE(visibleTexts(dialog),
+                 (QStringList{u"Close ORLAVI?"_s,
+                              u"This has not been sent, and is lost when ORLAVI closes:\n• Your work for "
+                              u"“Fractions worksheet”"_s,
+                              u"Close ORLAVI"_s, u"Stay"_s}));
+        if (answer.isEmpty())
+            dialog->dismiss();
+        else
+            QTest::mouseClick(dialog->findChild<QPushButton*>(answer), Qt::LeftButton);
+        QTRY_VERIFY(!Dialog::current(&window));
+        QTRY_COMPARE(window.isVisible(), !ends);
+        if (!ends) {
+            // Asked again the next time (once the answer has reached the window).
+            QTest::qWait(50);
+            QVERIFY(!window.close());
+            QTRY_VERIFY(Dialog::current(&window));
+            Dialog::current(&window)->dismiss();
+        }
+    }
+
+    // The real form: a draft typed on an assignment's page holds the window.
+    void aTypedDraftHoldsTheWindow() {
+        struct Fixture : PageFixture {
+            Fixture() { setUp({.window = QSize()}); }
+            ~Fixture() { tearDown(); }
+        } fixture;
+        fixture.server_->on("GET", "/api/v1/schools/north/assignments/5", 200,
+                            dataAnswer(R"({"id": 5, "title": "Fractions worksheet", "open": true,
+                                "files": [], "submission": null})"));
+        QSettings settings(dir_.filePath(u"draft.ini"_s), QSettings::IniFormat);
+        auto* window = new MainWindow(&settings);
+        auto* stack = new PageStack;
+        stack->setRoot(new QWidget);
+        window->setCentralWidget(stack);
+        auto* page = new AssignmentPage(fixture.session_, u"north"_s, 5);
+        stack->push(page, AssignmentPage::title());
+        window->show();
+        QVERIFY(waitLoaded(page));
+        QVERIFY(window->close()); // nothing typed: it closes
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        page->findChild<QPlainTextEdit*>(u"answer"_s)->setPlainText(u"Half a page"_s);
+        QVERIFY(!window->close());
+        QTRY_VERIFY(Dialog::current(window));
+        QVERIFY(visibleTexts(Dialog::current(window))
+                    .value(1)
+                    .endsWith(u"• Your work for “Fractions worksheet”"_s));
+        QTest::mouseClick(Dialog::current(window)->findChild<QPushButton*>(u"close"_s), Qt::LeftButton);
+        QTRY_VERIFY(!window->isVisible());
+        delete window;
     }
 };
 

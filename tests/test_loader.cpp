@@ -28,7 +28,9 @@ enum class Ending { value, apiError, otherError };
 
 struct Outcome {
     Ending ending = Ending::value;
-    QString text; // the value, or the error's message
+    QString text;   // the value, or the error's message
+    int status = 0; // of a service error
+    QString code = u"offline"_s;
 };
 
 // One fetch in flight, finished by the test.
@@ -49,7 +51,7 @@ signals:
 QCoro::Task<QString> fetchFrom(PendingFetch* pending) {
     const Outcome outcome = co_await qCoro(pending, &PendingFetch::finished);
     if (outcome.ending == Ending::apiError)
-        throw ApiException(u"offline"_s, outcome.text, 0);
+        throw ApiException(outcome.code, outcome.text, outcome.status);
     if (outcome.ending == Ending::otherError)
         throw std::runtime_error("not what was expected");
     co_return outcome.text;
@@ -140,6 +142,37 @@ private slots:
         QCOMPARE(visibleTexts(loader), shown);
         QCOMPARE(builds_, state == Loader::State::ready ? 1 : 0);
         QCOMPARE(fetches_.size(), 1); // nothing retries by itself
+    }
+
+    // The panel's icon says what kind of failure it was: a refusal is not an
+    // unreachable service.
+    void failureIconSaysWhatKind_data() {
+        QTest::addColumn<int>("ending");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("out of reach") << int(Ending::apiError) << 0 << u"offline"_s << u"cloud_off"_s;
+        QTest::newRow("a role that does not allow it")
+            << int(Ending::apiError) << 403 << u"forbidden"_s << u"lock"_s;
+        QTest::newRow("signed out") << int(Ending::apiError) << 401 << u"unauthenticated"_s << u"lock"_s;
+        QTest::newRow("the service failed")
+            << int(Ending::apiError) << 500 << u"server"_s << u"error_outline"_s;
+        QTest::newRow("not found") << int(Ending::apiError) << 404 << u"not_found"_s << u"error_outline"_s;
+        QTest::newRow("an answer of the wrong shape")
+            << int(Ending::apiError) << 200 << u"bad_response"_s << u"error_outline"_s;
+        QTest::newRow("any other error") << int(Ending::otherError) << 0 << QString() << u"error_outline"_s;
+    }
+    void failureIconSaysWhatKind() {
+        QFETCH(int, ending);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(QString, icon);
+        Loader* loader = makeLoader();
+        fetches_[0]->finish({Ending(ending), u"Your role does not allow this."_s, status, code});
+        auto* panel = loader->findChild<ErrorPanel*>();
+        QVERIFY(panel);
+        QCOMPARE(panel->icon(), icon);
+        QCOMPARE(panel->findChild<QLabel*>(u"error-icon"_s)->text(), icon);
     }
 
     void tryAgainFetchesAgain() {

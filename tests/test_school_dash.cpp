@@ -125,36 +125,99 @@ private slots:
 
     // --- an application ---
 
+    // Each status of an application in plain words, with what happens next;
+    // a reason follows a colon, and without one the sentence ends.
     void application_data() {
         QTest::addColumn<QByteArray>("school");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("more information asked")
+        QTest::addColumn<QUrl>("link"); // what the text's link opens; empty: no link
+        const QUrl site(u"https://learn.example.org"_s);
+        const QUrl mail(u"mailto:help@example.org"_s);
+        const QString checking =
+            u"ORLAVI is checking your documents. We will email you as soon as there is a decision."_s;
+        QTest::newRow("more information asked, with a reason")
             << QByteArray(R"({"name": "Palmgrove Academy", "status": "info_requested",
                               "decision_reason": "Please add your CAC certificate."})")
-            << QStringList{u"Palmgrove Academy"_s, u"Your application is info requested."_s,
+            << QStringList{u"Palmgrove Academy"_s, u"Your application needs more information."_s,
                            u"WHAT HAPPENS NEXT"_s,
                            u"ORLAVI asked for more information: Please add your CAC certificate.\n"
-                           u"Add it on learn.example.org and we will review again."_s};
-        QTest::newRow("in review")
-            << QByteArray(R"({"name": "Sunrise Montessori", "status": "in_review"})")
-            << QStringList{
-                   u"Sunrise Montessori"_s, u"Your application is in review."_s, u"WHAT HAPPENS NEXT"_s,
-                   u"ORLAVI is checking your documents. We will email you as soon as there is a decision."_s};
+                           u"Add it on https://learn.example.org and we will review again."_s}
+            << site;
+        QTest::newRow("more information asked, no reason: no colon")
+            << QByteArray(R"({"name": "Palmgrove Academy", "status": "info_requested"})")
+            << QStringList{u"Palmgrove Academy"_s, u"Your application needs more information."_s,
+                           u"WHAT HAPPENS NEXT"_s,
+                           u"ORLAVI asked for more information.\n"
+                           u"Add it on https://learn.example.org and we will review again."_s}
+            << site;
+        QTest::newRow("a reason that looks like markup stays as written")
+            << QByteArray(R"({"name": "Palmgrove Academy", "status": "info_requested",
+                              "decision_reason": "Send <b>both</b> pages & the stamp."})")
+            << QStringList{u"Palmgrove Academy"_s, u"Your application needs more information."_s,
+                           u"WHAT HAPPENS NEXT"_s,
+                           u"ORLAVI asked for more information: Send <b>both</b> pages & the stamp.\n"
+                           u"Add it on https://learn.example.org and we will review again."_s}
+            << site;
+        QTest::newRow("rejected, with a reason")
+            << QByteArray(R"({"name": "Sunrise Montessori", "status": "rejected",
+                              "decision_reason": "The registration number is not valid."})")
+            << QStringList{u"Sunrise Montessori"_s, u"Your application was not approved."_s,
+                           u"WHAT HAPPENS NEXT"_s,
+                           u"ORLAVI did not approve this application: The registration number is not valid.\n"
+                           u"For questions, write to help@example.org."_s}
+            << mail;
+        QTest::newRow("rejected, no reason")
+            << QByteArray(R"({"name": "Sunrise Montessori", "status": "rejected"})")
+            << QStringList{u"Sunrise Montessori"_s, u"Your application was not approved."_s,
+                           u"WHAT HAPPENS NEXT"_s,
+                           u"ORLAVI did not approve this application.\nFor questions, write to help@example.org."_s}
+            << mail;
+        QTest::newRow("suspended")
+            << QByteArray(
+                   R"({"name": "Sunrise Montessori", "status": "suspended", "decision_reason": "Unpaid fees."})")
+            << QStringList{u"Sunrise Montessori"_s, u"Your school is suspended."_s, u"WHAT HAPPENS NEXT"_s,
+                           u"ORLAVI suspended this school: Unpaid fees.\nFor questions, write to help@example.org."_s}
+            << mail;
+        QTest::newRow("waiting") << QByteArray(R"({"name": "Sunrise Montessori", "status": "pending"})")
+                                 << QStringList{u"Sunrise Montessori"_s,
+                                                u"Your application is waiting for review."_s,
+                                                u"WHAT HAPPENS NEXT"_s, checking}
+                                 << QUrl();
+        QTest::newRow("in review") << QByteArray(R"({"name": "Sunrise Montessori", "status": "in_review"})")
+                                   << QStringList{u"Sunrise Montessori"_s,
+                                                  u"Your application is in review."_s, u"WHAT HAPPENS NEXT"_s,
+                                                  checking}
+                                   << QUrl();
+        QTest::newRow("approved, before the dashboard is opened")
+            << QByteArray(R"({"name": "Sunrise Montessori", "status": "approved"})")
+            << QStringList{u"Sunrise Montessori"_s, u"Your application is approved."_s,
+                           u"WHAT HAPPENS NEXT"_s, u"Your school is ready. Refresh to open its dashboard."_s}
+            << QUrl();
         QTest::newRow("no school map")
             << QByteArray("null")
-            << QStringList{
-                   u"Your application is ."_s, u"WHAT HAPPENS NEXT"_s,
-                   u"ORLAVI is checking your documents. We will email you as soon as there is a decision."_s};
+            << QStringList{u"Your application is waiting for review."_s, u"WHAT HAPPENS NEXT"_s, checking}
+            << QUrl();
     }
     void application() {
         QFETCH(QByteArray, school);
         QFETCH(QStringList, texts);
+        QFETCH(QUrl, link);
         auto page = _open("{\"data\": {\"pending\": true, \"school\": " + school + "}}");
         QCOMPARE(visibleTexts(page.get()), texts);
         auto* body = page->findChild<DashBody*>();
         QVERIFY(body);
         QVERIFY(!body->canRefresh()); // an application reloads only through the shell
         QVERIFY(!page->findChild<QPushButton*>(u"manage-on-website"_s));
+        auto* next = page->findChild<QLabel*>(u"application-next"_s);
+        QVERIFY(next);
+        if (link.isEmpty()) {
+            QCOMPARE(next->textFormat(), Qt::PlainText);
+            return;
+        }
+        // The address is a link that opens it.
+        QVERIFY(next->textInteractionFlags() & Qt::LinksAccessibleByKeyboard);
+        emit next->linkActivated(link.toString());
+        QCOMPARE(platform_->opener().opened, QList<QUrl>{link});
     }
 
     void pendingOnlyWhenTrue() {

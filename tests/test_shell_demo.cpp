@@ -203,10 +203,10 @@ void TestShellDemo::dashboards_data() {
         << u"school-dashboard-page"_s << QStringList{u"Harmattan Hills School"_s, u"Primary 3 Green"_s};
     QTest::newRow("owner of a pending school")
         << u"musa@orlavi.test"_s << u"pending-2025"_s << QString() << u"school-dashboard-page"_s
-        << QStringList{u"Sunrise Montessori"_s, u"Your application is pending."_s};
+        << QStringList{u"Sunrise Montessori"_s, u"Your application is waiting for review."_s};
     QTest::newRow("owner asked for more information")
         << u"bola@orlavi.test"_s << u"info-needed-2025"_s << QString() << u"school-dashboard-page"_s
-        << QStringList{u"Palmgrove Academy"_s, u"Your application is info requested."_s};
+        << QStringList{u"Palmgrove Academy"_s, u"Your application needs more information."_s};
     QTest::newRow("teacher") << u"daniel@orlavi.test"_s << u"teacher-2025"_s << QString()
                              << u"teaching-page"_s
                              << QStringList{u"Your teaching at Greenfield Academy."_s,

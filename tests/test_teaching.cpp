@@ -177,7 +177,23 @@ private slots:
     void liveTiles() {
         auto page = _open(_teachingAnswer(
             R"( "live": [{"id": 1, "title": "A", "status": "scheduled"}, {"id": 2, "title": "B", "status": "live", "can_join": true}])"));
-        QCOMPARE(page->findChild<Panel*>(u"teaching-live"_s)->findChildren<LiveTile*>().size(), 2);
+        const QList<LiveTile*> tiles = page->findChild<Panel*>(u"teaching-live"_s)->findChildren<LiveTile*>();
+        QCOMPARE(tiles.size(), 2);
+        // In line with the panel's title and its other rows: 22 pixels in from each side.
+        for (LiveTile* tile : tiles)
+            QCOMPARE(tile->inset(), 22);
+        QWidget* join = tiles.last()->trailingWidget();
+        QVERIFY(join && join->isVisible());
+        QCOMPARE(tiles.last()->width() - (join->mapTo(tiles.last(), QPoint(join->width(), 0)).x()), 22);
+    }
+
+    // Without drafts the note shows the sparkle as an outline.
+    void noDraftsShowsAnOutlinedSparkle() {
+        auto page = _open(_teachingAnswer(R"( "ai": {"available": true, "recent": []})"));
+        auto* note = page->findChild<Panel*>(u"teaching-drafts"_s)->findChild<QLabel*>(u"empty-note-icon"_s);
+        QVERIFY(note);
+        QCOMPARE(note->text(), u"auto_awesome"_s);
+        QCOMPARE(note->font().family(), Brand::iconFont(30, Brand::IconStyle::outlined).family());
     }
 
     void failureAndMalformed_data() {

@@ -1,6 +1,6 @@
 // orlavi-tour: signs in to a fresh demo service as every kind of account and
-// saves a picture of every page it can reach, at 1280×820 and 980×660, with an
-// index of what each picture shows.
+// saves a picture of every page it can reach, at 1280×820, 1366×768, 1440×900
+// and 980×660, with an index of what each picture shows.
 //
 //   orlavi-tour --demo build/demo/orlavi-demo [--out DIR] [--scale 2]
 

@@ -33,7 +33,7 @@ bool _hasDashboard(const QString& email) {
 QCoro::Task<> Tour::_tallDashboard(QString name, QString what) {
     ++counter_;
     QStringList files;
-    for (const int width : {1280, 980}) {
+    for (const int width : tourWidths) {
         if (!window_)
             co_return;
         window_->resize(width, 820);

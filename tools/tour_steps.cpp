@@ -45,7 +45,10 @@ PageWalk::MemoryStore* _store = nullptr;
 const QSize wide(1280, 820);
 const QSize narrow(980, 660);
 // Size lists live outside the coroutines: g++ 12 cannot keep an initializer list
-// alive across a co_await.
+// alive across a co_await. Besides the first and the smallest window, the two
+// most common laptop screens, where a page's columns sit side by side with
+// little room to spare.
+const QList<QSize> everySize{wide, QSize(1366, 768), QSize(1440, 900), narrow};
 const QList<QSize> wideOnly{wide};
 const QList<QSize> small{QSize(860, 660)};
 const QList<QSize> compactWidth{QSize(900, 660)};
@@ -119,7 +122,7 @@ QCoro::Task<> Tour::_settle() {
 
 QCoro::Task<> Tour::_shoot(QString name, QString what, QList<QSize> sizes) {
     if (sizes.isEmpty())
-        sizes = {wide, narrow};
+        sizes = everySize;
     ++counter_;
     QStringList files;
     for (const QSize& size : sizes) {
@@ -451,7 +454,7 @@ QCoro::Task<> Tour::_gallery() {
     window_->show();
     ++counter_;
     QStringList files;
-    for (const int width : {1280, 980}) {
+    for (const int width : tourWidths) {
         window_->resize(width, 820);
         co_await _settle();
         if (!window_)

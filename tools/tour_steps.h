@@ -18,6 +18,10 @@ class Session;
 
 using TourAccount = PageWalk::Account;
 
+// The window widths of every picture: the first, the two most common laptop
+// screens, and the smallest.
+inline const QList<int> tourWidths{1280, 1366, 1440, 980};
+
 class Tour {
 public:
     Tour(QString site, QString demoBinary, QString db, QString outDir);

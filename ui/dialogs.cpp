@@ -428,6 +428,24 @@ QCoro::Task<bool> confirm(QWidget* context, ConfirmText text) {
     co_return result == Dialog::accepted;
 }
 
+QCoro::Task<QString> ask(QWidget* context, AskText text) {
+    auto* dialog = new Dialog(context, text.title, 420);
+    dialog->setObjectName(u"ask"_s);
+    dialog->content()->addWidget(_bodyLabel(text.body, 420, dialog->card()));
+    auto answer = std::make_shared<QString>();
+    for (const AskChoice& choice : std::as_const(text.choices)) {
+        const QString name = choice.objectName;
+        QObject::connect(dialog->addButton(choice.text, choice.filled, name), &QPushButton::clicked, dialog,
+                         [dialog, answer, name] {
+                             *answer = name;
+                             dialog->accept();
+                         });
+    }
+    dialog->open();
+    const int result = co_await awaitDialog(dialog);
+    co_return result == Dialog::accepted ? *answer : QString();
+}
+
 QCoro::Task<std::optional<QString>> askSecret(QWidget* context, SecretText text) {
     auto* dialog = new Dialog(context, text.title, 380);
     dialog->setObjectName(u"ask-secret"_s);

@@ -8,6 +8,9 @@
 //   const bool sure = co_await confirm(this, std::move(text));
 //   SecretText ask{.title = ..., .body = ..., .label = u"PIN"_s, .digits = true};
 //   const auto pin = co_await askSecret(this, std::move(ask));
+//   AskText leave{.title = ..., .body = ..., .choices = {{u"Leave"_s, u"leave"_s}, {u"Stay"_s, u"stay"_s,
+//   true}}}; const QString answer = co_await ask(this, std::move(leave));   // "leave", "stay", or ""
+//   (Escape)
 //
 // Name the texts first: g++ 12 destroys a braced temporary inside a co_await
 // expression twice.
@@ -17,6 +20,8 @@
 // findChild<Dialog*>("confirm") / ("ask-secret")) and pressing its buttons
 // ("cancel", "action" / "continue"), typing into its field ("secret"), pressing
 // Escape, or clicking its scrim (Dialog::dismiss()).
+
+#include "orlavi_export.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -92,6 +97,24 @@ struct ConfirmText {
 // true only when the action button was pressed; "Cancel", Escape and a click
 // outside give false. objectName "confirm"; buttons "cancel" and "action".
 QCoro::Task<bool> confirm(QWidget* context, ConfirmText text);
+
+// One answer of ask(): a button at the bottom right, in the order given.
+struct AskChoice {
+    QString text;
+    QString objectName;  // what ask() yields when it is pressed
+    bool filled = false; // the safe choice: Enter presses it
+};
+
+struct AskText {
+    QString title;
+    QString body;
+    QList<AskChoice> choices;
+};
+
+// Asks for one of several answers; yields the objectName of the button
+// pressed, or "" on Escape or a click outside (which callers take as the safe
+// choice). objectName "ask".
+ORLAVI_EXPORT QCoro::Task<QString> ask(QWidget* context, AskText text);
 
 struct SecretText {
     QString title;

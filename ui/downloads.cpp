@@ -19,6 +19,7 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -78,17 +79,18 @@ std::unique_ptr<QFile> createNewFile(const QString& folder, const QString& name)
 
 // --- PartialFile ---
 
-std::unique_ptr<PartialFile> PartialFile::create(const QString& folder, const QString& name) {
+std::unique_ptr<PartialFile> PartialFile::create(const QString& folder, const QString& name, Naming naming) {
     std::unique_ptr<QFile> file = createNewFile(folder, partialFileName(name));
     if (!file)
         return nullptr;
-    return std::unique_ptr<PartialFile>(new PartialFile(std::move(file), folder, name));
+    return std::unique_ptr<PartialFile>(new PartialFile(std::move(file), folder, name, naming));
 }
 
-PartialFile::PartialFile(std::unique_ptr<QFile> file, QString folder, QString name)
+PartialFile::PartialFile(std::unique_ptr<QFile> file, QString folder, QString name, Naming naming)
     : file_(std::move(file))
     , folder_(std::move(folder))
-    , name_(std::move(name)) {}
+    , name_(std::move(name))
+    , naming_(naming) {}
 
 PartialFile::~PartialFile() {
     if (completed_)
@@ -103,17 +105,54 @@ QString PartialFile::complete() {
     const bool written = file_->flush();
     file_->close();
     if (written && file_->error() == QFileDevice::NoError) {
-        for (int n = 0; n <= _maxNumber; ++n) {
-            const QString path = QDir(folder_).filePath(n == 0 ? name_ : numberedFileName(name_, n));
-            const Moved moved = _moveNoReplace(partial, path);
-            if (moved == Moved::done)
+        if (naming_ == Naming::replacing) {
+            // Only in a folder nobody else can write to: an older copy is
+            // replaced in one step, never written through.
+            const QString path = QDir(folder_).filePath(name_);
+#ifdef Q_OS_UNIX
+            if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) == 0)
                 return path;
-            if (moved == Moved::failed)
-                break;
+#else
+            QFile::remove(path);
+            if (QFile::rename(partial, path))
+                return path;
+#endif
+        } else {
+            for (int n = 0; n <= _maxNumber; ++n) {
+                const QString path = QDir(folder_).filePath(n == 0 ? name_ : numberedFileName(name_, n));
+                const Moved moved = _moveNoReplace(partial, path);
+                if (moved == Moved::done)
+                    return path;
+                if (moved == Moved::failed)
+                    break;
+            }
         }
     }
     QFile::remove(partial);
     return {};
+}
+
+QString privateFolder(const QString& base, const QString& name) {
+    if (base.isEmpty())
+        return {};
+#ifdef Q_OS_UNIX
+    // Made here with owner-only rights; an existing entry counts only when it is
+    // a real folder of ours that nobody else can read (never a planted link).
+    const QString path = base + u'/' + name + u'-' + QString::number(::getuid());
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
+        (info.st_mode & 077) != 0)
+        return {};
+    return path;
+#else
+    const QString path = base + u'/' + name;
+    if (!QDir().mkpath(path))
+        return {};
+    return path;
+#endif
 }
 
 QString downloadFolder() {
@@ -122,29 +161,61 @@ QString downloadFolder() {
     return folder.isEmpty() ? folders->temp() : folder;
 }
 
+QString documentFolder() {
+    return privateFolder(Platform::folders()->temp(), u"orlavi-documents"_s);
+}
+
 namespace {
 
-// Writes a file on a thread of its own, in the order the pieces arrive. The
-// owner calls finish() and awaits it before letting go.
-class FileWriter {
+// Writes a file on a thread of its own, in the order the pieces arrive. It
+// tells the download to wait while a few megabytes are still to be written,
+// so a body that comes faster than the disk takes it is never held whole.
+// The owner calls finish() and awaits it before letting go.
+class FileWriter : public DownloadSink {
 public:
-    FileWriter() { pool_.setMaxThreadCount(1); }
+    static constexpr qint64 waitFrom = 4 * 1024 * 1024; // bytes not yet written
+    static constexpr qint64 goOnFrom = 1 * 1024 * 1024;
 
-    QFuture<bool> create(QString folder, QString name) {
-        return QtConcurrent::run(&pool_, [this, folder, name] {
-            // A Downloads folder that the desktop names but nobody has made yet is made now.
-            QDir().mkpath(folder);
-            file_ = PartialFile::create(folder, name);
+    struct Place {
+        QString folder;       // where the file should go ("" to go straight to the fallback)
+        QString fallbackBase; // when `folder` cannot be used: a private folder under this ("" for none)
+        QString name;
+        PartialFile::Naming naming = PartialFile::Naming::numbered;
+    };
+
+    FileWriter() { pool_.setMaxThreadCount(1); }
+    ~FileWriter() override { pool_.waitForDone(); }
+
+    QFuture<bool> create(Place place) {
+        return QtConcurrent::run(&pool_, [this, place] {
+            if (!place.folder.isEmpty()) {
+                // A Downloads folder that the desktop names but nobody has made yet is made now.
+                QDir().mkpath(place.folder);
+                file_ = PartialFile::create(place.folder, place.name, place.naming);
+            }
+            if (!file_ && !place.fallbackBase.isEmpty()) {
+                const QString own = privateFolder(place.fallbackBase, u"orlavi-downloads"_s);
+                if (!own.isEmpty())
+                    file_ = PartialFile::create(own, place.name, place.naming);
+                fellBack_ = file_ != nullptr;
+            }
             return file_ != nullptr;
         });
     }
-    // false once a write has failed: the download should stop.
-    bool write(QByteArray piece) {
+    bool take(QByteArray piece) override {
         if (failed_)
             return false;
-        (void)QtConcurrent::run(&pool_, [this, piece] { _write(piece); });
+        backlog_ += piece.size();
+        (void)QtConcurrent::run(&pool_, [this, piece] {
+            _write(piece);
+            const qint64 before = backlog_.fetch_sub(piece.size());
+            const qint64 after = before - piece.size();
+            if (before >= goOnFrom && after < goOnFrom)
+                emit ready(); // queued to the download, on the interface thread
+        });
         return true;
     }
+    bool busy() const override { return backlog_ >= waitFrom; }
     // Makes the whole contents on the writer's thread, then writes them. Empty
     // contents mean they could not be made: nothing is kept then.
     void writeMade(std::function<QByteArray()> make) {
@@ -167,6 +238,7 @@ public:
     }
     const QString& path() const { return path_; }
     bool failed() const { return failed_; }
+    bool fellBack() const { return fellBack_; }
 
 private:
     void _write(const QByteArray& piece) {
@@ -178,6 +250,8 @@ private:
     std::unique_ptr<PartialFile> file_;
     QString path_;
     std::atomic<bool> failed_{false};
+    std::atomic<qint64> backlog_{0};
+    bool fellBack_ = false;
 };
 
 const QString couldNotSave = u"Could not save the file to your Downloads folder."_s;
@@ -203,57 +277,96 @@ QCoro::Task<> _showSaved(QPointer<QWidget> window, QString path) {
         _tell(window, u"Could not open the folder."_s);
 }
 
+NoticeAction _showInFolder(const QPointer<QWidget>& window, const QString& path) {
+    return {u"Show in folder"_s, u"toast-show-in-folder"_s, [window, path] { _showSaved(window, path); }};
+}
+
 // "Saved to <path>" with its two actions, then the file opened with the
 // system's program for it (whose answer is not looked at: the notice says
-// where the file is either way).
-QCoro::Task<> _saved(QPointer<QWidget> page, QString path) {
+// where the file is either way). A file that could not go into the Downloads
+// folder says so first.
+QCoro::Task<> _saved(QPointer<QWidget> page, QString path, bool fellBack) {
     if (page) {
         // The actions outlive the page that saved: they belong to the window.
         QPointer<QWidget> window = page->window();
         QList<NoticeAction> actions;
         actions.append({u"Open"_s, u"toast-open"_s, [window, path] { _openSaved(window, path); }});
-        actions.append(
-            {u"Show in folder"_s, u"toast-show-in-folder"_s, [window, path] { _showSaved(window, path); }});
-        toast(page, u"Saved to "_s + QDir::toNativeSeparators(path), std::move(actions));
+        actions.append(_showInFolder(window, path));
+        const QString where = u"Saved to "_s + QDir::toNativeSeparators(path);
+        toast(page, fellBack ? u"Your Downloads folder could not be used. "_s + where : where,
+              std::move(actions));
     }
     if (UrlOpener* opener = Platform::urlOpener())
         co_await opener->open(QUrl::fromLocalFile(path));
 }
 
-} // namespace
+struct Fetched {
+    bool saved = false;
+    std::optional<QString> failure; // the service's or the transfer's message
+    bool cancelled = false;
+    bool fileFailed = false; // the file could not be made or written
+    QString path;
+    bool fellBack = false;
+};
 
-QCoro::Task<> downloadFile(QWidget* context, Api* api, ServiceFile file) {
-    QPointer<QWidget> page = context;
+// Fetches `file` into a new partial file placed as `place` says, renamed once whole.
+QCoro::Task<Fetched> _fetch(Api* api, QString url, FileWriter::Place place, DownloadProgress onProgress,
+                            QPointer<ApiCancel> cancel) {
+    Fetched result;
     auto writer = std::make_unique<FileWriter>();
-    QFuture<bool> creating = writer->create(downloadFolder(), cleanFileName(file.name));
+    QFuture<bool> creating = writer->create(place);
     const bool created = co_await creating;
     if (!created) {
-        _tell(page, couldNotSave);
-        co_return;
+        result.fileFailed = true;
+        co_return result;
     }
-
-    FileWriter* sink = writer.get();
-    Api::Sink write = [sink](QByteArray piece) { return sink->write(std::move(piece)); };
-    std::optional<QString> failure;
     try {
-        co_await api->downloadTo(file.url, std::move(write));
+        const QPointer<DownloadSink> sink = writer.get();
+        co_await api->downloadTo(url, sink, onProgress, cancel);
     } catch (const ApiException& e) {
-        failure = e.message();
+        if (e.code() == u"cancelled"_s)
+            result.cancelled = true;
+        else
+            result.failure = e.message();
     }
-    QFuture<bool> finishing = writer->finish(!failure);
-    const bool saved = co_await finishing;
-    if (!saved) {
-        // A failed write stops the transfer too: the file system is the cause then.
-        _tell(page, failure && !writer->failed() ? *failure : couldNotSave);
-        co_return;
+    const bool keep = !result.failure && !result.cancelled;
+    QFuture<bool> finishing = writer->finish(keep);
+    result.saved = co_await finishing;
+    // A failed write stops the transfer too: the file system is the cause then.
+    result.fileFailed = writer->failed() || (keep && !result.saved);
+    if (result.fileFailed)
+        result.failure.reset();
+    result.path = writer->path();
+    result.fellBack = writer->fellBack();
+    co_return result;
+}
+
+} // namespace
+
+QCoro::Task<bool> downloadFile(QWidget* context, Api* api, ServiceFile file, DownloadProgress onProgress,
+                               QPointer<ApiCancel> cancel) {
+    QPointer<QWidget> page = context;
+    StandardFolders* folders = Platform::folders();
+    const FileWriter::Place place{folders->downloads(), folders->temp(), cleanFileName(file.name)};
+    const QString url = file.url;
+    const Fetched fetched = co_await _fetch(api, url, place, onProgress, cancel);
+    if (fetched.cancelled) {
+        _tell(page, u"The download was stopped."_s);
+        co_return false;
     }
-    co_await _saved(page, writer->path());
+    if (!fetched.saved) {
+        _tell(page, fetched.failure ? *fetched.failure : couldNotSave);
+        co_return false;
+    }
+    co_await _saved(page, fetched.path, fetched.fellBack);
+    co_return true;
 }
 
 QCoro::Task<> saveFile(QWidget* context, QString name, std::function<QByteArray()> make) {
     QPointer<QWidget> page = context;
     auto writer = std::make_unique<FileWriter>();
-    QFuture<bool> creating = writer->create(downloadFolder(), cleanFileName(name));
+    StandardFolders* folders = Platform::folders();
+    QFuture<bool> creating = writer->create({folders->downloads(), folders->temp(), cleanFileName(name)});
     const bool created = co_await creating;
     if (!created) {
         _tell(page, couldNotSave);
@@ -266,5 +379,40 @@ QCoro::Task<> saveFile(QWidget* context, QString name, std::function<QByteArray(
         _tell(page, couldNotSave);
         co_return;
     }
-    co_await _saved(page, writer->path());
+    co_await _saved(page, writer->path(), writer->fellBack());
+}
+
+QCoro::Task<bool> openDocument(QWidget* context, Api* api, ServiceFile document, DownloadProgress onProgress,
+                               QPointer<ApiCancel> cancel) {
+    QPointer<QWidget> page = context;
+    QFuture<QString> finding = QtConcurrent::run(documentFolder);
+    const QString folder = co_await finding;
+    const QString name = cleanFileName(document.name);
+    Fetched fetched;
+    if (folder.isEmpty()) {
+        fetched.fileFailed = true;
+    } else {
+        const FileWriter::Place place{folder, {}, name, PartialFile::Naming::replacing};
+        const QString url = document.url;
+        fetched = co_await _fetch(api, url, place, onProgress, cancel);
+    }
+    if (fetched.cancelled) {
+        _tell(page, u"The download was stopped."_s);
+        co_return false;
+    }
+    if (!fetched.saved) {
+        _tell(page, fetched.failure ? *fetched.failure : u"Could not save the document on this computer."_s);
+        co_return false;
+    }
+    bool opened = false;
+    if (UrlOpener* opener = Platform::urlOpener())
+        opened = co_await opener->open(QUrl::fromLocalFile(fetched.path));
+    if (!opened && page) {
+        QList<NoticeAction> actions{_showInFolder(page->window(), fetched.path)};
+        toast(page,
+              u"No program on this computer opens "_s + name + u". It is saved in "_s +
+                  QDir::toNativeSeparators(QFileInfo(fetched.path).absolutePath()) + u'.',
+              std::move(actions));
+    }
+    co_return opened;
 }

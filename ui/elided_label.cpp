@@ -133,8 +133,13 @@ QSize ElidedLabel::sizeHint() const {
 QSize ElidedLabel::_sizeHint() const {
     const ExactText text(exactFont());
     const QSize margins = _margins();
-    if (maxLines_ == 1)
-        return QSize(text.width(this->text()), text.lineHeight()) + margins;
+    if (maxLines_ == 1) {
+        // Room for the text's whole advance: a width rounded down to it (as
+        // QFontMetrics rounds) would cut the text it was measured for.
+        const int whole =
+            std::max(text.width(this->text()), int(std::ceil(text.advance(this->text()) - 1e-3)));
+        return QSize(whole, text.lineHeight()) + margins;
+    }
     if (shrinks_)
         return {200, heightForWidth(200)};
     // As Qt's label: at most some 80 characters wide, narrower while that

@@ -1,6 +1,7 @@
 #include "ui/error_panel.h"
 #include "ui/log.h"
 
+#include "api/api_exception.h"
 #include "ui/pill.h"
 #include "ui/theme.h"
 
@@ -10,9 +11,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ErrorPanel::ErrorPanel(const QString& message, Retry onRetry, QWidget* parent)
+QString ErrorPanel::iconFor(const ApiException& failure) {
+    if (failure.status() == 401 || failure.status() == 403)
+        return QStringLiteral("lock");
+    if (failure.code() == QLatin1String("offline") || failure.status() == 0)
+        return offlineIcon();
+    return somethingWrongIcon();
+}
+
+ErrorPanel::ErrorPanel(const QString& message, Retry onRetry, QWidget* parent, const QString& icon)
     : QWidget(parent)
-    , onRetry_(std::move(onRetry)) {
+    , onRetry_(std::move(onRetry))
+    , icon_(icon) {
     setObjectName(QStringLiteral("error-panel"));
 
     // Centred both ways: a column at most 520 wide between stretches, so that a
@@ -30,8 +40,9 @@ ErrorPanel::ErrorPanel(const QString& message, Retry onRetry, QWidget* parent)
     layout->setSpacing(0);
     layout->addStretch(1);
 
-    auto* icon = Brand::iconLabel(QStringLiteral("cloud_off"), Brand::muted, 40, column);
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* glyph = Brand::iconLabel(icon_, Brand::muted, 40, column);
+    glyph->setObjectName(QStringLiteral("error-icon"));
+    layout->addWidget(glyph, 0, Qt::AlignHCenter);
     layout->addSpacing(12);
 
     message_ = new QLabel(message, column);

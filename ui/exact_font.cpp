@@ -115,8 +115,15 @@ int ExactText::widestWord(const QString& text) const {
 }
 
 QString ExactText::elided(const QString& text, qreal width, Qt::TextElideMode mode) const {
-    if (scale_ == 1.0)
-        return QFontMetrics(font_).elidedText(text, mode, int(width));
+    if (scale_ == 1.0) {
+        // Measured as width() measures it (rounded to whole pixels), so that a
+        // text given the width it asked for is shown whole, not cut for a
+        // fraction of a pixel.
+        const QFontMetrics metrics(font_);
+        if (metrics.horizontalAdvance(text) <= int(width))
+            return text;
+        return metrics.elidedText(text, mode, int(width));
+    }
     return QFontMetricsF(shaped_).elidedText(text, mode, width / scale_);
 }
 

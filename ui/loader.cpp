@@ -71,11 +71,13 @@ QCoro::Task<> Loader::_run(quint64 generation, QCoro::Task<std::any> fetching) {
 
     std::any value;
     std::optional<QString> failure;
+    QString icon = ErrorPanel::somethingWrongIcon();
     try {
         value = co_await std::move(fetching);
     } catch (const ApiException& e) {
         qCDebug(lcUi) << "load failed:" << e.status() << e.code() << e.message();
         failure = e.message();
+        icon = ErrorPanel::iconFor(e);
     } catch (const std::exception& e) {
         qCDebug(lcUi) << "load failed:" << e.what();
         failure = QStringLiteral("Something went wrong. Try again.");
@@ -89,7 +91,7 @@ QCoro::Task<> Loader::_run(quint64 generation, QCoro::Task<std::any> fetching) {
     if (!self || generation != generation_)
         co_return;
     if (failure) {
-        _showError(*failure);
+        _showError(*failure, icon);
     } else {
         value_ = std::move(value);
         _showValue();
@@ -106,22 +108,22 @@ void Loader::_showValue() {
         // A page that cannot be built from the answer (a list where a map was
         // expected) is a failed load, not a crash.
         qCDebug(lcUi) << "page could not be built from the answer:" << e.what();
-        _showError(QStringLiteral("Something went wrong. Try again."));
+        _showError(QStringLiteral("Something went wrong. Try again."), ErrorPanel::somethingWrongIcon());
         return;
     } catch (...) {
         qCDebug(lcUi) << "page could not be built from the answer";
-        _showError(QStringLiteral("Something went wrong. Try again."));
+        _showError(QStringLiteral("Something went wrong. Try again."), ErrorPanel::somethingWrongIcon());
         return;
     }
     _show(built ? built : new QWidget);
     emit stateChanged(state_);
 }
 
-void Loader::_showError(const QString& message) {
+void Loader::_showError(const QString& message, const QString& icon) {
     state_ = State::failed;
     error_ = message;
     value_.reset();
-    _show(new ErrorPanel(message, reloader()));
+    _show(new ErrorPanel(message, reloader(), nullptr, icon));
     emit stateChanged(state_);
 }
 

@@ -114,7 +114,7 @@ private:
     QCoro::Task<> _run(quint64 generation, QCoro::Task<std::any> fetching);
     void _show(QWidget* widget);
     void _showValue();
-    void _showError(const QString& message);
+    void _showError(const QString& message, const QString& icon);
 
     AnyFetch fetch_;
     AnyBuild build_;

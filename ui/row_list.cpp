@@ -3,15 +3,18 @@
 
 #include "ui/elided_label.h"
 #include "ui/focus_ring.h"
+#include "ui/pointer_watch.h"
 #include "ui/text_role.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -53,6 +56,8 @@ Row rowAt(const QModelIndex& index) {
         row.pillTone = tone.value<Tone>();
     row.trailingIcon = index.data(RowRole::trailingIcon).toString();
     row.key = index.data(RowRole::key);
+    if (const QVariant style = index.data(RowRole::iconStyle); style.isValid())
+        row.iconStyle = Brand::IconStyle(style.toInt());
     return row;
 }
 
@@ -127,6 +132,8 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
         return row.trailingIcon;
     case RowRole::key:
         return row.key;
+    case RowRole::iconStyle:
+        return int(row.iconStyle);
     default:
         return {};
     }
@@ -142,18 +149,71 @@ int RowMetrics::heightFor(int subtitleCount) {
     return threeLines + (subtitleCount - 2) * extraLine;
 }
 
+namespace {
+
+// Where a row's title and subtitles go in `rect`: right of the icon, left of
+// what sits at the right (the trailing icon, the pill, the trailing text).
+struct TextArea {
+    int left;
+    int width;
+    int trailingTextWidth; // the room the trailing text is given
+};
+
+TextArea _textArea(const QRect& rect, const Row& row) {
+    using namespace RowMetrics;
+    int left = rect.left() + paddingX;
+    int right = rect.right() + 1 - paddingX;
+    if (!row.icon.isEmpty())
+        left += iconSize + iconGap;
+    if (!row.trailingIcon.isEmpty())
+        right -= trailingIconSize + trailingGap;
+    if (!row.pillLabel.isEmpty())
+        right -= Pill::sizeFor(row.pillLabel).width() + trailingGap;
+    int trailing = 0;
+    if (!row.trailingText.isEmpty()) {
+        const int needed =
+            int(std::ceil(QFontMetricsF(_subtitleFont()).horizontalAdvance(row.trailingText))) + 1;
+        trailing = std::min(needed, std::max(0, (right - left) / 2));
+        right -= trailing + trailingGap;
+    }
+    return {left, std::max(0, right - left), trailing};
+}
+
+} // namespace
+
+QStringList shownRowTexts(const QRect& rect, const Row& row) {
+    const TextArea area = _textArea(rect, row);
+    const QFontMetrics titleMetrics(_titleFont(row.strongTitle));
+    const QFontMetrics subMetrics(_subtitleFont());
+    QStringList texts;
+    if (!row.title.isEmpty())
+        texts << titleMetrics.elidedText(row.title, Qt::ElideRight, area.width);
+    for (const QString& line : _lines(row.subtitles))
+        texts << subMetrics.elidedText(line, Qt::ElideRight, area.width);
+    if (!row.trailingText.isEmpty())
+        texts << subMetrics.elidedText(row.trailingText, Qt::ElideRight, area.trailingTextWidth);
+    if (!row.pillLabel.isEmpty())
+        texts << row.pillLabel;
+    return texts;
+}
+
+QString rowToolTip(const QRect& rect, const Row& row) {
+    const QStringList whole = rowTexts(row);
+    return shownRowTexts(rect, row) == whole ? QString() : whole.join(u'\n');
+}
+
 void paintRow(QPainter* painter, const QRect& rect, const Row& row) {
     using namespace RowMetrics;
     painter->save();
-    int left = rect.left() + paddingX;
+    const TextArea area = _textArea(rect, row);
     int right = rect.right() + 1 - paddingX;
     const int centerY = rect.center().y();
 
     if (!row.icon.isEmpty()) {
-        painter->setFont(Brand::iconFont(iconSize));
+        painter->setFont(Brand::iconFont(iconSize, row.iconStyle));
         painter->setPen(row.iconColor.isValid() ? row.iconColor : Brand::muted);
-        painter->drawText(QRect(left, centerY - iconSize / 2, iconSize, iconSize), Qt::AlignCenter, row.icon);
-        left += iconSize + iconGap;
+        painter->drawText(QRect(rect.left() + paddingX, centerY - iconSize / 2, iconSize, iconSize),
+                          Qt::AlignCenter, row.icon);
     }
     if (!row.trailingIcon.isEmpty()) {
         painter->setFont(Brand::iconFont(trailingIconSize));
@@ -173,16 +233,14 @@ void paintRow(QPainter* painter, const QRect& rect, const Row& row) {
         painter->setFont(_subtitleFont());
         painter->setPen(Brand::muted);
         const QFontMetrics fm(painter->font());
-        const int needed =
-            int(std::ceil(QFontMetricsF(painter->font()).horizontalAdvance(row.trailingText))) + 1;
-        const int width = std::min(needed, std::max(0, (right - left) / 2));
+        const int width = area.trailingTextWidth;
         painter->drawText(QRect(right - width, rect.top(), width, rect.height()),
                           Qt::AlignVCenter | Qt::AlignRight,
                           fm.elidedText(row.trailingText, Qt::ElideRight, width));
-        right -= width + trailingGap;
     }
 
-    const int width = std::max(0, right - left);
+    const int left = area.left;
+    const int width = area.width;
     const QStringList lines = _lines(row.subtitles);
     const QFontMetrics titleMetrics(_titleFont(row.strongTitle));
     const QFontMetrics subMetrics(_subtitleFont());
@@ -239,6 +297,23 @@ QSize RowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& inde
 
 QStringList RowDelegate::paintedTexts(const QModelIndex& index) const {
     return rowTexts(rowFor(index));
+}
+
+QRect RowDelegate::rowRect(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return option.rect;
+}
+
+// A row whose texts are cut short shows them whole on hover.
+bool RowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = rowToolTip(rowRect(option, index), rowFor(index));
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+    return true;
 }
 
 // --- RowList ---
@@ -518,16 +593,58 @@ QStringList RowWidget::paintedTexts() const {
     return _painted() ? rowTexts(row_) : QStringList();
 }
 
+// Shaded under the pointer, and while it holds the focus from the keyboard:
+// a row that was clicked keeps the focus but not the shade once the pointer
+// has gone.
+bool RowWidget::isShaded() const {
+    return clickable_ && (hover_ || (hasFocus() && FocusRing::isShownOn(this)));
+}
+
+void RowWidget::setInset(int inset) {
+    if (!_painted())
+        return;
+    inset_ = inset;
+    QMargins margins = layout()->contentsMargins();
+    margins.setRight(inset);
+    layout()->setContentsMargins(margins);
+    update();
+}
+
+// Where the painted row goes: paintRow keeps RowMetrics::paddingX at both
+// sides, so the inset moves the area; a trailing widget takes its end.
+QRect RowWidget::_paintedArea() const {
+    const int shift = inset_ - RowMetrics::paddingX;
+    QRect area = rect().adjusted(shift, 0, -shift, 0);
+    if (trailing_ && !trailing_->isHidden())
+        area.setRight(trailing_->geometry().left() - RowMetrics::trailingGap + RowMetrics::paddingX - 1);
+    return area;
+}
+
+QString RowWidget::cutTextsTip() const {
+    return _painted() ? rowToolTip(_paintedArea(), row_) : QString();
+}
+
 void RowWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (clickable_ && (hover_ || hasFocus()))
+    if (isShaded())
         p.fillRect(rect(), Brand::background);
     if (!_painted())
         return;
-    QRect area = rect();
-    if (trailing_ && !trailing_->isHidden())
-        area.setRight(trailing_->geometry().left() - RowMetrics::trailingGap + RowMetrics::paddingX - 1);
-    paintRow(&p, area, row_);
+    paintRow(&p, _paintedArea(), row_);
+}
+
+// A painted row whose texts are cut short shows them whole on hover, unless
+// the page gave the row a tooltip of its own.
+bool RowWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        const QString tip = cutTextsTip();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void RowWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -550,14 +667,29 @@ void RowWidget::keyPressEvent(QKeyEvent* event) {
 
 void RowWidget::enterEvent(QEnterEvent* event) {
     hover_ = true;
+    _pointer()->start();
     update();
     QWidget::enterEvent(event);
 }
 
 void RowWidget::leaveEvent(QEvent* event) {
     hover_ = false;
+    _pointer()->stop();
     update();
     QWidget::leaveEvent(event);
+}
+
+// Made when the pointer first comes: a page scrolled under a still pointer
+// takes the shade away with it.
+PointerWatch* RowWidget::_pointer() {
+    if (!pointer_)
+        pointer_ = new PointerWatch(this, [this] {
+            if (hover_ && !pointer_->isOver()) {
+                hover_ = false;
+                update();
+            }
+        });
+    return pointer_;
 }
 
 void RowWidget::focusInEvent(QFocusEvent* event) {

@@ -11,6 +11,7 @@
 
 #include "ui/painted_text.h"
 #include "ui/pill.h"
+#include "ui/theme.h"
 
 #include <QAbstractListModel>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <QStyledItemDelegate>
 #include <QVariant>
 #include <QWidget>
+
+class PointerWatch;
 
 struct Row {
     QString icon;     // Material icon name; empty: no leading icon
@@ -30,6 +33,7 @@ struct Row {
     Tone pillTone = Tone::neutral;
     QString trailingIcon; // a small grey icon at the far right ("open_in_new", "chevron_right")
     QVariant key;         // what the page needs to act on the row (an id)
+    Brand::IconStyle iconStyle = Brand::IconStyle::filled; // the leading icon filled or outlined
 };
 
 // The roles RowDelegate reads; a page's own model answers these.
@@ -45,6 +49,7 @@ enum : int {
     pillTone,                  // Tone
     trailingIcon,              // QString
     key,                       // QVariant
+    iconStyle,                 // int, a Brand::IconStyle (absent: filled)
 };
 }
 
@@ -109,6 +114,10 @@ inline const RowSpacing RowSpacing::compactPanel{
 void paintRow(QPainter* painter, const QRect& rect, const Row& row);
 // The texts a row shows, in reading order.
 QStringList rowTexts(const Row& row);
+// The same as painted into `rect`: cut with an ellipsis where they do not fit.
+QStringList shownRowTexts(const QRect& rect, const Row& row);
+// The row's whole texts, one a line, when some are cut short in `rect`; else "".
+QString rowToolTip(const QRect& rect, const Row& row);
 
 class RowDelegate : public QStyledItemDelegate, public PaintsItemText {
     Q_OBJECT
@@ -119,10 +128,15 @@ public:
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QStringList paintedTexts(const QModelIndex& index) const override;
+    // On hover, the whole texts of a row that shows some of them cut short.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 protected:
     // Override to show a model's records differently; the default reads the roles.
     virtual Row rowFor(const QModelIndex& index) const { return rowAt(index); }
+    // Where paintRow draws the row (the item's rect, less what the delegate paints beside it).
+    virtual QRect rowRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 };
 
 // A list view that is as tall as its rows (the page scrolls, not the list), with a
@@ -222,7 +236,17 @@ public:
     const Row& row() const { return row_; }
     void setClickable(bool clickable); // pointing hand, hover and `clicked`
     bool isClickable() const { return clickable_; }
+    // The space at the left and right of a painted row (RowMetrics::paddingX);
+    // painted rows in a panel take the panel's own padding, so that they line
+    // up with its title (a row of widgets has it from its RowSpacing).
+    void setInset(int inset);
+    int inset() const { return inset_; }
     QWidget* trailingWidget() const { return trailing_; }
+    // Shaded as under the pointer or the keyboard's focus.
+    bool isShaded() const;
+    // The whole texts of a painted row that shows some of them cut short (its
+    // tooltip on hover); "" when all are whole.
+    QString cutTextsTip() const;
 
     QSize sizeHint() const override;
     QStringList paintedTexts() const override;
@@ -231,6 +255,7 @@ signals:
     void clicked();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -241,10 +266,14 @@ protected:
 
 private:
     bool _painted() const { return !middle_; }
+    QRect _paintedArea() const;
+    PointerWatch* _pointer();
 
     Row row_;
     QWidget* trailing_;
     QWidget* middle_ = nullptr; // the widget texts of a row of widgets
     bool clickable_ = false;
     bool hover_ = false;
+    int inset_ = RowMetrics::paddingX;
+    PointerWatch* pointer_ = nullptr;
 };

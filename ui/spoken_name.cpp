@@ -32,10 +32,12 @@ protected:
 } // namespace
 
 QString spokenTexts(const QWidget* widget) {
+    // An icon's name is not what it says.
     const QString icons = Brand::iconFont().family();
+    const QString outlined = Brand::iconFont(24, Brand::IconStyle::outlined).family();
     QStringList texts;
     for (const QLabel* label : widget->findChildren<QLabel*>()) {
-        if (label->isHidden() || label->font().family() == icons)
+        if (label->isHidden() || label->font().family() == icons || label->font().family() == outlined)
             continue;
         const QString text = label->text().simplified();
         if (!text.isEmpty())

@@ -34,6 +34,7 @@ struct LoadedFamilies {
     QString body = QStringLiteral("Inter");
     QString heading = QStringLiteral("Plus Jakarta Sans");
     QString icons = QStringLiteral("Material Icons");
+    QString outlinedIcons = QStringLiteral("Material Icons Outlined");
 };
 
 LoadedFamilies& _families() {
@@ -167,10 +168,11 @@ protected:
 // larger than the size it was made for.
 class GlyphIconEngine : public QIconEngine {
 public:
-    GlyphIconEngine(QString name, QColor color, int size)
+    GlyphIconEngine(QString name, QColor color, int size, Brand::IconStyle style)
         : name_(std::move(name))
         , color_(color)
-        , size_(size) {}
+        , size_(size)
+        , style_(style) {}
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
         const int side = std::min({size.width(), size.height(), size_});
@@ -193,7 +195,7 @@ public:
         QPainter p(&pm);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setPen(color_);
-        p.setFont(Brand::iconFont(side));
+        p.setFont(Brand::iconFont(side, style_));
         p.drawText(QRect(0, 0, side, side), Qt::AlignCenter, name_);
         p.end();
         if (mode != QIcon::Normal) {
@@ -220,6 +222,7 @@ private:
     QString name_;
     QColor color_;
     int size_;
+    Brand::IconStyle style_;
     QHash<quint64, QPixmap> drawn_; // by side in device pixels and mode
 };
 
@@ -236,6 +239,7 @@ void _loadFontsNow() {
     for (const char* w : {"400Regular", "500Medium", "600SemiBold", "700Bold", "800ExtraBold"})
         f.heading = _load(QStringLiteral(":/fonts/PlusJakartaSans_%1.ttf").arg(QLatin1String(w)), f.heading);
     f.icons = _load(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"), f.icons);
+    f.outlinedIcons = _load(QStringLiteral(":/fonts/MaterialIconsOutlined-Regular.woff"), f.outlinedIcons);
 }
 
 QThread* _fontLoading = nullptr;
@@ -282,20 +286,20 @@ ExactFont heading(qreal pixelSize, QFont::Weight weight) {
     return ExactFont(font, pixelSize);
 }
 
-QFont iconFont(int pixelSize) {
-    QFont font(_families().icons);
+QFont iconFont(int pixelSize, IconStyle style) {
+    QFont font(style == IconStyle::outlined ? _families().outlinedIcons : _families().icons);
     font.setPixelSize(pixelSize);
     font.setStyleStrategy(QFont::NoFontMerging);
     return font;
 }
 
-QIcon icon(const QString& name, const QColor& color, int size) {
-    return QIcon(new GlyphIconEngine(name, color, size));
+QIcon icon(const QString& name, const QColor& color, int size, IconStyle style) {
+    return QIcon(new GlyphIconEngine(name, color, size, style));
 }
 
-QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidget* parent) {
+QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidget* parent, IconStyle style) {
     auto* label = new QLabel(name, parent);
-    label->setFont(iconFont(pixelSize));
+    label->setFont(iconFont(pixelSize, style));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(pixelSize, pixelSize);
     setLabelColour(label, color);

@@ -69,11 +69,17 @@ QString headingFamily();
 ExactFont body(qreal pixelSize = 14, QFont::Weight weight = QFont::Normal);
 ExactFont heading(qreal pixelSize, QFont::Weight weight = QFont::Bold);
 
+// Material icons come filled (the usual look) or outlined, each from a font of
+// its own with the same names.
+enum class IconStyle { filled, outlined };
+
 // A Material icon by name ("notifications", "school"), drawn from the icon font.
-QIcon icon(const QString& name, const QColor& color = Brand::muted, int size = 24);
-QFont iconFont(int pixelSize = 24);
+QIcon icon(const QString& name, const QColor& color = Brand::muted, int size = 24,
+           IconStyle style = IconStyle::filled);
+QFont iconFont(int pixelSize = 24, IconStyle style = IconStyle::filled);
 // A label showing one Material icon glyph.
-QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidget* parent = nullptr);
+QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidget* parent = nullptr,
+                  IconStyle style = IconStyle::filled);
 
 // Buttons in a colour that says what they do (handing in a test, a decision on
 // an application, joining a class that is live now). Filled: the colour behind

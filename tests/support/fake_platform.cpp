@@ -131,6 +131,8 @@ QString FakeFolders::appSupport() const {
     return root_.path() + u"/support"_s;
 }
 QString FakeFolders::downloads() const {
+    if (noDownloads)
+        return {};
     return root_.path() + u"/downloads"_s;
 }
 QString FakeFolders::temp() const {

@@ -11,6 +11,7 @@
 //   platform.opener().opened                             // every URL asked to open, in order
 //   platform.opener().revealed                           // every file asked to show in its folder
 //   platform.folders().appSupport()                      // a fresh temporary folder per FakePlatform
+//   platform.folders().noDownloads = true;               // no Downloads folder reported
 //   platform.printer().answer = PrintOutcome::cancelled; // what the print dialog's user does
 //   platform.printer().printed                           // each printed document as a PDF, in order
 //   platform.notifier().shown                            // every desktop note asked for, in order
@@ -99,6 +100,8 @@ private:
 
 class FakeFolders : public StandardFolders {
 public:
+    bool noDownloads = false; // downloads() reports none, as a desktop without the folder does
+
     FakeFolders();
     QString appSupport() const override;
     QString downloads() const override;

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include <sys/socket.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -238,8 +240,55 @@ QList<ScriptedServer::Request> ScriptedServer::requestsTo(QAnyStringView path) c
     return out;
 }
 
+void ScriptedServer::readSlowly(qsizetype bytes, std::chrono::milliseconds every) {
+    paceBytes_ = bytes;
+    if (bytes < 0) {
+        delete paceTimer_;
+        paceTimer_ = nullptr;
+        for (QTcpSocket* socket : buffers_.keys()) {
+            socket->setReadBufferSize(0);
+            _read(socket);
+        }
+        return;
+    }
+    // Connections made from now on start with a small window: the listener's
+    // buffer size is what an accepted connection inherits, window scale included.
+    const int window = 16 * 1024;
+    ::setsockopt(int(server_->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+    if (!paceTimer_) {
+        paceTimer_ = new QTimer(this);
+        connect(paceTimer_, &QTimer::timeout, this, &ScriptedServer::_readPaced);
+    }
+    paceTimer_->start(every);
+    for (QTcpSocket* socket : buffers_.keys())
+        socket->setReadBufferSize(std::max<qsizetype>(bytes, 1));
+}
+
+void ScriptedServer::dropConnections() {
+    for (QTcpSocket* socket : buffers_.keys())
+        socket->abort();
+}
+
+void ScriptedServer::_readPaced() {
+    for (QTcpSocket* socket : buffers_.keys()) {
+        if (paceBytes_ <= 0 || !buffers_.contains(socket))
+            continue;
+        const QByteArray piece = socket->read(paceBytes_);
+        if (piece.isEmpty())
+            continue;
+        bytesRead_ += piece.size();
+        buffers_[socket] += piece;
+        _parse(socket);
+    }
+}
+
 void ScriptedServer::_accept() {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        if (paceBytes_ >= 0) {
+            // A small window: the client's bytes wait on its side, as on a slow link.
+            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16 * 1024);
+            socket->setReadBufferSize(std::max<qsizetype>(paceBytes_, 1));
+        }
         buffers_.insert(socket, {});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { _read(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -253,8 +302,18 @@ void ScriptedServer::_accept() {
 void ScriptedServer::_read(QTcpSocket* socket) {
     if (!buffers_.contains(socket))
         return;
+    if (paceBytes_ < 0) {
+        const QByteArray bytes = socket->readAll();
+        bytesRead_ += bytes.size();
+        buffers_[socket] += bytes;
+    }
+    _parse(socket);
+}
+
+void ScriptedServer::_parse(QTcpSocket* socket) {
+    if (!buffers_.contains(socket))
+        return;
     QByteArray& buffer = buffers_[socket];
-    buffer += socket->readAll();
     if (busy_.value(socket))
         return;
 

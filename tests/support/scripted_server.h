@@ -20,6 +20,15 @@
 // it. Method "*" matches any method. A request that nothing matches is answered
 // 404 with an error envelope whose code is "not_scripted".
 //
+// A slow or stalled link for uploads: the server takes at most `bytes` of what
+// clients send per `every` (0 bytes: it stops reading, so the sender's bytes
+// stop moving), with a small receive buffer so that the client feels it.
+// dropConnections() hangs up on every client at once, as a service that stops.
+//
+//   server.readSlowly(64 * 1024, 20ms);   // about 3 MB/s
+//   server.readSlowly(0, 20ms);           // stalled
+//   server.dropConnections();
+//
 // Note: Qt sends a GET once more on a fresh connection when the connection drops
 // before any answer, so a "service down" is `on(..., Answer::dropped())` (then
 // `clearScript()` or another `on` when it comes back), not a single `once`.
@@ -165,6 +174,13 @@ public:
     }
     void clearScript();
 
+    // Reading pace for what clients send (see above); readSlowly(-1, ...) reads at once again.
+    void readSlowly(qsizetype bytes, std::chrono::milliseconds every);
+    // Aborts every client connection now.
+    void dropConnections();
+    // Bytes of requests read so far, all connections together.
+    qint64 bytesRead() const { return bytesRead_; }
+
     const QList<Request>& requests() const { return requests_; }
     const Request& last() const { return requests_.last(); }
     QList<Request> requestsTo(QAnyStringView path) const;
@@ -189,6 +205,8 @@ private:
     };
     void _accept();
     void _read(QTcpSocket* socket);
+    void _readPaced();
+    void _parse(QTcpSocket* socket);
     Answer _answerFor(const Request& request);
     void _write(QTcpSocket* socket, const Answer& answer);
     void _send(QTcpSocket* socket, const QByteArray& bytes);
@@ -201,6 +219,9 @@ private:
     QHash<QTcpSocket*, QByteArray> buffers_;
     QHash<QTcpSocket*, bool> busy_; // an answer is still being prepared on this connection
     qint64 bytesWritten_ = 0;
+    qint64 bytesRead_ = 0;
+    qsizetype paceBytes_ = -1; // -1: read everything as it comes
+    QTimer* paceTimer_ = nullptr;
     bool tls_ = false;
     int refusedHandshakes_ = 0;
 };

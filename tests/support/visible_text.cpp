@@ -24,7 +24,8 @@ struct Piece {
 };
 
 bool _isIconFont(const QFont& font) {
-    return font.family() == Brand::iconFont().family();
+    return font.family() == Brand::iconFont().family() ||
+           font.family() == Brand::iconFont(24, Brand::IconStyle::outlined).family();
 }
 
 QString _plain(const QLabel* label) {
