@@ -74,6 +74,91 @@ QPushButton* _button(QWidget* parent, const char* property) {
     return button;
 }
 
+// Every kind of control the ring marks, as rows of a table; with `fields`, also
+// those that mark their focus themselves (text fields, drop-downs).
+void _addControlRows(bool fields) {
+    QTest::addColumn<MakeControl>("make");
+    QTest::newRow("primary button") << MakeControl([](QWidget* p) { return _button(p, "primary"); });
+    QTest::newRow("outlined button") << MakeControl([](QWidget* p) { return _button(p, nullptr); });
+    QTest::newRow("flat button") << MakeControl([](QWidget* p) { return _button(p, "flat"); });
+    QTest::newRow("red button") << MakeControl([](QWidget* p) {
+        auto* button = _button(p, nullptr);
+        Brand::fillButton(button, Brand::Accent::red);
+        return button;
+    });
+    QTest::newRow("button with a colour of its own") << MakeControl([](QWidget* p) {
+        auto* button = new QPushButton(u"Suspend"_s, p);
+        button->setStyleSheet(u"QPushButton { background: #B42318; color: white; border: none; }"_s);
+        return button;
+    });
+    QTest::newRow("sign-in button") << MakeControl(
+        [](QWidget* p) { return AuthStyle::primaryButton(u"Sign in"_s, p); });
+    QTest::newRow("link") << MakeControl(
+        [](QWidget* p) { return AuthStyle::linkButton(u"Forgot password?"_s, p); });
+    QTest::newRow("icon button") << MakeControl([](QWidget* p) {
+        auto* button = new QToolButton(p);
+        button->setIcon(Brand::icon(u"arrow_back"_s, Brand::ink, 22));
+        button->setAutoRaise(true);
+        button->setFixedSize(36, 36);
+        return button;
+    });
+    QTest::newRow("tick box") << MakeControl([](QWidget* p) { return new QCheckBox(u"Remember me"_s, p); });
+    QTest::newRow("ticked box") << MakeControl([](QWidget* p) {
+        auto* box = new QCheckBox(u"Remember me"_s, p);
+        box->setChecked(true);
+        return box;
+    });
+    QTest::newRow("radio button") << MakeControl([](QWidget* p) { return new QRadioButton(u"Ill"_s, p); });
+    QTest::newRow("row") << MakeControl([](QWidget* p) {
+        Row row;
+        row.icon = u"assignment"_s;
+        row.title = u"Essay on rivers"_s;
+        auto* w = new RowWidget(row, nullptr, p);
+        w->setClickable(true);
+        return w;
+    });
+    QTest::newRow("list of rows") << MakeControl([](QWidget* p) {
+        auto* list = new RowList(nullptr, p);
+        Row row;
+        row.title = u"Essay on rivers"_s;
+        list->rowModel()->setRows({row, row});
+        list->setMinimumHeight(140);
+        return list;
+    });
+    QTest::newRow("sidebar item") << MakeControl([](QWidget* p) {
+        return new ShellChrome::NavTile(NavItem{u"home"_s, u"Home"_s, u"dashboard"_s}, false, false, p);
+    });
+    QTest::newRow("selected sidebar item") << MakeControl([](QWidget* p) {
+        return new ShellChrome::NavTile(NavItem{u"home"_s, u"Home"_s, u"dashboard"_s}, true, false, p);
+    });
+    QTest::newRow("range chip") << MakeControl([](QWidget* p) { return new RangeChip(u"30d"_s, false, p); });
+    QTest::newRow("selected range chip")
+        << MakeControl([](QWidget* p) { return new RangeChip(u"30d"_s, true, p); });
+    QTest::newRow("file chip") << MakeControl([](QWidget* p) {
+        auto* chip = new FileChip(u"description"_s, u"notes.pdf"_s, p);
+        chip->setPressable(true);
+        return chip;
+    });
+    QTest::newRow("dashboard row") << MakeControl([](QWidget* p) {
+        auto* row = RowWidget::inPanel(nullptr, u"Greenfield Academy"_s, u"312 learners"_s, nullptr,
+                                       RowSpacing::panel, p);
+        row->setClickable(true);
+        return row;
+    });
+    QTest::newRow("figure card") << MakeControl([](QWidget* p) {
+        return new KpiCard(
+            u"groups"_s, Tone::neutral, u"312"_s, u"Learners"_s, {}, std::nullopt, [] {}, p);
+    });
+    if (!fields)
+        return;
+    QTest::newRow("text field") << MakeControl([](QWidget* p) { return new QLineEdit(p); });
+    QTest::newRow("drop-down") << MakeControl([](QWidget* p) {
+        auto* combo = new QComboBox(p);
+        combo->addItems({u"All"_s, u"Open"_s});
+        return combo;
+    });
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(MakeControl)
@@ -81,90 +166,7 @@ Q_DECLARE_METATYPE(MakeControl)
 class TestFocusVisible : public QObject {
     Q_OBJECT
 private slots:
-    void focusedLooksDifferent_data() {
-        QTest::addColumn<MakeControl>("make");
-        QTest::newRow("primary button") << MakeControl([](QWidget* p) { return _button(p, "primary"); });
-        QTest::newRow("outlined button") << MakeControl([](QWidget* p) { return _button(p, nullptr); });
-        QTest::newRow("flat button") << MakeControl([](QWidget* p) { return _button(p, "flat"); });
-        QTest::newRow("red button") << MakeControl([](QWidget* p) {
-            auto* button = _button(p, nullptr);
-            Brand::fillButton(button, Brand::Accent::red);
-            return button;
-        });
-        QTest::newRow("button with a colour of its own") << MakeControl([](QWidget* p) {
-            auto* button = new QPushButton(u"Suspend"_s, p);
-            button->setStyleSheet(u"QPushButton { background: #B42318; color: white; border: none; }"_s);
-            return button;
-        });
-        QTest::newRow("sign-in button")
-            << MakeControl([](QWidget* p) { return AuthStyle::primaryButton(u"Sign in"_s, p); });
-        QTest::newRow("link") << MakeControl(
-            [](QWidget* p) { return AuthStyle::linkButton(u"Forgot password?"_s, p); });
-        QTest::newRow("icon button") << MakeControl([](QWidget* p) {
-            auto* button = new QToolButton(p);
-            button->setIcon(Brand::icon(u"arrow_back"_s, Brand::ink, 22));
-            button->setAutoRaise(true);
-            button->setFixedSize(36, 36);
-            return button;
-        });
-        QTest::newRow("tick box") << MakeControl(
-            [](QWidget* p) { return new QCheckBox(u"Remember me"_s, p); });
-        QTest::newRow("ticked box") << MakeControl([](QWidget* p) {
-            auto* box = new QCheckBox(u"Remember me"_s, p);
-            box->setChecked(true);
-            return box;
-        });
-        QTest::newRow("radio button")
-            << MakeControl([](QWidget* p) { return new QRadioButton(u"Ill"_s, p); });
-        QTest::newRow("row") << MakeControl([](QWidget* p) {
-            Row row;
-            row.icon = u"assignment"_s;
-            row.title = u"Essay on rivers"_s;
-            auto* w = new RowWidget(row, nullptr, p);
-            w->setClickable(true);
-            return w;
-        });
-        QTest::newRow("list of rows") << MakeControl([](QWidget* p) {
-            auto* list = new RowList(nullptr, p);
-            Row row;
-            row.title = u"Essay on rivers"_s;
-            list->rowModel()->setRows({row, row});
-            list->setMinimumHeight(140);
-            return list;
-        });
-        QTest::newRow("sidebar item") << MakeControl([](QWidget* p) {
-            return new ShellChrome::NavTile(NavItem{u"home"_s, u"Home"_s, u"dashboard"_s}, false, false, p);
-        });
-        QTest::newRow("selected sidebar item") << MakeControl([](QWidget* p) {
-            return new ShellChrome::NavTile(NavItem{u"home"_s, u"Home"_s, u"dashboard"_s}, true, false, p);
-        });
-        QTest::newRow("range chip") << MakeControl(
-            [](QWidget* p) { return new RangeChip(u"30d"_s, false, p); });
-        QTest::newRow("selected range chip")
-            << MakeControl([](QWidget* p) { return new RangeChip(u"30d"_s, true, p); });
-        QTest::newRow("file chip") << MakeControl([](QWidget* p) {
-            auto* chip = new FileChip(u"description"_s, u"notes.pdf"_s, p);
-            chip->setPressable(true);
-            return chip;
-        });
-        QTest::newRow("dashboard row") << MakeControl([](QWidget* p) {
-            auto* row = RowWidget::inPanel(nullptr, u"Greenfield Academy"_s, u"312 learners"_s, nullptr,
-                                           RowSpacing::panel, p);
-            row->setClickable(true);
-            return row;
-        });
-        QTest::newRow("figure card") << MakeControl([](QWidget* p) {
-            return new KpiCard(
-                u"groups"_s, Tone::neutral, u"312"_s, u"Learners"_s, {}, std::nullopt, [] {}, p);
-        });
-        QTest::newRow("text field") << MakeControl([](QWidget* p) { return new QLineEdit(p); });
-        QTest::newRow("drop-down") << MakeControl([](QWidget* p) {
-            auto* combo = new QComboBox(p);
-            combo->addItems({u"All"_s, u"Open"_s});
-            return combo;
-        });
-    }
-
+    void focusedLooksDifferent_data() { _addControlRows(true); }
     void focusedLooksDifferent() {
         QFETCH(MakeControl, make);
         FocusBench bench(make);
@@ -179,6 +181,23 @@ private slots:
         // And back: nothing is left behind when the focus goes.
         bench.elsewhere->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(!bench.control->hasFocus());
+        QCOMPARE(bench.shot(), unfocused);
+    }
+
+    // Focus the program moves while the mouse is in use (a page's first control
+    // as the page opens) leaves every control looking as it did: nothing of its
+    // own shows the focus then, any more than the ring does.
+    void programFocusAfterTheMouseShowsNothing_data() { _addControlRows(false); }
+    void programFocusAfterTheMouseShowsNothing() {
+        QFETCH(MakeControl, make);
+        FocusBench bench(make);
+        QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+        QTest::mouseClick(bench.elsewhere, Qt::LeftButton);
+        QTRY_VERIFY(bench.elsewhere->hasFocus());
+        const QImage unfocused = bench.shot();
+        bench.control->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(bench.control->hasFocus());
+        QVERIFY(!FocusRing::isShownOn(bench.control));
         QCOMPARE(bench.shot(), unfocused);
     }
 

@@ -80,7 +80,9 @@ public:
         }
         const bool enabled = option->state & State_Enabled;
         const bool on = option->state & (State_On | State_NoChange);
-        const bool lit = option->state & (State_HasFocus | State_MouseOver);
+        // Lit under the pointer; the keyboard's focus is the ring's to show, and
+        // only while the keyboard is in use.
+        const bool lit = option->state & State_MouseOver;
         const QColor accent = enabled ? Brand::blue : Brand::line;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
