@@ -511,6 +511,56 @@ private slots:
         QVERIFY2(outside_.isEmpty(), qPrintable(u"the focus went to "_s + outside_.join(u", "_s)));
     }
 
+    // In the real frame: an assignment opened from the list with the keyboard and
+    // left with Escape gives the focus back to its row once the list has loaded
+    // again, never to the top bar ("Copy link" is the first control after the
+    // page area); and the keys go on working: the same row opens and closes again.
+    void backToAListInTheShell() {
+        delete stack_;
+        stack_ = nullptr;
+        delete topBar_;
+        topBar_ = nullptr;
+        signIn(Json::parse(R"({"id": 7, "name": "Ada Obi", "roles": ["learner"],
+            "institutions": [{"type": "school", "status": "approved", "slug": "north-high", "name": "North High",
+                              "permissions": ["inst.learning"]}]})"));
+        server_->on("GET", "/api/v1/home", 200, R"({"data": {}})");
+        Json rows = Json::array();
+        for (int id = 4; id <= 6; ++id)
+            rows.push_back({{"id", id},
+                            {"title", "Worksheet " + std::to_string(id)},
+                            {"due_at", "2025-03-05T15:05:00"},
+                            {"state", "due"},
+                            {"state_label", "Due"}});
+        server_->on("GET", "/api/v1/schools/north-high/assignments", 200, dataAnswer(rows));
+        server_->on("GET", "/api/v1/schools/north-high/assignments/5", 200, dataAnswer(kept::assignment()));
+        auto* shell = new Shell(session_, window_);
+        shell->resize(window_->size());
+        shell->show();
+        shell->state()->select(u"assignments"_s);
+        area_ = shell->state()->pageArea();
+        frame_ = shell;
+        auto second = [shell] {
+            const QList<QWidget*> rows =
+                shell->state()->pageArea()->findChildren<QWidget*>(u"assignment-row"_s);
+            return rows.size() == 3 && rows[1]->isVisible() ? rows[1] : nullptr;
+        };
+        QTRY_VERIFY(second());
+        second()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), second());
+        outside_.clear();
+        for (int time = 1; time <= 2; ++time) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(shell->state()->pageArea()->depth(), 1);
+            QVERIFY(waitLoaded(shell->findChild<AssignmentPage*>()));
+            QTRY_VERIFY(shell->findChild<AssignmentPage*>()->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_COMPARE(shell->state()->pageArea()->depth(), 0);
+            QTRY_COMPARE(server_->requestsTo(u"/api/v1/schools/north-high/assignments"_s).size(), 1 + time);
+            QTRY_VERIFY(second() && QApplication::focusWidget() == second());
+        }
+        QVERIFY2(outside_.isEmpty(), qPrintable(u"the focus went to "_s + outside_.join(u", "_s)));
+    }
+
     // In the real frame: "Previous month" twice by the keyboard never reaches the
     // top bar's Refresh, so the month is not reset and nothing refreshes.
     void calendarInTheShellTwice() {
