@@ -3,6 +3,7 @@
 // and Enter or Space opens the row that shows it.
 
 #include "console/admin_accounts.h"
+#include "console/admin_activity.h"
 #include "console/admin_review.h"
 #include "learning/notifications.h"
 #include "support/harness.h"
@@ -59,6 +60,17 @@ Json alerts(int count) {
     return rows;
 }
 
+Json activity(int count) {
+    Json rows = Json::array();
+    for (int id = 1; id <= count; ++id)
+        rows.push_back({{"label", "Signed in " + std::to_string(id)},
+                        {"actor", "Person " + std::to_string(id)},
+                        {"target_type", "user"},
+                        {"target_id", std::to_string(id)},
+                        {"created_at", "2025-03-04T10:00:00"}});
+    return rows;
+}
+
 // Whether all of `row` of `list` is inside what its page shows.
 bool inView(RowList* list, int row) {
     QScrollArea* page = nullptr;
@@ -109,6 +121,13 @@ class TestRowKeys : public QObject, PageFixture {
             stack_->setRoot(page);
             QTRY_VERIFY(page->result().has_value());
             list_ = page->list();
+        } else if (kind == u"activity"_s) {
+            server_->on("GET", "/api/v1/admin/audit", 200,
+                        rowkeys::full(rowkeys::activity(30), {{"page", 1}, {"pages", 1}, {"total", 30}}));
+            auto* page = new ActivityPage(session_);
+            stack_->setRoot(page);
+            QTRY_VERIFY(page->result().has_value());
+            list_ = page->list();
         } else {
             server_->on("GET", "/api/v1/notifications", 200, rowkeys::full(rowkeys::alerts(30)));
             auto* page = new NotificationsPage(session_);
@@ -134,6 +153,7 @@ private slots:
         QTest::newRow("accounts") << u"accounts"_s;
         QTest::newRow("review queue") << u"review queue"_s;
         QTest::newRow("alerts") << u"alerts"_s;
+        QTest::newRow("activity") << u"activity"_s;
     }
 
     // Tab into the list: its first row shows the ring. Down, Page Down, End and
