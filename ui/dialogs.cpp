@@ -82,7 +82,8 @@ public:
 
     QStringList texts() const {
         QStringList all;
-        if (current_ && currentPage_)
+        // What is on show: a notice whose page has closed is hidden at once.
+        if (current_ && !current_->isHidden())
             all.append(currentText_);
         for (const Waiting& notice : waiting_)
             all.append(notice.text);
