@@ -218,6 +218,8 @@ private slots:
         });
         QTest::newRow("sign-in button")
             << MakeControl([](QWidget* p) { return AuthStyle::primaryButton(u"Sign in"_s, p); });
+        QTest::newRow("chosen range chip")
+            << MakeControl([](QWidget* p) { return new RangeChip(u"30d"_s, true, p); });
         QTest::newRow("decision button") << MakeControl([](QWidget* p) {
             auto* button = colouredButton(u"Approve"_s, u"check_circle"_s, Brand::Accent::green, true);
             button->setParent(p);

@@ -23,6 +23,9 @@ namespace {
 // A control filled with a colour of its own (a primary button in the brand
 // blue, a decision's red or green): a blue ring drawn on it would not show.
 bool _filled(const QWidget* w) {
+    // A control that paints its own fill says whether it is filled now.
+    if (const QVariant own = w->property("filledWithColour"); own.isValid())
+        return own.toBool();
     if (!qobject_cast<const QAbstractButton*>(w))
         return false;
     if (auto* push = qobject_cast<const QPushButton*>(w); push && push->isFlat())

@@ -8,7 +8,8 @@
 // The ring shows when the focus arrives by Tab or a shortcut, or is moved by
 // the program while the keyboard is in use; not after a mouse click. A widget that should never show it (a
 // dialog's backdrop that holds the focus for its keys) sets the property
-// "focusRing" to false.
+// "focusRing" to false. A control that paints its own fill sets the property
+// "filledWithColour" while it is filled, so that the ring goes around it.
 
 #include "orlavi_export.h"
 
