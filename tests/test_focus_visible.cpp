@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -316,6 +317,31 @@ private slots:
         QTest::keyClick(bench.elsewhere, Qt::Key_Tab);
         QTRY_VERIFY(bench.control->hasFocus());
         QVERIFY(FocusRing::isShownOn(bench.control));
+    }
+
+    // A dialog in a window of its own (the file chooser, the print dialog)
+    // opened with the keyboard and closed with Escape: the ring is back on the
+    // control that opened it.
+    void theRingComesBackAfterADialogWindow() {
+        FocusBench bench([](QWidget* p) { return _button(p, nullptr); });
+        QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+        bench.elsewhere->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bench.elsewhere, Qt::Key_Tab);
+        QTRY_VERIFY(FocusRing::isShownOn(bench.control));
+        auto* dialog = new QDialog(&bench.window);
+        auto* field = new QLineEdit(dialog);
+        dialog->resize(200, 80);
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTRY_VERIFY(field->hasFocus());
+        QVERIFY(!FocusRing::isShownOn(bench.control));
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
+        bench.window.activateWindow(); // as the program does when its dialog windows close
+        QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+        QTRY_VERIFY(bench.control->hasFocus());
+        QTRY_VERIFY(FocusRing::isShownOn(bench.control));
+        delete dialog;
     }
 
     // Focus moved by the program (a dialog giving it back to the button that

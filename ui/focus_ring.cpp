@@ -213,6 +213,11 @@ protected:
         auto* w = static_cast<QWidget*>(watched);
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (event->type() == QEvent::FocusIn) {
+            // Another window takes the focus (a dialog of its own, such as the
+            // file chooser), sometimes before the control with the ring hears it
+            // lose it: the ring comes back there with its window.
+            if (ring_ && ring_->host() && ring_->host()->window() != w->window())
+                wasShownOn_ = ring_->host();
             // Coming back to the window, the ring comes back where it was.
             const bool back = reason == Qt::ActiveWindowFocusReason && wasShownOn_ == w;
             if (_wantsRing(w) && (_shows(reason, keyboardInUse_, mouseLast_) || back))
