@@ -25,8 +25,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -112,6 +114,14 @@ bool inDialog(const QWidget* w) {
     return false;
 }
 
+// A notice's own buttons, at the bottom of the window: the keyboard may go there.
+bool inNotice(const QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (w->objectName() == u"toast"_s)
+            return true;
+    return false;
+}
+
 QString describe(const QWidget* w) {
     if (!w)
         return u"nothing"_s;
@@ -123,8 +133,9 @@ QString describe(const QWidget* w) {
 class TestFocusKept : public QObject, PageFixture {
     Q_OBJECT
 
-    // Stands for the top bar's Refresh button: outside the page area and after
-    // it in the window's Tab chain, where Qt hands a focus that falls.
+    // Stands for the top bar's Refresh button: outside the page area and, as in
+    // the window, first in its Tab chain: where Qt hands a focus that falls off
+    // the end of the page, or off a notice (the last in the chain).
     QToolButton* topBar_ = nullptr;
     QStringList outside_;    // every control outside the pages that took the focus
     QString expected_;       // the control that should hold the focus after the action
@@ -351,6 +362,38 @@ class TestFocusKept : public QObject, PageFixture {
         expected_ = u"start-exam"_s;
     }
 
+    // A page with a button that raises a notice with an action, and a second
+    // button before it; the keyboard goes onto the notice's action.
+    QWidget* _pageWithANotice(QWidget* page) {
+        auto* layout = new QVBoxLayout(page);
+        auto* first = new QPushButton(u"First"_s, page);
+        first->setObjectName(u"first"_s);
+        auto* save = new QPushButton(u"Save"_s, page);
+        save->setObjectName(u"save"_s);
+        layout->addWidget(first);
+        layout->addWidget(save);
+        connect(save, &QPushButton::clicked, page, [page] {
+            toast(page, u"Saved."_s, {{u"Open"_s, u"toast-open"_s, [] {}}});
+        });
+        return page;
+    }
+
+    void _onTheNotice() {
+        _press(u"save"_s);
+        QPushButton* open = nullptr;
+        QTRY_VERIFY((open = window_->findChild<QPushButton*>(u"toast-open"_s)) != nullptr);
+        open->setFocus(Qt::TabFocusReason); // Tab reaches it after the page
+        QTRY_VERIFY(noticeHasFocus(window_));
+    }
+
+    void noticeAction() {
+        stack_->setRoot(_pageWithANotice(new QWidget));
+        _onTheNotice();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(noticeTexts(window_).isEmpty());
+        expected_ = u"save"_s; // where the keyboard came from
+    }
+
 private slots:
     void init() {
         setUp({.window = {1280, 820}});
@@ -359,6 +402,7 @@ private slots:
         topBar_->setFocusPolicy(Qt::StrongFocus);
         topBar_->setGeometry(1200, 8, 40, 40);
         topBar_->show();
+        QWidget::setTabOrder(topBar_, stack_);
         outside_.clear();
         expected_.clear();
         area_ = stack_;
@@ -367,7 +411,7 @@ private slots:
             if (frame_)
                 area_ = frame_->state()->pageArea();
             if (now && now != window_ && now != frame_ && area_ && !area_->isAncestorOf(now) &&
-                !kept::inDialog(now))
+                !kept::inDialog(now) && !kept::inNotice(now))
                 outside_.append(kept::describe(now));
         });
         window_->activateWindow();
@@ -394,6 +438,7 @@ private slots:
         QTest::newRow("Mark all as read") << u"markAllRead"_s;
         QTest::newRow("a hand-in") << u"handIn"_s;
         QTest::newRow("the end of a test") << u"endOfATest"_s;
+        QTest::newRow("a notice's action") << u"noticeAction"_s;
     }
 
     void focusStaysAfterTheAction() {
@@ -410,6 +455,7 @@ private slots:
             {u"markAllRead"_s, &TestFocusKept::markAllRead},
             {u"handIn"_s, &TestFocusKept::handIn},
             {u"endOfATest"_s, &TestFocusKept::endOfATest},
+            {u"noticeAction"_s, &TestFocusKept::noticeAction},
         };
         QVERIFY(scenarios.contains(scenario));
         (this->*scenarios.value(scenario))();
@@ -513,8 +559,10 @@ private slots:
 
     // In the real frame: an assignment opened from the list with the keyboard and
     // left with Escape gives the focus back to its row once the list has loaded
-    // again, never to the top bar ("Copy link" is the first control after the
-    // page area); and the keys go on working: the same row opens and closes again.
+    // again, never to the top bar ("Copy link", the first control of the window);
+    // and the keys go on working: the same row opens and closes again, the last
+    // time with the keyboard on the page's notice (its "Open" action), which
+    // goes with the page.
     void backToAListInTheShell() {
         delete stack_;
         stack_ = nullptr;
@@ -548,11 +596,19 @@ private slots:
         second()->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), second());
         outside_.clear();
-        for (int time = 1; time <= 2; ++time) {
+        for (int time = 1; time <= 3; ++time) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QTRY_COMPARE(shell->state()->pageArea()->depth(), 1);
-            QVERIFY(waitLoaded(shell->findChild<AssignmentPage*>()));
-            QTRY_VERIFY(shell->findChild<AssignmentPage*>()->isAncestorOf(QApplication::focusWidget()));
+            auto* page = shell->findChild<AssignmentPage*>();
+            QVERIFY(waitLoaded(page));
+            QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()));
+            if (time == 3) {
+                toast(page, u"Saved to Downloads."_s, {{u"Open"_s, u"toast-open"_s, [] {}}});
+                QPushButton* open = nullptr;
+                QTRY_VERIFY((open = window_->findChild<QPushButton*>(u"toast-open"_s)) != nullptr);
+                open->setFocus(Qt::TabFocusReason);
+                QTRY_VERIFY(noticeHasFocus(window_));
+            }
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QTRY_COMPARE(shell->state()->pageArea()->depth(), 0);
             QTRY_COMPARE(server_->requestsTo(u"/api/v1/schools/north-high/assignments"_s).size(), 1 + time);

@@ -58,6 +58,11 @@ public:
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, [this] { _expired(); });
         window->installEventFilter(this);
+        // Where the keyboard came from when it went onto a notice's actions.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (current_ && now && current_->isAncestorOf(now) && !(old && current_->isAncestorOf(old)))
+                focusBefore_ = old;
+        });
     }
 
     static NoticeQueue* of(QWidget* window) {
@@ -79,6 +84,8 @@ public:
         waiting_.clear();
         _next();
     }
+
+    bool hasFocus() const { return current_ && current_->isAncestorOf(QApplication::focusWidget()); }
 
     QStringList texts() const {
         QStringList all;
@@ -112,6 +119,7 @@ private:
         if (!current_ || currentPage_.data() != page)
             return;
         currentPage_ = nullptr;
+        _giveBackFocus();
         current_->hide();
         QTimer::singleShot(0, this, [this] {
             if (current_ && !currentPage_)
@@ -128,8 +136,27 @@ private:
         _next();
     }
 
+    // The keyboard is on the notice that goes (an action pressed, its page
+    // closed): it goes back to where it came from, else into the page on show,
+    // never on to the top bar.
+    void _giveBackFocus() {
+        if (!hasFocus())
+            return;
+        QWidget* back = focusBefore_;
+        if (back && back->window() == window_ && back->isVisible() && back->isEnabled()) {
+            back->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        for (PageStack* stack : window_->findChildren<PageStack*>())
+            if (stack->isVisible()) {
+                stack->takeFocus();
+                return;
+            }
+    }
+
     void _next() {
         if (current_) {
+            _giveBackFocus();
             current_->hide();
             current_->deleteLater();
             current_ = nullptr;
@@ -213,6 +240,7 @@ private:
     QPointer<QWidget> current_;
     QString currentText_;
     QPointer<QWidget> currentPage_;
+    QPointer<QWidget> focusBefore_;
     QList<Waiting> waiting_;
     QTimer timer_;
 };
@@ -545,6 +573,13 @@ void toastOnReturn(QWidget* page, const QString& text) {
         _toastOn(below, text);
     else
         toast(page, text);
+}
+
+bool noticeHasFocus(QWidget* window) {
+    if (!window)
+        return false;
+    auto* queue = window->window()->findChild<NoticeQueue*>(u"notices"_s, Qt::FindDirectChildrenOnly);
+    return queue && queue->hasFocus();
 }
 
 QStringList noticeTexts(QWidget* window) {

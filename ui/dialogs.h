@@ -151,6 +151,9 @@ struct NoticeAction {
 // stays twice as long, and while the pointer or the keyboard is on it.
 void toast(QWidget* context, const QString& text, QList<NoticeAction> actions);
 
+// Whether the keyboard is on the notice on show over `window` (one of its actions).
+bool noticeHasFocus(QWidget* window);
+
 // For tests: the notice on show and those waiting, in order, over `window`; and
 // how long each stays (restored by passing 0).
 QStringList noticeTexts(QWidget* window);

@@ -318,8 +318,9 @@ void PageStack::_closeTop(bool byBack) {
     Entry top = d->entries.back();
     d->entries.pop_back();
     // The focus goes back to where it was on the page below, unless the user had
-    // put it outside the pages (the sidebar, the top bar).
-    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+    // put it outside the pages (the sidebar, the top bar). A notice of the page
+    // goes with it, so the keyboard on its actions goes back too.
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget()) || noticeHasFocus(window());
     {
         FocusKeeper::Pause pause(d->keeper);
         if (hadFocus)
