@@ -124,7 +124,10 @@ protected:
 
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        _paintRing(&p, rect(), outside_ ? cornerRadius + outsideGrow : cornerRadius);
+        // A control of another shape (a card) gives its own corner radius.
+        const QVariant own = host_ ? host_->property("focusRingRadius") : QVariant();
+        const qreal radius = own.isValid() ? own.toReal() : cornerRadius;
+        _paintRing(&p, rect(), outside_ ? radius + outsideGrow : radius);
     }
 
 private:

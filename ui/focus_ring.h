@@ -9,7 +9,8 @@
 // the program while the keyboard is in use; not after a mouse click. A widget that should never show it (a
 // dialog's backdrop that holds the focus for its keys) sets the property
 // "focusRing" to false. A control that paints its own fill sets the property
-// "filledWithColour" while it is filled, so that the ring goes around it.
+// "filledWithColour" while it is filled, so that the ring goes around it, and
+// one of another shape (a card) its corner radius as "focusRingRadius".
 
 #include "orlavi_export.h"
 
