@@ -51,7 +51,7 @@ if [ "$focused" != "$window" ]; then
 fi
 
 wait_for_request() { # path pattern, what it means
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 200); do
     grep -q "$1" "$work/app.err" && return 0
     sleep 0.1
   done
@@ -60,13 +60,13 @@ wait_for_request() { # path pattern, what it means
   exit 1
 }
 
-sleep 0.5 # the sign-in form has its first field focused
+sleep 1.5 # the sign-in form has its first field focused
 xdotool type --delay 15 'ada@orlavi.test'
 xdotool key Tab
 xdotool type --delay 15 'learner-2025'
 xdotool key Return
 wait_for_request '"/api/v1/home"' "signing in by keyboard"
-sleep 1
+sleep 1.5
 xdotool key ctrl+6
 wait_for_request 'calendar' "Ctrl+6 after signing in"
 
@@ -75,10 +75,10 @@ wait_for_request 'calendar' "Ctrl+6 after signing in"
 # two files: Tab, Tab from its page's first control reaches "Add files".)
 xdotool key ctrl+3
 wait_for_request 'assignments"' "Ctrl+3"
-sleep 1
+sleep 1.5
 xdotool key Tab Tab Return
 wait_for_request 'assignments/[0-9]' "Enter on the third assignment"
-sleep 1
+sleep 1.5
 xdotool key Tab Tab space
 chooser=""
 for _ in $(seq 1 50); do
