@@ -334,6 +334,11 @@ QPushButton* Dialog::addButton(const QString& text, bool filled, const QString& 
 void Dialog::open() {
     if (QWidget* window = parentWidget())
         previousFocus_ = window->focusWidget();
+    if (PageStack* stack = PageStack::of(previousFocus_)) {
+        previousStack_ = stack;
+        previousPage_ = stack->pageOf(previousFocus_);
+        previousSpot_ = FocusKeeper::spotOf(previousFocus_, previousPage_);
+    }
     _fitWindow();
     show();
     raise();
@@ -360,7 +365,11 @@ void Dialog::done(int result) {
         return;
     finished_ = true;
     hide();
-    if (previousFocus_)
+    if (previousFocus_ && previousFocus_->isVisible() && previousFocus_->isEnabled())
+        previousFocus_->setFocus(Qt::OtherFocusReason);
+    else if (previousStack_ && previousPage_)
+        previousStack_->giveFocusBack(previousPage_, previousSpot_);
+    else if (previousFocus_)
         previousFocus_->setFocus(Qt::OtherFocusReason);
     emit finished(result);
     deleteLater();

@@ -22,6 +22,7 @@
 // Escape, or clicking its scrim (Dialog::dismiss()).
 
 #include "orlavi_export.h"
+#include "ui/focus_keeper.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -86,6 +87,11 @@ private:
     QVBoxLayout* content_;
     class QHBoxLayout* buttons_;
     QPointer<QWidget> previousFocus_;
+    // The page under the dialog and the focus's place on it, for when the page
+    // was rebuilt while the dialog was open (a decision saved from it).
+    QPointer<class PageStack> previousStack_;
+    QPointer<QWidget> previousPage_;
+    FocusKeeper::Spot previousSpot_;
     bool finished_ = false;
     bool busy_ = false;
 };

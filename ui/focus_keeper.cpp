@@ -93,6 +93,10 @@ bool FocusKeeper::keepFallen() {
     if (!page || !page->isVisible() || page == fallen || fallen->isAncestorOf(page))
         return false;
     hold(page, spotOf(fallen, page));
+    // A scrolling part of the page that asked (QScrollArea) would then scroll to
+    // the control it last had focused, the one just hidden or disabled, moving
+    // the page under the user: it forgets that control instead.
+    fallen->clearFocus();
     return true;
 }
 

@@ -176,6 +176,11 @@ void PageStack::takeFocus() {
         d->keeper->hold(page, {});
 }
 
+void PageStack::giveFocusBack(QWidget* page, FocusKeeper::Spot spot) {
+    if (page && page == d->top() && page->isVisible())
+        d->keeper->hold(page, std::move(spot));
+}
+
 QWidget* PageStack::root() const {
     return d->root;
 }

@@ -16,6 +16,7 @@
 //   if (back) ... reload
 
 #include "platform/app_link.h"
+#include "ui/focus_keeper.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -70,6 +71,9 @@ public:
     // control once that shows (a page area made afresh while the focus was in
     // the one it replaces).
     void takeFocus();
+    // `page`, when it is on show, takes the focus and gives it to the control at
+    // `spot` once that shows (a dialog closing over a page rebuilt under it).
+    void giveFocusBack(QWidget* page, FocusKeeper::Spot spot);
 
     // A pushed page's title bar: a new title, and widgets at the right of the
     // title (a countdown, "Add to calendar", "Print"), shown while the page is
