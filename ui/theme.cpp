@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QResource>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QThread>
@@ -43,7 +44,16 @@ LoadedFamilies& _families() {
 }
 
 QString _load(const QString& resource, const QString& fallback) {
-    const int id = QFontDatabase::addApplicationFont(resource);
+    // Read where it lies among the program's resources: added by its name, the
+    // font would be copied into memory once to be registered and once more for
+    // each face drawn, and all of it kept.
+    const QResource file(resource);
+    const QByteArray data =
+        file.isValid() && file.compressionAlgorithm() == QResource::NoCompression
+            ? QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()))
+            : QByteArray();
+    const int id = data.isEmpty() ? QFontDatabase::addApplicationFont(resource)
+                                  : QFontDatabase::addApplicationFontFromData(data);
     if (id < 0)
         return fallback;
     const QStringList names = QFontDatabase::applicationFontFamilies(id);
