@@ -9,6 +9,7 @@
 #include "ui/error_panel.h"
 #include "ui/spinner.h"
 
+#include <QApplication>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -68,14 +69,22 @@ void OrlaviApp::_sync() {
     }
     shownKey_ = key;
     view_ = view;
+    // The keyboard goes on in the new view (a shell's page, not its top bar):
+    // meanwhile the gate holds the focus, so that it never lands elsewhere.
+    const bool hadFocus = current_ && current_->isAncestorOf(QApplication::focusWidget());
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
     QWidget* next = _build(view);
     stack_->addWidget(next);
     stack_->setCurrentWidget(next);
     if (current_) {
         stack_->removeWidget(current_);
+        current_->hide();
         current_->deleteLater();
     }
     current_ = next;
+    if (auto* shell = qobject_cast<Shell*>(next); shell && (hadFocus || !QApplication::focusWidget()))
+        shell->takeFocus();
     _openWaitingLink();
 }
 

@@ -4,7 +4,6 @@
 #include "ui/theme.h"
 
 #include <QChildEvent>
-#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -41,10 +40,6 @@ protected:
         p.setPen(QPen(Brand::cardBorder, 1));
         p.setBrush(Qt::NoBrush);
         p.drawPath(_cardShape(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)));
-        if (static_cast<Card*>(parentWidget())->keyboardFocus_) {
-            p.setPen(QPen(Brand::blue, 2));
-            p.drawPath(_cardShape(QRectF(rect()).adjusted(1, 1, -1, -1)));
-        }
     }
 
 private:
@@ -60,6 +55,8 @@ private:
 Card::Card(QWidget* parent)
     : QWidget(parent) {
     corners_ = new Corners(this);
+    // The keyboard's focus ring, drawn above the corners, follows the card's shape.
+    setProperty("focusRingRadius", DashMetrics::cardRadius);
 }
 
 void Card::setWash(const QColor& wash) {
@@ -81,27 +78,21 @@ void Card::paintEvent(QPaintEvent*) {
 void Card::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     corners_->setGeometry(rect());
-    corners_->raise();
-}
-
-void Card::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
-    // The ring marks where the keyboard is; a focus that came otherwise shows none.
-    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    corners_->update();
-}
-
-void Card::focusOutEvent(QFocusEvent* event) {
-    QWidget::focusOutEvent(event);
-    keyboardFocus_ = false;
-    corners_->update();
+    _cornersUnderTheRing();
 }
 
 void Card::childEvent(QChildEvent* event) {
     QWidget::childEvent(event);
     // Children added later must not end up above the corners.
     if (event->added() && corners_ && event->child() != corners_)
-        corners_->raise();
+        _cornersUnderTheRing();
+}
+
+// The corners above every child but the focus ring.
+void Card::_cornersUnderTheRing() {
+    corners_->raise();
+    for (QWidget* ring : findChildren<QWidget*>(QStringLiteral("focus-ring"), Qt::FindDirectChildrenOnly))
+        ring->raise();
 }
 
 } // namespace DashKit

@@ -20,13 +20,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void childEvent(QChildEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void _cornersUnderTheRing();
     class Corners;
     Corners* corners_ = nullptr;
-    bool keyboardFocus_ = false;
     QColor wash_;
 };
 

@@ -3,7 +3,6 @@
 #include "dash/layouts.h"
 #include "ui/theme.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,6 +36,7 @@ RangeChip::RangeChip(const QString& key, bool selected, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setProperty("filledWithColour", chosen_);
     animation_.setDuration(200);
     animation_.setEasingCurve(QEasingCurve::InOutQuad);
     connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -49,6 +49,7 @@ void RangeChip::setChosen(bool chosen) {
     if (chosen_ == chosen)
         return;
     chosen_ = chosen;
+    setProperty("filledWithColour", chosen_);
     animation_.stop();
     animation_.setStartValue(progress_);
     animation_.setEndValue(chosen ? 1.0 : 0.0);
@@ -76,23 +77,11 @@ void RangeChip::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
     p.fillPath(shape, fill());
-    p.setPen(QPen(keyboardFocus_ ? Brand::blue : border(), keyboardFocus_ ? 2 : 1));
+    p.setPen(QPen(border(), 1)); // the focus ring marks the keyboard's chip
     p.drawPath(shape);
     p.setPen(textColour());
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter, text());
-}
-
-void RangeChip::focusInEvent(QFocusEvent* event) {
-    QAbstractButton::focusInEvent(event);
-    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    update();
-}
-
-void RangeChip::focusOutEvent(QFocusEvent* event) {
-    QAbstractButton::focusOutEvent(event);
-    keyboardFocus_ = false;
-    update();
 }
 
 void RangeChip::keyPressEvent(QKeyEvent* event) {

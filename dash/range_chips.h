@@ -34,14 +34,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString key_;
     bool chosen_;
     qreal progress_; // 0 plain, 1 chosen
-    bool keyboardFocus_ = false;
     QVariantAnimation animation_;
 };
 

@@ -407,6 +407,10 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &SingleInstance::linkRefused, root, &OrlaviApp::refuseLink);
     _mark("window built");
     window.show();
+    // The keyboard goes to the new window: a window manager usually gives it,
+    // but without one (a kiosk session, a bare X server) the window would stay
+    // inactive, with no focus shown and no shortcut working until a click.
+    window.activateWindow();
     _mark("window shown");
     // The first view shows no text; everything after it does.
     Brand::applyFonts(app);

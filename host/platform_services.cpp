@@ -151,6 +151,14 @@ signals:
     void ended(int result);
 };
 
+// A dialog of its own window has closed: the keyboard goes back to the window
+// it was opened from. A window manager would see to it; without one (a kiosk
+// session) the window would stay inactive, its shortcuts dead, until a click.
+void _backToTheWindow(const QPointer<QWidget>& opener) {
+    if (opener && opener->window()->isVisible())
+        opener->window()->activateWindow();
+}
+
 QList<UploadFile> _readFiles(const QStringList& paths) {
     QList<UploadFile> files;
     for (const QString& path : paths) {
@@ -175,6 +183,7 @@ QCoro::Task<QList<UploadFile>> DialogFileChooser::choose(QWidget* parent, QStrin
     const QString last = settings_->value(lastFolderKey).toString();
     // One look at the folder, as the dialog takes a look at whatever it opens in.
     const QString start = !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+    const QPointer<QWidget> opener = parent;
     QPointer<QFileDialog> dialog = new QFileDialog(parent);
     dialog->setDirectory(start);
     dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -187,6 +196,7 @@ QCoro::Task<QList<UploadFile>> DialogFileChooser::choose(QWidget* parent, QStrin
     const std::unique_ptr<FileDialogWaiter> waiter = std::make_unique<FileDialogWaiter>(dialog);
     dialog->open();
     const int result = co_await qCoro(waiter.get(), &FileDialogWaiter::ended);
+    _backToTheWindow(opener);
     if (!dialog)
         co_return {};
     const QStringList paths = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
@@ -302,6 +312,7 @@ QCoro::Task<PrintOutcome> DialogPrinter::print(QWidget* parent, std::shared_ptr<
     // Without a printer of the system's (printing to a file), the user's own paper.
     if (printer->printerName().isEmpty())
         printer->setPageSize(systemPaper());
+    const QPointer<QWidget> opener = parent;
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
     dialog->setWindowTitle(QStringLiteral("Print"));
     dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
@@ -309,10 +320,13 @@ QCoro::Task<PrintOutcome> DialogPrinter::print(QWidget* parent, std::shared_ptr<
     const std::unique_ptr<PrintDialogWaiter> waiter = std::make_unique<PrintDialogWaiter>(dialog);
     dialog->open();
     const int result = co_await qCoro(waiter.get(), &PrintDialogWaiter::ended);
-    if (!dialog)
+    if (!dialog) {
+        _backToTheWindow(opener);
         co_return PrintOutcome::cancelled;
+    }
     // Gone before the printer is handed to the painting thread, so nothing else touches it.
     delete dialog.data();
+    _backToTheWindow(opener);
     if (result != QDialog::Accepted)
         co_return PrintOutcome::cancelled;
     // Laying out and painting every page (and, for a file, writing it) is

@@ -259,7 +259,7 @@ private:
         busy_ = false;
         if (sent) {
             sent_ = true;
-            toast(this, u"Thank you. The teacher will see your reason."_s);
+            toastOnReturn(page_, u"Thank you. The teacher will see your reason."_s);
             _sync();
             page_->_close();
             co_return;

@@ -165,12 +165,13 @@ void FileChip::leaveEvent(QEvent* event) {
 }
 
 // The look is the chip's by its class, whatever a page names it (a picked
-// file's chip is named "picked-file").
+// file's chip is named "picked-file"). No look of its own for the focus: the
+// focus ring shows it, and only while the keyboard is in use (a chip that got
+// the focus as its page opened is not drawn as focused).
 void FileChip::_restyle() {
     const QColor border = hover_ && pressable_ ? Brand::blue : Brand::line;
-    setStyleSheet(u"FileChip { background: %1; border: 1px solid %2; border-radius: 16px; }"
-                  u"FileChip:focus { border-color: %3; }"_s.arg(Brand::css(Brand::surface),
-                                                                Brand::css(border), Brand::css(Brand::blue)));
+    setStyleSheet(u"FileChip { background: %1; border: 1px solid %2; border-radius: 16px; }"_s.arg(
+        Brand::css(Brand::surface), Brand::css(border)));
     setLabelColour(text_, struck_ ? Brand::muted : Brand::text);
 }
 

@@ -509,6 +509,13 @@ QCoro::Task<> HandInForm::submit() {
         picked_.clear();
         removed_.clear();
         drafts_->dropHandIn(slug, id);
+        // The sending is over before the page loads the assignment again, which
+        // replaces this form: the keyboard goes back from "Cancel" to the send
+        // button, and from there to the new form's (nothing runs in between, so
+        // it cannot be pressed twice).
+        busy_ = false;
+        percent_->clear();
+        _sync();
         // The page loads the assignment again, which replaces this form.
         Done done = onDone_;
         if (done)

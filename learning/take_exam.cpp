@@ -789,7 +789,7 @@ void TakeExamPage::_done(const QString& message) {
         saver_->stop();
     _dismissConfirmation();
     _syncBanner();
-    toast(this, message);
+    toastOnReturn(this, message); // the page closes now: it shows over the test's page
     const bool closeWindow = closePending_;
     _close();
     if (closeWindow)

@@ -7,6 +7,7 @@
 #include "ui/text_role.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -131,6 +132,13 @@ Shell::~Shell() {
     delete d;
 }
 
+void Shell::takeFocus() {
+    if (auto* stack = qobject_cast<PageStack*>(d->pageArea))
+        stack->takeFocus();
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
 bool Shell::compact() const {
     return width() < compactBelow;
 }
@@ -184,6 +192,11 @@ void Shell::_build() {
     d->picker->sync(plan.showPicker ? plan.schools : QList<Institution>(), plan.slug);
 
     if (_areaKey(plan) != d->areaName || !d->pageArea) {
+        // A page that moved on by itself (or by a key pressed on it) leaves the
+        // focus in the new page, not in the top bar.
+        const bool hadFocus = d->pageArea && d->pageArea->isAncestorOf(QApplication::focusWidget());
+        if (hadFocus)
+            setFocus(Qt::OtherFocusReason); // meanwhile, so that it does not fall into the sidebar
         if (d->pageArea) {
             d->pageColumn->removeWidget(d->pageArea);
             d->pageArea->hide();
@@ -191,6 +204,8 @@ void Shell::_build() {
         }
         _makePageArea(plan);
         d->pageColumn->addWidget(d->pageArea, 1);
+        if (auto* stack = qobject_cast<PageStack*>(d->pageArea); stack && hadFocus)
+            stack->takeFocus();
     }
     d->building = false;
     if (std::exchange(d->again, false))

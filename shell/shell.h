@@ -32,6 +32,7 @@
 #include "shell/navigation.h"
 #include "ui/navigator.h"
 #include "ui/page_stack.h"
+#include "ui/refresh_area.h"
 
 #include <QDateTime>
 #include <QList>
@@ -72,6 +73,9 @@ public:
     void openChild(QWidget* from, qint64 childId) override;
     // Builds the page area afresh, so that its page fetches again.
     void refresh();
+    // The page on show was refreshed by itself (F5, the pull-down gesture): the
+    // top bar's time moves on, the page area stays.
+    void noteRefreshed();
     // The sidebar's callback: the current item goes back to its root page without
     // reloading; another item becomes the current page.
     void select(const QString& key);
@@ -125,7 +129,7 @@ private:
 QString badgeText(qint64 count);
 
 // The signed-in frame. The root gate makes one per user id.
-class Shell : public QWidget {
+class Shell : public QWidget, public RefreshWatcher {
     Q_OBJECT
 public:
     explicit Shell(Session* session, QWidget* parent = nullptr);
@@ -139,8 +143,13 @@ public:
     void open(const AppLink& link);
     // Whether the sidebar shows icons only (window narrower than 980).
     bool compact() const;
+    // The page on show takes the keyboard focus (a shell shown after the
+    // sign-in): its first control once it has loaded.
+    void takeFocus();
 
     static constexpr int compactBelow = 980;
+
+    void pageRefreshed() override { state_->noteRefreshed(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

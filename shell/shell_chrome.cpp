@@ -320,8 +320,9 @@ void NavTile::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(selectedOutline(), 1));
         painter.setBrush(selectedFill());
         painter.drawRoundedRect(box, 10, 10);
-    } else if (hovered_ || hasFocus()) {
-        painter.setPen(hasFocus() ? QPen(Brand::line, 1) : Qt::NoPen);
+    } else if (hovered_) {
+        // The focus shows by the ring alone, which a mouse user does not see.
+        painter.setPen(Qt::NoPen);
         painter.setBrush(Brand::background);
         painter.drawRoundedRect(box, 10, 10);
     }

@@ -34,6 +34,11 @@ void ShellState::refresh() {
     emit changed();
 }
 
+void ShellState::noteRefreshed() {
+    refreshedAt_ = currentTime();
+    emit changed();
+}
+
 void ShellState::select(const QString& key) {
     if (key == page_) {
         emit backToRoot();

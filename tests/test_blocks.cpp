@@ -547,6 +547,9 @@ private slots:
         QTest::newRow("two wheel clicks at the top") << u"wheel 2"_s << true;
         QTest::newRow("one wheel click at the top") << u"wheel 1"_s << false;
         QTest::newRow("wheel burst that reached the top from below") << u"wheel from below"_s << false;
+        QTest::newRow("slow wheel clicks going on against the top")
+            << u"wheel slowly past the top"_s << false;
+        QTest::newRow("wheel clicks after a rest at the top") << u"wheel after a rest"_s << true;
         QTest::newRow("trackpad pulled past the threshold") << u"trackpad 160"_s << true;
         QTest::newRow("trackpad pulled a little") << u"trackpad 60"_s << false;
         QTest::newRow("trackpad pulled and pushed back") << u"trackpad back"_s << false;
@@ -571,6 +574,22 @@ private slots:
                 for (int i = 0; i < 6; ++i)
                     wheel(viewport, {0, 120});
                 QCOMPARE(bar->value(), 0);
+            } else if (gesture == u"wheel slowly past the top"_s) {
+                // Click by click, each a burst of its own, up to the top and on.
+                bar->setValue(150);
+                for (int i = 0; i < 9; ++i) {
+                    wheel(viewport, {0, 120});
+                    QTest::qWait(260);
+                }
+                QCOMPARE(bar->value(), 0);
+            } else if (gesture == u"wheel after a rest"_s) {
+                bar->setValue(100);
+                for (int i = 0; i < 4; ++i)
+                    wheel(viewport, {0, 120});
+                QCOMPARE(bar->value(), 0);
+                QTest::qWait(700); // at rest at the top, then a deliberate pull
+                wheel(viewport, {0, 120});
+                wheel(viewport, {0, 120});
             } else {
                 for (int i = 0; i < gesture.section(u' ', 1).toInt(); ++i)
                     wheel(viewport, {0, 120});

@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -55,7 +56,13 @@ struct FocusBench {
         window.activateWindow();
     }
 
+    // The control and a little around it: a filled button's ring stands apart from it.
     QImage shot() {
+        QApplication::processEvents();
+        return window.grab(control->geometry().adjusted(-6, -6, 6, 6)).toImage();
+    }
+    // The control alone.
+    QImage inside() {
         QApplication::processEvents();
         return control->grab().toImage();
     }
@@ -68,6 +75,91 @@ QPushButton* _button(QWidget* parent, const char* property) {
     return button;
 }
 
+// Every kind of control the ring marks, as rows of a table; with `fields`, also
+// those that mark their focus themselves (text fields, drop-downs).
+void _addControlRows(bool fields) {
+    QTest::addColumn<MakeControl>("make");
+    QTest::newRow("primary button") << MakeControl([](QWidget* p) { return _button(p, "primary"); });
+    QTest::newRow("outlined button") << MakeControl([](QWidget* p) { return _button(p, nullptr); });
+    QTest::newRow("flat button") << MakeControl([](QWidget* p) { return _button(p, "flat"); });
+    QTest::newRow("red button") << MakeControl([](QWidget* p) {
+        auto* button = _button(p, nullptr);
+        Brand::fillButton(button, Brand::Accent::red);
+        return button;
+    });
+    QTest::newRow("button with a colour of its own") << MakeControl([](QWidget* p) {
+        auto* button = new QPushButton(u"Suspend"_s, p);
+        button->setStyleSheet(u"QPushButton { background: #B42318; color: white; border: none; }"_s);
+        return button;
+    });
+    QTest::newRow("sign-in button") << MakeControl(
+        [](QWidget* p) { return AuthStyle::primaryButton(u"Sign in"_s, p); });
+    QTest::newRow("link") << MakeControl(
+        [](QWidget* p) { return AuthStyle::linkButton(u"Forgot password?"_s, p); });
+    QTest::newRow("icon button") << MakeControl([](QWidget* p) {
+        auto* button = new QToolButton(p);
+        button->setIcon(Brand::icon(u"arrow_back"_s, Brand::ink, 22));
+        button->setAutoRaise(true);
+        button->setFixedSize(36, 36);
+        return button;
+    });
+    QTest::newRow("tick box") << MakeControl([](QWidget* p) { return new QCheckBox(u"Remember me"_s, p); });
+    QTest::newRow("ticked box") << MakeControl([](QWidget* p) {
+        auto* box = new QCheckBox(u"Remember me"_s, p);
+        box->setChecked(true);
+        return box;
+    });
+    QTest::newRow("radio button") << MakeControl([](QWidget* p) { return new QRadioButton(u"Ill"_s, p); });
+    QTest::newRow("row") << MakeControl([](QWidget* p) {
+        Row row;
+        row.icon = u"assignment"_s;
+        row.title = u"Essay on rivers"_s;
+        auto* w = new RowWidget(row, nullptr, p);
+        w->setClickable(true);
+        return w;
+    });
+    QTest::newRow("list of rows") << MakeControl([](QWidget* p) {
+        auto* list = new RowList(nullptr, p);
+        Row row;
+        row.title = u"Essay on rivers"_s;
+        list->rowModel()->setRows({row, row});
+        list->setMinimumHeight(140);
+        return list;
+    });
+    QTest::newRow("sidebar item") << MakeControl([](QWidget* p) {
+        return new ShellChrome::NavTile(NavItem{u"home"_s, u"Home"_s, u"dashboard"_s}, false, false, p);
+    });
+    QTest::newRow("selected sidebar item") << MakeControl([](QWidget* p) {
+        return new ShellChrome::NavTile(NavItem{u"home"_s, u"Home"_s, u"dashboard"_s}, true, false, p);
+    });
+    QTest::newRow("range chip") << MakeControl([](QWidget* p) { return new RangeChip(u"30d"_s, false, p); });
+    QTest::newRow("selected range chip")
+        << MakeControl([](QWidget* p) { return new RangeChip(u"30d"_s, true, p); });
+    QTest::newRow("file chip") << MakeControl([](QWidget* p) {
+        auto* chip = new FileChip(u"description"_s, u"notes.pdf"_s, p);
+        chip->setPressable(true);
+        return chip;
+    });
+    QTest::newRow("dashboard row") << MakeControl([](QWidget* p) {
+        auto* row = RowWidget::inPanel(nullptr, u"Greenfield Academy"_s, u"312 learners"_s, nullptr,
+                                       RowSpacing::panel, p);
+        row->setClickable(true);
+        return row;
+    });
+    QTest::newRow("figure card") << MakeControl([](QWidget* p) {
+        return new KpiCard(
+            u"groups"_s, Tone::neutral, u"312"_s, u"Learners"_s, {}, std::nullopt, [] {}, p);
+    });
+    if (!fields)
+        return;
+    QTest::newRow("text field") << MakeControl([](QWidget* p) { return new QLineEdit(p); });
+    QTest::newRow("drop-down") << MakeControl([](QWidget* p) {
+        auto* combo = new QComboBox(p);
+        combo->addItems({u"All"_s, u"Open"_s});
+        return combo;
+    });
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(MakeControl)
@@ -75,90 +167,7 @@ Q_DECLARE_METATYPE(MakeControl)
 class TestFocusVisible : public QObject {
     Q_OBJECT
 private slots:
-    void focusedLooksDifferent_data() {
-        QTest::addColumn<MakeControl>("make");
-        QTest::newRow("primary button") << MakeControl([](QWidget* p) { return _button(p, "primary"); });
-        QTest::newRow("outlined button") << MakeControl([](QWidget* p) { return _button(p, nullptr); });
-        QTest::newRow("flat button") << MakeControl([](QWidget* p) { return _button(p, "flat"); });
-        QTest::newRow("red button") << MakeControl([](QWidget* p) {
-            auto* button = _button(p, nullptr);
-            Brand::fillButton(button, Brand::Accent::red);
-            return button;
-        });
-        QTest::newRow("button with a colour of its own") << MakeControl([](QWidget* p) {
-            auto* button = new QPushButton(u"Suspend"_s, p);
-            button->setStyleSheet(u"QPushButton { background: #B42318; color: white; border: none; }"_s);
-            return button;
-        });
-        QTest::newRow("sign-in button")
-            << MakeControl([](QWidget* p) { return AuthStyle::primaryButton(u"Sign in"_s, p); });
-        QTest::newRow("link") << MakeControl(
-            [](QWidget* p) { return AuthStyle::linkButton(u"Forgot password?"_s, p); });
-        QTest::newRow("icon button") << MakeControl([](QWidget* p) {
-            auto* button = new QToolButton(p);
-            button->setIcon(Brand::icon(u"arrow_back"_s, Brand::ink, 22));
-            button->setAutoRaise(true);
-            button->setFixedSize(36, 36);
-            return button;
-        });
-        QTest::newRow("tick box") << MakeControl(
-            [](QWidget* p) { return new QCheckBox(u"Remember me"_s, p); });
-        QTest::newRow("ticked box") << MakeControl([](QWidget* p) {
-            auto* box = new QCheckBox(u"Remember me"_s, p);
-            box->setChecked(true);
-            return box;
-        });
-        QTest::newRow("radio button")
-            << MakeControl([](QWidget* p) { return new QRadioButton(u"Ill"_s, p); });
-        QTest::newRow("row") << MakeControl([](QWidget* p) {
-            Row row;
-            row.icon = u"assignment"_s;
-            row.title = u"Essay on rivers"_s;
-            auto* w = new RowWidget(row, nullptr, p);
-            w->setClickable(true);
-            return w;
-        });
-        QTest::newRow("list of rows") << MakeControl([](QWidget* p) {
-            auto* list = new RowList(nullptr, p);
-            Row row;
-            row.title = u"Essay on rivers"_s;
-            list->rowModel()->setRows({row, row});
-            list->setMinimumHeight(140);
-            return list;
-        });
-        QTest::newRow("sidebar item") << MakeControl([](QWidget* p) {
-            return new ShellChrome::NavTile(NavItem{u"home"_s, u"Home"_s, u"dashboard"_s}, false, false, p);
-        });
-        QTest::newRow("selected sidebar item") << MakeControl([](QWidget* p) {
-            return new ShellChrome::NavTile(NavItem{u"home"_s, u"Home"_s, u"dashboard"_s}, true, false, p);
-        });
-        QTest::newRow("range chip") << MakeControl(
-            [](QWidget* p) { return new RangeChip(u"30d"_s, false, p); });
-        QTest::newRow("selected range chip")
-            << MakeControl([](QWidget* p) { return new RangeChip(u"30d"_s, true, p); });
-        QTest::newRow("file chip") << MakeControl([](QWidget* p) {
-            auto* chip = new FileChip(u"description"_s, u"notes.pdf"_s, p);
-            chip->setPressable(true);
-            return chip;
-        });
-        QTest::newRow("dashboard row") << MakeControl([](QWidget* p) {
-            auto* row = RowWidget::inPanel(nullptr, u"Greenfield Academy"_s, u"312 learners"_s, nullptr,
-                                           RowSpacing::panel, p);
-            row->setClickable(true);
-            return row;
-        });
-        QTest::newRow("figure card") << MakeControl([](QWidget* p) {
-            return new KpiCard(
-                u"groups"_s, Tone::neutral, u"312"_s, u"Learners"_s, {}, std::nullopt, [] {}, p);
-        });
-        QTest::newRow("text field") << MakeControl([](QWidget* p) { return new QLineEdit(p); });
-        QTest::newRow("drop-down") << MakeControl([](QWidget* p) {
-            auto* combo = new QComboBox(p);
-            combo->addItems({u"All"_s, u"Open"_s});
-            return combo;
-        });
-    }
-
+    void focusedLooksDifferent_data() { _addControlRows(true); }
     void focusedLooksDifferent() {
         QFETCH(MakeControl, make);
         FocusBench bench(make);
@@ -176,6 +185,125 @@ private slots:
         QCOMPARE(bench.shot(), unfocused);
     }
 
+    // Focus the program moves while the mouse is in use (a page's first control
+    // as the page opens) leaves every control looking as it did: nothing of its
+    // own shows the focus then, any more than the ring does.
+    void programFocusAfterTheMouseShowsNothing_data() { _addControlRows(false); }
+    void programFocusAfterTheMouseShowsNothing() {
+        QFETCH(MakeControl, make);
+        FocusBench bench(make);
+        QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+        QTest::mouseClick(bench.elsewhere, Qt::LeftButton);
+        QTRY_VERIFY(bench.elsewhere->hasFocus());
+        const QImage unfocused = bench.shot();
+        bench.control->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(bench.control->hasFocus());
+        QVERIFY(!FocusRing::isShownOn(bench.control));
+        QCOMPARE(bench.shot(), unfocused);
+    }
+
+    // A button filled with a colour shows the ring alone, a little apart from it:
+    // nothing of the button itself changes (no light band inside its edge).
+    void filledButtonsShowTheRingAroundThem_data() {
+        QTest::addColumn<MakeControl>("make");
+        QTest::newRow("primary button") << MakeControl([](QWidget* p) { return _button(p, "primary"); });
+        QTest::newRow("red button") << MakeControl([](QWidget* p) {
+            auto* button = new QPushButton(u"Suspend"_s, p);
+            Brand::fillButton(button, Brand::Accent::red);
+            return button;
+        });
+        QTest::newRow("button with a colour of its own") << MakeControl([](QWidget* p) {
+            auto* button = new QPushButton(u"Suspend"_s, p);
+            button->setStyleSheet(u"QPushButton { background: #B42318; color: white; border: none; }"_s);
+            return button;
+        });
+        QTest::newRow("sign-in button")
+            << MakeControl([](QWidget* p) { return AuthStyle::primaryButton(u"Sign in"_s, p); });
+        QTest::newRow("chosen range chip")
+            << MakeControl([](QWidget* p) { return new RangeChip(u"30d"_s, true, p); });
+        QTest::newRow("decision button") << MakeControl([](QWidget* p) {
+            auto* button = colouredButton(u"Approve"_s, u"check_circle"_s, Brand::Accent::green, true);
+            button->setParent(p);
+            return button;
+        });
+    }
+
+    void filledButtonsShowTheRingAroundThem() {
+        QFETCH(MakeControl, make);
+        FocusBench bench(make);
+        QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+        bench.elsewhere->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(bench.elsewhere->hasFocus());
+        const QImage plain = bench.inside();
+        QTest::keyClick(bench.elsewhere, Qt::Key_Tab); // a real Tab: the style marks keyboard focus too
+        QTRY_VERIFY(FocusRing::isShownOn(bench.control));
+        QCOMPARE(bench.inside(), plain);
+        // The ring: blue, three pixels out from the button's left edge, level with its middle.
+        const QImage around = bench.shot();
+        QCOMPARE(around.pixelColor(6 - 3, around.height() / 2), Brand::blue);
+        QVERIFY(around.pixelColor(6 - 1, around.height() / 2) != Brand::blue); // a gap
+    }
+
+    // A filled button that fills the box it is in (the decisions of an
+    // application) is ringed in the nearest box around it with room, whole.
+    void ringAroundAFilledButtonFillingItsBox() {
+        QWidget window;
+        auto* outer = new QVBoxLayout(&window);
+        outer->setContentsMargins(20, 20, 20, 20);
+        auto* box = new QWidget(&window);
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* before = new QLineEdit(&window);
+        outer->addWidget(before);
+        auto* button = _button(box, "primary");
+        column->addWidget(button);
+        outer->addWidget(box);
+        window.resize(400, 200);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(before->hasFocus());
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTRY_VERIFY(FocusRing::isShownOn(button));
+        QApplication::processEvents();
+        const QRect at(button->mapTo(&window, QPoint(0, 0)), button->size());
+        const QImage shot = window.grab().toImage();
+        // Blue three pixels out on every side.
+        QCOMPARE(shot.pixelColor(at.left() - 3, at.center().y()), Brand::blue);
+        QCOMPARE(shot.pixelColor(at.right() + 3, at.center().y()), Brand::blue);
+        QCOMPARE(shot.pixelColor(at.center().x(), at.top() - 3), Brand::blue);
+        QCOMPARE(shot.pixelColor(at.center().x(), at.bottom() + 3), Brand::blue);
+    }
+
+    // After a mouse action no ring shows: a click on a control that had one
+    // takes it away, and a click that hides the focused control (Qt then hands
+    // the focus on "by Tab") shows none on the next. A key brings it back.
+    void noRingAfterAMouseAction() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* first = new QPushButton(u"Hide me"_s, &window);
+        auto* second = new QPushButton(u"Next"_s, &window);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        QObject::connect(first, &QPushButton::clicked, first, &QWidget::hide);
+        window.resize(300, 200);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Shift);
+        second->setFocus(Qt::TabFocusReason);
+        first->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(FocusRing::isShownOn(first));
+        QTest::mousePress(first, Qt::LeftButton);
+        QVERIFY(!FocusRing::isShownOn(first));
+        QTest::mouseRelease(first, Qt::LeftButton);
+        QTRY_VERIFY(second->hasFocus());
+        QVERIFY(!FocusRing::isShownOn(second));
+        QTest::keyClick(second, Qt::Key_Right);
+        QVERIFY(FocusRing::isShownOn(second));
+    }
+
     // A click gives a button the focus without the ring, as elsewhere on the
     // desktop; Tab afterwards shows it.
     void noRingAfterAClick() {
@@ -189,6 +317,31 @@ private slots:
         QTest::keyClick(bench.elsewhere, Qt::Key_Tab);
         QTRY_VERIFY(bench.control->hasFocus());
         QVERIFY(FocusRing::isShownOn(bench.control));
+    }
+
+    // A dialog in a window of its own (the file chooser, the print dialog)
+    // opened with the keyboard and closed with Escape: the ring is back on the
+    // control that opened it.
+    void theRingComesBackAfterADialogWindow() {
+        FocusBench bench([](QWidget* p) { return _button(p, nullptr); });
+        QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+        bench.elsewhere->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bench.elsewhere, Qt::Key_Tab);
+        QTRY_VERIFY(FocusRing::isShownOn(bench.control));
+        auto* dialog = new QDialog(&bench.window);
+        auto* field = new QLineEdit(dialog);
+        dialog->resize(200, 80);
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTRY_VERIFY(field->hasFocus());
+        QVERIFY(!FocusRing::isShownOn(bench.control));
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
+        bench.window.activateWindow(); // as the program does when its dialog windows close
+        QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+        QTRY_VERIFY(bench.control->hasFocus());
+        QTRY_VERIFY(FocusRing::isShownOn(bench.control));
+        delete dialog;
     }
 
     // Focus moved by the program (a dialog giving it back to the button that

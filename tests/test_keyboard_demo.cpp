@@ -11,6 +11,7 @@
 #include "support/harness.h"
 #include "ui/focus_ring.h"
 #include "ui/page_stack.h"
+#include "ui/row_list.h"
 #include "ui/spinner.h"
 #include "ui/tab_order.h"
 
@@ -34,8 +35,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Fields and drop-downs show the focus with their border, everything else with the ring.
+// Fields and drop-downs show the focus with their border, a list with the ring
+// around its current row, everything else with the ring.
 bool _showsFocus(QWidget* w) {
+    if (auto* list = qobject_cast<RowList*>(w))
+        return list->showsCurrent() && list->currentIndex().isValid();
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
         qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w))
         return true;

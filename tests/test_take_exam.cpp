@@ -871,8 +871,8 @@ private slots:
         QCOMPARE(_submits().size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(_submits().size(), 3, 15000);
         QTRY_VERIFY(!page_);
-        QCOMPARE(noticeTexts(window_), QStringList({u"The service is busy."_s,
-                                                    u"Time is up. Your answers have been handed in."_s}));
+        // The refusal's notice went with the test's page; the outcome shows over the page below.
+        QTRY_COMPARE(noticeTexts(window_), QStringList({u"Time is up. Your answers have been handed in."_s}));
     }
 
     // When the time runs out with an answer the service would not take, the

@@ -3,6 +3,7 @@
 #include "ui/announce.h"
 #include "ui/enter_key.h"
 #include "ui/form_errors.h"
+#include "ui/page_stack.h"
 #include "ui/text_color.h"
 #include "ui/theme.h"
 
@@ -60,6 +61,11 @@ public:
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, [this] { _expired(); });
         window->installEventFilter(this);
+        // Where the keyboard came from when it went onto a notice's actions.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (current_ && now && current_->isAncestorOf(now) && !(old && current_->isAncestorOf(old)))
+                focusBefore_ = old;
+        });
     }
 
     static NoticeQueue* of(QWidget* window) {
@@ -67,9 +73,12 @@ public:
         return queue ? queue : new NoticeQueue(window);
     }
 
-    void add(const QString& text, QList<NoticeAction> actions) {
-        waiting_.append({text, std::move(actions)});
-        if (!current_)
+    // A notice of `page`: it shows only while that page is open.
+    void add(const QString& text, QList<NoticeAction> actions, QWidget* page) {
+        connect(page, &QObject::destroyed, this, &NoticeQueue::_pageClosed, Qt::UniqueConnection);
+        waiting_.append({text, std::move(actions), page});
+        // Never more than one waits: the one on show makes way for it.
+        if (!current_ || waiting_.size() > 1)
             _next();
     }
 
@@ -79,9 +88,12 @@ public:
         _next();
     }
 
+    bool hasFocus() const { return current_ && current_->isAncestorOf(QApplication::focusWidget()); }
+
     QStringList texts() const {
         QStringList all;
-        if (current_)
+        // What is on show: a notice whose page has closed is hidden at once.
+        if (current_ && !current_->isHidden())
             all.append(currentText_);
         for (const Waiting& notice : waiting_)
             all.append(notice.text);
@@ -99,7 +111,24 @@ private:
     struct Waiting {
         QString text;
         QList<NoticeAction> actions;
+        QPointer<QWidget> page; // the page that asked for it
     };
+
+    // A page has closed: its notices go, the one on show at once. The next one
+    // shows in a moment: the page may be going with the whole window. (A widget
+    // says it is destroyed before pointers to it are cleared: compared by address.)
+    void _pageClosed(QObject* page) {
+        waiting_.removeIf([page](const Waiting& notice) { return notice.page.data() == page; });
+        if (!current_ || currentPage_.data() != page)
+            return;
+        currentPage_ = nullptr;
+        _giveBackFocus();
+        current_->hide();
+        QTimer::singleShot(0, this, [this] {
+            if (current_ && !currentPage_)
+                _next();
+        });
+    }
 
     // A notice with actions stays while the pointer or the keyboard is on it.
     void _expired() {
@@ -110,8 +139,27 @@ private:
         _next();
     }
 
+    // The keyboard is on the notice that goes (an action pressed, its page
+    // closed): it goes back to where it came from, else into the page on show,
+    // never on to the top bar.
+    void _giveBackFocus() {
+        if (!hasFocus())
+            return;
+        QWidget* back = focusBefore_;
+        if (back && back->window() == window_ && back->isVisible() && back->isEnabled()) {
+            back->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        for (PageStack* stack : window_->findChildren<PageStack*>())
+            if (stack->isVisible()) {
+                stack->takeFocus();
+                return;
+            }
+    }
+
     void _next() {
         if (current_) {
+            _giveBackFocus();
             current_->hide();
             current_->deleteLater();
             current_ = nullptr;
@@ -120,6 +168,7 @@ private:
             return;
         Waiting notice = waiting_.takeFirst();
         currentText_ = notice.text;
+        currentPage_ = notice.page;
         current_ = notice.actions.isEmpty() ? _plain(notice.text) : _withActions(notice.text, notice.actions);
         // Screen readers say it as it appears, wherever the user is.
         Announce::mark(current_, Announce::Kind::alert);
@@ -195,6 +244,8 @@ private:
     QWidget* window_;
     QPointer<QWidget> current_;
     QString currentText_;
+    QPointer<QWidget> currentPage_;
+    QPointer<QWidget> focusBefore_;
     QList<Waiting> waiting_;
     QTimer timer_;
 };
@@ -283,6 +334,11 @@ QPushButton* Dialog::addButton(const QString& text, bool filled, const QString& 
 void Dialog::open() {
     if (QWidget* window = parentWidget())
         previousFocus_ = window->focusWidget();
+    if (PageStack* stack = PageStack::of(previousFocus_)) {
+        previousStack_ = stack;
+        previousPage_ = stack->pageOf(previousFocus_);
+        previousSpot_ = FocusKeeper::spotOf(previousFocus_, previousPage_);
+    }
     _fitWindow();
     show();
     raise();
@@ -309,7 +365,11 @@ void Dialog::done(int result) {
         return;
     finished_ = true;
     hide();
-    if (previousFocus_)
+    if (previousFocus_ && previousFocus_->isVisible() && previousFocus_->isEnabled())
+        previousFocus_->setFocus(Qt::OtherFocusReason);
+    else if (previousStack_ && previousPage_)
+        previousStack_->giveFocusBack(previousPage_, previousSpot_);
+    else if (previousFocus_)
         previousFocus_->setFocus(Qt::OtherFocusReason);
     emit finished(result);
     deleteLater();
@@ -571,10 +631,51 @@ void toast(QWidget* context, const QString& text) {
     toast(context, text, {});
 }
 
+namespace {
+
+// The page a notice belongs to: the page of the page stack that `context` is
+// on (not the part of it that asked, which the page may rebuild), else `context`.
+QWidget* _noticePage(QWidget* context) {
+    if (PageStack* stack = PageStack::of(context))
+        if (QWidget* page = stack->pageOf(context))
+            return page;
+    return context;
+}
+
+} // namespace
+
 void toast(QWidget* context, const QString& text, QList<NoticeAction> actions) {
     if (!context)
         return;
-    NoticeQueue::of(context->window())->add(text, std::move(actions));
+    QWidget* page = _noticePage(context);
+    NoticeQueue::of(context->window())->add(text, std::move(actions), page);
+}
+
+namespace {
+// For the page below one closing: hidden now, shown again in a moment.
+void _toastOn(QWidget* page, const QString& text) {
+    NoticeQueue::of(page->window())->add(text, {}, _noticePage(page));
+}
+} // namespace
+
+void toastOnReturn(QWidget* page, const QString& text) {
+    if (!page)
+        return;
+    PageStack* stack = PageStack::of(page);
+    QWidget* below = stack ? stack->pageBelow(stack->pageOf(page)) : nullptr;
+    if (!below && stack && stack->pageOf(page) != stack->root())
+        below = stack; // nothing below it: the page area itself
+    if (below)
+        _toastOn(below, text);
+    else
+        toast(page, text);
+}
+
+bool noticeHasFocus(QWidget* window) {
+    if (!window)
+        return false;
+    auto* queue = window->window()->findChild<NoticeQueue*>(u"notices"_s, Qt::FindDirectChildrenOnly);
+    return queue && queue->hasFocus();
 }
 
 QStringList noticeTexts(QWidget* window) {

@@ -22,6 +22,7 @@
 // Escape, or clicking its scrim (Dialog::dismiss()).
 
 #include "orlavi_export.h"
+#include "ui/focus_keeper.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -86,6 +87,11 @@ private:
     QVBoxLayout* content_;
     class QHBoxLayout* buttons_;
     QPointer<QWidget> previousFocus_;
+    // The page under the dialog and the focus's place on it, for when the page
+    // was rebuilt while the dialog was open (a decision saved from it).
+    QPointer<class PageStack> previousStack_;
+    QPointer<QWidget> previousPage_;
+    FocusKeeper::Spot previousSpot_;
     bool finished_ = false;
     bool busy_ = false;
 };
@@ -154,9 +160,16 @@ struct SecretText {
 QCoro::Task<std::optional<QString>> askSecret(QWidget* context, SecretText text);
 
 // A short notice near the bottom of `context`'s window, 480 wide, gone by itself
-// after about 4 seconds; notices asked for while one shows follow it in order.
-// Returns at once.
+// after about 4 seconds; notices asked for while one shows follow it in order,
+// but never more than one waits (the one on show then makes way). A notice
+// belongs to the page `context` is on and shows only while that page is open:
+// when the page closes (its back action, a page area made afresh, signed out
+// after a 401) its notices go, the one on show at once. Returns at once.
 void toast(QWidget* context, const QString& text);
+
+// The notice of a page that closes itself right after (a reason sent, a test
+// handed in): it belongs to the page the user comes back to.
+void toastOnReturn(QWidget* page, const QString& text);
 
 // A button of a notice ("Open", "Show in folder"); pressing it closes the notice.
 struct NoticeAction {
@@ -168,6 +181,9 @@ struct NoticeAction {
 // The same with buttons at its right, reached with Tab like any control. It
 // stays twice as long, and while the pointer or the keyboard is on it.
 void toast(QWidget* context, const QString& text, QList<NoticeAction> actions);
+
+// Whether the keyboard is on the notice on show over `window` (one of its actions).
+bool noticeHasFocus(QWidget* window);
 
 // For tests: the notice on show and those waiting, in order, over `window`; and
 // how long each stays (restored by passing 0).

@@ -1,17 +1,27 @@
 #include "ui/page_stack.h"
 #include "ui/text_role.h"
 
+#include "ui/dialogs.h"
+#include "ui/focus_keeper.h"
 #include "ui/theme.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,6 +46,7 @@ struct Entry {
     // slots were first set.
     QList<QPair<QString, QPointer<QWidget>>> trailing;
     std::optional<AppLink> link;
+    FocusKeeper::Spot openerFocus; // where the focus was on the page below when this one opened
 };
 
 } // namespace
@@ -48,6 +59,10 @@ struct PageStack::Private {
     QPointer<QWidget> root;
     std::vector<Entry> entries;
     bool backRunning = false;
+    FocusKeeper* keeper = nullptr;
+    QShortcut* backKey = nullptr;
+
+    QWidget* top() const { return entries.empty() ? root.data() : entries.back().page.data(); }
 };
 
 PageStack::PageStack(QWidget* parent)
@@ -97,18 +112,26 @@ PageStack::PageStack(QWidget* parent)
     for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Back))
         if (!backKeys.contains(key))
             backKeys.append(key);
-    auto* backKey = new QShortcut(this);
-    backKey->setKeys(backKeys);
-    backKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(backKey, &QShortcut::activated, this, [this] {
-        if (depth() > 0)
+    // They work wherever the focus is in the window (the sidebar, the top bar, a
+    // page that is reloading), while a page is open on top and no dialog is.
+    d->backKey = new QShortcut(this);
+    d->backKey->setKeys(backKeys);
+    d->backKey->setContext(Qt::WindowShortcut);
+    d->backKey->setEnabled(false);
+    connect(d->backKey, &QShortcut::activated, this, [this] {
+        if (depth() > 0 && !Dialog::current(window()))
             back();
     });
+    connect(this, &PageStack::depthChanged, d->backKey,
+            [this](int depth) { d->backKey->setEnabled(depth > 0); });
+    d->keeper = new FocusKeeper(this, [this] { return d->top(); });
     qApp->installEventFilter(this);
 }
 
 PageStack::~PageStack() {
     qApp->removeEventFilter(this);
+    delete d->keeper; // before the pages go: it asks for the page on show
+    d->keeper = nullptr;
     // Openers waiting on pages that die with the stack are released; they check
     // that they are still shown before touching anything.
     auto entries = std::move(d->entries);
@@ -129,19 +152,58 @@ PageStack* PageStack::of(QWidget* widget) {
 
 void PageStack::setRoot(QWidget* root) {
     popToRoot();
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+    FocusKeeper::Pause pause(d->keeper);
+    FocusKeeper::Spot spot = FocusKeeper::spotOf(QApplication::focusWidget(), d->root);
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
     if (d->root) {
         d->pages->removeWidget(d->root);
+        d->root->hide();
         d->root->deleteLater();
     }
     d->root = root;
     if (root) {
         d->pages->addWidget(root);
         d->pages->setCurrentWidget(root);
+        if (hadFocus)
+            d->keeper->hold(root, std::move(spot));
     }
+}
+
+void PageStack::takeFocus() {
+    if (QWidget* page = d->top())
+        d->keeper->hold(page, {});
+}
+
+void PageStack::giveFocusBack(QWidget* page, FocusKeeper::Spot spot) {
+    if (page && page == d->top() && page->isVisible())
+        d->keeper->hold(page, std::move(spot));
 }
 
 QWidget* PageStack::root() const {
     return d->root;
+}
+
+QWidget* PageStack::pageOf(const QWidget* widget) const {
+    const QWidget* host = d->pages->parentWidget();
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->parentWidget() == host) {
+            if (w == d->root)
+                return d->root;
+            for (const Entry& e : d->entries)
+                if (e.page == w)
+                    return e.page;
+            return nullptr;
+        }
+    return nullptr;
+}
+
+QWidget* PageStack::pageBelow(const QWidget* page) const {
+    for (std::size_t i = 0; i < d->entries.size(); ++i)
+        if (d->entries[i].page == page)
+            return i == 0 ? d->root.data() : d->entries[i - 1].page.data();
+    return nullptr;
 }
 
 int PageStack::depth() const {
@@ -150,23 +212,96 @@ int PageStack::depth() const {
 
 QCoro::Task<bool> PageStack::push(QWidget* page, QString title, std::optional<AppLink> link) {
     auto* closer = new Closer;
-    d->entries.push_back({page, title, closer, {}, std::move(link)});
-    _showTrailing();
-    d->pages->addWidget(page);
-    d->pages->setCurrentWidget(page);
-    d->title->setText(title);
-    d->titleBar->show();
-    page->setFocus();
+    FocusKeeper::Spot below = FocusKeeper::spotOf(QApplication::focusWidget(), d->top());
+    d->entries.push_back({page, title, closer, {}, std::move(link), std::move(below)});
+    {
+        // The page below goes out of sight with the focus: the new page takes it
+        // and gives it to its first control once that shows. Meanwhile the stack
+        // holds it, so that it never leaves the page area.
+        FocusKeeper::Pause pause(d->keeper);
+        setFocus(Qt::OtherFocusReason);
+        _showTrailing();
+        d->pages->addWidget(page);
+        d->pages->setCurrentWidget(page);
+        d->title->setText(title);
+        d->titleBar->show();
+    }
+    d->keeper->hold(page, {});
     emit depthChanged(depth());
     const bool byBack = co_await qCoro(closer, &Closer::closed);
     co_return byBack;
 }
 
+namespace {
+
+// Keys that a control of this kind uses itself: text, drop-downs and lists.
+bool _usesPageKeys(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// The scrolling part of `page` that `focus` is in, else the largest one shown.
+QAbstractScrollArea* _scrollerOf(QWidget* page, QWidget* focus) {
+    for (QWidget* w = focus; w && w != page; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w); area && page->isAncestorOf(area))
+            return area;
+    QAbstractScrollArea* best = nullptr;
+    for (auto* area : page->findChildren<QScrollArea*>())
+        if (area->isVisible() && (!best || area->width() * area->height() > best->width() * best->height()))
+            best = area;
+    return best;
+}
+
+} // namespace
+
+// Page Up, Page Down, Home and End scroll the page on show from wherever the
+// focus is, unless it is in something that uses them itself.
+bool PageStack::_scrollKey(QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::NoModifier &&
+        !(mods == Qt::ControlModifier && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)))
+        return false;
+    QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+    switch (key->key()) {
+    case Qt::Key_PageUp:
+        action = QAbstractSlider::SliderPageStepSub;
+        break;
+    case Qt::Key_PageDown:
+        action = QAbstractSlider::SliderPageStepAdd;
+        break;
+    case Qt::Key_Home:
+        action = QAbstractSlider::SliderToMinimum;
+        break;
+    case Qt::Key_End:
+        action = QAbstractSlider::SliderToMaximum;
+        break;
+    default:
+        return false;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* page = d->top();
+    if (!page || !isVisible() || (focus && _usesPageKeys(focus)) || Dialog::current(window()))
+        return false;
+    QAbstractScrollArea* scroller = _scrollerOf(page, focus);
+    if (!scroller)
+        return false;
+    scroller->verticalScrollBar()->triggerAction(action);
+    return true;
+}
+
 bool PageStack::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget() &&
+        watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window()) {
+        if (_scrollKey(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
     if (event->type() == QEvent::MouseButtonRelease && depth() > 0) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);
-        if (mouse->button() == Qt::BackButton && w && (w == this || isAncestorOf(w))) {
+        // The mouse's back button, anywhere in the window while no dialog is open.
+        if (mouse->button() == Qt::BackButton && w && w->window() == window() && isVisible() &&
+            !Dialog::current(window())) {
             back();
             return true;
         }
@@ -174,28 +309,54 @@ bool PageStack::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool PageStack::focusNextPrevChild(bool next) {
+    // Qt asks this when the focused control of a page is hidden or disabled: the
+    // page keeps the focus rather than the next control of the window.
+    if (d->keeper && d->keeper->keepFallen())
+        return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
 void PageStack::_closeTop(bool byBack) {
     if (d->entries.empty())
         return;
     Entry top = d->entries.back();
     d->entries.pop_back();
-    for (const auto& [slot, widget] : top.trailing)
-        if (widget)
-            widget->deleteLater();
-    _showTrailing();
-    if (top.page) {
-        d->pages->removeWidget(top.page);
-        top.page->deleteLater();
+    // The focus goes back to where it was on the page below, unless the user had
+    // put it outside the pages (the sidebar, the top bar). A notice of the page
+    // goes with it, so the keyboard on its actions goes back too.
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget()) || noticeHasFocus(window());
+    {
+        FocusKeeper::Pause pause(d->keeper);
+        if (hadFocus)
+            setFocus(Qt::OtherFocusReason);
+        for (const auto& [slot, widget] : top.trailing)
+            if (widget)
+                widget->deleteLater();
+        _showTrailing();
+        if (d->entries.empty()) {
+            d->titleBar->hide();
+            if (d->root)
+                d->pages->setCurrentWidget(d->root);
+        } else {
+            const Entry& below = d->entries.back();
+            d->title->setText(below.title);
+            if (below.page)
+                d->pages->setCurrentWidget(below.page);
+        }
+        if (top.page) {
+            d->pages->removeWidget(top.page);
+            top.page->hide();
+            top.page->deleteLater();
+        }
     }
-    if (d->entries.empty()) {
-        d->titleBar->hide();
-        if (d->root)
-            d->pages->setCurrentWidget(d->root);
-    } else {
-        const Entry& below = d->entries.back();
-        d->title->setText(below.title);
-        if (below.page)
-            d->pages->setCurrentWidget(below.page);
+    if (hadFocus) {
+        QWidget* below = d->top();
+        QWidget* same = top.openerFocus.widget;
+        if (same && below && below->isAncestorOf(same) && same->isVisible() && same->isEnabled())
+            FocusKeeper::give(same, top.openerFocus);
+        else if (below)
+            d->keeper->hold(below, top.openerFocus);
     }
     emit depthChanged(depth());
     if (top.closer) {

@@ -16,6 +16,7 @@
 //   if (back) ... reload
 
 #include "platform/app_link.h"
+#include "ui/focus_keeper.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -41,6 +42,11 @@ public:
     void setRoot(QWidget* root); // takes ownership; replaces everything
     QWidget* root() const;
     int depth() const; // pages above the root
+    // The page (the root or one opened on top) that `widget` is on; null when
+    // none (the title bar).
+    QWidget* pageOf(const QWidget* widget) const;
+    // The page shown when `page` closes: the one below it; null for the root.
+    QWidget* pageBelow(const QWidget* page) const;
 
     // Shows `page` above the current top with a title bar (title and back action);
     // takes ownership. Completes when the page has closed: true after its back
@@ -61,6 +67,13 @@ public:
     std::optional<AppLink> link() const;
     // Closes every pushed page without asking, leaving the root as it is.
     void popToRoot();
+    // The page on show takes the keyboard focus and gives it to its first
+    // control once that shows (a page area made afresh while the focus was in
+    // the one it replaces).
+    void takeFocus();
+    // `page`, when it is on show, takes the focus and gives it to the control at
+    // `spot` once that shows (a dialog closing over a page rebuilt under it).
+    void giveFocusBack(QWidget* page, FocusKeeper::Spot spot);
 
     // A pushed page's title bar: a new title, and widgets at the right of the
     // title (a countdown, "Add to calendar", "Print"), shown while the page is
@@ -78,8 +91,10 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    bool _scrollKey(class QKeyEvent* key);
     void _closeTop(bool byBack);
     void _closeTop();
     void _showTrailing();

@@ -18,6 +18,10 @@ constexpr qreal restPull = 64;        // where the indicator spins during a refr
 constexpr qreal notchPull = 36;       // one click of a mouse wheel
 constexpr qreal dragResistance = 0.5; // trackpad pixels per pixel of pull
 constexpr int wheelIdleMs = 220;
+// A pull starts only from a page that has rested at the top this long: a wheel
+// that brings the page up to the top, or keeps turning against it, is scrolling,
+// not asking for a refresh.
+constexpr int restAtTopMs = 500;
 } // namespace
 
 // The round indicator that slides down from the top: an arc that grows with the
@@ -84,6 +88,7 @@ RefreshArea::RefreshArea(QWidget* parent)
     keepContentSteady(this);
     indicator_->hide();
 
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { moved_.start(); });
     wheelIdle_.setSingleShot(true);
     wheelIdle_.setInterval(wheelIdleMs);
     connect(&wheelIdle_, &QTimer::timeout, this, [this] { _release(); });
@@ -129,6 +134,13 @@ QCoro::Task<> RefreshArea::_runRefresh() {
     _setPull(restPull);
     indicator_->setSpinning(true);
     emit refreshStarted();
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* watcher = dynamic_cast<RefreshWatcher*>(w)) {
+            watcher->pageRefreshed();
+            break;
+        }
+    if (!self)
+        co_return;
 
     const Refresh refresh = onRefresh_;
     try {
@@ -153,9 +165,11 @@ void RefreshArea::wheelEvent(QWheelEvent* event) {
         return;
     }
     const bool atTop = verticalScrollBar()->value() <= verticalScrollBar()->minimum();
+    // A pull is made in one go, from a page at rest at the top.
+    const bool mayPull = atTop && pull_ <= 0 && (!moved_.isValid() || moved_.elapsed() >= restAtTopMs);
     switch (event->phase()) {
     case Qt::ScrollBegin:
-        burstFromTop_ = atTop;
+        burstFromTop_ = mayPull;
         event->accept();
         return;
     case Qt::ScrollEnd:
@@ -169,13 +183,13 @@ void RefreshArea::wheelEvent(QWheelEvent* event) {
             event->accept();
             return;
         }
-        QScrollArea::wheelEvent(event);
+        _scroll(event);
         return;
     case Qt::NoScrollPhase:
         // A mouse wheel (or a trackpad without phases): a burst of clicks starts
         // after a pause, and ends when the wheel stops.
-        if (!wheelIdle_.isActive() && pull_ <= 0)
-            burstFromTop_ = atTop;
+        if (!wheelIdle_.isActive())
+            burstFromTop_ = mayPull;
         wheelIdle_.start();
         break;
     case Qt::ScrollUpdate:
@@ -190,6 +204,12 @@ void RefreshArea::wheelEvent(QWheelEvent* event) {
         event->accept();
         return;
     }
+    _scroll(event);
+}
+
+// The wheel scrolls; turning it against the top counts as moving too.
+void RefreshArea::_scroll(QWheelEvent* event) {
+    moved_.start();
     QScrollArea::wheelEvent(event);
 }
 

@@ -1,20 +1,31 @@
 #pragma once
 // A vertically scrolling area with the pull-down refresh of a desktop: scrolling
-// up with the wheel or the trackpad while already at the top pulls an indicator
-// down; letting go past the threshold (the trackpad gesture ends, or the wheel
-// stops turning) runs `onRefresh`, and the indicator spins until it completes.
-// F5 (and the platform's refresh key) does the same while the area is visible.
-// Without `onRefresh` there is no gesture and no key.
+// up with the wheel or the trackpad, in one go, from a page that has rested at
+// the top for a moment, pulls an indicator down (a wheel that brings the page up
+// to the top, or goes on turning against it, only scrolls); letting go past the threshold (the trackpad
+// gesture ends, or the wheel stops turning) runs `onRefresh`, and the indicator spins until it completes. F5
+// (and the platform's refresh key) does the same while the area is visible. Without `onRefresh` there is no
+// gesture and no key.
 //
 // PageBody uses it; a dashboard body can use it the same way.
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QTimer>
 
 #include <functional>
 
 class RefreshIndicator;
+
+// A frame around the pages that shows when the page on show was refreshed (the
+// shell's top bar): the area tells the nearest one around it whenever the user
+// refreshes (F5, the pull-down gesture).
+class RefreshWatcher {
+public:
+    virtual ~RefreshWatcher() = default;
+    virtual void pageRefreshed() = 0;
+};
 
 class RefreshArea : public QScrollArea {
     Q_OBJECT
@@ -49,13 +60,15 @@ protected:
 
 private:
     void _setPull(qreal pull);
+    void _scroll(QWheelEvent* event);
     void _release();
     QCoro::Task<> _runRefresh();
 
     Refresh onRefresh_;
     RefreshIndicator* indicator_;
-    QTimer wheelIdle_; // the wheel counts as let go when it stops turning
-    QTimer settle_;    // animates an unfinished pull back to rest
+    QTimer wheelIdle_;    // the wheel counts as let go when it stops turning
+    QTimer settle_;       // animates an unfinished pull back to rest
+    QElapsedTimer moved_; // since the page last scrolled, or the wheel turned against its top
     qreal pull_ = 0;
     bool burstFromTop_ = false;
     bool refreshing_ = false;

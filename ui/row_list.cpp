@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -425,13 +427,27 @@ RowList::RowList(QAbstractItemModel* model, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setMouseTracking(true);
+    setProperty("focusRing", false); // the current row shows it, not the whole list
     // Clear and borderless by the app's style sheet: a sheet of each list's own
     // is built anew for every list and again whenever it is moved to a parent,
     // which made a page of many lists slow to show.
     viewport()->setAutoFillBackground(false);
 
     QAbstractItemModel* m = this->model();
-    connect(m, &QAbstractItemModel::modelReset, this, [this] { _contentChanged(); });
+    // A list filled again (a reload after coming back to it) keeps its current
+    // row where it was, as far as the new rows reach.
+    connect(m, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { keptRow_ = currentIndex().isValid() ? currentIndex().row() : -1; });
+    connect(m, &QAbstractItemModel::modelReset, this, [this] {
+        _contentChanged();
+        const int rows = this->model()->rowCount();
+        // Rows arriving in a list that has the focus: the keyboard starts at the first.
+        if (keptRow_ < 0 && hasFocus())
+            keptRow_ = 0;
+        if (keptRow_ >= 0 && rows > 0)
+            setCurrentIndex(this->model()->index(std::min(keptRow_, rows - 1), 0));
+        keptRow_ = -1;
+    });
     connect(m, &QAbstractItemModel::layoutChanged, this, [this] { _contentChanged(); });
     connect(m, &QAbstractItemModel::rowsInserted, this, [this] { _contentChanged(); });
     connect(m, &QAbstractItemModel::rowsRemoved, this, [this] { _contentChanged(); });
@@ -486,7 +502,7 @@ QSize RowList::sizeHint() const {
     if (height_ < 0) {
         const QStyleOptionViewItem option;
         int total = 0;
-        const int rows = model()->rowCount();
+        const int rows = this->model()->rowCount();
         for (int r = 0; r < rows; ++r)
             total += itemDelegate()->sizeHint(option, model()->index(r, 0)).height();
         height_ = total;
@@ -505,6 +521,11 @@ void RowList::_contentChanged() {
 }
 
 void RowList::keyPressEvent(QKeyEvent* event) {
+    if (!keyboard_) {
+        keyboard_ = true;
+        viewport()->update();
+        _keepCurrentInView();
+    }
     const int key = event->key();
     if (clickable_ && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
         currentIndex().isValid()) {
@@ -513,6 +534,85 @@ void RowList::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+// The row the keyboard is on shows the ring, over whatever delegate painted it.
+void RowList::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    if (!showsCurrent() || !currentIndex().isValid())
+        return;
+    QPainter painter(viewport());
+    FocusRing::paint(&painter, QRectF(visualRect(currentIndex())).adjusted(2, 1, -2, -1));
+}
+
+void RowList::mousePressEvent(QMouseEvent* event) {
+    if (keyboard_) {
+        keyboard_ = false;
+        viewport()->update();
+    }
+    QListView::mousePressEvent(event);
+}
+
+void RowList::focusInEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    keyboard_ =
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::ShortcutFocusReason ||
+        (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason && FocusRing::keyboardInUse());
+    QListView::focusInEvent(event);
+    _keepCurrentInView();
+}
+
+void RowList::focusOutEvent(QFocusEvent* event) {
+    QListView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void RowList::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QListView::currentChanged(current, previous);
+    _keepCurrentInView();
+}
+
+QScrollArea* RowList::_page() const {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w))
+            if (area->widget() && area->widget()->isAncestorOf(this))
+                return area;
+    return nullptr;
+}
+
+// The page scrolls, not the list: the page brings the current row into view,
+// with a little of the rows around it.
+void RowList::_keepCurrentInView() {
+    if (!showsCurrent() || !currentIndex().isValid())
+        return;
+    QScrollArea* page = _page();
+    if (!page)
+        return;
+    const QRect row = visualRect(currentIndex());
+    if (!row.isValid())
+        return;
+    const QPoint top = viewport()->mapTo(page->widget(), row.topLeft());
+    const int margin = std::min(24, std::max(0, (page->viewport()->height() - row.height()) / 2));
+    page->ensureVisible(top.x(), top.y() + row.height() / 2, 0, row.height() / 2 + margin);
+}
+
+// Page Up and Page Down move by as many rows as the page shows; Qt's own would
+// move by the list's height, which is all of it.
+QModelIndex RowList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (action != MovePageUp && action != MovePageDown)
+        return QListView::moveCursor(action, modifiers);
+    const int rows = model()->rowCount(rootIndex());
+    if (rows == 0)
+        return {};
+    QScrollArea* page = _page();
+    const QModelIndex current = currentIndex().isValid() ? currentIndex() : model()->index(0, 0, rootIndex());
+    const int step = page ? std::max(1, page->viewport()->height() - 2 * RowMetrics::oneLine) : height();
+    const int y = visualRect(current).center().y() + (action == MovePageDown ? step : -step);
+    if (y <= 0)
+        return model()->index(0, 0, rootIndex());
+    const QModelIndex there = indexAt(QPoint(1, std::min(y, viewport()->height() - 1)));
+    return there.isValid() ? there : model()->index(action == MovePageDown ? rows - 1 : 0, 0, rootIndex());
 }
 
 // The list is as tall as its rows: the page around it scrolls.

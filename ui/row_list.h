@@ -167,7 +167,9 @@ private:
 
 // A list view that is as tall as its rows (the page scrolls, not the list), with a
 // one-pixel divider between rows. Clicking a row (or Enter or Space on it) emits
-// rowActivated when the list is clickable.
+// rowActivated when the list is clickable. With the keyboard the current row
+// shows the focus ring and the page scrolls to keep it in view; Page Up and
+// Page Down move by what the page shows, Home and End to the first and last row.
 class RowList : public QListView {
     Q_OBJECT
 public:
@@ -196,6 +198,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Whether the current row shows the focus ring now: the list has the focus
+    // and the keyboard is in use.
+    bool showsCurrent() const { return hasFocus() && keyboard_; }
+
 signals:
     void rowActivated(int row);
 
@@ -203,13 +209,23 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void _contentChanged();
+    void _keepCurrentInView();
+    class QScrollArea* _page() const;
 
     bool clickable_ = false;
     bool heightsFollowWidth_ = false;
+    bool keyboard_ = false; // the current row was reached with the keyboard
     mutable int height_ = -1;
+    int keptRow_ = -1;
 };
 
 // The rows of an unpadded dashboard panel (RowWidget::inPanel) painted in a

@@ -80,13 +80,19 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
+        // The focus ring shows where the keyboard is; the style's own focus
+        // frame (a light band inside a filled button) would be a second mark.
+        if (element == PE_FrameFocusRect)
+            return;
         if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
         const bool enabled = option->state & State_Enabled;
         const bool on = option->state & (State_On | State_NoChange);
-        const bool lit = option->state & (State_HasFocus | State_MouseOver);
+        // Lit under the pointer; the keyboard's focus is the ring's to show, and
+        // only while the keyboard is in use.
+        const bool lit = option->state & State_MouseOver;
         const QColor accent = enabled ? Brand::blue : Brand::line;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
