@@ -587,13 +587,20 @@ private slots:
         shell->state()->select(u"assignments"_s);
         area_ = shell->state()->pageArea();
         frame_ = shell;
-        auto second = [shell] {
-            const QList<QWidget*> rows =
-                shell->state()->pageArea()->findChildren<QWidget*>(u"assignment-row"_s);
-            return rows.size() == 3 && rows[1]->isVisible() ? rows[1] : nullptr;
+        // The rows are painted by one list: "the second row" is that list with
+        // its second row current.
+        auto list = [shell]() -> RowList* {
+            auto* rows = shell->state()->pageArea()->findChild<RowList*>(u"assignments-to-do-list"_s);
+            return rows && rows->isVisible() && rows->model()->rowCount() == 3 ? rows : nullptr;
         };
-        QTRY_VERIFY(second());
-        second()->setFocus(Qt::TabFocusReason);
+        auto second = [&list]() -> QWidget* {
+            RowList* rows = list();
+            return rows && rows->currentIndex().row() == 1 ? rows : nullptr;
+        };
+        QTRY_VERIFY(list());
+        list()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), list());
+        list()->setCurrentIndex(list()->model()->index(1, 0));
         QTRY_COMPARE(QApplication::focusWidget(), second());
         outside_.clear();
         for (int time = 1; time <= 3; ++time) {

@@ -72,11 +72,12 @@ wait_for_request 'calendar' "Ctrl+6 after signing in"
 
 # The file chooser, a window of its own, opened and closed by keys: the keyboard
 # comes back to the program's window. (The demo's third assignment to do has
-# two files: Tab, Tab from its page's first control reaches "Add files".)
+# two files: the page opens on the list of work to do, Down, Down reaches it;
+# on its page Tab, Tab from the first control reaches "Add files".)
 xdotool key ctrl+3
 wait_for_request 'assignments"' "Ctrl+3"
 sleep 1.5
-xdotool key Tab Tab Return
+xdotool key Down Down Return
 wait_for_request 'assignments/[0-9]' "Enter on the third assignment"
 sleep 1.5
 xdotool key Tab Tab space
