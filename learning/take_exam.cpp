@@ -5,6 +5,7 @@
 #include "api/api_exception.h"
 #include "records/shell.h"
 #include "session/session.h"
+#include "ui/accessible_role.h"
 #include "ui/enter_key.h"
 #include "ui/growing_text_edit.h"
 #include "ui/tab_order.h"
@@ -74,6 +75,7 @@ ExamClock::ExamClock(QWidget* parent)
     icon_ = new QLabel(this);
     icon_->setFont(Brand::iconFont(18));
     icon_->setText(u"timer"_s);
+    AccessibleRole::hide(icon_); // the time left is read from the figures
     row->addWidget(icon_);
     figures_ = new ExamParts::ClockFigures(this);
     row->addWidget(figures_, 0, Qt::AlignVCenter);

@@ -1,4 +1,5 @@
 #include "ui/row_list.h"
+#include "ui/accessible_role.h"
 #include "ui/spoken_name.h"
 
 #include "ui/elided_label.h"
@@ -472,6 +473,8 @@ void RowWidget::setRow(Row row) {
 }
 
 void RowWidget::setClickable(bool clickable) {
+    if (clickable)
+        AccessibleRole::give(this, QAccessible::Button);
     clickable_ = clickable;
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);

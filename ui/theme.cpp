@@ -1,4 +1,5 @@
 #include "ui/theme.h"
+#include "ui/accessible_role.h"
 #include "ui/text_role.h"
 
 #include "ui/enter_key.h"
@@ -300,6 +301,8 @@ QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidg
     label->setFixedSize(pixelSize, pixelSize);
     setLabelColour(label, color);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The glyph's name ("chevron_left") is no word to read out.
+    AccessibleRole::hide(label);
     return label;
 }
 
