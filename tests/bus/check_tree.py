@@ -66,7 +66,7 @@ class Node:
         self.index = index
         self.role = acc.getRole()
         self.role_name = acc.getRoleName()
-        self.name = (acc.name or "").strip()
+        self.name = " ".join((acc.name or "").split())
         self.description = (acc.description or "").strip()
         self.states = acc.getState()
         try:
@@ -177,7 +177,7 @@ class Checker:
         for node in shown:
             self.check_node(stop, node)
         self.check_lists(stop, shown)
-        self.check_coverage(stop, shown, controls)
+        self.check_coverage(stop, [n for n, _, _, _ in out], controls)
         self.check_errors(stop, shown, errors)
         return time.time() - started
 
@@ -314,9 +314,9 @@ class Checker:
     # Every control the program says takes the focus is in the tree, showing,
     # with the state the program gives it; a button that cannot be pressed now
     # is not "enabled".
-    def check_coverage(self, stop, shown, controls):
+    def check_coverage(self, stop, read, controls):
         by_name = {}
-        for node in shown:
+        for node in read:
             by_name.setdefault(node.name, []).append(node)
         for kind, role, state, name in controls:
             if not name:
