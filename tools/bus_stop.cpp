@@ -1,5 +1,7 @@
 #include "bus_stop.h"
 
+#include "ui/row_list.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -7,6 +9,7 @@
 #include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QLabel>
+#include <QListView>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -17,6 +20,7 @@ namespace BusStop {
 namespace {
 
 bool _enabled = false;
+constexpr int rowsTold = 20;
 
 // On show: shown, and not scrolled out of sight.
 bool _onShow(QWidget* w) {
@@ -45,10 +49,31 @@ const char* _expectedState(QWidget* w) {
     return "-";
 }
 
+// The first rows of a long list on show, as the reader must find them: the
+// title as the row's name and each line under it in its description.
+void _rows(QListView* view) {
+    const QAbstractItemModel* model = view->model();
+    if (!model || !_onShow(view))
+        return;
+    for (int i = 0; i < std::min(model->rowCount(), rowsTold); ++i) {
+        const QModelIndex index = model->index(i, 0);
+        if (!index.data(RowRole::subtitles).isValid())
+            return; // not a list of rows
+        QStringList lines = index.data(RowRole::subtitles).toStringList();
+        for (QString& line : lines)
+            line = line.simplified();
+        lines.removeAll(QString());
+        std::printf("row %s\t%s\n", qPrintable(index.data(RowRole::title).toString().simplified()),
+                    qPrintable(lines.join(u'\t')));
+    }
+}
+
 void _list(QWidget* window) {
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (w->isWindow())
             continue;
+        if (auto* view = qobject_cast<QListView*>(w))
+            _rows(view);
         // The error under a field: the reader must find it on the field.
         if (auto* label = qobject_cast<QLabel*>(w);
             label && label->property("fieldError").toBool() && _onShow(w) && !label->text().isEmpty()) {

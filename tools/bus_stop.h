@@ -3,8 +3,14 @@
 // that runs in another process: at each stop the program writes
 //
 //   stop <name>
-//   focusable <role> <name>      (one line per control that takes the keyboard focus)
+//   focusable <role> <state> <name>  (each control that takes the keyboard focus)
+//   disabled <role> <state> <name>   (each button on show that cannot be pressed now)
+//   field-error <text>               (each error shown under a field)
+//   row <title> TAB <lines>          (the first rows of each long list: title, lines under it)
 //   end
+//
+// where <role> is the control's QAccessible::Role and <state> what its reader
+// must be told ("checked", "unchecked", "selected", "unselected" or "-")
 //
 // to its standard output and waits, with its event loop running (so the tree
 // can be read), until a line comes on its standard input.

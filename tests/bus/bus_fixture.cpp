@@ -2,7 +2,7 @@
 // purpose, to show that the check finds what a screen reader would miss:
 //
 //   orlavi-bus-fixture [--break unnamed-button | unlabelled-field | unreached-error |
-//                       unchecked-state | glyph-label]
+//                       unchecked-state | glyph-label | crammed-rows]
 //
 // It stops once (see tools/bus_stop.h) and ends.
 
@@ -10,6 +10,7 @@
 
 #include "ui/accessible_role.h"
 #include "ui/form_errors.h"
+#include "ui/row_list.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -80,13 +82,40 @@ int main(int argc, char** argv) {
         column->addWidget(glyph);
     }
 
+    // A long list's rows: the title is the name, the lines under it the description.
+    QList<Row> rows(2);
+    rows[0].title = u"Marked: History timeline"_s;
+    rows[0].subtitles = QStringList{u"You scored 44 out of 50."_s};
+    rows[1].title = u"New work set: Essay"_s;
+    rows[1].subtitles = QStringList{u"Fri 1 Jan, 12:30 pm"_s};
+    QAbstractItemModel* model = nullptr;
+    if (broken == u"crammed-rows"_s) {
+        // Everything said in the name, as one run of words.
+        auto* crammed = new QStandardItemModel(&window);
+        for (const Row& row : rows) {
+            auto* item = new QStandardItem(row.title);
+            item->setData(row.subtitles, RowRole::subtitles);
+            item->setData(row.title + u", "_s + row.subtitles.join(u", "_s), Qt::AccessibleTextRole);
+            crammed->appendRow(item);
+        }
+        model = crammed;
+    } else {
+        auto* rowModel = new RowModel(&window);
+        rowModel->setRows(rows);
+        model = rowModel;
+    }
+    auto* list = new RowList(model);
+    list->setClickable(true);
+    list->setMinimumHeight(140);
+    column->addWidget(list);
+
     auto* send = new QPushButton(u"Sign in"_s);
     column->addWidget(send);
     auto* later = new QPushButton(u"Send again"_s);
     later->setEnabled(false);
     column->addWidget(later);
 
-    window.resize(400, 360);
+    window.resize(420, 560);
     window.show();
     _run(&window);
     return QApplication::exec();

@@ -67,7 +67,7 @@ class Node:
         self.role = acc.getRole()
         self.role_name = acc.getRoleName()
         self.name = " ".join((acc.name or "").split())
-        self.description = (acc.description or "").strip()
+        self.description = " ".join((acc.description or "").split())
         self.states = acc.getState()
         try:
             e = acc.queryComponent().getExtents(R.DESKTOP_COORDS)
@@ -147,7 +147,7 @@ class Checker:
             if child is not None:
                 self.read(child, node, i, inner, out, window)
 
-    def check(self, stop, app, controls, errors):
+    def check(self, stop, app, controls, errors, rows=()):
         self.stops += 1
         started = time.time()
         out = []
@@ -179,6 +179,7 @@ class Checker:
         self.check_lists(stop, shown)
         self.check_coverage(stop, [n for n, _, _, _ in out], controls)
         self.check_errors(stop, shown, errors)
+        self.check_rows(stop, [n for n, _, _, _ in out], rows)
         return time.time() - started
 
     def check_node(self, stop, node):
@@ -340,6 +341,22 @@ class Checker:
                 if not any(n.has(bit) == value for n in nodes):
                     self.fault(stop, "a control whose %s state is not told" % state, label)
 
+    # The rows the program lists are list items named by their titles, the lines
+    # under a title in the item's description.
+    def check_rows(self, stop, read, rows):
+        items = {}
+        for node in read:
+            if node.role == R.ROLE_LIST_ITEM:
+                items.setdefault(node.name, []).append(node)
+        for title, lines in rows:
+            label = _Named("list item", title)
+            if title not in items:
+                self.fault(stop, "a row of a long list is not a list item named by its title", label)
+                continue
+            if not any(all(line in node.description for line in lines) for node in items[title]):
+                self.fault(stop, "a row's lines under its title are not its description", label,
+                           "(%s)" % "; ".join(lines))
+
     # Each error shown under a field reaches a field: in its description, or a
     # relation to the error line.
     def check_errors(self, stop, shown, errors):
@@ -356,6 +373,26 @@ class _Named:
 
     def __str__(self):
         return '%s "%s"' % (self.role_name, self.name)
+
+
+def dump(acc, depth=0):
+    try:
+        states = acc.getState()
+        if depth > 0 and not states.contains(R.STATE_SHOWING):
+            return
+        flags = [name for name, bit in (("focusable", R.STATE_FOCUSABLE), ("checked", R.STATE_CHECKED),
+                                        ("selected", R.STATE_SELECTED), ("disabled", None))
+                 if (bit is not None and states.contains(bit)) or
+                 (bit is None and not states.contains(R.STATE_ENABLED))]
+        print("DUMP %s%s %r desc=%r %s" % ("  " * depth, acc.getRoleName(), acc.name, acc.description,
+                                          " ".join(flags)))
+        count = acc.childCount
+        for i in range(min(count, 12)):
+            child = acc.getChildAtIndex(i)
+            if child is not None:
+                dump(child, depth + 1)
+    except Exception as e:
+        print("DUMP %s(gone: %s)" % ("  " * depth, e))
 
 
 def find_app(pid, wait=20.0):
@@ -376,6 +413,8 @@ def find_app(pid, wait=20.0):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--expect-fault", help="pass only when a fault matching this is found")
+    parser.add_argument("--dump", action="append", default=[],
+                        help="print the tree read at this stop (for looking, not checking)")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
@@ -385,14 +424,17 @@ def main():
     checker = Checker()
     app = None
     reading = 0.0
-    stop, focusables, errors = None, [], []
+    stop, focusables, errors, rows = None, [], [], []
     for line in program.stdout:
         line = line.rstrip("\n")
         if line.startswith("stop "):
-            stop, focusables, errors = line[5:], [], []
+            stop, focusables, errors, rows = line[5:], [], [], []
         elif line.startswith(("focusable ", "disabled ")) and stop is not None:
             kind, role, state, name = (line.split(" ", 3) + [""])[:4]
             focusables.append((kind, int(role), state, name.strip()))
+        elif line.startswith("row ") and stop is not None:
+            title, _, lines = line[4:].partition("\t")
+            rows.append((title.strip(), [l.strip() for l in lines.split("\t") if l.strip()]))
         elif line.startswith("field-error ") and stop is not None:
             errors.append(line[12:].strip())
         elif line == "end" and stop is not None:
@@ -402,7 +444,9 @@ def main():
                     print("check_tree: the program never appeared on the accessibility bus", file=sys.stderr)
                     program.kill()
                     return 2
-            reading += checker.check(stop, app, focusables, errors)
+            reading += checker.check(stop, app, focusables, errors, rows)
+            if stop in args.dump:
+                dump(app)
             program.stdin.write("go\n")
             program.stdin.flush()
             stop = None
