@@ -12,6 +12,7 @@ namespace {
 AdminListPage::Look _activityLook() {
     AdminListPage::Look look;
     look.clearErrorOnLoad = false; // the panel stays above the last list until an answer comes
+    look.listName = u"Activity log"_s;
     return look;
 }
 } // namespace

@@ -472,11 +472,19 @@ void TakeExamPage::_showQuestion() {
     _sync();
 }
 
+// The choices are a group named by the question, which a screen reader says on
+// the way into them ("Which fraction is the same as 0.75?, 3/4, radio button").
+void TakeExamPage::_nameChoices(QWidget* card, const ExamQuestion& q) {
+    AccessibleRole::give(card, QAccessible::Grouping);
+    card->setAccessibleName(q.prompt.simplified());
+}
+
 QWidget* TakeExamPage::_answerFor(const ExamQuestion& q) {
     const qint64 id = q.id;
     const ExamAnswer current = saver_->answer(id);
     if (q.type == u"multiple"_s) {
         auto* card = _card();
+        _nameChoices(card, q);
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(16, 10, 16, 12);
         column->setSpacing(2);
@@ -504,6 +512,7 @@ QWidget* TakeExamPage::_answerFor(const ExamQuestion& q) {
     }
     if (q.type == u"single"_s || q.type == u"true_false"_s) {
         auto* card = _card();
+        _nameChoices(card, q);
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(16, 10, 16, 10);
         column->setSpacing(2);

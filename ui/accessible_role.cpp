@@ -4,6 +4,8 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -101,9 +103,39 @@ void _installOnce() {
     Q_UNUSED(installed);
 }
 
+class FocusFirst : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::FocusIn || !QAccessible::isActive())
+            return QObject::eventFilter(watched, event);
+        auto* field = qobject_cast<QLineEdit*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool byKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                            reason == Qt::ShortcutFocusReason;
+        if (!field || !byKeys || !field->text().isEmpty() || !field->inputMask().isEmpty())
+            return QObject::eventFilter(watched, event);
+        // An empty field has nothing to select: it takes the focus as for any
+        // other reason, so that its caret does not move before the focus is told.
+        QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+        static_cast<QObject*>(field)->event(&plain);
+        return true;
+    }
+};
+
 } // namespace
 
 namespace AccessibleRole {
+
+void tellFocusFirst(QApplication& app) {
+    static QPointer<FocusFirst> filter;
+    if (!filter) {
+        filter = new FocusFirst(&app);
+        app.installEventFilter(filter);
+    }
+}
 
 void give(QWidget* widget, QAccessible::Role role) {
     _installOnce();

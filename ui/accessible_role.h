@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 
+class QApplication;
 class QWidget;
 
 namespace AccessibleRole {
@@ -21,5 +22,11 @@ void setSelected(QWidget* widget, bool selected);
 // Decorative: `widget` (an icon glyph beside a text that says the same) is left
 // out of what a screen reader reads.
 void hide(QWidget* widget);
+
+// An empty text field reached by Tab moves its caret (selecting the nothing it
+// holds) before Qt says it took the focus, and a screen reader that follows the
+// caret then says nothing of the field: from now on it takes the focus without.
+// Installed first, so that the other filters of the application see the key's focus.
+void tellFocusFirst(QApplication& app);
 
 } // namespace AccessibleRole

@@ -376,6 +376,7 @@ void applyStyle(QApplication& app) {
     // minutes through every page grew the process by 14 %. A page's own repaints
     // need far less.
     QPixmapCache::setCacheLimit(256);
+    AccessibleRole::tellFocusFirst(app);
     static QPointer<ControlPolicy> policy;
     if (!policy) {
         policy = new ControlPolicy(&app);

@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
         model = rowModel;
     }
     auto* list = new RowList(model);
+    list->setAccessibleName(u"Alerts"_s);
     list->setClickable(true);
     list->setMinimumHeight(140);
     column->addWidget(list);

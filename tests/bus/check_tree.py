@@ -191,6 +191,8 @@ class Checker:
             if not node.name:
                 self.fault(stop, "a control without a name", node)
             return
+        if focusable and role in LIST_ROLES and not node.name:
+            self.fault(stop, "a list without a name", node)
         is_control = role in CONTROL_ROLES
         if focusable and not is_control and role not in CONTAINER_ROLES:
             # A scrolling area takes the focus for its page; it holds a scroll bar.
