@@ -4,7 +4,9 @@
 // Qt Widgets window started in turns with each account's runs. The service's own share is taken
 // out: `orlavi` talks to the demo service through a relay here that records
 // when each request went out and when its answer came back, and the time the
-// service was answering (those spans joined) is added to the allowance.
+// service was answering (those spans joined) is added to the allowance. Then
+// one more start per account goes through every page of the sidebar after the
+// home (ORLAVI_EXIT_AFTER_FIRST_FRAME=walk), for the peak memory after them.
 //
 //   signed_in_start <orlavi> <minimal_window> <orlavi-demo> [runs]
 //
@@ -18,6 +20,7 @@
 #include "host/platform_services.h"
 #include "page_walk.h"
 #include "platform/platform.h"
+#include "relay.h"
 #include "session/session.h"
 
 #include <QCoreApplication>
@@ -51,194 +54,9 @@
 
 namespace {
 
-qint64 nowNs() {
-    return monotonicNs();
-}
-
-// One request and its answer as the relay saw them.
-struct Exchange {
-    qint64 sent = 0;     // the request's first byte reached the relay
-    qint64 answered = 0; // the answer's last byte left it
-    std::string line;    // "GET /api/v1/me HTTP/1.1"
-};
-
-// Forwards loopback TCP connections to the demo service and records the
-// exchanges on them. HTTP/1.1 without pipelining: on a connection, a request
-// starts when the client sends after the previous answer.
-class Relay {
-public:
-    explicit Relay(int targetPort)
-        : target_(targetPort) {
-        listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        if (bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listen_, 64) != 0)
-            return;
-        socklen_t length = sizeof address;
-        getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        if (pipe2(wake_, O_CLOEXEC) != 0)
-            return;
-        thread_ = std::thread([this] { _loop(); });
-    }
-    ~Relay() {
-        if (thread_.joinable()) {
-            stop_ = true;
-            (void)!write(wake_[1], "x", 1);
-            thread_.join();
-        }
-        close(listen_);
-    }
-
-    int port() const { return port_; }
-
-    // The exchanges finished since the last call, once the connections that
-    // carried them have closed (or after a second).
-    std::vector<Exchange> take() {
-        for (int k = 0; k < 100 && open_ > 0; ++k)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::lock_guard lock(mutex_);
-        return std::exchange(done_, {});
-    }
-
-private:
-    struct Connection {
-        int client = -1;
-        int server = -1;
-        Exchange current;
-        bool answered = false;
-    };
-
-    static bool _writeAll(int fd, const char* data, ssize_t size) {
-        while (size > 0) {
-            const ssize_t n = ::write(fd, data, size_t(size));
-            if (n <= 0)
-                return false;
-            data += n;
-            size -= n;
-        }
-        return true;
-    }
-
-    void _finish(Connection& c) {
-        if (c.current.sent != 0 && c.answered) {
-            std::lock_guard lock(mutex_);
-            done_.push_back(c.current);
-        }
-        c.current = {};
-        c.answered = false;
-    }
-
-    void _loop() {
-        std::vector<Connection> connections;
-        char buffer[65536];
-        while (!stop_) {
-            std::vector<pollfd> fds{{listen_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-            for (const Connection& c : connections) {
-                fds.push_back({c.client, POLLIN, 0});
-                fds.push_back({c.server, POLLIN, 0});
-            }
-            if (poll(fds.data(), fds.size(), -1) < 0)
-                continue;
-            if (fds[1].revents)
-                break;
-            std::vector<bool> closing(connections.size(), false);
-            for (size_t i = 0; i < connections.size(); ++i) {
-                Connection& c = connections[i];
-                if (fds[2 + 2 * i].revents) {
-                    const ssize_t n = read(c.client, buffer, sizeof buffer);
-                    if (n <= 0) {
-                        closing[i] = true;
-                        continue;
-                    }
-                    if (c.current.sent == 0 || c.answered) {
-                        _finish(c);
-                        c.current.sent = nowNs();
-                        const char* end = static_cast<const char*>(memchr(buffer, '\r', size_t(n)));
-                        c.current.line.assign(buffer,
-                                              end ? size_t(end - buffer) : size_t(std::min<ssize_t>(n, 80)));
-                    }
-                    if (!_writeAll(c.server, buffer, n))
-                        closing[i] = true;
-                }
-                if (fds[3 + 2 * i].revents) {
-                    const ssize_t n = read(c.server, buffer, sizeof buffer);
-                    if (n <= 0) {
-                        closing[i] = true;
-                        continue;
-                    }
-                    if (!_writeAll(c.client, buffer, n))
-                        closing[i] = true;
-                    c.current.answered = nowNs();
-                    c.answered = true;
-                }
-            }
-            for (size_t i = connections.size(); i-- > 0;)
-                if (closing[i]) {
-                    _finish(connections[i]);
-                    close(connections[i].client);
-                    close(connections[i].server);
-                    connections.erase(connections.begin() + long(i));
-                    --open_;
-                }
-            if (fds[0].revents & POLLIN) {
-                const int client = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-                if (client < 0)
-                    continue;
-                const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                sockaddr_in address{};
-                address.sin_family = AF_INET;
-                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                address.sin_port = htons(uint16_t(target_));
-                if (connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-                    close(client);
-                    close(server);
-                    continue;
-                }
-                const int on = 1;
-                setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-                setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-                connections.push_back({client, server, {}, false});
-                ++open_;
-            }
-        }
-        for (Connection& c : connections) {
-            close(c.client);
-            close(c.server);
-        }
-    }
-
-    int target_;
-    int listen_ = -1;
-    int port_ = 0;
-    int wake_[2] = {-1, -1};
-    std::atomic<bool> stop_{false};
-    std::atomic<int> open_{0};
-    std::mutex mutex_;
-    std::vector<Exchange> done_;
-    std::thread thread_;
-};
-
-// How long at least one request was waiting on the service: the exchanges' spans joined.
-double busyMs(std::vector<Exchange> exchanges) {
-    std::sort(exchanges.begin(), exchanges.end(),
-              [](const Exchange& a, const Exchange& b) { return a.sent < b.sent; });
-    qint64 busy = 0, from = 0, to = 0;
-    for (const Exchange& e : exchanges) {
-        if (e.sent > to) {
-            busy += to - from;
-            from = e.sent;
-            to = e.answered;
-        } else {
-            to = std::max(to, e.answered);
-        }
-    }
-    busy += to - from;
-    return double(busy) / 1e6;
-}
+constexpr double kStartAllowanceMs = 40;
+constexpr double kHomeMemoryRatio = 1.5;
+constexpr double kWalkMemoryRatio = 1.6;
 
 struct Figures {
     double ms = 0;
@@ -409,6 +227,7 @@ int main(int argc, char** argv) {
         QString label;
         Figures f;
         Figures base; // the minimal window, started in turns with this account's runs
+        double walkPeakMiB = 0;
     };
     std::vector<Row> rows;
     // SIGNED_IN_ACCOUNTS=ada,tunde: only those (for profiling one kind).
@@ -449,26 +268,57 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         if (showTimeline)
             timeline(orlavi, args, env, relay);
-        rows.push_back({account.label, f, base});
+        // Then every page of the sidebar after the home, once: the peak memory by the end.
+        const ChildRun walk = runChild(orlavi, args, "walk-done", {"ORLAVI_EXIT_AFTER_FIRST_FRAME=walk"});
+        relay.take();
+        if (!walk.ok) {
+            std::fprintf(stderr, "signed_in_start: orlavi did not go through every page of %s\n",
+                         qPrintable(account.email));
+            return 1;
+        }
+        std::printf("%-40s after every page: peak memory %5.1f MiB\n", qPrintable(account.label),
+                    double(walk.peakKiB) / 1024.0);
+        rows.push_back({account.label, f, base, double(walk.peakKiB) / 1024.0});
     }
     demo.kill();
     demo.waitForFinished(2000);
+    if (rows.empty())
+        return 1;
 
+    // One line per budget, over every kind of account.
+    struct Range {
+        double low = 1e9, high = -1e9;
+        void add(double v) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    };
+    Range times, allowances, margins, home, walked;
+    bool startMet = true, homeMet = true, walkMet = true;
     for (const Row& row : rows) {
-        const double allowance = row.base.ms + row.f.serviceMs + 100;
-        const bool met = row.f.ms <= allowance;
-        allMet = allMet && met;
-        std::printf(
-            "budget signed-in start to the home (%s), at most the minimal window + the service + 100 ms: "
-            "%.0f ms against %.0f ms: %s\n",
-            qPrintable(row.label), row.f.ms, allowance, met ? "met" : "missed");
+        const double allowance = row.base.ms + row.f.serviceMs + kStartAllowanceMs;
+        times.add(row.f.ms);
+        allowances.add(allowance);
+        margins.add(row.f.ms - row.base.ms - row.f.serviceMs);
+        startMet = startMet && row.f.ms <= allowance;
+        home.add(row.f.peakMiB / row.base.peakMiB);
+        homeMet = homeMet && row.f.peakMiB / row.base.peakMiB <= kHomeMemoryRatio;
+        walked.add(row.walkPeakMiB / row.base.peakMiB);
+        walkMet = walkMet && row.walkPeakMiB / row.base.peakMiB <= kWalkMemoryRatio;
     }
-    for (const Row& row : rows) {
-        const double ratio = row.f.peakMiB / row.base.peakMiB;
-        const bool met = ratio <= 2.0;
-        allMet = allMet && met;
-        std::printf("budget peak memory at the home (%s), at most 2x a minimal window: %.2fx: %s\n",
-                    qPrintable(row.label), ratio, met ? "met" : "missed");
-    }
+    std::printf(
+        "budget signed-in start to the home painted, at most the minimal window + the service + %.0f ms, "
+        "every kind of account: %.0f to %.0f ms against allowances of %.0f to %.0f ms (+%.0f to +%.0f "
+        "ms): %s\n",
+        kStartAllowanceMs, times.low, times.high, allowances.low, allowances.high, margins.low, margins.high,
+        startMet ? "met" : "missed");
+    std::printf(
+        "budget peak memory at the home, at most %.1fx a minimal window, every kind of account: %.2fx to "
+        "%.2fx: %s\n",
+        kHomeMemoryRatio, home.low, home.high, homeMet ? "met" : "missed");
+    std::printf("budget peak memory after every page, at most %.1fx a minimal window, every kind of account: "
+                "%.2fx to %.2fx: %s\n",
+                kWalkMemoryRatio, walked.low, walked.high, walkMet ? "met" : "missed");
+    allMet = startMet && homeMet && walkMet;
     return allMet ? 0 : 1;
 }

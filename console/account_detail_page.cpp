@@ -60,21 +60,27 @@ QWidget* _roleRow(const QString& icon, const QString& title, const QString& subt
 
 QWidget* AccountDetailPage::_build(const AdminAccount& a) {
     current_ = a;
+    busy_ = false;
+    statusButton_ = nullptr;
     QList<QWidget*> actions{statusPill(a.status)};
     if (a.canSuspend && a.status == u"active"_s) {
         auto* suspend = colouredButton(u"Suspend"_s, u"block"_s, Brand::Accent::red, false);
         suspend->setObjectName(u"suspend"_s);
         connect(suspend, &QPushButton::clicked, this, [this] { _suspend(); });
         actions << suspend;
+        statusButton_ = suspend;
     } else if (a.canSuspend && a.status == u"suspended"_s) {
         auto* reactivate = colouredButton(u"Reactivate"_s, u"restart_alt"_s, Brand::Accent::blue, true);
         reactivate->setObjectName(u"reactivate"_s);
         connect(reactivate, &QPushButton::clicked, this, [this] { _reactivate(); });
         actions << reactivate;
+        statusButton_ = reactivate;
     }
+    statusLabel_ = statusButton_ ? statusButton_->text() : QString();
     auto* header =
         new DashHeader(a.name, joinPresent({a.email, typeLabel(a.accountType)}, u" · "_s), actions);
     header->setObjectName(u"account-header"_s);
+    header->setTextSelectable();
 
     auto* kpis = new KpiGrid(
         {new KpiCard(u"calendar_month"_s, Tone::blue, when(a.createdAt, false), u"Joined"_s),
@@ -129,6 +135,8 @@ QWidget* AccountDetailPage::_build(const AdminAccount& a) {
 }
 
 QCoro::Task<> AccountDetailPage::_suspend() {
+    if (busy_)
+        co_return;
     ReasonAsk ask{
         .title = u"Suspend "_s + current_.name + u"?"_s,
         .body = u"They will be signed out everywhere, on the website and in the apps, and cannot sign in "
@@ -138,45 +146,71 @@ QCoro::Task<> AccountDetailPage::_suspend() {
         .maxLines = 4,
         .action = u"Suspend"_s,
         .accent = Brand::Accent::red,
-        .width = 440};
-    QPointer<AccountDetailPage> self = this;
-    const std::optional<QString> reason = co_await askReason(this, std::move(ask));
-    if (!self || !reason)
-        co_return;
-    co_await _change(u"suspend"_s, *reason, u"Account suspended. They have been signed out."_s);
+        .width = 440,
+        // The dialog stays while the service decides: a refused reason is
+        // mended in place, not typed again.
+        .submit =
+            [self = QPointer<AccountDetailPage>(this)](QString reason) {
+                return self ? self->_change(u"suspend"_s, reason,
+                                            u"Account suspended. They have been signed out."_s,
+                                            u"Suspending..."_s)
+                            : nothingToSubmit();
+            },
+        .busyAction = u"Suspending..."_s};
+    co_await askReason(this, std::move(ask));
 }
 
 QCoro::Task<> AccountDetailPage::_reactivate() {
+    if (busy_)
+        co_return;
     ConfirmText text{.title = u"Reactivate "_s + current_.name + u"?"_s,
                      .body = u"They will be able to sign in again."_s,
                      .action = u"Reactivate"_s};
     QPointer<AccountDetailPage> self = this;
     const bool sure = co_await confirm(this, std::move(text));
-    if (!self || !sure)
+    if (!self || !sure || busy_)
         co_return;
-    co_await _change(u"reactivate"_s, QString(), u"Account reactivated."_s);
+    const QString refusal =
+        co_await _change(u"reactivate"_s, QString(), u"Account reactivated."_s, u"Reactivating..."_s);
+    if (self && !refusal.isEmpty())
+        toast(this, refusal);
 }
 
-QCoro::Task<> AccountDetailPage::_change(QString action, QString reason, QString notice) {
+QCoro::Task<QString> AccountDetailPage::_change(QString action, QString reason, QString notice,
+                                                QString busyText) {
     QPointer<AccountDetailPage> self = this;
+    _setBusy(true, busyText);
+    QString refusal;
     try {
         AdminAccount account = co_await changeAccountStatus(&session_->api(), id_, action, reason);
         if (!self)
-            co_return;
+            co_return QString();
         toast(this, notice);
         _show(std::move(account));
     } catch (const ApiException& failure) {
-        if (self)
-            toast(this, failure.message());
+        refusal = failure.field(u"reason"_s);
+        if (refusal.isEmpty())
+            refusal = failure.message();
     } catch (const std::exception&) {
         // The change was made but its answer cannot be read (a list that is not
         // one): show the account as the service has it now.
         if (!self)
-            co_return;
+            co_return QString();
         toast(this, notice);
         changed_.reset();
         loader_->reload();
     }
+    if (self && !refusal.isEmpty())
+        _setBusy(false);
+    co_return refusal;
+}
+
+void AccountDetailPage::_setBusy(bool busy, const QString& text) {
+    busy_ = busy;
+    if (!statusButton_)
+        return;
+    statusButton_->setEnabled(!busy);
+    statusButton_->setText(busy && !text.isEmpty() ? text : statusLabel_);
 }
 
 void AccountDetailPage::_show(AdminAccount account) {

@@ -8,11 +8,13 @@
 #include "records/console.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class Loader;
+class QPushButton;
 class Session;
 
 class AccountDetailPage : public QWidget {
@@ -26,14 +28,20 @@ private:
     QWidget* _build(const AdminAccount& account);
     QCoro::Task<> _suspend();
     QCoro::Task<> _reactivate();
-    QCoro::Task<> _change(QString action, QString reason, QString notice);
+    // Posts the change; yields "" when it went through, else the service's message.
+    QCoro::Task<QString> _change(QString action, QString reason, QString notice, QString busyText);
     void _show(AdminAccount account);
+    // While a change runs its button is off and says so; the page takes no second one.
+    void _setBusy(bool busy, const QString& text = {});
 
     Session* session_;
     qint64 id_;
     Loader* loader_;
     std::optional<AdminAccount> changed_; // the answer of the last status change
     AdminAccount current_;                // the account on show
+    QPointer<QPushButton> statusButton_;  // "Suspend" or "Reactivate", when offered
+    QString statusLabel_;
+    bool busy_ = false;
 };
 
 // Opens one account's page on top of `from`'s page; completes when it closes.

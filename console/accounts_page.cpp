@@ -72,6 +72,15 @@ Row AccountsPage::_row(const AccountRow& item) const {
     return row;
 }
 
+QList<QPair<QString, QString>> AccountsPage::_copyable(const AccountRow& item) const {
+    QList<QPair<QString, QString>> texts;
+    if (!item.email.isEmpty())
+        texts.append({u"Copy email address"_s, item.email});
+    if (!item.name.isEmpty())
+        texts.append({u"Copy name"_s, item.name});
+    return texts;
+}
+
 void AccountsPage::_open(const AccountRow& item) {
     _openAccount(item.id);
 }

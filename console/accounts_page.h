@@ -22,6 +22,7 @@ protected:
     QCoro::Task<AccountList> _fetch() const override;
     Row _row(const AccountRow& item) const override;
     void _open(const AccountRow& item) override;
+    QList<QPair<QString, QString>> _copyable(const AccountRow& item) const override;
 
 private:
     QCoro::Task<> _openAccount(qint64 id);

@@ -5,6 +5,7 @@
 #include "records/console.h"
 #include "ui/accessible_role.h"
 #include "ui/dialogs.h"
+#include "ui/form_errors.h"
 #include "ui/format.h"
 #include "ui/text_role.h"
 #include "ui/theme.h"
@@ -339,13 +340,30 @@ QCoro::Task<std::optional<QString>> askReason(QWidget* context, ReasonAsk ask) {
     field->setObjectName(u"reason"_s);
     field->setAccessibleName(ask.label);
     layout->addWidget(field);
+    QLabel* error = fieldErrorLine(column);
+    error->setObjectName(u"reason-error"_s);
+    layout->addSpacing(4);
+    layout->addWidget(error);
     dialog->content()->addWidget(column);
 
     QObject::connect(dialog->addButton(u"Cancel"_s, false, u"cancel"_s), &QPushButton::clicked, dialog,
                      [dialog] { dialog->reject(); });
     QPushButton* action = dialog->addButton(ask.action, true, u"action"_s);
     Brand::fillButton(action, ask.accent);
-    QObject::connect(action, &QPushButton::clicked, dialog, [dialog] { dialog->accept(); });
+    if (ask.submit) {
+        QObject::connect(action, &QPushButton::clicked, dialog,
+                         [dialog, action, field, error, submit = ask.submit, busy = ask.busyAction] {
+                             if (!dialog->isBusy())
+                                 submitInDialog(dialog, action, busy, submit(field->toPlainText()), error,
+                                                field);
+                         });
+        QObject::connect(field, &QPlainTextEdit::textChanged, error, [error, field] {
+            if (!field->isReadOnly())
+                showFieldError(error, {}, field);
+        });
+    } else {
+        QObject::connect(action, &QPushButton::clicked, dialog, [dialog] { dialog->accept(); });
+    }
 
     auto typed = std::make_shared<QString>();
     QObject::connect(dialog, &Dialog::finished, field, [field, typed](int result) {

@@ -5,6 +5,7 @@
 
 #include "dash/tone.h"
 #include "ui/badge.h"
+#include "ui/dialogs.h"
 #include "ui/drop_down.h"
 #include "ui/row_list.h"
 
@@ -130,8 +131,14 @@ struct ReasonAsk {
     QString action;       // the agreeing button's text
     Brand::Accent accent; // and its colour
     int width = 440;
+    // When set, the action button runs this with the text and the dialog waits
+    // for it, the button reading `busyAction`; a refusal keeps the text and
+    // shows the service's message under the field.
+    DialogSubmit submit = {};
+    QString busyAction = {};
 };
-// The typed text, as typed, when the action button is pressed; nothing on
-// "Cancel", Escape or a click outside. objectName "reason-dialog"; field
-// "reason"; buttons "cancel" and "action".
+// The typed text, as typed, when the action button is pressed (and, with
+// `submit`, the work went through); nothing on "Cancel", Escape or a click
+// outside. objectName "reason-dialog"; field "reason", the line under it
+// "reason-error"; buttons "cancel" and "action".
 QCoro::Task<std::optional<QString>> askReason(QWidget* context, ReasonAsk ask);

@@ -6,9 +6,16 @@
 #include "dash/panel.h"
 #include "ui/error_panel.h"
 #include "ui/spinner.h"
+#include "ui/text_role.h"
+#include "ui/theme.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -72,13 +79,24 @@ void AdminListPage::_build(QWidget* header, QWidget* filters, QLineEdit* search)
     list_->setAccessibleName(look_.listName);
     list_->setClickable(look_.clickable);
     connect(list_, &RowList::rowActivated, this, [this](int row) { _activated(row); });
+    // The rows are painted, so their e-mail addresses are copied from a menu.
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { _copyMenu(at); });
     cardLayout->addWidget(list_);
-    if (!look_.emptyText.isEmpty()) {
+    if (!look_.emptyIcon.isEmpty()) {
         empty_ = new EmptyNote(look_.emptyText, look_.emptyIcon, card);
-        empty_->setObjectName(u"empty-note"_s);
-        empty_->hide();
-        cardLayout->addWidget(empty_);
+    } else {
+        // The card keeps a line's height, so an empty answer is seen to be one.
+        empty_ = new QWidget(card);
+        auto* line = new QVBoxLayout(empty_);
+        line->setContentsMargins(RowMetrics::paddingX, 18, RowMetrics::paddingX, 18);
+        emptyText_ = textLabel(look_.emptyText, Brand::body(14), Brand::muted, true, empty_);
+        emptyText_->setObjectName(u"empty-text"_s);
+        line->addWidget(emptyText_);
     }
+    empty_->setObjectName(u"empty-note"_s);
+    empty_->hide();
+    cardLayout->addWidget(empty_);
     listCard_ = card;
     listCard_->hide();
 
@@ -95,6 +113,20 @@ void AdminListPage::_build(QWidget* header, QWidget* filters, QLineEdit* search)
     if (search_)
         connect(search_, &QLineEdit::textChanged, this, [this] { debounce_.start(); });
     _sync();
+}
+
+void AdminListPage::_copyMenu(const QPoint& at) {
+    const QModelIndex index = list_->indexAt(at);
+    const QList<QPair<QString, QString>> choices =
+        index.isValid() ? _copyChoices(index.row()) : QList<QPair<QString, QString>>();
+    if (choices.isEmpty())
+        return;
+    auto* menu = new QMenu(list_);
+    menu->setObjectName(u"copy-menu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const auto& [label, text] : choices)
+        menu->addAction(label, menu, [text] { QGuiApplication::clipboard()->setText(text); });
+    menu->popup(list_->mapToGlobal(at));
 }
 
 QString AdminListPage::_searchText() const {
@@ -116,6 +148,31 @@ quint64 AdminListPage::_loadStarted() {
     return mine;
 }
 
+void AdminListPage::_showError(bool shown) {
+    if (shown == !errorHolder_->isHidden())
+        return;
+    QScrollBar* scroll = body_->verticalScrollBar();
+    const int at = scroll->value();
+    const int top = errorHolder_->y();
+    const int panel = errorHolder_->height() + DashBody::spacing;
+    errorHolder_->setVisible(shown);
+    if (shown) {
+        // A failure is seen where it is said, above the list, also after paging
+        // from the bottom of a long one: once laid out, the panel is scrolled to.
+        QTimer::singleShot(0, errorHolder_, [this] {
+            if (errorHolder_->isVisible())
+                body_->ensureWidgetVisible(errorHolder_, 0, DashBody::spacing);
+        });
+        return;
+    }
+    // Without the panel the rows below it move up by its height: the view moves
+    // with them, so they stay where they were on screen, and the focus leaving
+    // the panel scrolls nothing.
+    const int keep = at <= top ? at : std::max(0, at - panel);
+    scroll->setValue(keep);
+    QTimer::singleShot(0, scroll, [scroll, keep] { scroll->setValue(keep); });
+}
+
 void AdminListPage::_sync() {
     if (error_) {
         if (errorShown_ != *error_ || errorHolder_->layout()->count() == 0) {
@@ -126,10 +183,8 @@ void AdminListPage::_sync() {
             errorHolder_->layout()->addWidget(panel);
             errorShown_ = *error_;
         }
-        errorHolder_->show();
-    } else {
-        errorHolder_->hide();
     }
+    _showError(error_.has_value());
     const bool answered = _hasResult();
     spinner_->setVisible(!answered && !error_);
     listCard_->setVisible(answered);
@@ -147,9 +202,12 @@ void AdminListPage::_sync() {
         avatars->setRows(std::move(rows), std::move(initials));
     else
         list_->rowModel()->setRows(std::move(rows));
-    list_->setVisible(!empty || !empty_);
-    if (empty_)
-        empty_->setVisible(empty);
+    list_->setVisible(!empty);
+    if (emptyText_)
+        emptyText_->setText(!_searchText().isEmpty() && !look_.searchEmptyText.isEmpty()
+                                ? look_.searchEmptyText
+                                : look_.emptyText);
+    empty_->setVisible(empty);
 
     _clear(pagerHolder_);
     const ListPaging paging = _paging();

@@ -32,8 +32,9 @@ class AdminListPage : public QWidget {
     Q_OBJECT
 public:
     struct Look {
-        QString emptyText; // "": an empty card
-        QString emptyIcon;
+        QString emptyText;          // what an empty list's card says
+        QString emptyIcon;          // "": the text alone, short and muted
+        QString searchEmptyText;    // said instead while a search finds nothing ("": emptyText)
         std::optional<Tone> avatar; // rows with a letter avatar in these colours
         bool clickable = false;
         bool clearErrorOnLoad = true;
@@ -70,6 +71,9 @@ protected:
     quint64 _loadStarted();
     bool _isNewest(quint64 load) const { return load == generation_; }
     void _sync();
+    // Shows or hides the error panel; hiding it leaves the list where it is on
+    // screen (the panel's button may hold the focus, whose leaving would scroll).
+    void _showError(bool shown);
 
     qint64 page_ = 1;
     std::optional<QString> error_;
@@ -81,6 +85,9 @@ private:
     virtual void _fillRows(QList<Row>& rows, QStringList* initials) const = 0;
     virtual ListPaging _paging() const = 0;
     virtual void _activated(int row) = 0;
+    // What a right click on `row` offers to copy: (menu text, text) pairs.
+    virtual QList<QPair<QString, QString>> _copyChoices(int row) const = 0;
+    void _copyMenu(const QPoint& at);
 
     Session* session_;
     Look look_;
@@ -91,6 +98,7 @@ private:
     QWidget* listCard_ = nullptr;
     RowList* list_ = nullptr;
     QWidget* empty_ = nullptr;
+    class QLabel* emptyText_ = nullptr;
     QWidget* pagerHolder_ = nullptr;
     QLineEdit* search_ = nullptr;
     QTimer debounce_;
@@ -116,6 +124,8 @@ protected:
     virtual Row _row(const Item& item) const = 0;
     // A row was activated.
     virtual void _open(const Item&) {}
+    // The texts of a row that its right-click menu copies ("Copy email address").
+    virtual QList<QPair<QString, QString>> _copyable(const Item&) const { return {}; }
 
 private:
     bool _hasResult() const override { return result_.has_value(); }
@@ -134,6 +144,11 @@ private:
         if (result_ && row >= 0 && row < result_->items.size())
             _open(result_->items.at(row));
     }
+    QList<QPair<QString, QString>> _copyChoices(int row) const override {
+        if (result_ && row >= 0 && row < result_->items.size())
+            return _copyable(result_->items.at(row));
+        return {};
+    }
 
     std::optional<Answer> result_;
 };
@@ -146,6 +161,14 @@ template <typename Answer> QCoro::Task<> AdminListOf<Answer>::load() {
         Answer answer = co_await std::move(fetching);
         if (!self || !_isNewest(mine))
             co_return;
+        // The page asked for is past the end (its last rows went elsewhere, a
+        // suspension on the last page of "Active"): the last page is shown.
+        const ListPaging paging = answer.paging;
+        if (answer.items.isEmpty() && paging.pages >= 1 && page_ > paging.pages) {
+            page_ = paging.pages;
+            co_await load();
+            co_return;
+        }
         result_ = std::move(answer);
         error_.reset();
     } catch (const ApiException& failure) {
@@ -153,6 +176,13 @@ template <typename Answer> QCoro::Task<> AdminListOf<Answer>::load() {
             co_return;
         error_ = failure.message();
         errorIcon_ = ErrorPanel::iconFor(failure);
+    } catch (const std::exception&) {
+        // An answer of the wrong shape (an object where the list should be) is a
+        // failed load with a retry, never a spinner for ever.
+        if (!self || !_isNewest(mine))
+            co_return;
+        error_ = QStringLiteral("Something went wrong. Try again.");
+        errorIcon_ = ErrorPanel::somethingWrongIcon();
     }
     _answered();
     _sync();

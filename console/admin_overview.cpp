@@ -13,6 +13,7 @@
 #include "dash/panel.h"
 #include "dash/range_chips.h"
 #include "session/session.h"
+#include "ui/announce.h"
 #include "ui/badge.h"
 #include "ui/error_panel.h"
 #include "ui/format.h"
@@ -97,6 +98,9 @@ QCoro::Task<> AdminOverviewPage::load() {
     }
     loading_ = false;
     _sync();
+    // The spinner gave way to the figures: said for whoever cannot see it go.
+    if (overview_ && !error_ && isVisible())
+        Announce::say(this, u"Loaded"_s);
 }
 
 void AdminOverviewPage::_sync() {
@@ -107,6 +111,7 @@ void AdminOverviewPage::_sync() {
         next = new ErrorPanel(
             *error_, [this] { return load(); }, nullptr, errorIcon_);
         next->setObjectName(u"overview-error"_s);
+        Announce::mark(next, Announce::Kind::alert); // said as it appears
     } else {
         auto* holder = new QWidget;
         auto* centre = new QVBoxLayout(holder);

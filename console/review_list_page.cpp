@@ -133,6 +133,15 @@ Row ReviewListPage::_row(const ApplicationRow& item) const {
     return row;
 }
 
+QList<QPair<QString, QString>> ReviewListPage::_copyable(const ApplicationRow& item) const {
+    QList<QPair<QString, QString>> texts;
+    if (!item.email.isEmpty())
+        texts.append({u"Copy email address"_s, item.email});
+    if (!item.name.isEmpty())
+        texts.append({u"Copy name"_s, item.name});
+    return texts;
+}
+
 void ReviewListPage::_open(const ApplicationRow& item) {
     _openReview(item.id);
 }

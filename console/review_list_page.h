@@ -29,6 +29,7 @@ protected:
     Row _row(const ApplicationRow& item) const override;
     void _answered() override;
     void _open(const ApplicationRow& item) override;
+    QList<QPair<QString, QString>> _copyable(const ApplicationRow& item) const override;
 
 private:
     QCoro::Task<> _openReview(qint64 id);

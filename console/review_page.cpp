@@ -46,15 +46,18 @@ struct Decision {
     QString icon;
     Brand::Accent accent;
     bool reasonRequired;
+    QString busyLabel; // while the decision is posted
 };
 
 std::optional<Decision> _decisionFor(const QString& word) {
     static const QList<Decision> table{
-        {u"approve"_s, u"Approve"_s, u"check_circle"_s, Brand::Accent::green, false},
-        {u"request_info"_s, u"Ask for more information"_s, u"help"_s, Brand::Accent::amber, true},
-        {u"reject"_s, u"Reject"_s, u"cancel"_s, Brand::Accent::red, true},
-        {u"suspend"_s, u"Suspend"_s, u"block"_s, Brand::Accent::red, true},
-        {u"reactivate"_s, u"Reactivate"_s, u"restart_alt"_s, Brand::Accent::blue, false},
+        {u"approve"_s, u"Approve"_s, u"check_circle"_s, Brand::Accent::green, false, u"Approving..."_s},
+        {u"request_info"_s, u"Ask for more information"_s, u"help"_s, Brand::Accent::amber, true,
+         u"Sending..."_s},
+        {u"reject"_s, u"Reject"_s, u"cancel"_s, Brand::Accent::red, true, u"Rejecting..."_s},
+        {u"suspend"_s, u"Suspend"_s, u"block"_s, Brand::Accent::red, true, u"Suspending..."_s},
+        {u"reactivate"_s, u"Reactivate"_s, u"restart_alt"_s, Brand::Accent::blue, false,
+         u"Reactivating..."_s},
     };
     for (const Decision& d : table)
         if (d.word == word)
@@ -86,10 +89,13 @@ ReviewPage::ReviewPage(Session* session, QString kind, qint64 id, QWidget* paren
 
 QWidget* ReviewPage::_build(const AdminApplication& a) {
     current_ = a;
+    busy_ = false;
+    decisionButtons_.clear();
     const bool schools = kind_ == u"institutions"_s;
     const QString subtitle = (schools ? typeLabel(a.type) : a.email) + u" · applied "_s + when(a.createdAt);
     auto* header = new DashHeader(a.name, subtitle, {statusPill(a.status)});
     header->setObjectName(u"review-header"_s);
+    header->setTextSelectable();
 
     auto* right = new QWidget;
     auto* rightColumn = new QVBoxLayout(right);
@@ -186,7 +192,9 @@ QWidget* ReviewPage::_decision(const AdminApplication& a) {
             continue;
         QPushButton* button = colouredButton(known->label, known->icon, known->accent, word == u"approve"_s);
         button->setObjectName(u"decide-"_s + word);
+        button->setProperty("decision", word);
         connect(button, &QPushButton::clicked, this, [this, word] { _decide(word); });
+        decisionButtons_.append(button);
         column->addWidget(button);
         ++shown;
     }
@@ -228,43 +236,69 @@ QWidget* ReviewPage::_documents(const AdminApplication& a) {
 
 QCoro::Task<> ReviewPage::_decide(QString word) {
     const auto known = _decisionFor(word);
-    if (!known)
+    if (!known || busy_)
         co_return;
     const QString name = current_.name;
-    ReasonAsk ask{.title = known->label + u": "_s + name,
-                  .body = known->reasonRequired
-                              ? u"Write the reason. The applicant will see it in their email and on ORLAVI."_s
-                              : u"The applicant will be told by email and on ORLAVI."_s,
-                  .label =
-                      known->reasonRequired ? u"Reason (at least 10 characters)"_s : u"Note (optional)"_s,
-                  .minLines = known->reasonRequired ? 3 : 2,
-                  .maxLines = known->reasonRequired ? 6 : 4,
-                  .action = known->label,
-                  .accent = known->accent,
-                  .width = 460};
+    ReasonAsk ask{
+        .title = known->label + u": "_s + name,
+        .body = known->reasonRequired
+                    ? u"Write the reason. The applicant will see it in their email and on ORLAVI."_s
+                    : u"The applicant will be told by email and on ORLAVI."_s,
+        .label = known->reasonRequired ? u"Reason (at least 10 characters)"_s : u"Note (optional)"_s,
+        .minLines = known->reasonRequired ? 3 : 2,
+        .maxLines = known->reasonRequired ? 6 : 4,
+        .action = known->label,
+        .accent = known->accent,
+        .width = 460,
+        // The dialog stays while the service decides: a refused reason is
+        // mended in place, not typed again.
+        .submit =
+            [self = QPointer<ReviewPage>(this), word, name, busy = known->busyLabel](QString reason) {
+                return self ? self->_post(word, reason, name, busy) : nothingToSubmit();
+            },
+        .busyAction = known->busyLabel};
+    co_await askReason(this, std::move(ask));
+}
+
+QCoro::Task<QString> ReviewPage::_post(QString word, QString reason, QString name, QString busyText) {
     QPointer<ReviewPage> self = this;
-    const std::optional<QString> reason = co_await askReason(this, std::move(ask));
-    if (!self || !reason)
-        co_return;
+    _setBusy(true, word, busyText);
+    QString refusal;
     try {
-        AdminApplication answer = co_await decideApplication(&session_->api(), kind_, id_, word, *reason);
+        AdminApplication answer = co_await decideApplication(&session_->api(), kind_, id_, word, reason);
         if (!self)
-            co_return;
+            co_return QString();
         toast(this, u"Decision saved. "_s + answer.name + u" has been told."_s);
         decided_ = std::move(answer);
         loader_->setBuild(
             [this](const AdminApplication& fetched) { return _build(decided_.value_or(fetched)); });
     } catch (const ApiException& failure) {
-        if (self)
-            toast(this, failure.message());
+        refusal = failure.field(u"reason"_s);
+        if (refusal.isEmpty())
+            refusal = failure.message();
     } catch (const std::exception&) {
         // The decision was saved but its answer cannot be read (a list that is
         // not one): show the application as the service has it now.
         if (!self)
-            co_return;
+            co_return QString();
         toast(this, u"Decision saved. "_s + name + u" has been told."_s);
         decided_.reset();
         loader_->reload();
+    }
+    if (self && !refusal.isEmpty())
+        _setBusy(false);
+    co_return refusal;
+}
+
+void ReviewPage::_setBusy(bool busy, const QString& word, const QString& text) {
+    busy_ = busy;
+    for (const QPointer<QPushButton>& button : std::as_const(decisionButtons_)) {
+        if (!button)
+            continue;
+        const auto known = _decisionFor(button->property("decision").toString());
+        button->setEnabled(!busy);
+        if (known)
+            button->setText(busy && known->word == word && !text.isEmpty() ? text : known->label);
     }
 }
 

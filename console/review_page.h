@@ -7,11 +7,13 @@
 #include "records/console.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class Loader;
+class QPushButton;
 class Session;
 
 class ReviewPage : public QWidget {
@@ -33,6 +35,11 @@ private:
     QWidget* _decision(const AdminApplication& a);
     QWidget* _documents(const AdminApplication& a);
     QCoro::Task<> _decide(QString word);
+    // Posts the decision; yields "" when it went through, else the service's message.
+    QCoro::Task<QString> _post(QString word, QString reason, QString name, QString busyText);
+    // While a decision is posted the decision buttons are off, the one pressed
+    // saying so; the page takes no second decision.
+    void _setBusy(bool busy, const QString& word = {}, const QString& text = {});
     QCoro::Task<> _openDocument(ServiceFile document);
 
     Session* session_;
@@ -41,6 +48,8 @@ private:
     Loader* loader_;
     std::optional<AdminApplication> decided_; // the answer of the last decision
     AdminApplication current_;                // the application on show
+    QList<QPointer<QPushButton>> decisionButtons_;
+    bool busy_ = false;
 };
 
 // Opens one application's review on top of `from`'s page; completes when it closes.

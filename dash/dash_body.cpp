@@ -39,8 +39,9 @@ public:
         int width = title_->fontMetrics().horizontalAdvance(title_->text());
         if (subtitle_)
             width = std::max(width, subtitle_->fontMetrics().horizontalAdvance(subtitle_->text()));
-        // One pixel of slack keeps a line that just fits from wrapping on rounding.
-        width += 1;
+        // A pixel of slack keeps a line that just fits from wrapping on rounding,
+        // and two more the room a selectable label's text layout keeps for its cursor.
+        width += 3;
         return {width, heightForWidth(width)};
     }
 
@@ -83,6 +84,11 @@ bool DashBody::event(QEvent* event) {
 }
 
 // ---- DashHeader ----
+
+void DashHeader::setTextSelectable() {
+    for (QLabel* label : titles_->findChildren<QLabel*>())
+        makeSelectable(label);
+}
 
 DashHeader::DashHeader(const QString& title, const QString& subtitle, const QList<QWidget*>& actions,
                        QWidget* parent)

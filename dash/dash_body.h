@@ -43,6 +43,9 @@ public:
                QWidget* parent = nullptr);
 
     QWidget* titleBlock() const { return titles_; }
+    // The title and subtitle can be selected with the mouse and copied (an
+    // account's name and e-mail address).
+    void setTextSelectable();
     QWidget* actionsBlock() const { return actions_; }
 
 private:

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "records/dashboards.h"
 #include "session/session.h"
+#include "ui/copy_link.h"
 #include "ui/elided_label.h"
 #include "ui/text_role.h"
 #include "ui/theme.h"
@@ -31,17 +32,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QCoro::Task<> _openQuietly(QUrl address) {
-    UrlOpener* opener = Platform::urlOpener();
-    if (!opener)
-        co_return;
-    try {
-        const bool opened = co_await opener->open(address);
-        Q_UNUSED(opened); // nothing is shown when the browser cannot be opened
-    } catch (...) {
-    }
-}
 
 QLabel* _dashText(const QString& text, const ExactFont& font, const QColor& colour, bool wrap = false) {
     return textLabel(text, font, colour, wrap);
@@ -183,13 +173,12 @@ QString _linkedHtml(const ApplicationNotice& notice) {
 }
 
 // The support address as a bare mail link: nothing that would add headers or a body.
-void _mailSupport(const QUrl& address) {
+void _mailSupport(QWidget* context, const QUrl& address) {
     const QString to = address.path();
     if (address.scheme() != u"mailto"_s || to != Config::current().supportEmail.trimmed() ||
         !to.contains(u'@') || to.contains(u'?') || to.contains(u'&'))
         return;
-    if (UrlOpener* opener = Platform::urlOpener())
-        opener->open(address);
+    openAddress(context, address);
 }
 
 QLabel* _linkedText(const ApplicationNotice& notice) {
@@ -200,11 +189,11 @@ QLabel* _linkedText(const ApplicationNotice& notice) {
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     text->setAccessibleName(notice.next);
-    QObject::connect(text, &QLabel::linkActivated, text, [target = notice.target] {
+    QObject::connect(text, &QLabel::linkActivated, text, [text, target = notice.target] {
         if (target.scheme() == u"mailto"_s)
-            _mailSupport(target);
+            _mailSupport(text, target);
         else
-            openWebPage(target);
+            openWebPage(text, target);
     });
     return text;
 }
@@ -282,11 +271,11 @@ KpiCard* kpiCardFor(const KpiItem& item) {
     return card;
 }
 
-void openWebPage(const QUrl& address) {
+void openWebPage(QWidget* context, const QUrl& address) {
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || address.host().isEmpty() || (scheme != u"https"_s && scheme != u"http"_s))
         return;
-    _openQuietly(address);
+    openAddress(context, address);
 }
 
 SchoolDashboardPage::SchoolDashboardPage(Session* session, QString slug, QWidget* parent)
@@ -336,7 +325,8 @@ QWidget* SchoolDashboardPage::_running(const SchoolDashboard& a, Loader::Reload 
         new QPushButton(Brand::icon(u"open_in_new"_s, Brand::blue, 18), u"Manage on the website"_s);
     manage->setObjectName(u"manage-on-website"_s);
     manage->setCursor(Qt::PointingHandCursor);
-    connect(manage, &QPushButton::clicked, this, [address = a.webUrl] { openWebPage(QUrl(address)); });
+    connect(manage, &QPushButton::clicked, this,
+            [this, address = a.webUrl] { openWebPage(this, QUrl(address)); });
     auto* header = new DashHeader(greeting() + u", "_s + signedInFirstName(*session_), subtitle, {manage});
     header->setObjectName(u"school-header"_s);
     children << header;

@@ -22,8 +22,9 @@ struct SchoolDashboard;
 KpiCard* kpiCardFor(const KpiItem& item);
 
 // Opens `address` in the system browser when it is an http(s) address with a
-// host; anything else is not opened. A refusal shows nothing.
-void openWebPage(const QUrl& address);
+// host; anything else is not opened. When no browser opens it, a notice over
+// `context`'s window gives the address with "Copy link".
+void openWebPage(QWidget* context, const QUrl& address);
 
 // What the page tells staff of a school whose application is in `status`,
 // with the `reason` the platform gave: the line under the school's name and

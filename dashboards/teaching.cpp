@@ -12,6 +12,7 @@
 #include "platform/config.h"
 #include "records/dashboards.h"
 #include "session/session.h"
+#include "ui/copy_link.h"
 #include "ui/theme.h"
 #include "ui/ui.h"
 
@@ -42,7 +43,7 @@ QWidget* _toMark(const QList<WorkToMark>& items) {
                                        new Pill(QString::number(item.waiting) + u" to mark"_s, Tone::warn));
         row->setObjectName(u"to-mark-row"_s);
         row->setClickable(true);
-        QObject::connect(row, &RowWidget::clicked, row, [address] { openWebPage(address); });
+        QObject::connect(row, &RowWidget::clicked, row, [row, address] { openWebPage(row, address); });
         rows << row;
     }
     return rowColumn(rows);
@@ -86,7 +87,7 @@ QWidget* _drafts(const QList<AiDraft>& drafts) {
             new Pill(reviewed ? u"Reviewed"_s : u"Not reviewed"_s, reviewed ? Tone::good : Tone::warn));
         row->setObjectName(u"draft-row"_s);
         row->setClickable(true);
-        QObject::connect(row, &RowWidget::clicked, row, [address] { openWebPage(address); });
+        QObject::connect(row, &RowWidget::clicked, row, [row, address] { openWebPage(row, address); });
         rows << row;
     }
     return rowColumn(rows);
@@ -116,7 +117,8 @@ QWidget* TeachingPage::_build(const TeachingDashboard& a, Loader::Reload reload)
         new QPushButton(Brand::icon(u"auto_awesome"_s, Brand::blue, 18), u"AI teaching assistant"_s);
     assistant->setObjectName(u"teaching-assistant"_s);
     assistant->setCursor(Qt::PointingHandCursor);
-    connect(assistant, &QPushButton::clicked, this, [] { openWebPage(Config::webUrl(u"/teach"_s)); });
+    connect(assistant, &QPushButton::clicked, this,
+            [this] { openWebPage(this, Config::webUrl(u"/teach"_s)); });
     auto* header = new DashHeader(greeting() + u", "_s + signedInFirstName(*session_), subtitle, {assistant});
     header->setObjectName(u"teaching-header"_s);
     children << header;

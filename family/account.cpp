@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "records/family.h"
 #include "session/session.h"
+#include "ui/copy_link.h"
 #include "ui/theme.h"
 #include "ui/ui.h"
 
@@ -37,16 +38,15 @@ RowWidget* _schoolRow(const SchoolMembership& school) {
 }
 
 // Web pages of the site only over http(s); the one mail link is the support address.
-void _openSite() {
+void _openSite(QWidget* context) {
     const QUrl url = Config::webUrl(u"/dashboard"_s);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"https"_s && scheme != u"http"_s))
         return;
-    if (UrlOpener* opener = Platform::urlOpener())
-        opener->open(url);
+    openAddress(context, url);
 }
 
-void _mailSupport() {
+void _mailSupport(QWidget* context) {
     const QString address = Config::current().supportEmail.trimmed();
     // A bare address: anything that would add headers or a body to the mail link is refused.
     if (address.isEmpty() || address.contains(u'?') || address.contains(u'&') || !address.contains(u'@'))
@@ -54,8 +54,7 @@ void _mailSupport() {
     QUrl url;
     url.setScheme(u"mailto"_s);
     url.setPath(address);
-    if (UrlOpener* opener = Platform::urlOpener())
-        opener->open(url);
+    openAddress(context, url);
 }
 
 RowWidget* _moreRow(const QString& icon, const QString& title, const QString& subtitle, const QString& name) {
@@ -137,10 +136,10 @@ QWidget* AccountPage::_build(const QList<DeviceSignIn>& devices, Loader::Reload 
     auto* site = _moreRow(u"language"_s, u"Open "_s + Config::siteHost(),
                           u"For things the app does not do yet"_s, u"open-site"_s);
     site->setClickable(true);
-    connect(site, &RowWidget::clicked, this, [] { _openSite(); });
+    connect(site, &RowWidget::clicked, this, [this] { _openSite(this); });
     auto* help = _moreRow(u"help"_s, u"Help and support"_s, Config::current().supportEmail, u"help"_s);
     help->setClickable(true);
-    connect(help, &RowWidget::clicked, this, [] { _mailSupport(); });
+    connect(help, &RowWidget::clicked, this, [this] { _mailSupport(this); });
     // The keys are many: their line wraps, so that every one is shown.
     auto* keys = new RowWidget(
         {.leading = Brand::iconLabel(u"keyboard"_s, Brand::muted, RowMetrics::iconSize),

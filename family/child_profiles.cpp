@@ -50,25 +50,34 @@ QWidget* ChildProfiles::_build(const QList<ChildProfile>& profiles) {
     return new Section(u"Children's profiles on this PC"_s, rows);
 }
 
+namespace {
+// The PIN is checked while the dialog waits: a wrong one is typed again there.
+QCoro::Task<QString> _openWithPin(QPointer<Session> owner, QPointer<QWidget> page, qint64 id, QString pin) {
+    if (!owner || !page || pin.isEmpty())
+        co_return QString(); // nothing to send: the dialog closes, as "Cancel" would
+    try {
+        co_await owner->openChild(id, pin);
+    } catch (const ApiException& error) {
+        co_return error.message();
+    }
+    co_return QString();
+}
+} // namespace
+
 QCoro::Task<> openChildProfile(QWidget* context, Session* session, ChildProfile child) {
-    QPointer<QWidget> page = context;
     QPointer<Session> owner = session;
+    QPointer<QWidget> page = context;
     const QString name = child.name;
+    const qint64 id = child.id;
     // A named value, not a temporary in the co_await expression: g++ 12 destroys
     // such temporaries twice.
-    const SecretText ask{.title = u"Open "_s + name + u"'s profile"_s,
-                         .body = u"Enter "_s + name +
-                                 u"'s profile PIN. A parent's password is needed to come back."_s,
-                         .label = u"PIN"_s,
-                         .digits = true};
+    const SecretText ask{
+        .title = u"Open "_s + name + u"'s profile"_s,
+        .body = u"Enter "_s + name + u"'s profile PIN. A parent's password is needed to come back."_s,
+        .label = u"PIN"_s,
+        .digits = true,
+        .submit = [owner, page, id](QString pin) { return _openWithPin(owner, page, id, pin); },
+        .busyText = u"Opening..."_s};
     // The page may go while the dialog is open (the window closed): nothing is sent then.
-    const std::optional<QString> pin = co_await askSecret(context, ask);
-    if (!page || !owner || !pin || pin->isEmpty())
-        co_return;
-    try {
-        co_await owner->openChild(child.id, *pin);
-    } catch (const ApiException& error) {
-        if (page)
-            toast(page, error.message());
-    }
+    co_await askSecret(context, ask);
 }

@@ -45,6 +45,7 @@ QWidget* _paymentRow(const Payment& payment) {
     QLabel* icon = reversed ? Brand::iconLabel(u"undo"_s, Brand::muted, RowMetrics::iconSize)
                             : Brand::iconLabel(u"check_circle"_s, Tone::good.fg, RowMetrics::iconSize);
     QLabel* title = RowWidget::titleLabel(u"Receipt "_s + payment.receiptNo);
+    makeSelectable(title); // the number is quoted to the school
     if (reversed) {
         QFont struck = title->font();
         struck.setStrikeOut(true);
@@ -95,6 +96,7 @@ QWidget* InvoicePage::_build(const Invoice& invoice, Loader::Reload reload) {
     auto* status = new Pill(invoice.statusLabel, invoiceTone(invoice.status));
     status->setObjectName(u"invoice-status"_s);
     auto* title = new PageTitle(u"Invoice "_s + invoice.number, subtitle, status);
+    makeSelectable(title->titleLabel());
 
     QList<QWidget*> summary;
     for (const InvoiceLine& line : invoice.lines)

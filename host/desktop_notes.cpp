@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "records/shell.h"
 #include "session/session.h"
+#include "ui/copy_link.h"
 #include "ui/dialogs.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ DesktopNotes::DesktopNotes(Session* session, MainWindow* window, OrlaviApp* app,
     connect(watch_, &NotificationWatch::linkWanted, app, &OrlaviApp::open);
     QPointer<OrlaviApp> root = app;
     connect(watch_, &NotificationWatch::browserRefused, app,
-            [root] { toast(root, u"Could not open your web browser."_s); });
+            [root](const QUrl& room) { offerAddress(root, room); });
 
     // Asking the desktop for its tray takes a round trip or two on the session
     // bus: kept out of the way of the first frame.

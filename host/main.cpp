@@ -10,6 +10,7 @@
 #include "platform/notification_settings.h"
 #include "platform/platform.h"
 #include "session/session.h"
+#include "shell/shell.h"
 #include "ui/error_panel.h"
 #include "ui/spinner.h"
 #include "ui/theme.h"
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 
 namespace {
 
@@ -117,14 +119,95 @@ private:
     bool done_ = false;
 };
 
+// With ORLAVI_EXIT_AFTER_FIRST_FRAME=walk, once the home has painted: every other
+// page of the sidebar in turn, each until it has painted with its data, then
+// "walk-done" (or "walk-failed" when a page shows an error or takes over 10 s)
+// and quit, for the benchmark of memory after every page.
+class PageWalker : public QObject {
+public:
+    PageWalker(OrlaviApp* app, QObject* parent)
+        : QObject(parent)
+        , app_(app) {
+        QCoreApplication::instance()->installEventFilter(this);
+        timeout_.setSingleShot(true);
+        timeout_.setInterval(10'000);
+        connect(&timeout_, &QTimer::timeout, this, [this] { _finish("walk-failed"); });
+        auto* shell = app->findChild<Shell*>();
+        if (!shell) {
+            _finish("walk-failed");
+            return;
+        }
+        state_ = shell->state();
+        for (const NavGroup& group : state_->plan().groups)
+            for (const NavItem& item : group.items)
+                if (item.key != state_->page())
+                    keys_.append(item.key);
+        _next();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (waiting_ && event->type() == QEvent::Paint && app_ && watched->isWidgetType() &&
+            app_->isAncestorOf(static_cast<QWidget*>(watched)))
+            _check();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void _check() {
+        for (QWidget* widget : app_->findChildren<ErrorPanel*>())
+            if (widget->isVisible()) {
+                _finish("walk-failed");
+                return;
+            }
+        for (QWidget* widget : app_->findChildren<Spinner*>())
+            if (widget->isVisible())
+                return;
+        waiting_ = false;
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, [this] { _next(); });
+    }
+
+    void _next() {
+        if (done_)
+            return;
+        if (!state_ || keys_.isEmpty()) {
+            _finish(state_ ? "walk-done" : "walk-failed");
+            return;
+        }
+        waiting_ = true;
+        timeout_.start();
+        state_->go(keys_.takeFirst());
+    }
+
+    void _finish(const char* line) {
+        if (std::exchange(done_, true))
+            return;
+        waiting_ = false;
+        QTimer::singleShot(0, this, [line] {
+            std::printf("%s\n", line);
+            std::fflush(stdout);
+            QApplication::exit(0);
+        });
+    }
+
+    QPointer<OrlaviApp> app_;
+    QPointer<ShellState> state_;
+    QStringList keys_;
+    QTimer timeout_;
+    bool waiting_ = false;
+    bool done_ = false;
+};
+
 // With ORLAVI_EXIT_AFTER_FIRST_FRAME=home: print "home-painted" once the signed-in
 // home page has painted with its data (no spinner left on show), or
 // "home-failed" when the start ends anywhere else or the page shows an error, and quit.
 class HomePaintedReporter : public QObject {
 public:
-    HomePaintedReporter(OrlaviApp* app, QObject* parent)
+    HomePaintedReporter(OrlaviApp* app, bool walk, QObject* parent)
         : QObject(parent)
-        , app_(app) {
+        , app_(app)
+        , walk_(walk) {
         QCoreApplication::instance()->installEventFilter(this);
     }
 
@@ -165,8 +248,12 @@ private:
     void _finish(const char* line) {
         done_ = true;
         // After this paint has reached the screen.
-        QTimer::singleShot(0, this, [line] {
+        QTimer::singleShot(0, this, [this, line] {
             _mark(line);
+            if (walk_ && line == std::string_view("home-painted")) {
+                new PageWalker(app_, parent());
+                return;
+            }
             std::printf("%s\n", line);
             std::fflush(stdout);
             QApplication::exit(0);
@@ -174,6 +261,7 @@ private:
     }
 
     QPointer<OrlaviApp> app_;
+    bool walk_;
     bool done_ = false;
 };
 
@@ -341,8 +429,9 @@ int main(int argc, char** argv) {
         window.installEventFilter(marker);
         window.windowHandle()->installEventFilter(marker);
     }
-    if (qEnvironmentVariable("ORLAVI_EXIT_AFTER_FIRST_FRAME") == QLatin1String("home"))
-        new HomePaintedReporter(root, &window);
+    const QString exitAfter = qEnvironmentVariable("ORLAVI_EXIT_AFTER_FIRST_FRAME");
+    if (exitAfter == QLatin1String("home") || exitAfter == QLatin1String("walk"))
+        new HomePaintedReporter(root, exitAfter == QLatin1String("walk"), &window);
     else if (qEnvironmentVariableIsSet("ORLAVI_EXIT_AFTER_FIRST_FRAME"))
         window.windowHandle()->installEventFilter(new FirstFrameReporter(&window));
     return QApplication::exec();

@@ -2,7 +2,9 @@
 
 #include "documents/printed_document.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroProcess>
 #include <QCoro/QCoroSignal>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -15,8 +17,10 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPromise>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
@@ -198,7 +202,57 @@ QCoro::Task<QList<UploadFile>> DialogFileChooser::choose(QWidget* parent, QStrin
 DesktopUrlOpener::DesktopUrlOpener(QDBusConnection bus)
     : bus_(std::move(bus)) {}
 
+namespace {
+
+constexpr int xdgOpenPatienceMs = 10000;
+
+// xdg-open says whether a program took the address: 0 when one did, 3 or 4
+// when none could (no browser on a locked-down computer), where the desktop's
+// own opener would have said yes and done nothing. One still running after a
+// while has handed the address to a program that stays with it.
+QCoro::Task<std::optional<bool>> _openWithXdg(QString program, QUrl url) {
+    auto* process = new QProcess(qApp);
+    process->setProgram(program);
+    process->setArguments({url.toString(QUrl::FullyEncoded)});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QPointer<QProcess> running = process;
+    process->start();
+    const bool started = co_await qCoro(process).waitForStarted(5000);
+    if (!running)
+        co_return std::nullopt;
+    if (!started) {
+        process->deleteLater();
+        co_return std::nullopt;
+    }
+    // Deleted only once this has heard the end: a deletion queued as it ends
+    // would go before the resumption and this would never resume.
+    const bool ended = co_await qCoro(process).waitForFinished(xdgOpenPatienceMs);
+    if (!running)
+        co_return true;
+    if (!ended) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        co_return true;
+    }
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    process->deleteLater();
+    co_return opened;
+}
+
+} // namespace
+
 QCoro::Task<bool> DesktopUrlOpener::open(QUrl url) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const QString scheme = url.scheme().toLower();
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!xdgOpen.isEmpty() &&
+        (scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"file")) {
+        const std::optional<bool> opened = co_await _openWithXdg(xdgOpen, url);
+        if (opened)
+            co_return *opened;
+    }
+#endif
     co_return QDesktopServices::openUrl(url);
 }
 

@@ -193,6 +193,7 @@ QCoro::Task<bool> AssignmentPage::confirmBack() {
 
 QWidget* AssignmentPage::_build(const Assignment& assignment, Loader::Reload reload) {
     auto* title = new PageTitle(assignment.title, assignmentPageSubtitle(assignment));
+    makeSelectable(title->titleLabel());
 
     offerDeadline(this, session_, slug_, assignment);
     offerPrinting(this, u"assignment"_s, markedWorkPrinting(session_, slug_, assignment));

@@ -1,12 +1,11 @@
 #include "learning/exam_parts.h"
 
+#include "ui/announce.h"
 #include "ui/dialogs.h"
 #include "ui/steady_scroll.h"
 #include "ui/text_color.h"
 #include "ui/text_role.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -38,40 +37,15 @@ QString questionList(const QList<int>& positions) {
 
 // --- Banner ---
 
-namespace {
-
-// Screen readers present a notification as it appears, wherever the focus is.
-class BannerAccessible : public QAccessibleWidget {
-public:
-    explicit BannerAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::Notification) {}
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name)
-            return static_cast<QLabel*>(widget())->text();
-        return QAccessibleWidget::text(t);
-    }
-};
-
-QAccessibleInterface* _bannerAccessible(const QString& className, QObject* object) {
-    if (className == u"ExamParts::Banner"_s && object->isWidgetType())
-        return new BannerAccessible(static_cast<QWidget*>(object));
-    return nullptr;
-}
-
-} // namespace
-
 Banner::Banner(const QString& objectName, QWidget* parent)
     : QLabel(parent) {
-    static const bool installed = [] {
-        QAccessible::installFactory(_bannerAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
     setObjectName(objectName);
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
     setFont(Brand::body(13.5, QFont::Medium));
     hide();
+    // Screen readers say a notification as it appears, wherever the focus is.
+    Announce::mark(this, Announce::Kind::alert);
 }
 
 void Banner::say(const QString& text, const Tone& tone) {
@@ -80,19 +54,8 @@ void Banner::say(const QString& text, const Tone& tone) {
     tone_ = tone;
     setStyleSheet(u"QLabel { color: %1; background: %2; border-radius: 10px; padding: 10px 14px; }"_s.arg(
         Brand::css(tone.fg), Brand::css(tone.bg)));
-    setText(text);
-    if (text.isEmpty()) {
-        hide();
-        return;
-    }
-    const bool wasShown = isVisible();
-    show();
-    if (wasShown) { // shown again with its new words
-        QAccessibleEvent renamed(this, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&renamed);
-        QAccessibleEvent shown(this, QAccessible::ObjectShow);
-        QAccessible::updateAccessibility(&shown);
-    }
+    Announce::setText(this, text); // said now when on show, else as it appears
+    setVisible(!text.isEmpty());
 }
 
 // --- ClockFigures ---

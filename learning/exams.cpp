@@ -152,7 +152,9 @@ bool ExamPage::mayAttempt(const Exam& exam) {
 QWidget* ExamPage::_build(const Exam& exam, Loader::Reload reload) {
     const QString kind = examKind(exam.kind);
     auto* body = new PageBody(760, reload);
-    body->add(new PageTitle(exam.title, _joinedPresent({kind, exam.className, exam.subject})));
+    auto* title = new PageTitle(exam.title, _joinedPresent({kind, exam.className, exam.subject}));
+    makeSelectable(title->titleLabel());
+    body->add(title);
     offerExamWindow(this, session_, slug_, exam);
 
     QList<QWidget*> facts{

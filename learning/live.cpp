@@ -5,6 +5,7 @@
 #include "records/learning.h"
 #include "session/session.h"
 #include "ui/calendar_export.h"
+#include "ui/copy_link.h"
 #include "ui/theme.h"
 #include "ui/ui.h"
 
@@ -110,13 +111,8 @@ QString LiveTile::subtitleOf(const LiveClass& live) {
 // --- joining ---
 
 QCoro::Task<> joinLive(QWidget* context, LiveClass live) {
-    QPointer<QWidget> page = context;
     const QUrl address = liveRoomUrl(live);
-    bool opened = false;
-    if (UrlOpener* opener = Platform::urlOpener())
-        opened = co_await opener->open(address);
-    if (!opened && page)
-        toast(page, u"Could not open your web browser."_s);
+    co_await openAddress(context, address);
 }
 
 // --- LivePage ---

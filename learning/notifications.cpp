@@ -4,6 +4,7 @@
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "session/session.h"
+#include "ui/copy_link.h"
 #include "ui/theme.h"
 #include "ui/ui.h"
 
@@ -175,8 +176,7 @@ void NotificationsPage::open(int index) {
     const std::optional<QUrl> address = alertAddress(alert.link);
     if (!address)
         return;
-    if (UrlOpener* opener = Platform::urlOpener())
-        opener->open(*address);
+    openAddress(this, *address);
 }
 
 void NotificationsPage::_showRows() {

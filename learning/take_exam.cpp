@@ -6,6 +6,7 @@
 #include "records/shell.h"
 #include "session/session.h"
 #include "ui/accessible_role.h"
+#include "ui/announce.h"
 #include "ui/enter_key.h"
 #include "ui/growing_text_edit.h"
 #include "ui/tab_order.h"
@@ -86,6 +87,11 @@ ExamClock::ExamClock(QWidget* parent)
 
 void ExamClock::setSecondsLeft(qint64 seconds) {
     figures_->setText(examClockText(seconds));
+    // The figures turning red is said once, as the clock passes into its last
+    // two minutes (not when a test is opened with less time left).
+    if (examClockIsRed(seconds) && seconds > 0 && shownSeconds_ > 0 && !examClockIsRed(shownSeconds_))
+        Announce::say(this, u"Less than 2 minutes left."_s);
+    shownSeconds_ = seconds;
     const bool red = examClockIsRed(seconds);
     if (red == red_)
         return;
@@ -419,6 +425,7 @@ void TakeExamPage::_showQuestion() {
     status_->setObjectName(u"save-status"_s);
     status_->setFont(Brand::body(13, QFont::Medium));
     status_->setFixedHeight(20);
+    Announce::mark(status_, Announce::Kind::status);
     body->add(status_);
     body->addSpacing(12);
 
@@ -589,7 +596,8 @@ void TakeExamPage::_sync() {
     const qint64 id = questions_.at(index_).id;
     QString text;
     QColor colour = Brand::muted;
-    switch (saver_ ? saver_->status(id) : AnswerSaver::Status::none) {
+    const AnswerSaver::Status status = saver_ ? saver_->status(id) : AnswerSaver::Status::none;
+    switch (status) {
     case AnswerSaver::Status::saving:
         text = u"Saving..."_s;
         break;
@@ -607,7 +615,11 @@ void TakeExamPage::_sync() {
         break;
     }
     if (status_->text() != text) {
-        status_->setText(text);
+        // Saving and saved go by quietly; an answer that did not save is said.
+        if (status == AnswerSaver::Status::notSaved)
+            Announce::setText(status_, text);
+        else
+            status_->setText(text);
         setTextColor(status_, colour);
     }
     if (handIn_) {

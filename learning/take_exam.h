@@ -50,6 +50,7 @@ private:
     QLabel* icon_;
     ExamParts::ClockFigures* figures_;
     bool red_ = false;
+    qint64 shownSeconds_ = 0;
 };
 
 class TakeExamPage : public QWidget, public BackGuard {

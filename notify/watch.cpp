@@ -414,7 +414,7 @@ QCoro::Task<> NotificationWatch::_openRoom(QUrl room) {
         opened = co_await std::move(opening);
     }
     if (self && !opened)
-        emit browserRefused();
+        emit browserRefused(room);
 }
 
 void NotificationWatch::_noteClosed(quint32 id) {

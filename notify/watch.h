@@ -72,8 +72,8 @@ signals:
     void windowWanted();
     // ...and then this page of the program.
     void linkWanted(const AppLink& link);
-    // "Join" could not open the browser.
-    void browserRefused();
+    // "Join" could not open the browser with `room`.
+    void browserRefused(const QUrl& room);
 
 private:
     struct Target {

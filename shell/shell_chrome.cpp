@@ -65,8 +65,9 @@ QToolButton* _iconButton(const QString& icon, const QColor& colour, const QStrin
 
 } // namespace
 
+// Pale enough for the selected item's red label to read (4.5:1).
 QColor selectedFill() {
-    return _mix(Brand::red, 0.08);
+    return _mix(Brand::red, 0.04);
 }
 QColor selectedOutline() {
     return _mix(Brand::red, 0.28);

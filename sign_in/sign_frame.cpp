@@ -2,6 +2,7 @@
 
 #include "platform/config.h"
 #include "platform/platform.h"
+#include "ui/copy_link.h"
 #include "ui/dialogs.h"
 #include "ui/steady_scroll.h"
 #include "ui/text_role.h"
@@ -367,11 +368,6 @@ void setEyeShown(QAction* eye, bool shown) {
 } // namespace AuthStyle
 
 QCoro::Task<> openSitePage(QWidget* context, QString path) {
-    QPointer<QWidget> page = context;
-    UrlOpener* opener = Platform::urlOpener();
-    bool opened = false;
-    if (opener)
-        opened = co_await opener->open(Config::webUrl(path));
-    if (!opened && page)
-        toast(page, u"Could not open your web browser."_s);
+    const QUrl address = Config::webUrl(path);
+    co_await openAddress(context, address);
 }

@@ -411,6 +411,33 @@ private slots:
         QCOMPARE(platform_->opener().opened, opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
     }
 
+    // Without a program for it, the address is offered to copy.
+    void linksWithoutAProgram_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("the site")
+            << u"open-site"_s
+            << u"Could not open your web browser. The link is https://learn.example.org/dashboard"_s
+            << u"https://learn.example.org/dashboard"_s;
+        QTest::newRow("help by mail")
+            << u"help"_s << u"Could not open your mail program. Write to help@example.org."_s
+            << u"help@example.org"_s;
+    }
+    void linksWithoutAProgram() {
+        QFETCH(QString, row);
+        QFETCH(QString, notice);
+        QFETCH(QString, copied);
+        Config::set({u"https://learn.example.org"_s, u"help@example.org"_s});
+        platform_->opener().refuse = true;
+        AccountPage* page = _open(_parent());
+        QVERIFY(page);
+        auto* link = page->findChild<RowWidget*>(row);
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(40, link->height() / 2));
+        QTRY_COMPARE(noticeTexts(page), QStringList{notice});
+        QCOMPARE(copyOfferedAddress(page), copied);
+    }
+
     // --- end to end against orlavi-demo ---
 
     void parentSignsAnotherDeviceOutAgainstTheDemo() {

@@ -6,6 +6,7 @@
 #include "console/admin_activity.h"
 #include "console/admin_review.h"
 
+#include "dash/dash_body.h"
 #include "session/session.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
@@ -14,6 +15,14 @@
 #include "ui/dialogs.h"
 #include "ui/error_panel.h"
 #include "ui/page_stack.h"
+#include "ui/spinner.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -393,6 +402,205 @@ private slots:
         auto* page = _show(new ReviewListPage(session_, u"institutions"_s));
         QVERIFY(page);
         QCOMPARE(_rows(page->list()).value(0).value(2), subtitle);
+    }
+
+    // The painted rows give their e-mail address and name to copy from a right
+    // click; a left click still opens the row.
+    void rowsOfferTheirAddressToCopy_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QStringList>("choices");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("an account") << u"users"_s
+                                    << QByteArray(R"({"id": 12, "name": "Kemi", "email": "kemi@x.test"})")
+                                    << QStringList{u"Copy email address"_s, u"Copy name"_s}
+                                    << u"kemi@x.test"_s;
+        QTest::newRow("a child profile: the name alone")
+            << u"users"_s << QByteArray(R"({"id": 12, "name": "Tobi", "email": ""})")
+            << QStringList{u"Copy name"_s} << u"Tobi"_s;
+        QTest::newRow("an educator") << u"professionals"_s
+                                     << QByteArray(R"({"id": 12, "name": "Ada", "email": "ada@x.test"})")
+                                     << QStringList{u"Copy email address"_s, u"Copy name"_s}
+                                     << u"ada@x.test"_s;
+    }
+    void rowsOfferTheirAddressToCopy() {
+        QFETCH(QString, list);
+        QFETCH(QByteArray, row);
+        QFETCH(QStringList, choices);
+        QFETCH(QString, copied);
+        server_->on("GET", u"/api/v1/admin/"_s + list, 200, "{\"data\": [" + row + "]}");
+        AdminListPage* page = nullptr;
+        if (list == u"users"_s)
+            page = new AccountsPage(session_);
+        else
+            page = new ReviewListPage(session_, list);
+        stack_->setRoot(page);
+        QTRY_COMPARE(page->list()->model()->rowCount(), 1);
+        RowList* rows = page->list();
+        const QPoint at = rows->visualRect(rows->model()->index(0, 0)).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, rows->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(rows->viewport(), &click);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = rows->findChild<QMenu*>(u"copy-menu"_s)) != nullptr);
+        QStringList offered;
+        for (QAction* action : menu->actions())
+            offered << action->text();
+        QCOMPARE(offered, choices);
+        QGuiApplication::clipboard()->clear();
+        menu->actions().first()->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+        menu->close();
+
+        server_->on("GET", u"/api/v1/admin/"_s + list + u"/12"_s, 200, dataAnswer(R"({"name": "Kemi"})"));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(stack_->depth(), 1);
+    }
+
+    // --- shared by the three lists ---
+
+    // A reload of a page that is past the end now (its last rows went
+    // elsewhere) shows the last page, with its pager, not an empty list.
+    void pastTheEndShowsTheLastPage_data() {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("accounts") << u"accounts"_s;
+        QTest::newRow("schools under review") << u"institutions"_s;
+        QTest::newRow("educators under review") << u"professionals"_s;
+        QTest::newRow("activity") << u"audit"_s;
+    }
+    void pastTheEndShowsTheLastPage() {
+        QFETCH(QString, list);
+        const QString path = u"/api/v1/admin/"_s + (list == u"accounts"_s ? u"users"_s : list);
+        Json rows = Json::array();
+        for (int n = 0; n < 25; ++n)
+            rows.push_back({{"id", n + 1}, {"name", "Row " + std::to_string(n + 1)}, {"label", "Entry"}});
+        const Json last = Json::array({{{"id", 26}, {"name", "Last one"}, {"label", "Entry"}}});
+        server_->once("GET", path, 200, _rowsPage(rows, {{"page", 1}, {"pages", 3}, {"total", 51}}));
+        server_->once("GET", path, 200, _rowsPage(rows, {{"page", 2}, {"pages", 3}, {"total", 51}}));
+        server_->once("GET", path, 200, _rowsPage(last, {{"page", 3}, {"pages", 3}, {"total", 51}}));
+        // The one row of the last page has gone: that page is empty now.
+        server_->once("GET", path, 200, _rowsPage(Json::array(), {{"page", 3}, {"pages", 2}, {"total", 50}}));
+        server_->once("GET", path, 200, _rowsPage(rows, {{"page", 2}, {"pages", 2}, {"total", 50}}));
+        AdminListPage* page = nullptr;
+        if (list == u"accounts"_s)
+            page = new AccountsPage(session_);
+        else if (list == u"audit"_s)
+            page = new ActivityPage(session_);
+        else
+            page = new ReviewListPage(session_, list);
+        stack_->setRoot(page);
+        for (int n = 2; n <= 3; ++n) {
+            QTRY_VERIFY(page->findChild<Pager*>() && page->findChild<Pager*>()->next()->isEnabled());
+            page->findChild<Pager*>()->next()->click();
+            QTRY_COMPARE(page->page(), qint64(n));
+            QTRY_COMPARE(server_->requestsTo(path).size(), n);
+        }
+        QTRY_COMPARE(_rows(page->list()).size(), 1);
+        page->load(); // as after coming back from the last row's page
+        QTRY_COMPARE(server_->requestsTo(path).size(), 5);
+        QStringList asked;
+        for (const auto& request : server_->requestsTo(path))
+            asked << request.queryValue(u"page");
+        QCOMPARE(asked, (QStringList{u"1"_s, u"2"_s, u"3"_s, u"3"_s, u"2"_s}));
+        QTRY_COMPARE(_rows(page->list()).size(), 25);
+        QCOMPARE(page->page(), qint64(2));
+        QVERIFY(page->list()->isVisibleTo(page));
+        QVERIFY(!page->findChild<QWidget*>(u"empty-note"_s)->isVisibleTo(page));
+        auto* pager = page->findChild<Pager*>();
+        QVERIFY(pager && pager->isVisibleTo(page));
+        QCOMPARE(pager->summary()->text(), u"50 in all · page 2 of 2"_s);
+        QTest::qWait(100);
+        QCOMPARE(server_->requestsTo(path).size(), 5);
+    }
+
+    // An answer whose list is not one (an object in its place) is a failed
+    // load with a retry, on each list; never a spinner for ever.
+    void aListOfTheWrongTypeIsAFailure_data() {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("accounts") << u"accounts"_s;
+        QTest::newRow("schools under review") << u"institutions"_s;
+        QTest::newRow("activity") << u"audit"_s;
+    }
+    void aListOfTheWrongTypeIsAFailure() {
+        QFETCH(QString, list);
+        const QString path = u"/api/v1/admin/"_s + (list == u"accounts"_s ? u"users"_s : list);
+        server_->on("GET", path, 200, R"({"data": {"id": 1, "name": "Not a list"}, "meta": {}})");
+        AdminListPage* page = nullptr;
+        if (list == u"accounts"_s)
+            page = new AccountsPage(session_);
+        else if (list == u"audit"_s)
+            page = new ActivityPage(session_);
+        else
+            page = new ReviewListPage(session_, list);
+        stack_->setRoot(page);
+        QTRY_VERIFY(page->error().has_value());
+        QCOMPARE(*page->error(), u"Something went wrong. Try again."_s);
+        QVERIFY(showsText(page, u"Try again"_s));
+        QVERIFY(!page->findChild<Spinner*>()->isVisibleTo(page));
+
+        server_->on("GET", path, 200,
+                    _rowsPage(Json::array({{{"id", 3}, {"name", "Ada"}, {"label", "Signed in"}}})));
+        page->findChild<QPushButton*>(u"retry"_s)->click();
+        QTRY_COMPARE(_rows(page->list()).size(), 1);
+        QVERIFY(!page->error());
+    }
+
+    // The empty log is a card with a short line saying so, whether or not a
+    // search found nothing.
+    void anEmptyLogIsSaid() {
+        server_->on("GET", "/api/v1/admin/audit", 200, _rowsPage(Json::array()));
+        auto* page = _show(new ActivityPage(session_));
+        QVERIFY(page);
+        auto* note = page->findChild<QWidget*>(u"empty-note"_s);
+        QTRY_VERIFY(note->isVisibleTo(page));
+        auto* card = page->findChild<QWidget*>(u"rows"_s);
+        QVERIFY2(card->height() >= 48, qPrintable(QString::number(card->height())));
+        QCOMPARE(page->findChild<QLabel*>(u"empty-text"_s)->text(), u"No activity yet."_s);
+        page->search()->setText(u"nobody"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(server_->requestsTo(u"/api/v1/admin/audit"_s).size(), 2, 5000);
+        QTRY_COMPARE(page->findChild<QLabel*>(u"empty-text"_s)->text(),
+                     u"No activity matches this search."_s);
+        QVERIFY(note->isVisibleTo(page));
+        QVERIFY(showsText(page, u"No activity matches this search."_s));
+    }
+
+    // A failure after paging from the bottom of a long list is scrolled into
+    // view; "Try again" leaves the list where it is on screen.
+    void aFailureIsSeenAndTryAgainKeepsThePlace() {
+        Json rows = Json::array();
+        for (int n = 0; n < 25; ++n)
+            rows.push_back({{"id", n + 1}, {"name", "Row " + std::to_string(n + 1)}});
+        const QByteArray first = _rowsPage(rows, {{"page", 1}, {"pages", 2}, {"total", 40}});
+        server_->on("GET", "/api/v1/admin/users", 200, first);
+        auto* page = _show(new AccountsPage(session_));
+        QVERIFY(page);
+        QScrollBar* scroll = page->body()->verticalScrollBar();
+        QTRY_VERIFY(scroll->maximum() > 400);
+        scroll->setValue(scroll->maximum());
+        auto* next = page->findChild<Pager*>()->next();
+        server_->on("GET", "/api/v1/admin/users", 503, errorAnswer("server", "Down for a moment."));
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTRY_VERIFY(page->error().has_value());
+        auto* panel = page->findChild<ErrorPanel*>();
+        QVERIFY(panel);
+        const auto seen = [&] {
+            const QRect inView(panel->mapTo(page->body()->viewport(), QPoint()), panel->size());
+            return page->body()->viewport()->rect().contains(inView);
+        };
+        QTRY_VERIFY2(seen(), qPrintable(QString::number(scroll->value())));
+
+        // Scrolled a little down the list, the user tries again.
+        scroll->setValue(scroll->value() + 150);
+        const int rowsAt = page->list()->mapTo(page->body()->viewport(), QPoint()).y();
+        server_->on("GET", "/api/v1/admin/users", 200, first);
+        auto* retry = panel->findChild<QPushButton*>(u"retry"_s);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(!page->error().has_value());
+        QTRY_VERIFY(!panel->isVisible() || !page->findChild<ErrorPanel*>());
+        QTest::qWait(50);
+        QVERIFY2(scroll->value() < scroll->maximum(), "the page jumped to its end");
+        const int rowsNow = page->list()->mapTo(page->body()->viewport(), QPoint()).y();
+        QVERIFY2(qAbs(rowsNow - rowsAt) <= 2,
+                 qPrintable(u"the rows moved from %1 to %2"_s.arg(rowsAt).arg(rowsNow)));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "dash/kpi.h"
 #include "session/session.h"
 #include "shell/shell.h"
+#include "support/accessible_events.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/scripted_server.h"
@@ -250,17 +251,96 @@ private slots:
         QVERIFY(server_->requestsTo(u"/api/v1/admin/users/15/status"_s).isEmpty());
     }
 
-    void suspendRefusedKeepsThePage() {
+    // A refused reason keeps the dialog with the text typed and the service's
+    // message under the field; the page stays as it was.
+    void suspendRefusedKeepsTheDialog_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a message") << errorAnswer("invalid", "Write a reason of at least 10 characters.")
+                                   << u"Write a reason of at least 10 characters."_s;
+        QTest::newRow("the field's own message")
+            << QByteArray(R"({"error": {"code": "invalid", "message": "Check the form.",
+                              "fields": {"reason": "Too short."}}})")
+            << u"Too short."_s;
+    }
+    void suspendRefusedKeepsTheDialog() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, message);
         AccountDetailPage* page = _accountPage(_account());
         QVERIFY(page);
-        server_->on("POST", "/api/v1/admin/users/15/status", 422,
-                    errorAnswer("invalid", "Write a reason of at least 10 characters."));
+        server_->on("POST", "/api/v1/admin/users/15/status", 422, answer);
         page->findChild<QPushButton*>(u"suspend"_s)->click();
+        QPointer<Dialog> dialog = _dialog();
+        QVERIFY(dialog);
+        auto* field = dialog->findChild<QPlainTextEdit*>(u"reason"_s);
+        QTest::keyClicks(field, u"Spam"_s);
+        dialog->findChild<QPushButton*>(u"action"_s)->click();
+        QTRY_COMPARE(dialog->findChild<QLabel*>(u"reason-error"_s)->text(), message);
+        QVERIFY(dialog->findChild<QLabel*>(u"reason-error"_s)->isVisible());
+        QVERIFY(dialog && !dialog->isFinished());
+        QCOMPARE(Dialog::current(window_), dialog.data());
+        QCOMPARE(field->toPlainText(), u"Spam"_s);
+        QVERIFY(!field->isReadOnly());
+        QVERIFY(dialog->findChild<QPushButton*>(u"action"_s)->isEnabled());
+        QVERIFY(noticeTexts(window_).isEmpty());
+        QCOMPARE(_buttons(page), QStringList{u"Suspend"_s});
+
+        // Mended in place, it goes through and the dialog closes.
+        server_->on(
+            "POST", "/api/v1/admin/users/15/status", 200,
+            dataAnswer(_account({{"status", "suspended"}, {"suspended_reason", "Spam sent to many"}})));
+        QTest::keyClicks(field, u" sent to many"_s);
+        QVERIFY(!dialog->findChild<QLabel*>(u"reason-error"_s)->isVisible());
+        dialog->findChild<QPushButton*>(u"action"_s)->click();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(server_->last().json()["reason"], Json("Spam sent to many"));
+        QTRY_COMPARE(_buttons(page), QStringList{u"Reactivate"_s});
+    }
+
+    // While a status change runs, its button is off and says so: no second
+    // dialog and no second change.
+    void statusChangeIsBusyWhileItRuns() {
+        AccountDetailPage* page =
+            _accountPage(_account({{"status", "suspended"}, {"suspended_reason", "Spam sent"}}));
+        QVERIFY(page);
+        server_->on("POST", "/api/v1/admin/users/15/status",
+                    ScriptedServer::Answer::of(200, dataAnswer(_account())).after(600ms));
+        auto* reactivate = page->findChild<QPushButton*>(u"reactivate"_s);
+        reactivate->click();
         Dialog* dialog = _dialog();
         QVERIFY(dialog);
         dialog->findChild<QPushButton*>(u"action"_s)->click();
-        QTRY_VERIFY(noticeTexts(window_).contains(u"Write a reason of at least 10 characters."_s));
-        QCOMPARE(_buttons(page), QStringList{u"Suspend"_s});
+        QTRY_COMPARE(server_->requestsTo(u"/api/v1/admin/users/15/status"_s).size(), 1);
+        QTRY_VERIFY(!Dialog::current(window_));
+        QCOMPARE(reactivate->text(), u"Reactivating..."_s);
+        QVERIFY(!reactivate->isEnabled());
+        reactivate->click();
+        QMetaObject::invokeMethod(reactivate, "clicked"); // even a click that got through
+        QTest::qWait(100);
+        QVERIFY(!Dialog::current(window_));
+        QTRY_COMPARE(_buttons(page), QStringList{u"Suspend"_s});
+        QCOMPARE(server_->requestsTo(u"/api/v1/admin/users/15/status"_s).size(), 1);
+
+        // A suspension waits in its dialog, which takes no second press.
+        server_->on(
+            "POST", "/api/v1/admin/users/15/status",
+            ScriptedServer::Answer::of(200, dataAnswer(_account({{"status", "suspended"}}))).after(600ms));
+        page->findChild<QPushButton*>(u"suspend"_s)->click();
+        QPointer<Dialog> reason = _dialog();
+        QVERIFY(reason);
+        auto* action = reason->findChild<QPushButton*>(u"action"_s);
+        action->click();
+        QCOMPARE(action->text(), u"Suspending..."_s);
+        QVERIFY(!action->isEnabled());
+        QVERIFY(!reason->findChild<QPushButton*>(u"cancel"_s)->isEnabled());
+        QVERIFY(reason->findChild<QPlainTextEdit*>(u"reason"_s)->isReadOnly());
+        QCOMPARE(page->findChild<QPushButton*>(u"suspend"_s)->text(), u"Suspending..."_s);
+        QTest::keyClick(reason->findChild<QPlainTextEdit*>(u"reason"_s), Qt::Key_Escape);
+        reason->dismiss();
+        QVERIFY(reason && !reason->isFinished());
+        QTRY_VERIFY(!reason);
+        QCOMPARE(server_->requestsTo(u"/api/v1/admin/users/15/status"_s).size(), 2);
+        QTRY_COMPARE(_buttons(page), QStringList{u"Reactivate"_s});
     }
 
     void reactivateAsksFirst() {
@@ -298,6 +378,28 @@ private slots:
         QTRY_COMPARE(page->loader()->state(), Loader::State::ready);
         QCOMPARE(_buttons(page), QStringList{u"Reactivate"_s});
         QVERIFY(showsText(page, u"Suspended: Spam sent"_s));
+    }
+
+    // The name and e-mail address in a header can be selected and copied.
+    void headerTextCanBeCopied_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("an account") << QString() << u"kemi@x.test · Learner"_s;
+        QTest::newRow("an educator's application")
+            << u"professionals"_s << u"ada@x.test · applied Sat 1 Mar, 9:00 am"_s;
+    }
+    void headerTextCanBeCopied() {
+        QFETCH(QString, kind);
+        QFETCH(QString, subtitle);
+        QWidget* page = nullptr;
+        if (kind.isEmpty())
+            page = _accountPage(_account());
+        else
+            page = _reviewPage(_application({{"email", "ada@x.test"}}), kind);
+        QVERIFY(page);
+        QCOMPARE(selectAndCopy(page->findChild<QLabel*>(u"dash-subtitle"_s)), subtitle);
+        QCOMPARE(selectAndCopy(page->findChild<QLabel*>(u"dash-title"_s)),
+                 kind.isEmpty() ? u"Kemi Bello"_s : u"Sunrise"_s);
     }
 
     // --- one application ---
@@ -384,17 +486,57 @@ private slots:
         QCOMPARE(server_->requestsTo(u"/api/v1/admin/institutions/4"_s).size(), 1); // not fetched again
     }
 
-    void decisionRefusedKeepsTheButtons() {
+    void decisionRefusedKeepsTheDialog() {
         ReviewPage* page = _reviewPage(_application());
         QVERIFY(page);
         server_->on("POST", "/api/v1/admin/institutions/4/decide", 422,
                     errorAnswer("invalid", "Write a reason of at least 10 characters."));
         page->findChild<QPushButton*>(u"decide-reject"_s)->click();
-        Dialog* dialog = _dialog();
+        QPointer<Dialog> dialog = _dialog();
         QVERIFY(dialog);
+        QTest::keyClicks(dialog->findChild<QPlainTextEdit*>(u"reason"_s), u"Fake"_s);
         dialog->findChild<QPushButton*>(u"action"_s)->click();
-        QTRY_VERIFY(noticeTexts(window_).contains(u"Write a reason of at least 10 characters."_s));
+        QTRY_COMPARE(dialog->findChild<QLabel*>(u"reason-error"_s)->text(),
+                     u"Write a reason of at least 10 characters."_s);
+        QCOMPARE(Dialog::current(window_), dialog.data());
+        QCOMPARE(dialog->findChild<QPlainTextEdit*>(u"reason"_s)->toPlainText(), u"Fake"_s);
+        dialog->findChild<QPushButton*>(u"cancel"_s)->click();
+        QTRY_VERIFY(!dialog);
         QCOMPARE(_buttons(page), (QStringList{u"Approve"_s, u"Reject"_s}));
+        QVERIFY(noticeTexts(window_).isEmpty());
+    }
+
+    // While a decision is posted the decision buttons are off and the dialog
+    // waits: a slow "Approve" cannot be sent twice, nor another decision beside it.
+    void decisionIsBusyWhileItRuns() {
+        ReviewPage* page = _reviewPage(_application());
+        QVERIFY(page);
+        server_->on("POST", "/api/v1/admin/institutions/4/decide",
+                    ScriptedServer::Answer::of(
+                        200, dataAnswer(_application({{"status", "approved"}, {"choices", {"suspend"}}})))
+                        .after(600ms));
+        auto* approve = page->findChild<QPushButton*>(u"decide-approve"_s);
+        auto* reject = page->findChild<QPushButton*>(u"decide-reject"_s);
+        approve->click();
+        QPointer<Dialog> dialog = _dialog();
+        QVERIFY(dialog);
+        auto* action = dialog->findChild<QPushButton*>(u"action"_s);
+        action->click();
+        QCOMPARE(action->text(), u"Approving..."_s);
+        QVERIFY(!action->isEnabled());
+        QCOMPARE(approve->text(), u"Approving..."_s);
+        QVERIFY(!approve->isEnabled());
+        QVERIFY(!reject->isEnabled());
+        QCOMPARE(reject->text(), u"Reject"_s);
+        action->click();
+        QTest::keyClick(dialog->findChild<QPlainTextEdit*>(u"reason"_s), Qt::Key_Return, Qt::ControlModifier);
+        QMetaObject::invokeMethod(reject, "clicked"); // even a click that got through
+        QTest::qWait(100);
+        QCOMPARE(Dialog::current(window_), dialog.data());
+        QTRY_VERIFY(!dialog);
+        QTRY_COMPARE(_buttons(page), QStringList{u"Suspend"_s});
+        QCOMPARE(server_->requestsTo(u"/api/v1/admin/institutions/4/decide"_s).size(), 1);
+        QVERIFY(!Dialog::current(window_));
     }
 
     void decisionAnswerThatCannotBeReadFetchesTheApplication() {
@@ -644,6 +786,23 @@ private slots:
         server_->on("GET", "/api/v1/admin/overview", 200, dataAnswer(Json::object()));
         page->findChild<QPushButton*>(u"retry"_s)->click();
         QTRY_VERIFY(page->overview().has_value());
+    }
+
+    // Screen readers hear the failure as its panel appears, and the figures
+    // replacing the spinner as "Loaded".
+    void overviewSaysHowTheLoadEnded() {
+        AccessibleEventLog heard;
+        server_->on("GET", "/api/v1/admin/overview", 503, errorAnswer("invalid", "Down for a moment."));
+        auto* page = new AdminOverviewPage(session_, nullptr);
+        stack_->setRoot(page);
+        QTRY_VERIFY(showsText(page, u"Down for a moment."_s));
+        QTRY_COMPARE(heard.told().filter(u"shown"_s),
+                     QStringList{u"shown notification: Down for a moment."_s});
+        heard.clear();
+        server_->on("GET", "/api/v1/admin/overview", 200, dataAnswer(Json::object()));
+        page->findChild<QPushButton*>(u"retry"_s)->click();
+        QTRY_VERIFY(page->overview().has_value());
+        QTRY_COMPARE(heard.told().filter(u"shown"_s), QStringList{u"shown notification: Loaded"_s});
     }
 };
 

@@ -111,6 +111,16 @@ private slots:
 
     // --- the list ---
 
+    // The title is copied into messages and searches: it can be selected.
+    void titleCanBeCopied() {
+        AssignmentPage* page = _page(_assignment());
+        QVERIFY(page);
+        auto* title = page->findChild<QLabel*>(u"page-title"_s);
+        QVERIFY(title);
+        QCOMPARE(selectAndCopy(title), title->text());
+        QVERIFY(!title->text().isEmpty());
+    }
+
     void stateTones_data() {
         QTest::addColumn<QString>("state");
         QTest::addColumn<Tone>("tone");

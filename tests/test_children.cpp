@@ -21,6 +21,7 @@
 #include "ui/row_list.h"
 #include "ui/section.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -488,7 +489,9 @@ private slots:
         QVERIFY(noticeTexts(window_).isEmpty());
     }
 
-    void refusalIsANoticeAndTheParentStays_data() {
+    // A refused PIN keeps the dialog, emptied for the next try, with the
+    // service's message under the field; the parent stays signed in.
+    void refusalStaysInTheDialogAndTheParentStays_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("notice");
@@ -497,32 +500,52 @@ private slots:
         QTest::newRow("too many tries") << errorAnswer("throttled", "Too many tries. Wait a minute.") << 429
                                         << u"Too many tries. Wait a minute."_s;
     }
-    void refusalIsANoticeAndTheParentStays() {
+    void refusalStaysInTheDialogAndTheParentStays() {
         QFETCH(QByteArray, answer);
         QFETCH(int, status);
         QFETCH(QString, notice);
         signIn(Json{{"id", 1}, {"name", "Pat Obi"}}, u"parent-token"_s);
-        server_->on("POST", "/api/v1/profiles/7/open", status, answer);
+        server_->on("POST", "/api/v1/profiles/7/open",
+                    ScriptedServer::Answer::of(status, answer).after(300ms));
         openChildProfile(stack_->root(), session_, ChildProfile{7, u"Ada"_s});
         QTRY_VERIFY(Dialog::current(window_));
-        auto* dialog = Dialog::current(window_);
-        QTest::keyClicks(dialog->findChild<QLineEdit*>(u"secret"_s), u"9999"_s);
-        dialog->findChild<QPushButton*>(u"continue"_s)->click();
-        QTRY_COMPARE(noticeTexts(window_), QStringList{notice});
+        QPointer<Dialog> dialog = Dialog::current(window_);
+        auto* field = dialog->findChild<QLineEdit*>(u"secret"_s);
+        auto* next = dialog->findChild<QPushButton*>(u"continue"_s);
+        QTest::keyClicks(field, u"9999"_s);
+        next->click();
+        // While the PIN is checked the dialog waits and takes no second try.
+        QCOMPARE(next->text(), u"Opening..."_s);
+        QVERIFY(!next->isEnabled());
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_COMPARE(dialog->findChild<QLabel*>(u"secret-error"_s)->text(), notice);
+        QVERIFY(dialog && !dialog->isFinished() && dialog->isVisible());
+        QVERIFY(dialog->findChild<QLabel*>(u"secret-error"_s)->isVisible());
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(next->text(), u"Continue"_s);
+        QVERIFY(next->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(server_->requestsTo(u"/api/v1/profiles/7/open"_s).size(), 1);
+        QVERIFY(noticeTexts(window_).isEmpty());
         QCOMPARE(session_->me()->s("name"), u"Pat Obi"_s);
         QVERIFY(!platform_->store().values.contains(u"parent_token"_s));
         QVERIFY(server_->requestsTo(u"/api/v1/me"_s).isEmpty());
     }
 
-    void unreachableServiceIsANotice() {
+    void unreachableServiceIsSaidInTheDialog() {
         server_->on("POST", "/api/v1/profiles/7/open", ScriptedServer::Answer::dropped());
         openChildProfile(stack_->root(), session_, ChildProfile{7, u"Ada"_s});
         QTRY_VERIFY(Dialog::current(window_));
         auto* dialog = Dialog::current(window_);
         QTest::keyClicks(dialog->findChild<QLineEdit*>(u"secret"_s), u"1234"_s);
         dialog->findChild<QPushButton*>(u"continue"_s)->click();
-        QTRY_COMPARE(noticeTexts(window_),
-                     QStringList{u"Could not reach ORLAVI. Check your internet connection and try again."_s});
+        QTRY_COMPARE(dialog->findChild<QLabel*>(u"secret-error"_s)->text(),
+                     u"Could not reach ORLAVI. Check your internet connection and try again."_s);
+        QCOMPARE(Dialog::current(window_), dialog);
+        // Typing again takes the message away.
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(u"secret"_s), u"1"_s);
+        QVERIFY(!dialog->findChild<QLabel*>(u"secret-error"_s)->isVisible());
     }
 
     void nothingIsSentWhenThePageGoesWhileThePinIsAsked() {

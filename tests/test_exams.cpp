@@ -76,6 +76,13 @@ private slots:
     }
     void cleanup() { tearDown(); }
 
+    // The title is copied into messages and searches: it can be selected.
+    void titleCanBeCopied() {
+        ExamPage* page = _examPage(_exam());
+        QVERIFY(page);
+        QCOMPARE(selectAndCopy(page->findChild<QLabel*>(u"page-title"_s)), u"Fractions quiz"_s);
+    }
+
     void kind_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");

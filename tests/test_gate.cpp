@@ -17,7 +17,8 @@ using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
 namespace {
-const QByteArray learner = R"({"data":{"id":7,"name":"Ada Lovelace","roles":["learner"],"institutions":[]}})";
+const QByteArray learnerMe =
+    R"({"data":{"id":7,"name":"Ada Lovelace","roles":["learner"],"institutions":[]}})";
 const QByteArray parentAccount = R"({"data":{"id":5,"name":"Jane Smith","roles":["guardian"],
     "personal_permissions":["guardian.children"],"institutions":[]}})";
 const char* childProfile = R"({"id":21,"name":"Tom Smith","guardian_name":"Jane Smith","roles":["learner"],
@@ -59,7 +60,7 @@ private slots:
         server_->on("GET", "/api/v1/me", ScriptedServer::Answer::dropped()); // Qt retries a dropped GET once
         start();
         QTRY_COMPARE(gate->view(), OrlaviApp::View::offline);
-        server_->on("GET", "/api/v1/me", 200, learner);
+        server_->on("GET", "/api/v1/me", 200, learnerMe);
         QVERIFY(visibleTexts(gate.get())
                     .contains(u"Could not reach ORLAVI. Check your internet connection and try again."_s));
         auto* retry = gate->current()->findChild<QPushButton*>(u"retry"_s);
@@ -110,7 +111,7 @@ private slots:
 
     void shellKeptForTheSameUserAndStartedAfreshForAnother() {
         platform_->store().values[u"token"_s] = u"t1"_s;
-        server_->on("GET", "/api/v1/me", 200, learner);
+        server_->on("GET", "/api/v1/me", 200, learnerMe);
         start();
         QTRY_COMPARE(gate->view(), OrlaviApp::View::signedIn);
         QPointer<QWidget> shell = gate->current();

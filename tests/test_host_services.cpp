@@ -256,6 +256,40 @@ private slots:
         Q_UNUSED(path);
     }
 
+    // The real opener asks xdg-open and hears from its exit whether a program
+    // took the address: with no browser on the computer it says no, so the
+    // page can show the address to copy instead of doing nothing.
+    void openerHearsWhetherAProgramTookTheAddress_data() {
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("a browser took it") << 0 << true;
+        QTest::newRow("no program for it") << 3 << false;
+        QTest::newRow("the program failed") << 4 << false;
+    }
+    void openerHearsWhetherAProgramTookTheAddress() {
+        QFETCH(int, exit);
+        QFETCH(bool, opened);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString asked = bin.filePath(u"asked"_s);
+        QFile script(bin.filePath(u"xdg-open"_s));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(u"#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n"_s.arg(asked).arg(exit).toUtf8());
+        script.close();
+        QVERIFY(
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+        DesktopUrlOpener opener(QDBusConnection(u"none"_s));
+        const bool answer =
+            TestWait::result(opener.open(QUrl(u"https://learn.example.org/i/north-high/live/7?x=a b"_s)));
+        qputenv("PATH", path);
+        QCOMPARE(answer, opened);
+        QFile heard(asked);
+        QVERIFY(heard.open(QIODevice::ReadOnly));
+        QCOMPARE(heard.readAll(), QByteArray("https://learn.example.org/i/north-high/live/7?x=a%20b"));
+    }
+
     // "Show in folder" asks the desktop's file manager to pick the file out;
     // on a desktop without one, the folder is opened instead.
     void revealShowsTheFileInTheFileManager() {

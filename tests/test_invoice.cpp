@@ -98,6 +98,20 @@ private slots:
                  u"Payments are recorded by the school. Ask the school office about how to pay."_s);
     }
 
+    // The invoice's and the receipts' numbers are quoted to the school: they
+    // can be selected with the mouse and copied, and stay out of the Tab order.
+    void numbersCanBeCopied() {
+        InvoicePage* page = _open(_invoice());
+        QVERIFY(page);
+        QLabel* number = page->findChild<PageTitle*>()->titleLabel();
+        QCOMPARE(selectAndCopy(number), u"Invoice INV-12"_s);
+        QCOMPARE(number->focusPolicy() & Qt::TabFocus, 0);
+        QStringList receipts;
+        for (QWidget* row : page->findChild<Section*>(u"payments"_s)->rows())
+            receipts << selectAndCopy(row->findChild<QLabel*>(u"row-title"_s));
+        QCOMPARE(receipts, (QStringList{u"Receipt R-1"_s, u"Receipt R-2"_s}));
+    }
+
     void emphasis() {
         InvoicePage* page = _open(_invoice());
         QVERIFY(page);

@@ -192,7 +192,10 @@ private slots:
             new LiveTile(LiveClass::read(_liveRecord(_with(R"("status": "live", "can_join": true)"))));
         std::unique_ptr<QWidget> holder(_show(tile));
         QTest::mouseClick(tile->findChild<QPushButton*>(u"join-live"_s), Qt::LeftButton);
-        QTRY_COMPARE(noticeTexts(tile), QStringList{u"Could not open your web browser."_s});
+        const QString room = u"https://learn.example.org/i/north-high/live/7"_s;
+        QTRY_COMPARE(noticeTexts(tile),
+                     QStringList{u"Could not open your web browser. The link is "_s + room});
+        QCOMPARE(copyOfferedAddress(tile), room);
     }
 
     void refusedAfterThePageWentAwayShowsNothing() {

@@ -454,13 +454,15 @@ private slots:
         }
     }
 
-    void refusedBrowserShowsNothing() {
+    void refusedBrowserOffersTheLink() {
         platform_->opener().refuse = true;
         auto page = _open(_running());
         QTest::mouseClick(page->findChild<QPushButton*>(u"manage-on-website"_s), Qt::LeftButton);
         QTRY_COMPARE(platform_->opener().opened.size(), 1);
-        QTest::qWait(100);
-        QCOMPARE(noticeTexts(page.get()), QStringList());
+        const QString address = platform_->opener().opened.first().toString(QUrl::FullyEncoded);
+        QTRY_COMPARE(noticeTexts(page.get()),
+                     QStringList{u"Could not open your web browser. The link is "_s + address});
+        QCOMPARE(copyOfferedAddress(page.get()), address);
     }
 
     void failureAndRetry() {

@@ -10,6 +10,7 @@
 #include "learning/exam_parts.h"
 #include "session/session.h"
 #include "shell/shell.h"
+#include "support/accessible_events.h"
 #include "support/clock.h"
 #include "support/demo_service.h"
 #include "support/harness.h"
@@ -349,6 +350,61 @@ private slots:
         hand.advance(140);
         QTRY_COMPARE(warned.size(), 1);
         QCOMPARE(warned.first().first().toInt(), 1);
+    }
+
+    // --- what screen readers are told ---
+
+    // While the learner looks elsewhere (at the question, at another window),
+    // each warning reaches the screen reader as it appears, once: the banners
+    // at 5 minutes and 1 minute, and the clock passing into its last two minutes.
+    void timeWarningsAreSaid() {
+        ExamClockHand hand;
+        QVERIFY(_open(_start(Json::array({_single(1)}), 302)));
+        AccessibleEventLog heard;
+        const auto shown = [&heard] { return heard.told().filter(u"shown"_s); };
+        hand.advance(2);
+        QTRY_COMPARE(shown(),
+                     QStringList{u"shown notification: 5 minutes left. When the time is up, your answers "
+                                 u"are handed in by themselves."_s});
+        heard.clear();
+        hand.advance(181); // 119 seconds left: the figures turn red
+        QTRY_COMPARE(shown(), QStringList{u"shown notification: Less than 2 minutes left."_s});
+        heard.clear();
+        hand.advance(60);
+        QTRY_COMPARE(shown(),
+                     QStringList{u"shown notification: 1 minute left. When the time is up, your answers "
+                                 u"are handed in by themselves."_s});
+        heard.clear();
+        hand.advance(10);
+        QTest::qWait(1200);
+        QCOMPARE(shown(), QStringList());
+    }
+
+    // Opened with less than two minutes left, the clock says nothing of its
+    // own: the learner hears the time when the page opens.
+    void theClockSaysNothingWhenOpenedLate() {
+        ExamClockHand hand;
+        QVERIFY(_open(_start(Json::array({_single(1)}), 100)));
+        AccessibleEventLog heard;
+        hand.advance(1);
+        QTest::qWait(1200);
+        QCOMPARE(heard.told().filter(u"Less than 2 minutes"_s), QStringList());
+    }
+
+    // An answer that did not save is said: the banner over the question and
+    // the status line under it; saving and saved go by quietly.
+    void anAnswerNotSavedIsSaid() {
+        QVERIFY(_open(_start(Json::array({_single(1)}))));
+        AccessibleEventLog heard;
+        server_->once("POST", base + u"/answer"_s, 500, errorAnswer("server", "The service had a problem."));
+        _find<QRadioButton>(u"option-7"_s)->click();
+        QTRY_COMPARE(_status(), u"Not saved"_s);
+        QCOMPARE(heard.told().filter(u"shown"_s),
+                 (QStringList{u"shown notification: Some answers are not saved yet. Trying again…"_s,
+                              u"shown notification: Not saved"_s}));
+        heard.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(_status(), u"Saved"_s, 5000);
+        QCOMPARE(heard.told().filter(u"shown"_s), QStringList());
     }
 
     // --- the question panel ---

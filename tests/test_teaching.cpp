@@ -9,6 +9,7 @@
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/visible_text.h"
+#include "ui/dialogs.h"
 #include "ui/loader.h"
 #include "ui/pill.h"
 #include "ui/row_list.h"
@@ -159,6 +160,34 @@ private slots:
         QTest::mouseClick(page->findChild<RowWidget*>(u"draft-row"_s), Qt::LeftButton);
         QTRY_COMPARE(platform_->opener().opened,
                      QList<QUrl>{QUrl(u"https://learn.example.org/teach/materials/7"_s)});
+    }
+
+    // Without a browser every address of the page is offered to copy.
+    void noBrowserOffersTheLink_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("the assistant") << u"teaching-assistant"_s << u"https://learn.example.org/teach"_s;
+        QTest::newRow("work to mark")
+            << u"to-mark-row"_s << u"https://learn.example.org/i/greenfield/assignments/41"_s;
+        QTest::newRow("a draft") << u"draft-row"_s << u"https://learn.example.org/teach/materials/7"_s;
+    }
+    void noBrowserOffersTheLink() {
+        QFETCH(QString, control);
+        QFETCH(QString, address);
+        platform_->opener().refuse = true;
+        auto page =
+            _open(_teachingAnswer(R"( "to_mark": [{"id": 41, "school_slug": "greenfield", "title": "Essay",
+            "class": "7B", "submitted": 12, "students": 30, "waiting": 5}],
+            "ai": {"available": true, "recent": [{"id": 7, "title": "Plan", "kind": "notes"}]})"));
+        auto* widget = page->findChild<QWidget*>(control);
+        QVERIFY(widget);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(40, widget->height() / 2));
+        QTRY_COMPARE(platform_->opener().opened, QList<QUrl>{QUrl(address)});
+        QTRY_VERIFY(!noticeTexts(page.get()).isEmpty());
+        QCOMPARE(noticeTexts(page.get()),
+                 QStringList{u"Could not open your web browser. The link is "_s + address});
+        QCOMPARE(copyOfferedAddress(page.get()), address);
+        QTRY_COMPARE(noticeTexts(page.get()), QStringList{u"Link copied."_s});
     }
 
     void emptyLists() {

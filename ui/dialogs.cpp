@@ -1,7 +1,9 @@
 #include "ui/dialogs.h"
 
 #include "ui/accessible_role.h"
+#include "ui/announce.h"
 #include "ui/enter_key.h"
+#include "ui/form_errors.h"
 #include "ui/text_color.h"
 #include "ui/theme.h"
 
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -119,6 +122,8 @@ private:
         Waiting notice = waiting_.takeFirst();
         currentText_ = notice.text;
         current_ = notice.actions.isEmpty() ? _plain(notice.text) : _withActions(notice.text, notice.actions);
+        // Screen readers say it as it appears, wherever the user is.
+        Announce::mark(current_, Announce::Kind::alert);
         _place();
         current_->show();
         current_->raise();
@@ -294,8 +299,15 @@ void Dialog::open() {
     (first ? first : this)->setFocus(Qt::OtherFocusReason);
 }
 
+void Dialog::setBusy(bool busy) {
+    busy_ = busy;
+    for (QPushButton* button : card_->findChildren<QPushButton*>())
+        if (buttons_->indexOf(button) >= 0)
+            button->setEnabled(!busy);
+}
+
 void Dialog::done(int result) {
-    if (finished_)
+    if (finished_ || (busy_ && result != accepted))
         return;
     finished_ = true;
     hide();
@@ -393,6 +405,68 @@ QCoro::Task<int> awaitDialog(Dialog* dialog) {
     co_return result;
 }
 
+namespace {
+// The field keeps its text, unchangeable while the work runs.
+void _setReadOnly(QWidget* field, bool readOnly) {
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        line->setReadOnly(readOnly);
+    else if (auto* box = qobject_cast<QPlainTextEdit*>(field))
+        box->setReadOnly(readOnly);
+}
+} // namespace
+
+QCoro::Task<QString> nothingToSubmit() {
+    co_return QString();
+}
+
+QCoro::Task<> submitInDialog(Dialog* dialog, QPushButton* action, QString busyText, QCoro::Task<QString> work,
+                             QLabel* errorLine, QWidget* field) {
+    QPointer<Dialog> self = dialog;
+    QPointer<QPushButton> button = action;
+    const QString idle = action->text();
+    dialog->setBusy(true);
+    if (!busyText.isEmpty())
+        action->setText(busyText);
+    // The card is as wide as its buttons ask at once, not when the layout next runs.
+    if (QLayout* layout = dialog->card()->layout())
+        layout->activate();
+    _setReadOnly(field, true);
+    QString refusal;
+    try {
+        refusal = co_await std::move(work);
+    } catch (...) {
+        refusal = u"Something went wrong. Try again."_s;
+    }
+    if (!self || self->isFinished())
+        co_return;
+    if (button)
+        button->setText(idle);
+    self->setBusy(false);
+    if (QLayout* layout = self->card()->layout())
+        layout->activate();
+    if (refusal.isEmpty()) {
+        self->accept();
+        co_return;
+    }
+    _setReadOnly(field, false);
+    showFieldError(errorLine, refusal, field);
+    if (field)
+        field->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+// A refused secret goes from the field; the message under it says why.
+QCoro::Task<> _submitSecret(QPointer<Dialog> dialog, QPointer<QPushButton> action, QString busyText,
+                            QPointer<QLineEdit> field, QLabel* error, DialogSubmit submit) {
+    if (!dialog || !action || !field || dialog->isBusy())
+        co_return;
+    QCoro::Task<QString> work = submit(field->text());
+    co_await submitInDialog(dialog, action, busyText, std::move(work), error, field);
+    if (dialog && !dialog->isFinished() && field)
+        field->clear();
+}
+} // namespace
+
 // --- confirm, askSecret ---
 
 QCoro::Task<bool> confirm(QWidget* context, ConfirmText text) {
@@ -458,12 +532,25 @@ QCoro::Task<std::optional<QString>> askSecret(QWidget* context, SecretText text)
         hints |= Qt::ImhPreferNumbers; // a hint only: letters are still accepted
     field->setInputMethodHints(hints);
     layout->addWidget(field);
+    QLabel* error = fieldErrorLine(column);
+    error->setObjectName(u"secret-error"_s);
+    layout->addSpacing(4);
+    layout->addWidget(error);
     dialog->content()->addWidget(column);
 
     QObject::connect(dialog->addButton(u"Cancel"_s, false, u"cancel"_s), &QPushButton::clicked, dialog,
                      [dialog] { dialog->reject(); });
-    QObject::connect(dialog->addButton(u"Continue"_s, true, u"continue"_s), &QPushButton::clicked, dialog,
-                     [dialog] { dialog->accept(); });
+    QPushButton* next = dialog->addButton(u"Continue"_s, true, u"continue"_s);
+    if (text.submit) {
+        QObject::connect(next, &QPushButton::clicked, dialog,
+                         [dialog, next, field, error, submit = text.submit, busy = text.busyText] {
+                             _submitSecret(dialog, next, busy, field, error, submit);
+                         });
+        QObject::connect(field, &QLineEdit::textEdited, error,
+                         [error, field] { showFieldError(error, {}, field); });
+    } else {
+        QObject::connect(next, &QPushButton::clicked, dialog, [dialog] { dialog->accept(); });
+    }
 
     // Taken as the dialog closes, then wiped from the field.
     auto typed = std::make_shared<QString>();

@@ -58,6 +58,11 @@ public:
     void dismiss() { done(dismissed); } // what a click outside or Escape does
     bool isFinished() const { return finished_; }
 
+    // While busy (the work its agreeing button started is running) the dialog
+    // stays: its buttons are off, and Escape or a click outside do nothing.
+    void setBusy(bool busy);
+    bool isBusy() const { return busy_; }
+
     QWidget* card() const { return card_; }
 
     // The dialog in front over `window`, or null.
@@ -82,11 +87,26 @@ private:
     class QHBoxLayout* buttons_;
     QPointer<QWidget> previousFocus_;
     bool finished_ = false;
+    bool busy_ = false;
 };
 
 // Waits for `dialog` to close and yields its result (dismissed when it was
 // destroyed without closing).
 QCoro::Task<int> awaitDialog(Dialog* dialog);
+
+// The work a dialog's agreeing button starts while the dialog stays open, given
+// the text typed: it yields "" when the work went through (the dialog closes),
+// else the message to show under the field (the dialog stays, to try again).
+using DialogSubmit = std::function<QCoro::Task<QString>(QString typed)>;
+// The work of a DialogSubmit with nothing to do (its page has gone): the dialog closes.
+QCoro::Task<QString> nothingToSubmit();
+
+// Runs `work` with `dialog` busy and `action` reading `busyText`; then accepts the
+// dialog, or shows the message `work` yielded on `errorLine` under `field` and
+// gives the dialog back. A failure other than a message reads "Something went
+// wrong. Try again.".
+QCoro::Task<> submitInDialog(Dialog* dialog, QPushButton* action, QString busyText, QCoro::Task<QString> work,
+                             class QLabel* errorLine, QWidget* field);
 
 struct ConfirmText {
     QString title;
@@ -121,11 +141,16 @@ struct SecretText {
     QString body;
     QString label;       // the field's label: "PIN", "Parent password"
     bool digits = false; // a hint for a numeric keyboard; any character is accepted
+    // When set, "Continue" runs this with the typed text and the dialog waits for
+    // it, reading `busyText`; a refusal empties the field and shows its message
+    // under it (a wrong PIN is typed again, not asked for again).
+    DialogSubmit submit = {};
+    QString busyText = {};
 };
 
 // The typed text (possibly empty, never trimmed) on "Continue" or Enter; nothing
 // on "Cancel", Escape or a click outside. objectName "ask-secret"; field
-// "secret"; buttons "cancel" and "continue".
+// "secret", the line under it "secret-error"; buttons "cancel" and "continue".
 QCoro::Task<std::optional<QString>> askSecret(QWidget* context, SecretText text);
 
 // A short notice near the bottom of `context`'s window, 480 wide, gone by itself

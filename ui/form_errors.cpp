@@ -1,5 +1,6 @@
 #include "ui/form_errors.h"
 
+#include "ui/announce.h"
 #include "ui/text_role.h"
 
 #include <QLabel>
@@ -72,6 +73,8 @@ FormErrors::FormErrors(Look look, QWidget* parent)
         layout_->addWidget(banner_);
     }
     hide();
+    // Told to screen readers as it appears and as its messages change.
+    Announce::mark(this, Announce::Kind::alert);
 }
 
 void FormErrors::setGapBelow(int pixels) {
@@ -100,9 +103,11 @@ void FormErrors::setMessages(const QStringList& messages, const Tone& tone) {
             QLabel* line = textLabel(message, TextRole::error, this);
             line->setObjectName(lineName_);
             layout_->addWidget(line);
+            line->show(); // now, so that what the block says counts it
         }
     }
     setVisible(!shown_.isEmpty());
+    Announce::changed(this);
 }
 
 void FormErrors::setMessage(const QString& message, const Tone& tone) {

@@ -2,6 +2,7 @@
 #include "ui/log.h"
 
 #include "api/api_exception.h"
+#include "ui/announce.h"
 #include "ui/error_panel.h"
 #include "ui/spinner.h"
 
@@ -116,6 +117,9 @@ void Loader::_showValue() {
         return;
     }
     _show(built ? built : new QWidget);
+    // The spinner gave way: said for whoever cannot see it go.
+    if (isVisible())
+        Announce::say(this, QStringLiteral("Loaded"));
     emit stateChanged(state_);
 }
 
@@ -123,7 +127,10 @@ void Loader::_showError(const QString& message, const QString& icon) {
     state_ = State::failed;
     error_ = message;
     value_.reset();
-    _show(new ErrorPanel(message, reloader(), nullptr, icon));
+    auto* panel = new ErrorPanel(message, reloader(), nullptr, icon);
+    // Said as it appears in place of the spinner.
+    Announce::mark(panel, Announce::Kind::alert);
+    _show(panel);
     emit stateChanged(state_);
 }
 

@@ -83,3 +83,11 @@ void setLabelColour(QLabel* label, const QColor& colour) {
     if (polished)
         label->style()->polish(label);
 }
+
+void makeSelectable(QLabel* label) {
+    if (!label)
+        return;
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Clicked, it takes the focus so that Ctrl+C copies; Tab passes it by.
+    label->setFocusPolicy(Qt::ClickFocus);
+}

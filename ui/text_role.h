@@ -35,5 +35,8 @@ QLabel* textLabel(const QString& text, TextRole role, QWidget* parent = nullptr)
 // that size (ElidedLabel, keeping its text whole as Qt's own label does).
 QLabel* textLabel(const QString& text, const ExactFont& font, const QColor& colour, bool wrap,
                   QWidget* parent = nullptr);
+// Lets the user select `label`'s text with the mouse and copy it (Ctrl+C, or
+// the menu of a right click); the label stays out of the Tab order.
+void makeSelectable(QLabel* label);
 // Sets a label's text colour; it holds however the label is moved or restyled.
 void setLabelColour(QLabel* label, const QColor& colour);

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QResource>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QThread>
@@ -44,7 +45,16 @@ LoadedFamilies& _families() {
 }
 
 QString _load(const QString& resource, const QString& fallback) {
-    const int id = QFontDatabase::addApplicationFont(resource);
+    // Read where it lies among the program's resources: added by its name, the
+    // font would be copied into memory once to be registered and once more for
+    // each face drawn, and all of it kept.
+    const QResource file(resource);
+    const QByteArray data =
+        file.isValid() && file.compressionAlgorithm() == QResource::NoCompression
+            ? QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()))
+            : QByteArray();
+    const int id = data.isEmpty() ? QFontDatabase::addApplicationFont(resource)
+                                  : QFontDatabase::addApplicationFontFromData(data);
     if (id < 0)
         return fallback;
     const QStringList names = QFontDatabase::applicationFontFamilies(id);
@@ -335,8 +345,8 @@ QString _accentSheet() {
         sheet += QStringLiteral("%1 { background: %2; color: %3; border: none; }\n"
                                 "%1:hover { background: %4; }\n"
                                 "%1:disabled { background: %5; color: %3; }\n")
-                     .arg(filled, css(look.colour), css(onFill), css(look.colour.darker(112)),
-                          css(look.colour.lighter(170)));
+                     .arg(filled, css(look.colour), css(onFill), css(accentHover(look.accent)),
+                          css(accentDisabled(look.accent)));
         sheet += QStringLiteral("QPushButton[outline=\"%1\"] { color: %2; border-color: %2; }\n")
                      .arg(name, css(look.colour));
     }
@@ -347,6 +357,14 @@ QString _accentSheet() {
 
 QColor accentColour(Accent accent) {
     return _look(accent).colour;
+}
+
+QColor accentHover(Accent accent) {
+    return accentColour(accent).darker(112);
+}
+
+QColor accentDisabled(Accent accent) {
+    return accentColour(accent).lighter(170);
 }
 
 void fillButton(QPushButton* button, Accent accent) {
@@ -424,25 +442,26 @@ QPushButton { background: white; color: %4; border: 1px solid %2; border-radius:
 QPushButton:hover { background: %6; }
 QPushButton:disabled { color: %7; border-color: %2; }
 QPushButton[primary="true"] { background: %4; color: white; border: none; }
-QPushButton[primary="true"]:hover { background: #1A3F9C; }
-QPushButton[primary="true"]:disabled { background: #A9B7DC; color: white; }
+QPushButton[primary="true"]:hover { background: %10; }
+QPushButton[primary="true"]:disabled { background: %11; color: white; }
 QPushButton[flat="true"] { background: transparent; border: none; color: %4; padding: 6px 8px; }
 QPushButton[flat="true"]:hover { background: %6; }
 QCheckBox, QRadioButton { spacing: 8px; color: %3; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
-QScrollBar::handle:vertical { background: #C5CAD9; border-radius: 4px; min-height: 32px; margin: 2px; }
+QScrollBar::handle:vertical { background: %12; border-radius: 4px; min-height: 32px; margin: 2px; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
 QScrollBar[idle="true"]::handle:vertical { background: transparent; }
 QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
-QScrollBar::handle:horizontal { background: #C5CAD9; border-radius: 4px; min-width: 32px; margin: 2px; }
+QScrollBar::handle:horizontal { background: %12; border-radius: 4px; min-width: 32px; margin: 2px; }
 QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }
 RowList { background: transparent; border: none; }
 QFrame#section-card { background: %8; border: 1px solid %9; border-radius: 12px; }
 )")
-                              .arg(css(ink), css(line), css(text), css(blue), css(errorRed),
-                                   QStringLiteral("#EEF2FB"), css(muted), css(surface), css(cardBorder));
+                              .arg(css(ink), css(line), css(text), css(blue), css(errorRed), css(hoverFill),
+                                   css(muted), css(surface), css(cardBorder))
+                              .arg(css(blueHover), css(blueDisabled), css(scrollHandle));
     app.setStyleSheet(sheet + _accentSheet());
 }
 

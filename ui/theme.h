@@ -37,6 +37,10 @@ inline const QColor shade{0xF4, 0xF5, 0xFA};      // quiet fills: neutral pills 
 inline const QColor scrim{0x00, 0x00, 0x00, 82};  // behind a dialog
 inline const QColor onFill{0xFF, 0xFF, 0xFF};     // text and icons on a colour (filled buttons)
 inline const QColor noticeLink{0xA9, 0xC1, 0xFF}; // the actions of a notice, on its ink fill
+inline const QColor hoverFill{0xEE, 0xF2, 0xFB};  // a white button or a drop-down's choice under the pointer
+inline const QColor blueHover{0x1A, 0x3F, 0x9C};  // the primary button under the pointer
+inline const QColor blueDisabled{0xA9, 0xB7, 0xDC}; // the primary button while it cannot be pressed
+inline const QColor scrollHandle{0xC5, 0xCA, 0xD9};
 
 // The tones' own colours: a strong one for text and icons, a soft one for fills.
 inline const QColor green{0x12, 0x62, 0x45};
@@ -94,6 +98,9 @@ enum class Accent {
     live,  // joining a live class (the brand red)
 };
 QColor accentColour(Accent accent);
+// A filled button in `accent` under the pointer, and while it cannot be pressed.
+QColor accentHover(Accent accent);
+QColor accentDisabled(Accent accent);
 void fillButton(QPushButton* button, Accent accent);
 void outlineButton(QPushButton* button, Accent accent);
 

@@ -14,8 +14,11 @@
 #include "ui/page_stack.h"
 #include "ui/section.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -119,6 +122,33 @@ QList<QStringList> sectionRows(QWidget* page, const QString& name) {
 QStringList dialogTexts(QWidget* window) {
     Dialog* dialog = Dialog::current(window);
     return dialog ? visibleTexts(dialog->card()) : QStringList();
+}
+
+QString copyOfferedAddress(QWidget* window) {
+    QPushButton* copy = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                return (copy = window->window()->findChild<QPushButton*>(u"toast-copy-link"_s)) != nullptr;
+            },
+            5000))
+        return {};
+    QGuiApplication::clipboard()->clear();
+    copy->click();
+    return QGuiApplication::clipboard()->text();
+}
+
+QString selectAndCopy(QLabel* label) {
+    if (!label || !label->isVisible())
+        return {};
+    QGuiApplication::clipboard()->clear();
+    // From the top left corner to the bottom right one: every line of a wrapped text.
+    const QPoint last(label->width() - 1, label->height() - 1);
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mouseMove(label, QPoint(label->width() / 2, label->height() / 2));
+    QTest::mouseMove(label, last);
+    QTest::mouseRelease(label, Qt::LeftButton, {}, last);
+    QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+    return QGuiApplication::clipboard()->text();
 }
 
 bool waitLoaded(QWidget* page) {

@@ -31,6 +31,7 @@
 
 class DemoService;
 class PageStack;
+class QLabel;
 class QWidget;
 class Session;
 
@@ -101,6 +102,15 @@ QByteArray errorAnswer(const char* code, const char* message);
 QList<QStringList> sectionRows(QWidget* page, const QString& name);
 // The texts of the dialog in front of `window`; none without one.
 QStringList dialogTexts(QWidget* window);
+
+// When no browser opened an address: waits for the notice over `window` that
+// gives it, presses its copy button and yields what went on the clipboard
+// ("" when no such notice came).
+QString copyOfferedAddress(QWidget* window);
+
+// Drags the mouse across `label`'s whole text, then presses Ctrl+C: what went
+// on the clipboard ("" when the text could not be selected).
+QString selectAndCopy(QLabel* label);
 
 // Waits until the first Loader of `page` has finished loading (shown or failed).
 bool waitLoaded(QWidget* page);
