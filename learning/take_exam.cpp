@@ -549,6 +549,7 @@ QWidget* TakeExamPage::_answerFor(const ExamQuestion& q) {
         column->addWidget(label);
         auto* edit = new GrowingTextEdit(essayMinLines, essayMaxLines);
         edit->setObjectName(u"answer-essay"_s);
+        edit->setAccessibleDescription(q.prompt.simplified()); // heard with the field
         edit->setPlainText(text.left(essayLimit));
         label->setBuddy(edit);
         connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, id] {
@@ -571,6 +572,7 @@ QWidget* TakeExamPage::_answerFor(const ExamQuestion& q) {
     column->addWidget(label);
     auto* edit = new QLineEdit;
     edit->setObjectName(u"answer-text"_s);
+    edit->setAccessibleDescription(q.prompt.simplified()); // heard with the field
     edit->setMaxLength(shortTextLimit);
     edit->setText(text);
     label->setBuddy(edit);
