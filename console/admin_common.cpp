@@ -130,6 +130,10 @@ QToolButton* _pagerButton(const QString& icon, const QString& tip, const QString
 
 Pager::Pager(qint64 page, qint64 pages, qint64 total, std::function<void(qint64)> onPage, QWidget* parent)
     : QWidget(parent) {
+    // Pages count from 1, and a count below zero reads as none.
+    page = std::max<qint64>(1, page);
+    pages = std::max<qint64>(1, pages);
+    total = std::max<qint64>(0, total);
     setObjectName(u"pager"_s);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "console/admin_overview.h"
 
 #include "api/api_exception.h"
+#include "api/saturating.h"
 #include "console/admin_common.h"
 #include "console/review_page.h"
 #include "dash/bar_chart.h"
@@ -194,12 +195,14 @@ QWidget* AdminOverviewPage::_kpis(const AdminOverview& o) {
     std::function<void()> toQueue;
     if (o.canInstitutions)
         toQueue = [this] { _go(u"admin.institutions"_s); };
-    auto* waiting =
-        new KpiCard(u"pending_actions"_s, Tone::amber,
-                    compact(o.waitingInstitutions + o.waitingProfessionals), u"Waiting for review"_s,
-                    {QString::number(o.waitingInstitutions) + u" schools and organisations"_s,
-                     QString::number(o.waitingProfessionals) + u" educators"_s},
-                    std::nullopt, toQueue);
+    // A count below zero is none; the sum stops at the largest figure.
+    const qint64 schools = std::max<qint64>(0, o.waitingInstitutions);
+    const qint64 educators = std::max<qint64>(0, o.waitingProfessionals);
+    auto* waiting = new KpiCard(u"pending_actions"_s, Tone::amber,
+                                compact(Saturating::add(schools, educators)), u"Waiting for review"_s,
+                                {QString::number(schools) + u" schools and organisations"_s,
+                                 QString::number(educators) + u" educators"_s},
+                                std::nullopt, toQueue);
     waiting->setObjectName(u"kpi-waiting"_s);
     cards << waiting;
     std::function<void()> toUsers;

@@ -1,6 +1,7 @@
 #include "dash/bar_chart.h"
 
 #include "dash/tone.h"
+#include "ui/long_text.h"
 #include "ui/pointer_watch.h"
 #include "ui/theme.h"
 
@@ -31,7 +32,7 @@ QPainterPath _barShape(const QRectF& r) {
 void _text(QPainter& p, const QString& text, QPointF position, Qt::Alignment align = Qt::AlignHCenter) {
     const QFontMetricsF fm(p.font());
     const double max = BarGeometry::labelMaxWidth;
-    const QString shown = fm.elidedText(text, Qt::ElideRight, max);
+    const QString shown = fm.elidedText(LongText::oneLine(text, Qt::ElideRight), Qt::ElideRight, max);
     const double left = align == Qt::AlignRight ? position.x() - max : position.x() - max / 2;
     p.drawText(QRectF(left, position.y() - fm.height() / 2, max, fm.height()), int(align | Qt::AlignVCenter),
                shown);

@@ -1,5 +1,6 @@
 #include "dash/chart_geometry.h"
 
+#include "api/saturating.h"
 #include "dash/dash_text.h"
 
 #include <algorithm>
@@ -148,7 +149,7 @@ namespace DonutGeometry {
 qint64 total(const QList<Slice>& slices) {
     qint64 sum = 0;
     for (const Slice& slice : slices)
-        sum += std::max<qint64>(0, slice.value);
+        sum = Saturating::add(sum, std::max<qint64>(0, slice.value));
     return sum;
 }
 

@@ -2,6 +2,7 @@
 
 #include "dash/labels.h"
 #include "dash/layouts.h"
+#include "ui/long_text.h"
 #include "ui/text_role.h"
 #include "ui/theme.h"
 
@@ -36,9 +37,11 @@ public:
     }
 
     QSize sizeHint() const override {
-        int width = title_->fontMetrics().horizontalAdvance(title_->text());
+        // What a line can show of a long text is as wide as any window.
+        int width = title_->fontMetrics().horizontalAdvance(LongText::oneLine(title_->text()));
         if (subtitle_)
-            width = std::max(width, subtitle_->fontMetrics().horizontalAdvance(subtitle_->text()));
+            width = std::max(
+                width, subtitle_->fontMetrics().horizontalAdvance(LongText::oneLine(subtitle_->text())));
         // A pixel of slack keeps a line that just fits from wrapping on rounding,
         // and two more the room a selectable label's text layout keeps for its cursor.
         width += 3;

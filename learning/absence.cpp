@@ -3,6 +3,7 @@
 #include "api/api_exception.h"
 #include "ui/enter_key.h"
 #include "ui/growing_text_edit.h"
+#include "ui/long_text.h"
 #include "ui/tab_order.h"
 
 #include "learning/drafts.h"
@@ -72,7 +73,8 @@ public:
         // The school's reasons, in the order sent.
         group_ = new QButtonGroup(this);
         for (const AbsenceReason& reason : data.reasons) {
-            auto* radio = new QRadioButton(reason.wording, this);
+            auto* radio = new QRadioButton(this);
+            LongText::setButtonText(radio, reason.wording);
             const QString& code = reason.code;
             radio->setObjectName(u"reason-"_s + code);
             radio->setProperty("code", code);

@@ -4,6 +4,7 @@
 #include "learning/hand_in.h"
 #include "session/session.h"
 #include "ui/calendar_export.h"
+#include "ui/measured_label.h"
 #include "ui/page_stack.h"
 #include "ui/printing.h"
 #include "ui/text_color.h"
@@ -20,7 +21,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QLabel* _text(const QString& text, const QColor& colour, QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new MeasuredLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     setTextColor(label, colour);

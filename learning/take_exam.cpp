@@ -3,12 +3,14 @@
 #include "notify/watch.h"
 
 #include "api/api_exception.h"
+#include "api/saturating.h"
 #include "records/shell.h"
 #include "session/session.h"
 #include "ui/accessible_role.h"
 #include "ui/announce.h"
 #include "ui/enter_key.h"
 #include "ui/growing_text_edit.h"
+#include "ui/long_text.h"
 #include "ui/tab_order.h"
 #include "ui/text_color.h"
 #include "ui/theme.h"
@@ -117,8 +119,7 @@ TakeExamPage::TakeExamPage(Session* session, QString slug, Exam exam, QWidget* p
     const QString learner = session_->me() ? Me::of(*session_).id : QString();
     saver_ = AnswerSaver::forAttempt(&session_->api(), learner, slug_, exam_.id, bearer_);
     connect(saver_, &AnswerSaver::statusChanged, this, [this] { _sync(); });
-    connect(saver_, &AnswerSaver::accepted, this,
-            [this](qint64 seconds) { endsAtMs_ = examClockMs() + seconds * 1000; });
+    connect(saver_, &AnswerSaver::accepted, this, [this](qint64 seconds) { endsAtMs_ = _endsAt(seconds); });
     connect(saver_, &AnswerSaver::over, this, [this](const QString& message) {
         if (!over_)
             _done(message);
@@ -166,7 +167,7 @@ TakeExamPage::~TakeExamPage() {
 qint64 TakeExamPage::_left() const {
     if (!loaded_)
         return 0;
-    return std::max<qint64>(0, endsAtMs_ - examClockMs()) / 1000;
+    return std::max<qint64>(0, Saturating::sub(endsAtMs_, examClockMs())) / 1000;
 }
 
 bool TakeExamPage::_has(qint64 id) const {
@@ -307,7 +308,7 @@ QCoro::Task<> TakeExamPage::_start() {
     }
     loaded_ = true;
     free_ = start.freeNavigation;
-    endsAtMs_ = examClockMs() + *start.secondsLeft * 1000;
+    endsAtMs_ = _endsAt(*start.secondsLeft);
     index_ = 0;
     if (!free_ && !questions_.isEmpty()) {
         index_ = int(questions_.size()) - 1;
@@ -497,7 +498,8 @@ QWidget* TakeExamPage::_answerFor(const ExamQuestion& q) {
         column->setSpacing(2);
         const std::set<qint64> ticked = current.ticked();
         for (const ExamOption& option : q.options) {
-            auto* box = new QCheckBox(option.label);
+            auto* box = new QCheckBox;
+            LongText::setButtonText(box, option.label);
             box->setObjectName(u"option-"_s + QString::number(option.id));
             box->setMinimumHeight(36);
             box->setCursor(Qt::PointingHandCursor);
@@ -526,7 +528,8 @@ QWidget* TakeExamPage::_answerFor(const ExamQuestion& q) {
         auto* group = new QButtonGroup(card);
         const std::optional<qint64> chosen = current.chosen();
         for (const ExamOption& option : q.options) {
-            auto* radio = new QRadioButton(option.label);
+            auto* radio = new QRadioButton;
+            LongText::setButtonText(radio, option.label);
             radio->setObjectName(u"option-"_s + QString::number(option.id));
             radio->setMinimumHeight(36);
             radio->setCursor(Qt::PointingHandCursor);
@@ -671,6 +674,10 @@ void TakeExamPage::_tick() {
 }
 
 // 5 minutes and 1 minute before the end. Opened with less left, the warnings
+qint64 TakeExamPage::_endsAt(qint64 seconds) {
+    return Saturating::add(examClockMs(), Saturating::mul(seconds, 1000));
+}
+
 // already past are not given (the clock shows the time); the later ones are.
 void TakeExamPage::_warnIfDue(qint64 left, bool announce) {
     for (int minutes : {1, 5}) {

@@ -81,6 +81,8 @@ protected:
 
 private:
     QCoro::Task<> _start();
+    // The moment on examClockMs() `seconds` from now; far off stays far off.
+    static qint64 _endsAt(qint64 seconds);
     void _showState(QWidget* content);
     void _buildQuestions();
     void _showQuestion();

@@ -1,6 +1,7 @@
 #include "notify/watch.h"
 
 #include "api/api_exception.h"
+#include "api/saturating.h"
 #include "notify/feeds.h"
 #include "platform/notification_settings.h"
 #include "platform/notifier.h"
@@ -241,7 +242,7 @@ QCoro::Task<> NotificationWatch::_tellAlerts(qint64 unread) {
     if (!newest)
         co_return;
     const bool texts = preferences_ && preferences_->current().showsAlertTexts();
-    co_await _tell(Notes::forAlerts(*newest, unread - seenUnread_, texts), alertsItem);
+    co_await _tell(Notes::forAlerts(*newest, Saturating::sub(unread, seenUnread_), texts), alertsItem);
 }
 
 void NotificationWatch::_looked() {

@@ -9,6 +9,7 @@
 #include "ui/elided_label.h"
 #include "ui/error_panel.h"
 #include "ui/format.h"
+#include "ui/long_text.h"
 #include "ui/pill.h"
 #include "ui/text_role.h"
 #include "ui/theme.h"
@@ -294,7 +295,7 @@ QRect NavTile::_labelRect() const {
 }
 
 QString NavTile::shownLabel() const {
-    return QFontMetrics(_labelFont()).elidedText(item_.label, Qt::ElideRight, _labelRect().width());
+    return LongText::elided(QFontMetrics(_labelFont()), item_.label, Qt::ElideRight, _labelRect().width());
 }
 
 // Icons alone, or a label cut short: the whole label is a hover away.

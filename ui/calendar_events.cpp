@@ -1,5 +1,6 @@
 #include "ui/calendar_events.h"
 
+#include "api/saturating.h"
 #include "platform/config.h"
 #include "ui/format.h"
 
@@ -95,8 +96,10 @@ std::optional<CalendarEvent> liveClassEvent(const LiveClass& live, const QUrl& r
                 _labelled(u"School: "_s, live.school), _labelled(u"Join the class: "_s, room.toString())});
     event.cancelled = live.status == u"cancelled"_s;
     event.start = EventTime::instant(*starts);
-    if (live.durationMinutes > 0)
-        event.end = EventTime::instant(starts->addSecs(live.durationMinutes * 60));
+    // A duration too long for a date has no end.
+    const QDateTime ends = starts->addSecs(Saturating::mul(live.durationMinutes, 60));
+    if (live.durationMinutes > 0 && ends.isValid() && ends > *starts)
+        event.end = EventTime::instant(ends);
     return event;
 }
 

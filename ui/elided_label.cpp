@@ -1,6 +1,9 @@
 #include "ui/elided_label.h"
 
+#include "ui/long_text.h"
+
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -136,8 +139,9 @@ QSize ElidedLabel::_sizeHint() const {
     if (maxLines_ == 1) {
         // Room for the text's whole advance: a width rounded down to it (as
         // QFontMetrics rounds) would cut the text it was measured for.
-        const int whole =
-            std::max(text.width(this->text()), int(std::ceil(text.advance(this->text()) - 1e-3)));
+        // A long text asks for the room of what a line can show.
+        const QString line = LongText::oneLine(this->text());
+        const int whole = std::max(text.width(line), int(std::ceil(text.advance(line) - 1e-3)));
         return QSize(whole, text.lineHeight()) + margins;
     }
     if (shrinks_)
@@ -161,7 +165,7 @@ QSize ElidedLabel::_minimumSizeHint() const {
     const ExactText text(exactFont());
     const QSize margins = _margins();
     if (maxLines_ == 1)
-        return QSize(shrinks_ ? 0 : text.width(this->text()), text.lineHeight()) + margins;
+        return QSize(shrinks_ ? 0 : text.width(LongText::oneLine(this->text())), text.lineHeight()) + margins;
     if (shrinks_)
         return QSize(40, text.lineStep()) + margins;
     return QSize(text.widestWord(this->text()), text.lineHeight()) + margins;
@@ -183,7 +187,7 @@ void ElidedLabel::_syncToolTip() {
     setToolTip(whole ? QString() : text());
 }
 
-void ElidedLabel::paintEvent(QPaintEvent*) {
+void ElidedLabel::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setPen(colour_.isValid() ? colour_ : palette().color(foregroundRole()));
     const ExactText text(exactFont());
@@ -201,8 +205,14 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     else if (!shrinks_ && (alignment() & Qt::AlignBottom))
         y += area.height() - int(lines.size()) * step;
     const int horizontal = int(alignment() & Qt::AlignHorizontal_Mask);
+    // Only the lines in view are drawn.
+    const QRect exposed = event->rect();
     for (const QString& line : lines) {
-        text.draw(&p, QRect(area.left(), y, area.width(), step), horizontal | Qt::AlignVCenter, line);
+        const QRect box(area.left(), y, area.width(), step);
+        if (box.bottom() >= exposed.top() && box.top() <= exposed.bottom())
+            text.draw(&p, box, horizontal | Qt::AlignVCenter, line);
         y += step;
+        if (y > exposed.bottom())
+            break;
     }
 }

@@ -1,5 +1,7 @@
 #include "ui/exact_font.h"
 
+#include "ui/long_text.h"
+
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -114,7 +116,9 @@ int ExactText::widestWord(const QString& text) const {
     return widest;
 }
 
-QString ExactText::elided(const QString& text, qreal width, Qt::TextElideMode mode) const {
+QString ExactText::elided(const QString& whole, qreal width, Qt::TextElideMode mode) const {
+    // Only what a line can show is measured.
+    const QString text = LongText::oneLine(whole, mode);
     if (scale_ == 1.0) {
         // Measured as width() measures it (rounded to whole pixels), so that a
         // text given the width it asked for is shown whole, not cut for a

@@ -156,6 +156,8 @@ QString shortMonthName(int month) {
 }
 
 QString fileSize(qint64 bytes) {
+    // A size below nothing reads as nothing.
+    bytes = std::max<qint64>(0, bytes);
     if (bytes < 1024)
         return u"%1 B"_s.arg(bytes);
     // Dividing by powers of two is exact, so "halves up" is exact too.

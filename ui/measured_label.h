@@ -6,6 +6,12 @@
 // font and everything else they depend on stay the same. A wrapped plain text
 // is shaped once for all its measures (Qt's label shapes it afresh for each of
 // the up to five widths it tries), with Qt's label's own arithmetic.
+//
+// A long plain text (from LongText::kLongChars characters) is also drawn from
+// that one layout, only the lines in view (Qt's label lays the whole text out
+// again for every paint); on one line it is elided at the label's width, with
+// the whole text as its tooltip. A selectable text is drawn by Qt's label,
+// which keeps its own layout for each width.
 
 #include <QLabel>
 
@@ -13,6 +19,7 @@
 #include <optional>
 #include <utility>
 
+class QTextDocument;
 class QTextLayout;
 
 class MeasuredLabel : public QLabel {
@@ -23,6 +30,11 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // What the answers depend on.
@@ -51,12 +63,24 @@ private:
         // The text on one line: its box, and the narrowest width that keeps it
         // there (every wider width gives the same box).
         std::optional<std::pair<qreal, QSize>> oneLine;
+        std::optional<std::pair<int, QSize>> laidOut;  // the width `shaped` is laid out at, and its box
+        std::optional<std::pair<int, QString>> elided; // a long text on one line: by width
     };
     Inputs _inputs() const;
     Measured& _measured() const;
     bool _measuresItself() const;
     QSize _sizeForWidth(int width) const;
     QSize _textBox(int width) const;
+    QSize _layOut(int width) const;
+    int _textWidth(int labelWidth) const;
+    bool _drawsItself() const;
+    bool _isLongLine() const;
+    bool _isLongBody() const;
+    QSize _longBodyHint(int labelWidth = -1) const;
+    QSize _longBodyMinimum() const;
+    void _measureGivenWidth();
+    bool _drawsSelectable(QPaintEvent* event);
+    QTextDocument* _selectableDocument() const;
 
     mutable Measured measured_;
 };

@@ -1,5 +1,6 @@
 #include "ui/page_title.h"
 
+#include "ui/measured_label.h"
 #include "ui/text_color.h"
 #include "ui/theme.h"
 
@@ -18,7 +19,7 @@ PageTitle::PageTitle(const QString& title, const QString& subtitle, QWidget* tra
     text->setContentsMargins(0, 0, 0, 0);
     text->setSpacing(0);
 
-    title_ = new QLabel(title, this);
+    title_ = new MeasuredLabel(title, this);
     title_->setObjectName(QStringLiteral("page-title"));
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
@@ -33,7 +34,7 @@ PageTitle::PageTitle(const QString& title, const QString& subtitle, QWidget* tra
     subtitleRow_ = new QWidget(this);
     auto* subtitleLayout = new QVBoxLayout(subtitleRow_);
     subtitleLayout->setContentsMargins(0, 4, 0, 0);
-    subtitle_ = new QLabel(subtitleRow_);
+    subtitle_ = new MeasuredLabel(QString(), subtitleRow_);
     subtitle_->setObjectName(QStringLiteral("page-subtitle"));
     subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setWordWrap(true);

@@ -4,6 +4,7 @@
 
 #include "ui/elided_label.h"
 #include "ui/focus_ring.h"
+#include "ui/long_text.h"
 #include "ui/pointer_watch.h"
 #include "ui/text_role.h"
 #include "ui/theme.h"
@@ -187,11 +188,11 @@ QStringList shownRowTexts(const QRect& rect, const Row& row) {
     const QFontMetrics subMetrics(_subtitleFont());
     QStringList texts;
     if (!row.title.isEmpty())
-        texts << titleMetrics.elidedText(row.title, Qt::ElideRight, area.width);
+        texts << LongText::elided(titleMetrics, row.title, Qt::ElideRight, area.width);
     for (const QString& line : _lines(row.subtitles))
-        texts << subMetrics.elidedText(line, Qt::ElideRight, area.width);
+        texts << LongText::elided(subMetrics, line, Qt::ElideRight, area.width);
     if (!row.trailingText.isEmpty())
-        texts << subMetrics.elidedText(row.trailingText, Qt::ElideRight, area.trailingTextWidth);
+        texts << LongText::elided(subMetrics, row.trailingText, Qt::ElideRight, area.trailingTextWidth);
     if (!row.pillLabel.isEmpty())
         texts << row.pillLabel;
     return texts;
@@ -236,7 +237,7 @@ void paintRow(QPainter* painter, const QRect& rect, const Row& row) {
         const int width = area.trailingTextWidth;
         painter->drawText(QRect(right - width, rect.top(), width, rect.height()),
                           Qt::AlignVCenter | Qt::AlignRight,
-                          fm.elidedText(row.trailingText, Qt::ElideRight, width));
+                          LongText::elided(fm, row.trailingText, Qt::ElideRight, width));
     }
 
     const int left = area.left;
@@ -250,13 +251,13 @@ void paintRow(QPainter* painter, const QRect& rect, const Row& row) {
     painter->setFont(_titleFont(row.strongTitle));
     painter->setPen(Brand::text);
     painter->drawText(QRect(left, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(row.title, Qt::ElideRight, width));
+                      LongText::elided(titleMetrics, row.title, Qt::ElideRight, width));
     y += titleMetrics.height() + lineGap;
     painter->setFont(_subtitleFont());
     painter->setPen(Brand::muted);
     for (const QString& line : lines) {
         painter->drawText(QRect(left, y, width, subMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          subMetrics.elidedText(line, Qt::ElideRight, width));
+                          LongText::elided(subMetrics, line, Qt::ElideRight, width));
         y += subMetrics.height() + lineGap;
     }
     painter->restore();
