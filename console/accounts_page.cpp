@@ -19,6 +19,7 @@ AdminListPage::Look _accountsLook() {
     look.emptyIcon = u"inbox"_s;
     look.avatar = Tone::blue;
     look.clickable = true;
+    look.listName = u"Accounts"_s;
     return look;
 }
 

@@ -14,6 +14,7 @@ AdminListPage::Look _activityLook() {
     look.clearErrorOnLoad = false; // the panel stays above the last list until an answer comes
     look.emptyText = u"No activity yet."_s;
     look.searchEmptyText = u"No activity matches this search."_s;
+    look.listName = u"Activity log"_s;
     return look;
 }
 } // namespace

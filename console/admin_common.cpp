@@ -3,6 +3,7 @@
 #include "dash/card.h"
 #include "dash/layouts.h"
 #include "records/console.h"
+#include "ui/accessible_role.h"
 #include "ui/dialogs.h"
 #include "ui/form_errors.h"
 #include "ui/format.h"
@@ -253,7 +254,15 @@ QLineEdit* searchField(const QString& hint, int width, QWidget* parent) {
     field->setAccessibleName(hint);
     field->setFixedWidth(width);
     field->setClearButtonEnabled(true);
-    field->addAction(Brand::icon(u"search"_s, Brand::muted, 20), QLineEdit::LeadingPosition);
+    QAction* glass = field->addAction(Brand::icon(u"search"_s, Brand::muted, 20), QLineEdit::LeadingPosition);
+    // Qt's buttons for the two icons have no names: the clear one says what it
+    // does, the magnifying glass is only a picture.
+    for (auto* button : field->findChildren<QToolButton*>()) {
+        if (button->defaultAction() == glass)
+            AccessibleRole::hide(button);
+        else
+            button->setAccessibleName(u"Clear search"_s);
+    }
     return field;
 }
 

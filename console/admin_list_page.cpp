@@ -76,6 +76,7 @@ void AdminListPage::_build(QWidget* header, QWidget* filters, QLineEdit* search)
         list_ = new RowList(nullptr, card);
     }
     list_->setObjectName(u"rows-list"_s);
+    list_->setAccessibleName(look_.listName);
     list_->setClickable(look_.clickable);
     connect(list_, &RowList::rowActivated, this, [this](int row) { _activated(row); });
     // The rows are painted, so their e-mail addresses are copied from a menu.

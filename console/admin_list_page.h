@@ -38,6 +38,7 @@ public:
         std::optional<Tone> avatar; // rows with a letter avatar in these colours
         bool clickable = false;
         bool clearErrorOnLoad = true;
+        QString listName; // what a screen reader calls the list (the page's name)
     };
 
     ~AdminListPage() override;

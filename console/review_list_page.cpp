@@ -33,6 +33,7 @@ AdminListPage::Look _reviewLook(const QString& kind) {
     look.emptyIcon = u"inbox"_s;
     look.avatar = kind == u"institutions"_s ? Tone::purple : Tone::amber;
     look.clickable = true;
+    look.listName = kind == u"institutions"_s ? u"Schools and organisations"_s : u"Educators"_s;
     return look;
 }
 

@@ -1,4 +1,5 @@
 #include "dash/kpi.h"
+#include "ui/accessible_role.h"
 
 #include "dash/labels.h"
 #include "dash/layouts.h"
@@ -182,6 +183,7 @@ KpiCard::KpiCard(const QString& icon, const Tone& tone, const QString& value, co
         setFocusPolicy(Qt::TabFocus);
         setAttribute(Qt::WA_Hover);
         setAccessibleName(label);
+        AccessibleRole::give(this, QAccessible::Button);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ui/text_role.h"
 #include "ui/theme.h"
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QLabel>
 
@@ -17,6 +18,9 @@ Panel::Panel(const QString& title, const QString& subtitle, QWidget* child, QWid
     : DashKit::Card(parent)
     , child_(child)
     , padded_(padded) {
+    // A list in a panel is called by the panel's title to a screen reader.
+    if (auto* list = qobject_cast<QAbstractItemView*>(child); list && list->accessibleName().isEmpty())
+        list->setAccessibleName(title);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -1,4 +1,5 @@
 #include "learning/file_chips.h"
+#include "ui/accessible_role.h"
 #include "ui/spoken_name.h"
 #include "ui/text_role.h"
 
@@ -99,6 +100,8 @@ void FileChip::setPressable(bool pressable) {
     setCursor(pressable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(pressable ? Qt::StrongFocus : Qt::NoFocus);
     setAccessibleDescription(pressable ? u"Download"_s : QString());
+    if (pressable)
+        AccessibleRole::give(this, QAccessible::Button);
 }
 
 void FileChip::setTransfer(std::optional<std::pair<qint64, qint64>> transfer) {

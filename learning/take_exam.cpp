@@ -6,6 +6,7 @@
 #include "api/saturating.h"
 #include "records/shell.h"
 #include "session/session.h"
+#include "ui/accessible_role.h"
 #include "ui/announce.h"
 #include "ui/enter_key.h"
 #include "ui/growing_text_edit.h"
@@ -77,6 +78,7 @@ ExamClock::ExamClock(QWidget* parent)
     icon_ = new QLabel(this);
     icon_->setFont(Brand::iconFont(18));
     icon_->setText(u"timer"_s);
+    AccessibleRole::hide(icon_); // the time left is read from the figures
     row->addWidget(icon_);
     figures_ = new ExamParts::ClockFigures(this);
     row->addWidget(figures_, 0, Qt::AlignVCenter);
@@ -478,11 +480,19 @@ void TakeExamPage::_showQuestion() {
     _sync();
 }
 
+// The choices are a group named by the question, which a screen reader says on
+// the way into them ("Which fraction is the same as 0.75?, 3/4, radio button").
+void TakeExamPage::_nameChoices(QWidget* card, const ExamQuestion& q) {
+    AccessibleRole::give(card, QAccessible::Grouping);
+    card->setAccessibleName(q.prompt.simplified());
+}
+
 QWidget* TakeExamPage::_answerFor(const ExamQuestion& q) {
     const qint64 id = q.id;
     const ExamAnswer current = saver_->answer(id);
     if (q.type == u"multiple"_s) {
         auto* card = _card();
+        _nameChoices(card, q);
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(16, 10, 16, 12);
         column->setSpacing(2);
@@ -511,6 +521,7 @@ QWidget* TakeExamPage::_answerFor(const ExamQuestion& q) {
     }
     if (q.type == u"single"_s || q.type == u"true_false"_s) {
         auto* card = _card();
+        _nameChoices(card, q);
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(16, 10, 16, 10);
         column->setSpacing(2);
@@ -541,6 +552,7 @@ QWidget* TakeExamPage::_answerFor(const ExamQuestion& q) {
         column->addWidget(label);
         auto* edit = new GrowingTextEdit(essayMinLines, essayMaxLines);
         edit->setObjectName(u"answer-essay"_s);
+        edit->setAccessibleDescription(q.prompt.simplified()); // heard with the field
         edit->setPlainText(text.left(essayLimit));
         label->setBuddy(edit);
         connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, id] {
@@ -563,6 +575,7 @@ QWidget* TakeExamPage::_answerFor(const ExamQuestion& q) {
     column->addWidget(label);
     auto* edit = new QLineEdit;
     edit->setObjectName(u"answer-text"_s);
+    edit->setAccessibleDescription(q.prompt.simplified()); // heard with the field
     edit->setMaxLength(shortTextLimit);
     edit->setText(text);
     label->setBuddy(edit);

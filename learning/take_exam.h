@@ -88,6 +88,7 @@ private:
     void _showQuestion();
     void _pick(int row);
     QWidget* _answerFor(const ExamQuestion& question);
+    static void _nameChoices(QWidget* card, const ExamQuestion& question);
     ExamParts::QuestionMark _markOf(int row) const;
     void _sync();
     void _syncBanner();

@@ -1,4 +1,5 @@
 #include "shell/shell_chrome.h"
+#include "ui/accessible_role.h"
 
 #include "api/api_exception.h"
 #include "session/session.h"
@@ -256,6 +257,9 @@ NavTile::NavTile(const ShellState::Item& item, bool selected, bool compact, QWid
     setObjectName(u"nav:"_s + item.key);
     setText(item.label);
     setAccessibleName(item.label);
+    // The sidebar is the list of pages, the one on show selected.
+    AccessibleRole::give(this, QAccessible::PageTab);
+    AccessibleRole::setSelected(this, selected);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setCheckable(false);

@@ -255,12 +255,19 @@ private slots:
         QCOMPARE(row->findChild<QLabel*>(u"row-title"_s) != nullptr, !painted);
     }
 
-    // Screen readers announce a row by its title, subtitles and pill, painted or made of labels.
+    // Screen readers announce a row by its title, then its subtitles and pill (a painted
+    // row's name and description, in a long list as one of its own), or by what its labels say.
     void rowsAreAnnouncedByWhatTheySay() {
         auto* painted = new RowWidget(row(u"Fractions worksheet"_s, {u"Due in 3 hours"_s}, u"Pending"_s));
-        QCOMPARE(painted->accessibleName(), u"Fractions worksheet, Due in 3 hours, Pending"_s);
+        QCOMPARE(painted->accessibleName(), u"Fractions worksheet"_s);
+        QCOMPARE(painted->accessibleDescription(), u"Due in 3 hours, Pending"_s);
         painted->setRow(row(u"Essay"_s));
         QCOMPARE(painted->accessibleName(), u"Essay"_s);
+        QCOMPARE(painted->accessibleDescription(), QString());
+        RowModel model;
+        model.setRows({row(u"Fractions worksheet"_s, {u"Due in 3 hours"_s}, u"Pending"_s)});
+        QCOMPARE(model.index(0).data(Qt::AccessibleTextRole).toString(), u"Fractions worksheet"_s);
+        QCOMPARE(model.index(0).data(Qt::AccessibleDescriptionRole).toString(), u"Due in 3 hours, Pending"_s);
 
         auto* made =
             new RowWidget(RowWidget::Parts{.leading = Brand::iconLabel(u"school"_s, Brand::muted, 20),

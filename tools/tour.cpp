@@ -4,6 +4,7 @@
 //
 //   orlavi-tour --demo build/demo/orlavi-demo [--out DIR] [--scale 2]
 
+#include "bus_stop.h"
 #include "tour_steps.h"
 
 #include "app/orlavi_app.h"
@@ -104,6 +105,11 @@ int main(int argc, char** argv) {
     parser.addOption(demoOption);
     parser.addOption(outOption);
     parser.addOption(scaleOption);
+    const QCommandLineOption busOption(
+        QStringLiteral("stop-at-pages"),
+        QStringLiteral("No pictures: stop at each page for a reader of the accessibility tree "
+                       "(a line on standard output, then wait for one on standard input)."));
+    parser.addOption(busOption);
     parser.process(app);
     if (!parser.isSet(demoOption)) {
         std::fprintf(stderr, "orlavi-tour: --demo is required\n");
@@ -113,6 +119,8 @@ int main(int argc, char** argv) {
                             ? parser.value(outOption)
                             : QStringLiteral("tour-out/") +
                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (parser.isSet(busOption))
+        BusStop::enable();
     _main(parser.value(demoOption), out);
     return QApplication::exec();
 }

@@ -1,9 +1,11 @@
 #include "tour_steps.h"
+#include "bus_stop.h"
 #include "tour_accessibility.h"
 
 #include "api/api.h"
 #include "app/orlavi_app.h"
 #include "dash_gallery.h"
+#include "host/main_window.h"
 #include "platform/config.h"
 #include "platform/platform.h"
 #include "session/session.h"
@@ -30,6 +32,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -103,15 +106,26 @@ Tour::~Tour() {
 
 void Tour::_newWindow() {
     delete window_;
-    window_ = new QWidget;
-    window_->setWindowTitle(u"ORLAVI"_s);
-    auto* layout = new QVBoxLayout(window_);
-    layout->setContentsMargins(0, 0, 0, 0);
     auto* api = new Api(new QNetworkAccessManager, site_);
-    session_ = new Session(api, window_);
-    session_->restore();
-    app_ = new OrlaviApp(session_, window_);
-    layout->addWidget(app_);
+    if (BusStop::enabled()) {
+        // For a reader of the accessibility tree: the program's own window.
+        static QSettings settings(QDir(outDir_).filePath(u"window.ini"_s), QSettings::IniFormat);
+        auto* main = new MainWindow(&settings);
+        window_ = main;
+        session_ = new Session(api, window_);
+        session_->restore();
+        app_ = new OrlaviApp(session_, window_);
+        main->setCentralWidget(app_);
+    } else {
+        window_ = new QWidget;
+        window_->setWindowTitle(u"ORLAVI"_s);
+        auto* layout = new QVBoxLayout(window_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        session_ = new Session(api, window_);
+        session_->restore();
+        app_ = new OrlaviApp(session_, window_);
+        layout->addWidget(app_);
+    }
     window_->resize(wide);
     window_->show();
 }
@@ -124,6 +138,18 @@ QCoro::Task<> Tour::_shoot(QString name, QString what, QList<QSize> sizes) {
     if (sizes.isEmpty())
         sizes = everySize;
     ++counter_;
+    if (BusStop::enabled()) {
+        // No pictures: one size, checked here and by the reader of the tree.
+        if (!window_)
+            co_return;
+        window_->resize(sizes.first());
+        co_await _settle();
+        _checkNames(name);
+        _checkTabOrder(name);
+        co_await BusStop::stop(name, window_);
+        index_ << u"| (no picture) | %1 |"_s.arg(what);
+        co_return;
+    }
     QStringList files;
     for (const QSize& size : sizes) {
         if (!window_)
@@ -245,7 +271,8 @@ QCoro::Task<int> Tour::run() {
     for (const TourAccount& account : PageWalk::accounts())
         co_await _account(account);
     co_await _offlineAndErrors();
-    co_await _gallery();
+    if (!BusStop::enabled()) // a page for developers only
+        co_await _gallery();
     co_return failures_;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/badge.h"
 
+#include "ui/accessible_role.h"
+
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
@@ -24,7 +26,9 @@ QLabel* _badge(const QString& glyph, const Tone& tone, const QFont& font, const 
 } // namespace
 
 QLabel* iconBadge(const QString& icon, const Tone& tone, QWidget* parent) {
-    return _badge(icon, tone, Brand::iconFont(20), u"badge"_s, parent);
+    QLabel* badge = _badge(icon, tone, Brand::iconFont(20), u"badge"_s, parent);
+    AccessibleRole::hide(badge); // the glyph's name is no word to read out
+    return badge;
 }
 
 QLabel* initialBadge(const QString& name, const Tone& tone, QWidget* parent) {

@@ -1,5 +1,6 @@
 #include "ui/dialogs.h"
 
+#include "ui/accessible_role.h"
 #include "ui/announce.h"
 #include "ui/enter_key.h"
 #include "ui/form_errors.h"
@@ -269,6 +270,7 @@ Dialog::Dialog(QWidget* context, const QString& title, int contentWidth)
     : QWidget(context ? context->window() : nullptr) {
     setObjectName(u"dialog"_s);
     setAccessibleName(title);
+    AccessibleRole::give(this, QAccessible::Dialog);
     if (!parentWidget())
         setWindowFlag(Qt::Dialog); // nothing to sit over: a window of its own
     setFocusPolicy(Qt::StrongFocus);

@@ -12,6 +12,7 @@ using namespace Qt::StringLiterals;
 QLabel* fieldErrorLine(QWidget* parent) {
     auto* line = textLabel({}, Brand::body(12.5), textColour(TextRole::error), true, parent);
     line->setObjectName(u"field-error"_s);
+    line->setProperty("fieldError", true);
     line->hide();
     return line;
 }
@@ -19,8 +20,17 @@ QLabel* fieldErrorLine(QWidget* parent) {
 void showFieldError(QLabel* line, const QString& message, QWidget* editor) {
     line->setText(message);
     line->setVisible(!message.isEmpty());
-    if (editor)
-        setErrorOutline(editor, !message.isEmpty());
+    if (!editor)
+        return;
+    setErrorOutline(editor, !message.isEmpty());
+    // A screen reader reads the error with the field, as its description.
+    const char* const ownDescription = "descriptionBeforeError";
+    if (!editor->property(ownDescription).isValid())
+        editor->setProperty(ownDescription, editor->accessibleDescription());
+    const QString own = editor->property(ownDescription).toString();
+    editor->setAccessibleDescription(message.isEmpty() ? own
+                                     : own.isEmpty()   ? message
+                                                       : message + u". "_s + own);
 }
 
 void setErrorOutline(QWidget* editor, bool error) {

@@ -1,4 +1,5 @@
 #include "ui/row_list.h"
+#include "ui/accessible_role.h"
 #include "ui/spoken_name.h"
 
 #include "ui/elided_label.h"
@@ -138,10 +139,9 @@ void RowModel::replace(int index, Row row) {
 
 namespace {
 
-// What a screen reader says for a row: its title, subtitles and pill.
-QString _spoken(const Row& row) {
-    QStringList parts{row.title};
-    parts << row.subtitles;
+// What a screen reader says after a row's title: its subtitles, figure and pill.
+QString _description(const Row& row) {
+    QStringList parts = row.subtitles;
     if (!row.figure.isEmpty())
         parts << row.figure;
     if (!row.pillLabel.isEmpty())
@@ -164,7 +164,9 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
     case RowRole::title:
         return row.title;
     case Qt::AccessibleTextRole:
-        return _spoken(row);
+        return row.title;
+    case Qt::AccessibleDescriptionRole:
+        return _description(row);
     case RowRole::icon:
         return row.icon;
     case RowRole::iconColor:
@@ -627,7 +629,8 @@ RowWidget::RowWidget(Row row, QWidget* trailing, QWidget* parent)
     , row_(std::move(row))
     , trailing_(trailing) {
     setObjectName(QStringLiteral("row"));
-    setAccessibleName(_spoken(row_));
+    setAccessibleName(row_.title);
+    setAccessibleDescription(_description(row_));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 8, RowMetrics::paddingX, 8);
@@ -694,12 +697,15 @@ QLabel* RowWidget::subtitleLabel(const QString& text) {
 
 void RowWidget::setRow(Row row) {
     row_ = std::move(row);
-    setAccessibleName(_spoken(row_));
+    setAccessibleName(row_.title);
+    setAccessibleDescription(_description(row_));
     updateGeometry();
     update();
 }
 
 void RowWidget::setClickable(bool clickable) {
+    if (clickable)
+        AccessibleRole::give(this, QAccessible::Button);
     clickable_ = clickable;
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);

@@ -50,6 +50,9 @@ Section::Section(const QString& title, const QList<QWidget*>& rows, const QStrin
 Section::Section(const QString& title, RowList* list, const QString& emptyText, QWidget* parent)
     : Section(title, QList<QWidget*>{}, emptyText, parent) {
     list_ = list;
+    // A screen reader says which list it is in by the section's title.
+    if (list_->accessibleName().isEmpty())
+        list_->setAccessibleName(title);
     cardLayout_->addWidget(list_);
     QAbstractItemModel* model = list_->model();
     connect(model, &QAbstractItemModel::modelReset, this, [this] { _layout(); });
@@ -89,6 +92,8 @@ void Section::setRows(const QList<QWidget*>& rows) {
 }
 
 void Section::setTitle(const QString& title) {
+    if (list_ && list_->accessibleName() == title_->text())
+        list_->setAccessibleName(title);
     title_->setText(title);
 }
 

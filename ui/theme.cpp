@@ -1,4 +1,5 @@
 #include "ui/theme.h"
+#include "ui/accessible_role.h"
 #include "ui/text_role.h"
 
 #include "ui/enter_key.h"
@@ -316,6 +317,8 @@ QLabel* iconLabel(const QString& name, const QColor& color, int pixelSize, QWidg
     label->setFixedSize(pixelSize, pixelSize);
     setLabelColour(label, color);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The glyph's name ("chevron_left") is no word to read out.
+    AccessibleRole::hide(label);
     return label;
 }
 
@@ -397,6 +400,7 @@ void applyStyle(QApplication& app) {
     // minutes through every page grew the process by 14 %. A page's own repaints
     // need far less.
     QPixmapCache::setCacheLimit(256);
+    AccessibleRole::tellFocusFirst(app);
     static QPointer<ControlPolicy> policy;
     if (!policy) {
         policy = new ControlPolicy(&app);
