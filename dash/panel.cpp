@@ -18,8 +18,15 @@ Panel::Panel(const QString& title, const QString& subtitle, QWidget* child, QWid
     : DashKit::Card(parent)
     , child_(child)
     , padded_(padded) {
-    // A list in a panel is called by the panel's title to a screen reader.
-    if (auto* list = qobject_cast<QAbstractItemView*>(child); list && list->accessibleName().isEmpty())
+    // A list in a panel (itself, or the one list of a column of rows) is called
+    // by the panel's title to a screen reader.
+    auto* list = qobject_cast<QAbstractItemView*>(child);
+    if (!list && child) {
+        const QList<QAbstractItemView*> lists = child->findChildren<QAbstractItemView*>();
+        if (lists.size() == 1)
+            list = lists.first();
+    }
+    if (list && list->accessibleName().isEmpty())
         list->setAccessibleName(title);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -341,6 +341,7 @@ QWidget* ReviewPage::_build(const ExamReview& review) {
     auto* model = new CardModel(review.questions, body);
     auto* list = new RowList(model);
     list->setObjectName(u"review-cards"_s);
+    list->setAccessibleName(u"Marked answers"_s);
     list->setItemDelegate(new CardDelegate(model, list));
     list->setHeightsFollowWidth(true);
     body->add(list);
