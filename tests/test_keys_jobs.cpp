@@ -225,7 +225,10 @@ class TestKeysJobs : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!showsText(window_.get(), u"You are using Tolu Bello's profile."_s),
                                  keys_jobs::longWait);
         QVERIFY(_settled());
-        QVERIFY(QApplication::focusWidget());
+        // The parent's pages answer the keyboard again.
+        QTRY_VERIFY2(QApplication::focusWidget(), "no control has the keyboard after leaving the profile");
+        QVERIFY(_openFromSidebar(u"children"_s));
+        QVERIFY(_tabTo(keys_jobs::named(u"open-profile"_s)));
     }
 
     void takeATest() {

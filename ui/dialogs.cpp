@@ -373,6 +373,15 @@ void Dialog::done(int result) {
         previousStack_->giveFocusBack(previousPage_, previousSpot_);
     else if (previousFocus_)
         previousFocus_->setFocus(Qt::OtherFocusReason);
+    // What had the keyboard went with its view while the dialog was up (a
+    // child's profile left, another account in its place): the page on show takes it.
+    QWidget* focus = QApplication::focusWidget();
+    if (QWidget* window = parentWidget(); window && (!focus || !focus->isVisible()))
+        for (PageStack* stack : window->findChildren<PageStack*>())
+            if (stack->isVisible()) {
+                stack->takeFocus();
+                break;
+            }
     emit finished(result);
     deleteLater();
 }
