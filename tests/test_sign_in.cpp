@@ -7,6 +7,7 @@
 #include "support/page_fixture.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
+#include "ui/focus_ring.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -238,6 +239,7 @@ private slots:
         password->setFocus(Qt::TabFocusReason);
         QTest::keyClick(password, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), eye);
+        QVERIFY(FocusRing::isShownOn(eye));
         QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(eye);
         QCOMPARE(spoken->role(), QAccessible::CheckBox); // a toggle, read out with its state
         QCOMPARE(spoken->text(QAccessible::Name), u"Show password"_s);
