@@ -525,6 +525,21 @@ void ChildBanner::sync() {
     button_->setText(u"Back to "_s + me.guardianName.value_or(u"parent"_s));
 }
 
+namespace {
+// The parent's password sent from the dialog: "" when it was taken (the shell
+// turns to the parent's), else the refusal to show under the field.
+QCoro::Task<QString> _returnWithPassword(QPointer<Session> session, QString password) {
+    if (!session || password.isEmpty())
+        co_return QString(); // nothing to send: the dialog closes, as "Cancel" would
+    try {
+        co_await session->returnToParent(password);
+    } catch (const ApiException& error) {
+        co_return error.message();
+    }
+    co_return QString();
+}
+} // namespace
+
 QCoro::Task<> ChildBanner::_back() {
     if (busy_)
         co_return;
@@ -534,21 +549,18 @@ QCoro::Task<> ChildBanner::_back() {
         if (!self || !leave)
             co_return;
     }
-    SecretText text{.title = u"Back to the parent account"_s,
-                    .body = u"A parent enters their ORLAVI password to leave this profile."_s,
-                    .label = u"Parent password"_s};
-    const std::optional<QString> password = co_await askSecret(this, std::move(text));
-    if (!self || !password || password->isEmpty())
-        co_return;
+    // A wrong password keeps the dialog open with the service's message under
+    // the field, to be typed again.
+    QPointer<Session> session = session_;
+    const SecretText text{
+        .title = u"Back to the parent account"_s,
+        .body = u"A parent enters their ORLAVI password to leave this profile."_s,
+        .label = u"Parent password"_s,
+        .submit = [session](QString password) { return _returnWithPassword(session, password); },
+        .busyText = u"Checking..."_s};
     busy_ = true;
     button_->setEnabled(false);
-    Session* session = session_;
-    try {
-        co_await session->returnToParent(*password);
-    } catch (const ApiException& e) {
-        if (self)
-            toast(this, e.message());
-    }
+    co_await askSecret(this, text);
     if (!self)
         co_return;
     busy_ = false;

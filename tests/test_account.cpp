@@ -515,17 +515,20 @@ private slots:
         auto* signOut = childShell->findChild<QWidget*>(u"sign-out"_s);
         QVERIFY(!signOut || !signOut->isVisible());
 
-        // A wrong parent password keeps the child's profile and says why.
+        // A wrong parent password keeps the child's profile and says why, under
+        // the field of the dialog, which stays to be typed in again.
         childShell->findChild<QPushButton*>(u"back-to-parent"_s)->click();
         QTRY_VERIFY(Dialog::current(&app));
-        _type(&app, u"not-the-password"_s);
-        QTRY_COMPARE(noticeTexts(&app), QStringList{u"That password is not right."_s});
+        Dialog* passwordDialog = Dialog::current(&app);
+        QTest::keyClicks(passwordDialog->findChild<QLineEdit*>(u"secret"_s), u"not-the-password"_s);
+        passwordDialog->findChild<QPushButton*>(u"continue"_s)->click();
+        QTRY_COMPARE(passwordDialog->findChild<QLabel*>(u"secret-error"_s)->text(),
+                     u"That password is not right."_s);
+        QCOMPARE(Dialog::current(&app), passwordDialog);
         QVERIFY(session_->childProfile());
         QCOMPARE(app.findChild<Shell*>(), childShell.data());
 
         // The right one brings back the parent's own home.
-        childShell->findChild<QPushButton*>(u"back-to-parent"_s)->click();
-        QTRY_VERIFY(Dialog::current(&app));
         _type(&app, u"parent-2025"_s);
         QTRY_VERIFY(session_->me() && !session_->childProfile());
         QCOMPARE(session_->me()->s("name"), u"Ngozi Bello"_s);

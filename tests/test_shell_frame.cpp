@@ -389,7 +389,8 @@ void TestShellFrame::backToParent_data() {
     QTest::newRow("cancel") << u"cancel"_s << 0 << QString();
     QTest::newRow("escape") << u"escape"_s << 0 << QString();
     QTest::newRow("empty password") << u"empty"_s << 0 << QString();
-    QTest::newRow("wrong password") << u"wrong"_s << 1 << u"That password is not right."_s;
+    // A wrong password stays in the dialog, under its field, to be typed again.
+    QTest::newRow("wrong password") << u"wrong"_s << 1 << QString();
 }
 
 void TestShellFrame::backToParent() {
@@ -426,8 +427,15 @@ void TestShellFrame::backToParent() {
         QTRY_COMPARE(returns().size(), requests);
     QTest::qWait(100);
     QCOMPARE(returns().size(), requests);
-    if (requests)
+    if (requests) {
         QCOMPARE(returns().first().json()["password"], Json("not-it"));
+        QVERIFY(dialog);
+        QTRY_COMPARE(dialog->findChild<QLabel*>(u"secret-error"_s)->text(), u"That password is not right."_s);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(field->text().isEmpty());
+        QVERIFY(!f.find<QPushButton>(u"back-to-parent"_s)->isEnabled());
+        press(dialog, u"cancel"_s);
+    }
     QCOMPARE(noticeTexts(&f.shell), notice.isEmpty() ? QStringList() : QStringList{notice});
     // Still the child, with the parent's token kept aside and the button usable again.
     QCOMPARE(f.user.session_->me()->i("id"), 21);
