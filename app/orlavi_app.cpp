@@ -5,6 +5,7 @@
 #include "session/session.h"
 #include "shell/shell.h"
 #include "sign_in/sign_in.h"
+#include "ui/announce.h"
 #include "ui/dialogs.h"
 #include "ui/error_panel.h"
 #include "ui/spinner.h"
@@ -63,11 +64,14 @@ void OrlaviApp::_sync() {
         key += u':' + Me::of(*session_).id;
     if (current_ && key == shownKey_) {
         // Still offline after a retry: the panel stays, with the sentence now in force.
-        if (auto* panel = qobject_cast<ErrorPanel*>(current_.data()); panel && view == View::offline)
+        if (auto* panel = qobject_cast<ErrorPanel*>(current_.data()); panel && view == View::offline) {
             panel->setMessage(_offlineMessage(*session_));
+            Announce::changed(panel);
+        }
         return;
     }
     shownKey_ = key;
+    const bool wasStarting = current_ && view_ == View::starting;
     view_ = view;
     // The keyboard goes on in the new view (a shell's page, not its top bar):
     // meanwhile the gate holds the focus, so that it never lands elsewhere.
@@ -85,6 +89,10 @@ void OrlaviApp::_sync() {
     current_ = next;
     if (auto* shell = qobject_cast<Shell*>(next); shell && (hadFocus || !QApplication::focusWidget()))
         shell->takeFocus();
+    // The start-up spinner gave way: said for whoever cannot see it go (the
+    // offline panel says its own words as it appears).
+    if (wasStarting && view != View::offline && isVisible())
+        Announce::say(this, QStringLiteral("Loaded"));
     _openWaitingLink();
 }
 
@@ -123,6 +131,7 @@ QWidget* OrlaviApp::_build(View view) {
             return session ? session->restore() : []() -> QCoro::Task<> { co_return; }();
         });
         panel->setObjectName(QStringLiteral("offline"));
+        Announce::mark(panel, Announce::Kind::alert);
         return panel;
     }
     // Made as children from the start: moving a built page to its parent

@@ -5,7 +5,8 @@
 //   finished signal) to the end of the first frame that shows the page built
 //   from it (the median of several rounds);
 // - the memory the page holds (resident, after the frame and a settled event
-//   loop) above the same page shown from an answer without rows;
+//   loop) above the same page shown from an answer without rows, the service's
+//   big answer already made (its bytes are the service's, not the page's);
 // - what is left of it once the page is gone: the heap in use (what the
 //   program still holds) and the resident memory (what the system still
 //   counts; the scripted service runs in the same process).
@@ -195,8 +196,9 @@ struct Parts {
 
 // The page from its request to its first frame with what it built; the
 // milliseconds from the answer to that frame, and the page, shown.
-double showPage(Parts& parts, const Case& c, int rows, FrameWatch& watch, QWidget*& page) {
-    parts.server.on("GET", c.path, 200, c.answer(rows));
+double showPage(Parts& parts, const Case& c, const QByteArray& answer, int rows, FrameWatch& watch,
+                QWidget*& page) {
+    parts.server.on("GET", c.path, 200, answer);
     watch.arm(parts.session.api().client(), c.path);
     page = c.make(&parts.session);
     watch.watch(page, rows);
@@ -410,8 +412,12 @@ int main(int argc, char** argv) {
         std::vector<double> shown, above, left, heapLeft;
         for (int round = 0; round < rounds; ++round) {
             QWidget* page = nullptr;
+            // The service's answer is made first: its bytes belong to the service
+            // (in this process only for the benchmark), so they are in the
+            // baseline, not in what the page adds.
+            QByteArray answer = c.answer(rows);
             // The same page without rows: what the rows add is measured above it.
-            if (showPage(parts, c, 0, watch, page) < 0) {
+            if (showPage(parts, c, c.answer(0), 0, watch, page) < 0) {
                 std::fprintf(stderr, "big_lists: %s: the page without rows did not show\n",
                              qPrintable(c.name));
                 return 1;
@@ -420,7 +426,7 @@ int main(int argc, char** argv) {
             const double emptyHeap = heapInUseMiB();
             delete page;
             settle();
-            const double ms = showPage(parts, c, rows, watch, page);
+            const double ms = showPage(parts, c, answer, rows, watch, page);
             if (ms < 0) {
                 std::fprintf(stderr, "big_lists: %s: no frame with the rows within 60 s\n",
                              qPrintable(c.name));
@@ -429,7 +435,8 @@ int main(int argc, char** argv) {
             const double full = residentMiB();
             delete page;
             settle();
-            // The scripted answer is dropped too: it is the service's, not the page's.
+            // The service lets its answer go; the benchmark's own copy stays until
+            // measured, as it was in the baseline.
             parts.server.on("GET", c.path, 200, QByteArray("{\"data\":[]}"));
             settle();
             const double after = residentMiB();
@@ -437,6 +444,7 @@ int main(int argc, char** argv) {
             above.push_back(full - empty);
             left.push_back(after - empty);
             heapLeft.push_back(heapInUseMiB() - emptyHeap);
+            answer = QByteArray(); // measured like the baseline, with it; now it goes
         }
         const QByteArray nameBytes = c.name.toUtf8();
         const char* name = nameBytes.constData();

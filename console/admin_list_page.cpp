@@ -4,6 +4,7 @@
 #include "dash/card.h"
 #include "dash/dash_body.h"
 #include "dash/panel.h"
+#include "ui/announce.h"
 #include "ui/error_panel.h"
 #include "ui/spinner.h"
 #include "ui/text_role.h"
@@ -180,6 +181,7 @@ void AdminListPage::_sync() {
             auto* panel = new ErrorPanel(
                 *error_, [this] { return load(); }, errorHolder_, errorIcon_);
             panel->setObjectName(u"error-panel"_s);
+            Announce::mark(panel, Announce::Kind::alert); // said as it appears
             errorHolder_->layout()->addWidget(panel);
             errorShown_ = *error_;
         }
@@ -224,4 +226,23 @@ void AdminListPage::_sync() {
     } else {
         pagerHolder_->hide();
     }
+}
+
+void AdminListPage::_tellAnswer() {
+    if (!isVisible() || !_hasResult())
+        return;
+    // What the page shows now, in short: the empty card's words, else the count
+    // of the pager's line.
+    QString words;
+    if (!empty_->isHidden()) {
+        words = emptyText_ ? emptyText_->text() : look_.emptyText;
+    } else {
+        const ListPaging paging = _paging();
+        const qint64 shown = list_->model()->rowCount();
+        words = QString::number(std::max(paging.total, shown)) + u" in all"_s;
+        if (paging.pages > 1)
+            words += u", page "_s + QString::number(std::max<qint64>(1, paging.page)) + u" of "_s +
+                     QString::number(paging.pages);
+    }
+    Announce::say(this, words);
 }

@@ -74,6 +74,8 @@ protected:
     // Shows or hides the error panel; hiding it leaves the list where it is on
     // screen (the panel's button may hold the focus, whose leaving would scroll).
     void _showError(bool shown);
+    // An answer has arrived and is shown: said for whoever cannot see the list change.
+    void _tellAnswer();
 
     qint64 page_ = 1;
     std::optional<QString> error_;
@@ -157,6 +159,7 @@ template <typename Answer> QCoro::Task<> AdminListOf<Answer>::load() {
     const quint64 mine = _loadStarted();
     QPointer<AdminListPage> self = this;
     QCoro::Task<Answer> fetching = _fetch();
+    bool answered = false;
     try {
         Answer answer = co_await std::move(fetching);
         if (!self || !_isNewest(mine))
@@ -171,6 +174,7 @@ template <typename Answer> QCoro::Task<> AdminListOf<Answer>::load() {
         }
         result_ = std::move(answer);
         error_.reset();
+        answered = true;
     } catch (const ApiException& failure) {
         if (!self || !_isNewest(mine))
             co_return;
@@ -186,4 +190,6 @@ template <typename Answer> QCoro::Task<> AdminListOf<Answer>::load() {
     }
     _answered();
     _sync();
+    if (answered)
+        _tellAnswer();
 }

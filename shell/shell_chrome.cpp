@@ -220,6 +220,10 @@ QString TopBar::chipText(const QString& name, const QString& roleName) {
     return roleName.isEmpty() ? shortName : shortName + u" · "_s + roleName;
 }
 
+QString TopBar::chipSpoken(const QString& name, const QString& roleName) {
+    return chipText(name, roleName).replace(u" · "_s, u", "_s);
+}
+
 void TopBar::sync() {
     Session* session = state_->session();
     console_->setText(state_->consoleLabel());
@@ -227,6 +231,7 @@ void TopBar::sync() {
     refreshed_->setText(refreshedText(state_->refreshedAt()));
     alerts_->setCount(session->unread());
     chip_->setText(chipText(state_->me().name, state_->roleName()));
+    chip_->setAccessibleName(chipSpoken(state_->me().name, state_->roleName()));
     signOut_->setVisible(!session->childProfile());
 }
 

@@ -62,6 +62,8 @@ public:
     static QString refreshedText(const QDateTime& at);
     // The first two words of the name, then " · " and the role when there is one.
     static QString chipText(const QString& name, const QString& roleName);
+    // The chip's words as a screen reader says them: a pause where it shows a dot.
+    static QString chipSpoken(const QString& name, const QString& roleName);
 
 private:
     QCoro::Task<> _signOut();

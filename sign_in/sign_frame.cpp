@@ -19,6 +19,7 @@
 #include <QSpacerItem>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -352,9 +353,32 @@ QLabel* helpLine(const QString& text, QWidget* parent) {
     return label;
 }
 
+namespace {
+
+// The button Qt made for `eye` in its field.
+QToolButton* _eyeButton(QAction* eye) {
+    auto* field = qobject_cast<QWidget*>(eye->parent());
+    if (!field)
+        return nullptr;
+    for (QToolButton* button : field->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (button->defaultAction() == eye)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
 QAction* addEye(QLineEdit* field) {
     auto* eye = field->addAction(QIcon(), QLineEdit::TrailingPosition);
     eye->setObjectName(u"show-password"_s);
+    // A toggle: its checked state says whether the password shows.
+    eye->setCheckable(true);
+    // Qt's button for a field's action takes no focus; this one is the Tab stop
+    // after its field, so that the keyboard can show the password too.
+    if (QToolButton* button = _eyeButton(eye)) {
+        button->setObjectName(u"show-password-button"_s);
+        button->setFocusPolicy(Qt::TabFocus);
+    }
     setEyeShown(eye, false);
     return eye;
 }
@@ -363,6 +387,9 @@ void setEyeShown(QAction* eye, bool shown) {
     eye->setIcon(Brand::icon(shown ? u"visibility_off"_s : u"visibility"_s, Brand::muted, 20));
     eye->setToolTip(shown ? u"Hide password"_s : u"Show password"_s);
     eye->setText(eye->toolTip());
+    eye->setChecked(shown);
+    if (QToolButton* button = _eyeButton(eye))
+        button->setAccessibleName(eye->toolTip());
 }
 
 } // namespace AuthStyle

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "session/session.h"
+#include "ui/announce.h"
 #include "ui/dialogs.h"
 #include "ui/drop_down.h"
 #include "ui/error_panel.h"
@@ -263,6 +264,10 @@ QCoro::Task<> SignUpPage::_load() {
         loadError_ = failure;
     }
     sync();
+    // The spinner gave way to the form: said for whoever cannot see it go (a
+    // failure's panel says its own words as it appears).
+    if (form_ && isVisible())
+        Announce::say(this, u"Loaded"_s);
 }
 
 void SignUpPage::_buildChooser() {
@@ -729,6 +734,7 @@ void SignUpPage::sync() {
             loadPanel_ = new ErrorPanel(
                 *loadError_, [this] { return _load(); }, frame_->content());
             loadPanel_->setObjectName(u"sign-up-error"_s);
+            Announce::mark(loadPanel_, Announce::Kind::alert);
             column_->insertWidget(1, loadPanel_);
         }
         loadPanel_->show();

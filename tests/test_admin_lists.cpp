@@ -8,6 +8,7 @@
 
 #include "dash/dash_body.h"
 #include "session/session.h"
+#include "support/accessible_events.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
 #include "support/scripted_server.h"
@@ -542,6 +543,43 @@ private slots:
         page->findChild<QPushButton*>(u"retry"_s)->click();
         QTRY_COMPARE(_rows(page->list()).size(), 1);
         QVERIFY(!page->error());
+    }
+
+    // What a load brings is said, as the list changes where the user may not be
+    // looking: the count of the pager's line, the empty card's words, or the
+    // failure as its panel appears. A search that answers is said again.
+    void anAnswerIsSaid_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("searched"); // said when a search answers the same
+        const Json two = Json::array({{{"label", "Signed in"}}, {{"label", "Signed out"}}});
+        QTest::newRow("one page") << 200 << _rowsPage(two) << u"2 in all"_s << u"2 in all"_s;
+        QTest::newRow("one page of several")
+            << 200 << _rowsPage(two, {{"page", 2}, {"pages", 3}, {"total", 45}})
+            << u"45 in all, page 2 of 3"_s << u"45 in all, page 2 of 3"_s;
+        QTest::newRow("empty") << 200 << _rowsPage(Json::array()) << u"No activity yet."_s
+                               << u"No activity matches this search."_s;
+        QTest::newRow("failed") << 503 << errorAnswer("server", "Down for a moment.")
+                                << u"Down for a moment."_s << QString();
+    }
+    void anAnswerIsSaid() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, said);
+        QFETCH(QString, searched);
+        server_->on("GET", "/api/v1/admin/audit", status, answer);
+        AccessibleEventLog heard;
+        auto* page = _show(new ActivityPage(session_));
+        QVERIFY(page);
+        const QStringList once{u"shown notification: "_s + said};
+        QTRY_COMPARE(heard.told().filter(u"shown"_s), once);
+        if (searched.isEmpty())
+            return;
+        heard.clear();
+        page->search()->setText(u"sign"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(heard.told().filter(u"shown"_s),
+                                  QStringList{u"shown notification: "_s + searched}, 5000);
     }
 
     // The empty log is a card with a short line saying so, whether or not a

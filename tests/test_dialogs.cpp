@@ -8,6 +8,7 @@
 #include "ui/page_body.h"
 #include "ui/tab_order.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -143,6 +144,54 @@ private slots:
         QTRY_VERIFY(answer->has_value());
         QTest::keyClick(page_, Qt::Key_F5);
         QCOMPARE(refreshes_, 1);
+    }
+
+    // A screen reader cannot wander from the card into the page under it: the
+    // page reads as unavailable and takes no focus while a dialog is open, and
+    // comes back as it was (a control turned off by its page stays off) when
+    // the last dialog over it closes, in whatever order they close.
+    void thePageUnderADialogIsOutOfReach() {
+        auto* button = new QPushButton(u"Open"_s);
+        auto* off = new QPushButton(u"Hand in"_s);
+        off->setEnabled(false);
+        page_->layout()->addWidget(button);
+        page_->layout()->addWidget(off);
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+        QTRY_VERIFY(button->isVisible());
+        button->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(!spoken->state().disabled);
+
+        auto single = run(confirm(page_, signOut));
+        Dialog* dialog = Dialog::current(window_);
+        QVERIFY(spoken->state().disabled);
+        button->setFocus(Qt::OtherFocusReason);
+        QVERIFY(!button->hasFocus());
+        QVERIFY(!QAccessible::queryAccessibleInterface(dialog)->state().disabled);
+        dialog->dismiss();
+        QTRY_VERIFY(single->has_value());
+        QVERIFY(!spoken->state().disabled);
+        QVERIFY(!off->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), button);
+
+        // A second dialog over the first blocks it too; closing the lower one
+        // first leaves the page blocked until the upper one goes.
+        auto first = run(confirm(page_, signOut));
+        Dialog* lower = Dialog::current(window_);
+        auto second = run(ask(page_, AskText{u"Leave?"_s, u"Unsaved."_s, {{u"Stay"_s, u"stay"_s, true}}}));
+        Dialog* upper = Dialog::current(window_);
+        QVERIFY(upper != lower);
+        QVERIFY(!lower->isEnabled());
+        lower->dismiss();
+        QTRY_VERIFY(first->has_value());
+        QVERIFY(spoken->state().disabled);
+        QVERIFY(!button->hasFocus());
+        upper->dismiss();
+        QTRY_VERIFY(second->has_value());
+        QVERIFY(!spoken->state().disabled);
+        QVERIFY(!off->isEnabled());
     }
 
     // ask: the objectName of the button pressed; Enter presses the filled (safe)

@@ -1,6 +1,7 @@
 #include "app/orlavi_app.h"
 #include "session/session.h"
 #include "shell/shell.h"
+#include "support/accessible_events.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
@@ -87,6 +88,36 @@ private slots:
         QCOMPARE(gate->current(), panel); // still the same panel, with the new sentence
         QCOMPARE(gate->view(), OrlaviApp::View::offline);
         QCOMPARE(panel->message(), u"Down for upkeep until 14:00."_s);
+    }
+
+    // The start-up spinner's end is said: the view that replaces it as
+    // "Loaded", the offline panel with its words as it appears, and again with
+    // its new words after a retry that stays offline.
+    void theEndOfStartingIsSaid() {
+        platform_->store().values[u"token"_s] = u"t1"_s;
+        server_->on("GET", "/api/v1/me", ScriptedServer::Answer::dropped());
+        AccessibleEventLog heard;
+        start();
+        QTRY_COMPARE(gate->view(), OrlaviApp::View::offline);
+        QTRY_COMPARE(
+            heard.told().filter(u"shown"_s),
+            QStringList{
+                u"shown notification: Could not reach ORLAVI. Check your internet connection and try again."_s});
+
+        server_->on("GET", "/api/v1/me", 503,
+                    R"({"error":{"code":"upkeep","message":"Down for upkeep until 14:00."}})");
+        heard.clear();
+        auto* panel = qobject_cast<ErrorPanel*>(gate->current());
+        panel->retryButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->retryButton()->isEnabled(), 20000);
+        QTRY_COMPARE(heard.told().filter(u"shown"_s),
+                     QStringList{u"shown notification: Down for upkeep until 14:00."_s});
+    }
+    void startingThatEndsSignedOutIsSaid() {
+        AccessibleEventLog heard;
+        start();
+        QTRY_COMPARE(gate->view(), OrlaviApp::View::signedOut);
+        QTRY_COMPARE(heard.told().filter(u"shown"_s), QStringList{u"shown notification: Loaded"_s});
     }
 
     void anEmptyNoticeReadsTheDefaultSentence() {

@@ -284,6 +284,7 @@ void TestShellFrame::topBar() {
     QCOMPARE(bar->height(), 64);
     QCOMPARE(visibleTexts(bar),
              (QStringList{u"LEARNING"_s, u"Refreshed 21:00:09"_s, u"2"_s, u"Ada Lovelace · Learner"_s}));
+    QCOMPARE(f.find(u"account-chip"_s)->accessibleName(), u"Ada Lovelace, Learner"_s);
     QVERIFY(f.find(u"sign-out"_s)->isVisible());
     QCOMPARE(f.find(u"refresh"_s)->toolTip(), u"Refresh this page"_s);
     QCOMPARE(f.find(u"alerts"_s)->toolTip(), u"Alerts"_s);
@@ -297,6 +298,10 @@ void TestShellFrame::topBarWithoutRole() {
     QCOMPARE(f.find<ShellChrome::BadgeButton>(u"alerts"_s)->paintedTexts(), QStringList());
     QCOMPARE(ShellChrome::TopBar::chipText(u"Mary Ann Evans"_s, u"Parent"_s), u"Mary Ann · Parent"_s);
     QCOMPARE(ShellChrome::TopBar::chipText(QString(), QString()), QString());
+    // Said with a pause, not the dot's name.
+    QCOMPARE(ShellChrome::TopBar::chipSpoken(u"Ada Okafor"_s, u"Student"_s), u"Ada Okafor, Student"_s);
+    QCOMPARE(ShellChrome::TopBar::chipSpoken(u"Grace"_s, QString()), u"Grace"_s);
+    QCOMPARE(f.find<QPushButton>(u"account-chip"_s)->accessibleName(), u"Grace"_s);
 }
 
 void TestShellFrame::alertsAndAccountOpenTheirPages() {

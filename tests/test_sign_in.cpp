@@ -7,12 +7,15 @@
 #include "support/page_fixture.h"
 #include "support/scripted_server.h"
 #include "support/visible_text.h"
+#include "ui/focus_ring.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -224,6 +227,36 @@ private slots:
         eye->trigger();
         QCOMPARE(field(u"password"_s)->echoMode(), QLineEdit::Normal);
         QCOMPARE(eye->toolTip(), u"Hide password"_s);
+    }
+
+    // The eye is the Tab stop after the password field, a toggle named by what
+    // it does and checked while the password shows; Space flips it.
+    void eyeFromTheKeyboard() {
+        showSignIn();
+        auto* password = field(u"password"_s);
+        auto* eye = password->findChild<QToolButton*>(u"show-password-button"_s);
+        QVERIFY(eye);
+        password->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(password, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), eye);
+        QVERIFY(FocusRing::isShownOn(eye));
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(eye);
+        QCOMPARE(spoken->role(), QAccessible::CheckBox); // a toggle, read out with its state
+        QCOMPARE(spoken->text(QAccessible::Name), u"Show password"_s);
+        QVERIFY(spoken->state().checkable);
+        QVERIFY(!spoken->state().checked);
+
+        QTest::keyClick(eye, Qt::Key_Space);
+        QCOMPARE(password->echoMode(), QLineEdit::Normal);
+        QCOMPARE(spoken->text(QAccessible::Name), u"Hide password"_s);
+        QVERIFY(spoken->state().checked);
+        QCOMPARE(QApplication::focusWidget(), eye);
+
+        QTest::keyClick(eye, Qt::Key_Space);
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QVERIFY(!spoken->state().checked);
+        QTest::keyClick(eye, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button(u"sign-in"_s));
     }
 
     void forgotPasswordOpensTheSite() {

@@ -1,6 +1,7 @@
 #include "api/api.h"
 #include "session/session.h"
 #include "sign_in/sign_up.h"
+#include "support/accessible_events.h"
 #include "support/fake_platform.h"
 #include "support/harness.h"
 #include "support/page_fixture.h"
@@ -163,6 +164,25 @@ private slots:
         QTRY_VERIFY(page->form());
         QVERIFY(shows(u"Who is this account for?"_s));
         QVERIFY(!shows(u"Could not reach ORLAVI. Check your internet connection and try again."_s));
+    }
+
+    // The spinner's end is said: the failure as its panel appears, the form
+    // that replaces it as "Loaded".
+    void theEndOfLoadingIsSaid() {
+        server_->on("GET", "/api/v1/auth/register-options", ScriptedServer::Answer::dropped());
+        AccessibleEventLog heard;
+        page = new SignUpPage(session_, window_);
+        window_->show();
+        QTRY_COMPARE(
+            heard.told().filter(u"shown"_s),
+            QStringList{
+                u"shown notification: Could not reach ORLAVI. Check your internet connection and try again."_s});
+        server_->clearScript();
+        server_->on("GET", "/api/v1/auth/register-options", 200, options);
+        heard.clear();
+        button(u"retry"_s)->click();
+        QTRY_VERIFY(page->form());
+        QTRY_COMPARE(heard.told().filter(u"shown"_s), QStringList{u"shown notification: Loaded"_s});
     }
 
     void chooserCardsInTheServiceOrder() {

@@ -318,7 +318,9 @@ Dialog::Dialog(QWidget* context, const QString& title, int contentWidth)
         parentWidget()->installEventFilter(this);
 }
 
-Dialog::~Dialog() = default;
+Dialog::~Dialog() {
+    _unblockWindow(); // the window went away, or the dialog without closing
+}
 
 QPushButton* Dialog::addButton(const QString& text, bool filled, const QString& objectName) {
     auto* button = new QPushButton(text, card_);
@@ -353,6 +355,45 @@ void Dialog::open() {
             break;
         }
     (first ? first : this)->setFocus(Qt::OtherFocusReason);
+    _blockWindow();
+}
+
+namespace {
+// How many open dialogs keep a widget of the window blocked; it is given back
+// when the last of them closes, in whatever order they do.
+const char* const blocksProperty = "dialogBlocks";
+} // namespace
+
+void Dialog::_blockWindow() {
+    QWidget* window = parentWidget();
+    if (!window || !blocked_.isEmpty())
+        return;
+    // The page under the card (and a dialog under this one) is read as
+    // unavailable and takes no focus. Notices stay: they are said wherever the
+    // user is, and their buttons are for the moment they show.
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == this || child->isWindow() || child->objectName() == u"toast"_s ||
+            child->objectName() == u"announcer"_s)
+            continue;
+        const int blocks = child->property(blocksProperty).toInt();
+        if (blocks == 0 && !child->isEnabled())
+            continue; // off for a reason of its own
+        child->setProperty(blocksProperty, blocks + 1);
+        if (blocks == 0)
+            child->setEnabled(false);
+        blocked_.append(child);
+    }
+}
+
+void Dialog::_unblockWindow() {
+    for (const QPointer<QWidget>& child : std::exchange(blocked_, {})) {
+        if (!child)
+            continue;
+        const int blocks = child->property(blocksProperty).toInt() - 1;
+        child->setProperty(blocksProperty, blocks > 0 ? QVariant(blocks) : QVariant());
+        if (blocks <= 0)
+            child->setEnabled(true);
+    }
 }
 
 void Dialog::setBusy(bool busy) {
@@ -367,6 +408,7 @@ void Dialog::done(int result) {
         return;
     finished_ = true;
     hide();
+    _unblockWindow();
     if (previousFocus_ && previousFocus_->isVisible() && previousFocus_->isEnabled())
         previousFocus_->setFocus(Qt::OtherFocusReason);
     else if (previousStack_ && previousPage_)

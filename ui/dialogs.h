@@ -82,6 +82,10 @@ protected:
 
 private:
     void _fitWindow();
+    // While the card is up the rest of the window is out of reach for screen
+    // readers too, as it is for the pointer (the scrim) and Tab (the card keeps it).
+    void _blockWindow();
+    void _unblockWindow();
 
     QWidget* card_;
     QVBoxLayout* content_;
@@ -92,6 +96,7 @@ private:
     QPointer<class PageStack> previousStack_;
     QPointer<QWidget> previousPage_;
     FocusKeeper::Spot previousSpot_;
+    QList<QPointer<QWidget>> blocked_;
     bool finished_ = false;
     bool busy_ = false;
 };
