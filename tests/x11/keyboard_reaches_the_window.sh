@@ -100,6 +100,21 @@ if [ "$focused" != "$window" ]; then
   echo "after the file chooser the keyboard did not come back to the window (it is on ${focused:-nothing})" >&2
   exit 1
 fi
+# Again from the button that opened it, now with a file: its whole path typed
+# and Enter attach it, Tab reaches "Hand in" and Space hands the work in.
+printf '%%PDF-1.4 my answer' >"$work/home/my-answer.pdf"
+xdotool key space
+for _ in $(seq 1 50); do
+  xdotool search --onlyvisible --name '^Open' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+sleep 0.5
+xdotool type --delay 15 "$work/home/my-answer.pdf"
+xdotool key Return
+sleep 1.5
+xdotool key Tab space
+wait_for_request 'assignments/[0-9]*/submit' "handing in with a file by keys"
+sleep 1.5
 lists=$(grep -c 'assignments" ' "$work/app.err" || true)
 xdotool key Escape # back to the list, which loads again
 for _ in $(seq 1 50); do
@@ -110,4 +125,4 @@ if [ "$(grep -c 'assignments" ' "$work/app.err" || true)" -le "$lists" ]; then
   echo "Escape after the file chooser did not go back to the list" >&2
   exit 1
 fi
-echo "the window took the keyboard: signed in, moved on and came back from the file chooser by keys alone"
+echo "the window took the keyboard: signed in, moved on, handed in a file through the file chooser and came back by keys alone"
