@@ -269,11 +269,15 @@ QWidget* navTile(QWidget* window, const QString& key) {
     return nullptr;
 }
 
-// The first visible row named `name` (a row of widgets) with its centre.
+// The first visible row named `name` with its centre: a row of widgets of that
+// name, or the first row of a painted list of that name.
 std::pair<QWidget*, QPoint> firstRow(QWidget* window, const QString& name) {
     for (auto* row : window->findChildren<RowWidget*>(name))
         if (row->isVisible() && row->isClickable())
             return {row, row->rect().center()};
+    for (auto* list : window->findChildren<RowList*>(name))
+        if (list->isVisible() && list->model()->rowCount() > 0)
+            return {list->viewport(), list->visualRect(list->model()->index(0, 0)).center()};
     return {nullptr, {}};
 }
 
@@ -306,10 +310,10 @@ struct RowKind {
 
 const QList<RowKind>& rowKinds() {
     static const QList<RowKind> kinds = {
-        {u"ada@orlavi.test"_s, u"an assignment"_s, u"assignments"_s, u"assignment-row"_s, {}},
-        {u"ada@orlavi.test"_s, u"a test"_s, u"exams"_s, u"exam-row"_s, {}},
+        {u"ada@orlavi.test"_s, u"an assignment"_s, u"assignments"_s, u"assignments-to-do-list"_s, {}},
+        {u"ada@orlavi.test"_s, u"a test"_s, u"exams"_s, u"exams-open-list"_s, {}},
         {u"ngozi@orlavi.test"_s, u"a child"_s, u"children"_s, u"child-row"_s, {}},
-        {u"ngozi@orlavi.test"_s, u"an invoice"_s, u"children"_s, u"fee-row"_s, u"child-row"_s},
+        {u"ngozi@orlavi.test"_s, u"an invoice"_s, u"children"_s, u"fees-list"_s, u"child-row"_s},
         {u"tunde@orlavi.test"_s, u"an application"_s, u"admin.institutions"_s, {}, {}},
         {u"tunde@orlavi.test"_s, u"an account"_s, u"admin.users"_s, {}, {}},
     };
