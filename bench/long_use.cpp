@@ -136,9 +136,11 @@ public:
                     co_return 1;
                 pages += visited;
             }
-            // The round's windows are gone; what they queued for deletion goes too.
+            // The round's windows are gone; what they queued for deletion goes too,
+            // and the memory freed goes back to the system (half a second after a
+            // page closes), so that each round is measured in the same state.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            co_await QCoro::sleepFor(300ms);
+            co_await QCoro::sleepFor(800ms);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             const Sample s = sample();
             samples.push_back(s);
