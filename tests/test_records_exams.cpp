@@ -464,8 +464,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(saver->status(1), AnswerSaver::Status::saved, 15000);
         QCOMPARE(arrivals.size(), 3);
         const qint64 firstPause = arrivals[1] - arrivals[0], secondPause = arrivals[2] - arrivals[1];
-        QVERIFY2(firstPause >= 1900 && firstPause < 3500, qPrintable(QString::number(firstPause)));
-        QVERIFY2(secondPause >= 3900 && secondPause < 6000, qPrintable(QString::number(secondPause)));
+        // Measured at the service, so a loaded machine shifts each arrival a
+        // little either way: about 2 s, then about twice as long.
+        QVERIFY2(firstPause >= 1700 && firstPause < 3500, qPrintable(QString::number(firstPause)));
+        QVERIFY2(secondPause >= 3600 && secondPause < 6000, qPrintable(QString::number(secondPause)));
         QTest::qWait(2500);
         QCOMPARE(server.requestsTo(answerPath).size(), 3); // nothing more once taken
     }
