@@ -167,21 +167,16 @@ public:
             _keep();
             co_return true;
         }
-        AskText text{
-            .title = u"Keep your draft?"_s,
-            .body = u"Your reason has not been sent. ORLAVI can keep it until you close the app, so that "
-                    u"it is here when you open this missed class again."_s,
-            .choices = {{u"Discard"_s, u"discard"_s},
-                        {u"Cancel"_s, u"cancel"_s},
-                        {u"Keep draft"_s, u"keep"_s, true}}};
-        const QString answer = co_await ask(this, std::move(text));
+        const DraftChoice choice = co_await askToKeepDraft(
+            this, u"Your reason has not been sent. ORLAVI can keep it until you close the app, so that "
+                  u"it is here when you open this missed class again."_s);
         if (!self)
             co_return true;
-        if (answer == u"keep"_s) {
+        if (choice == DraftChoice::keep) {
             _keep();
             co_return true;
         }
-        if (answer == u"discard"_s) {
+        if (choice == DraftChoice::discard) {
             drafts_->dropReason(id_);
             co_return true;
         }

@@ -2,6 +2,7 @@
 
 #include "records/shell.h"
 #include "session/session.h"
+#include "ui/dialogs.h"
 #include "ui/unsent_work.h"
 
 using namespace Qt::StringLiterals;
@@ -85,4 +86,18 @@ void Drafts::dropReason(qint64 absenceId) {
     const QString key = _own(reasonKey(absenceId));
     reasons_.remove(key);
     order_.removeAll(key);
+}
+
+QCoro::Task<DraftChoice> askToKeepDraft(QWidget* context, QString body) {
+    AskText text{.title = u"Keep your draft?"_s,
+                 .body = std::move(body),
+                 .choices = {{u"Discard"_s, u"discard"_s},
+                             {u"Cancel"_s, u"cancel"_s},
+                             {u"Keep draft"_s, u"keep"_s, true}}};
+    const QString answer = co_await ask(context, std::move(text));
+    if (answer == u"keep"_s)
+        co_return DraftChoice::keep;
+    if (answer == u"discard"_s)
+        co_return DraftChoice::discard;
+    co_return DraftChoice::stay;
 }

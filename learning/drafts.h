@@ -13,6 +13,8 @@
 
 #include "api/upload_file.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -20,7 +22,14 @@
 
 #include <optional>
 
+class QWidget;
 class Session;
+
+// The answer to "Keep your draft?", asked when a page with a draft is left.
+enum class DraftChoice { keep, discard, stay };
+// Asks it over `context` with `body` saying what was not sent; Escape or a
+// click outside stays.
+QCoro::Task<DraftChoice> askToKeepDraft(QWidget* context, QString body);
 
 // A hand-in not yet handed in, and the hand-in it was begun on.
 struct HandInDraft {

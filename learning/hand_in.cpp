@@ -292,20 +292,16 @@ QCoro::Task<bool> HandInForm::confirmLeave() {
         _keepDraft(); // kept already: it goes on being kept, as it is now
         co_return true;
     }
-    AskText text{.title = u"Keep your draft?"_s,
-                 .body = u"Your work has not been handed in. ORLAVI can keep it until you close the app, so "
-                         u"that it is here when you open this assignment again."_s,
-                 .choices = {{u"Discard"_s, u"discard"_s},
-                             {u"Cancel"_s, u"cancel"_s},
-                             {u"Keep draft"_s, u"keep"_s, true}}};
-    const QString answer = co_await ask(this, std::move(text));
+    const DraftChoice choice = co_await askToKeepDraft(
+        this, u"Your work has not been handed in. ORLAVI can keep it until you close the app, so "
+              u"that it is here when you open this assignment again."_s);
     if (!self)
         co_return true;
-    if (answer == u"keep"_s) {
+    if (choice == DraftChoice::keep) {
         _keepDraft();
         co_return true;
     }
-    if (answer == u"discard"_s) {
+    if (choice == DraftChoice::discard) {
         drafts_->dropHandIn(slug_, assignment_.id);
         co_return true;
     }
